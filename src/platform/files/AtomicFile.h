@@ -1,0 +1,29 @@
+#pragma once
+// Safe rewriting of settings files: the new contents go to a temporary file in the same folder, which is
+// synced and then renamed over the old file, so the old file stays whole until the new one is safe.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace qvn {
+
+enum class FileAccess {
+    Default,   // a new file gets 0666 less the umask; an existing file keeps its permission bits
+    OwnerOnly, // 0600 from the moment the temporary file exists (files that hold a secret)
+};
+
+// Replaces (or creates) the file at path with data. The folder must exist. On failure the old file is left as it
+// was, the temporary file is removed, false is returned and *error (when given) says why.
+bool writeFileAtomically(const QString &path, const QByteArray &data, FileAccess access = FileAccess::Default,
+                         QString *error = nullptr);
+
+namespace testing {
+// Called after the temporary file is complete and before it is renamed over the target; returning false makes
+// the write fail there. Tests use it to look at the folder mid-write and to simulate a failure. Empty to clear.
+using BeforeRenameHook = std::function<bool(const QString &tempPath, const QString &targetPath)>;
+void setBeforeRenameHook(BeforeRenameHook hook);
+} // namespace testing
+
+} // namespace qvn
