@@ -1,0 +1,408 @@
+// Scripted message boxes and modal showing: queued answers, recorded texts, modal forms driven by callbacks,
+// and loud failure (never blocking) when a box or form comes that the test did not expect.
+
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace qvn::ui;
+
+Q_DECLARE_METATYPE(qvn::ui::MsgButtons)
+
+namespace {
+
+// A small modal dialog as the program's windows are built: a named edit box and an OK button that validates.
+class NameDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    NameDialog()
+    {
+        setObjectName(QStringLiteral("NameDlg"));
+        setWindowTitle(QStringLiteral("Enter Name"));
+        auto *layout = new QVBoxLayout(this);
+        edit = new QLineEdit(this);
+        edit->setObjectName(QStringLiteral("NameEdit"));
+        ok = new QPushButton(QStringLiteral("&Ok"), this);
+        ok->setObjectName(QStringLiteral("OKBtn"));
+        layout->addWidget(edit);
+        layout->addWidget(ok);
+        connect(ok, &QPushButton::clicked, this, [this] {
+            if (edit->text().trimmed().isEmpty()) {
+                MessageDlg(QStringLiteral("A name is required."), QStringLiteral("Invalid Name"),
+                           MsgType::Information);
+                return; // stays open
+            }
+            done(mrOk);
+        });
+    }
+    QLineEdit *edit;
+    QPushButton *ok;
+    int shown = 0;
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        ++shown;
+        edit->clear();
+        QDialog::showEvent(e);
+    }
+};
+
+class OtherDialog : public QDialog
+{
+    Q_OBJECT
+};
+
+} // namespace
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void queuedAnswers_data();
+    void queuedAnswers();
+    void recordsMessagesExactly();
+    void showMessageUsesApplicationTitle();
+    void unexpectedMessageFailsWithoutBlocking_data();
+    void unexpectedMessageFailsWithoutBlocking();
+    void autoOkOnlyForOkBoxes();
+    void unusedAnswerIsNotClean();
+    void modalFormDrivenByCallback();
+    void modalValidationKeepsFormOpen();
+    void modalNestedInOrder();
+    void modalWrongFormIsFailure();
+    void unexpectedModalIsNotShown();
+    void modelessShowIsRecorded();
+    void scriptsNest();
+    void realMessageBoxIsPlainText();
+    void realModalWidgetWithoutDialog();
+    void realModalDialogClosedGivesCancel();
+};
+
+void TestDialogs::queuedAnswers_data()
+{
+    QTest::addColumn<MsgButtons>("buttons");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("clean");
+
+    QTest::newRow("ok") << MsgButtons::Ok << int(mrOk) << int(mrOk) << true;
+    QTest::newRow("ok-cancel cancel") << MsgButtons::OkCancel << int(mrCancel) << int(mrCancel) << true;
+    QTest::newRow("yes-no no") << MsgButtons::YesNo << int(mrNo) << int(mrNo) << true;
+    QTest::newRow("yes-no-cancel yes") << MsgButtons::YesNoCancel << int(mrYes) << int(mrYes) << true;
+    // An answer the box has no button for is a test fault: it is reported and the cautious button is taken.
+    QTest::newRow("yes on ok box") << MsgButtons::Ok << int(mrYes) << int(mrOk) << false;
+    QTest::newRow("ok on yes-no box") << MsgButtons::YesNo << int(mrOk) << int(mrNo) << false;
+    QTest::newRow("cancel on yes-no box") << MsgButtons::YesNo << int(mrCancel) << int(mrNo) << false;
+}
+
+void TestDialogs::queuedAnswers()
+{
+    QFETCH(MsgButtons, buttons);
+    QFETCH(int, answer);
+    QFETCH(int, expected);
+    QFETCH(bool, clean);
+
+    DialogScript script;
+    script.answer(answer);
+    QCOMPARE(MessageDlg(QStringLiteral("Continue?"), QStringLiteral("Please Confirm"), MsgType::Confirmation, buttons),
+             expected);
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(script.messages().at(0).result, expected);
+    QCOMPARE(script.isClean(), clean);
+    script.reset(); // the failure was the point of the row
+}
+
+void TestDialogs::recordsMessagesExactly()
+{
+    DialogScript script;
+    script.answer(mrOk).answer(mrCancel);
+    // Texts go through untouched: no punctuation added, markup not interpreted, blanks kept.
+    const QString text = QStringLiteral("You are not authorized to access the forms settings");
+    MessageDlg(text, QStringLiteral("System Security: 2"), MsgType::Error);
+    MessageDlg(QStringLiteral("  <b>x</b> & y "), QStringLiteral("Filter Selection Empty"), MsgType::Confirmation,
+               MsgButtons::OkCancel, mrCancel);
+
+    QCOMPARE(script.messages().size(), 2);
+    const RecordedMessage &a = script.messages().at(0);
+    QCOMPARE(a.text, text);
+    QCOMPARE(a.caption, QStringLiteral("System Security: 2"));
+    QCOMPARE(a.type, MsgType::Error);
+    QCOMPARE(a.buttons, MsgButtons::Ok);
+    QVERIFY(a.answered);
+    const RecordedMessage &b = script.messages().at(1);
+    QCOMPARE(b.text, QStringLiteral("  <b>x</b> & y "));
+    QCOMPARE(b.type, MsgType::Confirmation);
+    QCOMPARE(b.buttons, MsgButtons::OkCancel);
+    QCOMPARE(b.defaultButton, int(mrCancel));
+    QCOMPARE(b.result, int(mrCancel));
+    QCOMPARE(script.messageTexts(), QStringList({text, QStringLiteral("  <b>x</b> & y ")}));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestDialogs::showMessageUsesApplicationTitle()
+{
+    setApplicationTitle(QStringLiteral("QV Stockwright Summit"));
+    DialogScript script;
+    script.autoOk();
+    ShowMessage(QStringLiteral("Did not find invoice header record."));
+    ShowMessageBox(QStringLiteral("Server not found."), QStringLiteral("Start"));
+    QCOMPARE(script.messages().size(), 2);
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("QV Stockwright Summit"));
+    QCOMPARE(script.messages().at(0).type, MsgType::Custom);
+    QCOMPARE(script.messages().at(0).buttons, MsgButtons::Ok);
+    QCOMPARE(script.messages().at(1).caption, QStringLiteral("Start"));
+    QCOMPARE(script.messages().at(1).type, MsgType::Custom);
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("QV Stockwright Summit"));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestDialogs::unexpectedMessageFailsWithoutBlocking_data()
+{
+    QTest::addColumn<MsgButtons>("buttons");
+    QTest::addColumn<int>("expected");
+    // Nobody chose: the box gives its most cautious answer, so no unasked-for action follows.
+    QTest::newRow("ok") << MsgButtons::Ok << int(mrOk);
+    QTest::newRow("ok-cancel") << MsgButtons::OkCancel << int(mrCancel);
+    QTest::newRow("yes-no") << MsgButtons::YesNo << int(mrNo);
+    QTest::newRow("yes-no-cancel") << MsgButtons::YesNoCancel << int(mrCancel);
+}
+
+void TestDialogs::unexpectedMessageFailsWithoutBlocking()
+{
+    QFETCH(MsgButtons, buttons);
+    QFETCH(int, expected);
+    DialogScript script;
+    QCOMPARE(MessageDlg(QStringLiteral("Delete?"), QStringLiteral("Please Confirm"), MsgType::Confirmation, buttons),
+             expected);
+    QVERIFY(!script.isClean());
+    QCOMPARE(script.failures().size(), 1);
+    QVERIFY(script.failures().at(0).contains(QStringLiteral("Delete?")));
+    QCOMPARE(script.messages().size(), 1);
+    QVERIFY(!script.messages().at(0).answered);
+    script.reset();
+}
+
+void TestDialogs::autoOkOnlyForOkBoxes()
+{
+    DialogScript script;
+    script.autoOk();
+    ShowMessage(QStringLiteral("one"));
+    MessageDlg(QStringLiteral("two"), QStringLiteral("c"), MsgType::Warning);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    // A question still needs its answer.
+    QCOMPARE(MessageDlg(QStringLiteral("three?"), QStringLiteral("c"), MsgType::Confirmation, MsgButtons::OkCancel),
+             int(mrCancel));
+    QVERIFY(!script.isClean());
+    script.reset();
+}
+
+void TestDialogs::unusedAnswerIsNotClean()
+{
+    DialogScript script;
+    script.answer(mrYes);
+    QVERIFY(!script.isClean());
+    QVERIFY(script.problems().contains(QStringLiteral("1 queued message answer")));
+    QCOMPARE(script.pendingAnswers(), 1);
+    MessageDlg(QStringLiteral("q"), QStringLiteral("c"), MsgType::Confirmation, MsgButtons::YesNo);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestDialogs::modalFormDrivenByCallback()
+{
+    NameDialog dlg;
+    DialogScript script;
+    bool visibleInside = false;
+    script.onModal<NameDialog>([&](NameDialog *d) {
+        visibleInside = d->isVisible();
+        d->findChild<QLineEdit *>(QStringLiteral("NameEdit"))->setText(QStringLiteral("Smith"));
+        d->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+        return DialogScript::FormResult;
+    });
+    QCOMPARE(ShowModal(&dlg), int(mrOk));
+    QVERIFY(visibleInside);
+    QCOMPARE(dlg.shown, 1); // its show handler ran before the callback
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.edit->text(), QStringLiteral("Smith"));
+    QCOMPARE(script.forms().size(), 1);
+    QCOMPARE(script.forms().at(0).objectName, QStringLiteral("NameDlg"));
+    QCOMPARE(script.forms().at(0).windowTitle, QStringLiteral("Enter Name"));
+    QCOMPARE(script.forms().at(0).result, int(mrOk));
+    QVERIFY(script.forms().at(0).handled);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestDialogs::modalValidationKeepsFormOpen()
+{
+    NameDialog dlg;
+    DialogScript script;
+    script.answer(mrOk);
+    bool stillOpen = false;
+    script.onModal(
+        [&](QWidget *w) {
+            auto *d = static_cast<NameDialog *>(w);
+            d->ok->click(); // empty name: refused, the dialog stays open
+            stillOpen = d->isVisible() && d->result() == mrNone;
+            return int(mrCancel);
+        },
+        QStringLiteral("NameDlg"));
+    QCOMPARE(ShowModal(&dlg), int(mrCancel));
+    QVERIFY(stillOpen);
+    QCOMPARE(script.messageTexts(), QStringList{QStringLiteral("A name is required.")});
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Invalid Name"));
+    QVERIFY(!dlg.isVisible()); // closed by ShowModal with the callback's result
+    QCOMPARE(dlg.result(), int(mrCancel));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestDialogs::modalNestedInOrder()
+{
+    NameDialog outer;
+    NameDialog inner;
+    inner.setObjectName(QStringLiteral("InnerDlg"));
+    DialogScript script;
+    QStringList order;
+    script.onModal(
+        [&](QWidget *) {
+            order << QStringLiteral("outer");
+            MessageDlg(QStringLiteral("Pick?"), QStringLiteral("c"), MsgType::Confirmation, MsgButtons::YesNo);
+            order << QStringLiteral("inner=%1").arg(ShowModal(&inner));
+            return int(mrOk);
+        },
+        QStringLiteral("NameDlg"));
+    script.answer(mrYes);
+    script.onModal(
+        [&](QWidget *) {
+            order << QStringLiteral("inner");
+            return int(mrNo);
+        },
+        QStringLiteral("InnerDlg"));
+    QCOMPARE(ShowModal(&outer), int(mrOk));
+    QCOMPARE(order, QStringList({QStringLiteral("outer"), QStringLiteral("inner"), QStringLiteral("inner=7")}));
+    QCOMPARE(script.forms().size(), 2);
+    QCOMPARE(script.forms().at(0).objectName, QStringLiteral("NameDlg"));
+    QCOMPARE(script.forms().at(0).result, int(mrOk));
+    QCOMPARE(script.forms().at(1).result, int(mrNo));
+    QCOMPARE(script.messages().at(0).result, int(mrYes));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestDialogs::modalWrongFormIsFailure()
+{
+    OtherDialog other;
+    other.setObjectName(QStringLiteral("Other"));
+    DialogScript script;
+    bool ran = false;
+    script.onModal<NameDialog>([&](NameDialog *) {
+        ran = true;
+        return int(mrOk);
+    });
+    QCOMPARE(ShowModal(&other), int(mrCancel));
+    QVERIFY(!ran);
+    QVERIFY(!script.isClean());
+    QVERIFY(script.problems().contains(QStringLiteral("Other")));
+    script.reset();
+}
+
+void TestDialogs::unexpectedModalIsNotShown()
+{
+    NameDialog dlg;
+    DialogScript script;
+    QCOMPARE(ShowModal(&dlg), int(mrCancel));
+    QCOMPARE(dlg.shown, 0);
+    QVERIFY(!script.isClean());
+    QVERIFY(script.failures().at(0).contains(QStringLiteral("NameDlg")));
+    QCOMPARE(script.forms().size(), 1);
+    QVERIFY(!script.forms().at(0).handled);
+    script.reset();
+}
+
+void TestDialogs::modelessShowIsRecorded()
+{
+    NameDialog dlg;
+    DialogScript script;
+    Show(&dlg);
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(script.forms().size(), 1);
+    QVERIFY(!script.forms().at(0).modal);
+    dlg.hide();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestDialogs::scriptsNest()
+{
+    QVERIFY(!DialogScript::current());
+    {
+        DialogScript outer;
+        outer.answer(mrYes);
+        {
+            DialogScript inner;
+            QCOMPARE(DialogScript::current(), &inner);
+            inner.answer(mrNo);
+            QCOMPARE(MessageDlg(QStringLiteral("a"), QStringLiteral("c"), MsgType::Confirmation, MsgButtons::YesNo),
+                     int(mrNo));
+            QVN_VERIFY_DIALOG_SCRIPT(inner);
+        }
+        QCOMPARE(DialogScript::current(), &outer);
+        QCOMPARE(MessageDlg(QStringLiteral("b"), QStringLiteral("c"), MsgType::Confirmation, MsgButtons::YesNo),
+                 int(mrYes));
+        QVN_VERIFY_DIALOG_SCRIPT(outer);
+    }
+    QVERIFY(!DialogScript::current());
+}
+
+// Without a script the real QMessageBox runs; a zero timer inside its event loop inspects it and answers.
+void TestDialogs::realMessageBoxIsPlainText()
+{
+    QVERIFY(!DialogScript::current());
+    QString seenText, seenTitle;
+    Qt::TextFormat seenFormat = Qt::AutoText;
+    int buttonCount = 0;
+    QTimer::singleShot(0, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                seenText = box->text();
+                seenTitle = box->windowTitle();
+                seenFormat = box->textFormat();
+                buttonCount = int(box->buttons().size());
+                box->button(QMessageBox::No)->click();
+                return;
+            }
+        }
+    });
+    const int r = MessageDlg(QStringLiteral("<i>Sure?</i>"), QStringLiteral("Customer List"), MsgType::Confirmation,
+                             MsgButtons::YesNoCancel, mrNo);
+    QCOMPARE(r, int(mrNo));
+    QCOMPARE(seenText, QStringLiteral("<i>Sure?</i>"));
+    QCOMPARE(seenTitle, QStringLiteral("Customer List"));
+    QCOMPARE(seenFormat, Qt::PlainText);
+    QCOMPARE(buttonCount, 3);
+}
+
+void TestDialogs::realModalWidgetWithoutDialog()
+{
+    QWidget form;
+    QTimer::singleShot(0, this, [&] {
+        form.setProperty("modalResult", int(mrYes));
+        form.hide();
+    });
+    QCOMPARE(ShowModal(&form), int(mrYes));
+}
+
+void TestDialogs::realModalDialogClosedGivesCancel()
+{
+    QDialog dlg;
+    QTimer::singleShot(0, this, [&] { dlg.reject(); });
+    QCOMPARE(ShowModal(&dlg), int(mrCancel));
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
