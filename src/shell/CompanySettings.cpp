@@ -1,0 +1,3 @@
+#include "shell/CompanySettings.h"
+
+QString DateOrder = QStringLiteral("M");
