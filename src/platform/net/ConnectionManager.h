@@ -215,7 +215,8 @@ public:
     // The interfaces the interface choice and the local address list read (tests give their own).
     void SetInterfaceSource(InterfaceSource source);
 
-    // The wrapped transport.
+    // The wrapped transport (the engine reaches its request channel through it once the
+    // connect step has succeeded).
     Transport *base() const { return m_base.get(); }
 
     // ---- Pure parts of the search, public for their tests ----

@@ -13,8 +13,6 @@
 using namespace qvn::net;
 using namespace std::chrono_literals;
 
-Q_DECLARE_METATYPE(qvn::net::DiscoveredServer)
-
 namespace {
 
 const QHostAddress Loopback(QHostAddress::LocalHost);
