@@ -1,0 +1,14 @@
+#include "shell/Help.h"
+
+#include "platform/ui/Dialogs.h"
+
+QString HelpNotInstalledText(const QString &keyword)
+{
+    return QStringLiteral("Help is not installed on this computer. Topic: ") + keyword;
+}
+
+void ShowHelpTopic(const QString &keyword)
+{
+    qvn::ui::MessageDlg(HelpNotInstalledText(keyword), qvn::ui::applicationTitle(), qvn::ui::MsgType::Information,
+                        qvn::ui::MsgButtons::Ok);
+}
