@@ -1,0 +1,132 @@
+#pragma once
+// The session-level interface between the client classes (Database, Table) and an engine.
+//
+// Two engines implement it: the in-process one (LocalEngine: the table files opened directly)
+// and the remote one (requests over TCP to the server, which runs a LocalEngine). Every request
+// takes and returns plain data only (strings, numbers, lists), so each call maps to one request
+// and one reply message. Failures are thrown as DbError, whose kind, message, table and name
+// travel the same way.
+//
+// Positions: a cursor is a position, never an open statement. A position in index i is the
+// record's key in that index (recordKey() of its values) plus its record id; records with equal
+// keys are ordered by id, which is the insertion order (ids are never reused). Index 0 has no
+// key fields: its order is the id.
+
+#include "platform/db/Schema.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <memory>
+#include <optional>
+
+namespace qvn::db {
+
+// One record: its id and its values in the table's field order.
+struct Row {
+    qint64 id = 0;
+    QStringList values;
+};
+
+// A compiled filter in postfix order, fields by their position in the table's field order.
+// Comparisons push a truth value; And/Or pop two and push one. The storage side checks the
+// program (field positions, stack use) before it uses it, and binds every value as a parameter.
+struct FilterTerm {
+    enum class Op : quint8 { Eq, Ne, Lt, Gt, Le, Ge, And, Or };
+    Op op = Op::Eq;
+    int field = -1;   // comparisons only
+    QString value;    // comparisons only
+    bool operator==(const FilterTerm &) const = default;
+};
+using FilterProgram = QList<FilterTerm>;
+
+enum class FetchMode : quint8 {
+    First,     // from the first record of the order, forward
+    Last,      // from the last record of the order, backward
+    After,     // the records after the position (key, id), forward
+    Before,    // the records before the position (key, id), backward
+    AtOrAfter, // the records whose key is at or after the search key, forward (id not used);
+               // the key may be shorter than the index: then only its first fields compare
+};
+
+struct FetchRequest {
+    QString table;
+    int index = 0;           // 0 .. number of indexes
+    FetchMode mode = FetchMode::First;
+    QStringList key;         // After/Before: the position's key; AtOrAfter: the search key
+    qint64 id = 0;           // After/Before: the position's record id
+    int limit = 32;          // at most this many rows; backward modes return nearest first
+    FilterProgram filter;    // empty: every record
+    int filterTimeoutMs = 0; // 0: no limit on evaluating the filter
+    int timeoutMs = 10000;   // how long to wait for a table another session is writing
+};
+
+// State of a pack or re-index task.
+struct TaskStatus {
+    bool known = false;      // false: no such task
+    bool finished = false;
+    bool failed = false;
+    QString error;           // message when failed
+};
+
+// One client of the database. Not for use by two threads at once; different sessions may run
+// on different threads at the same time.
+class SessionBackend {
+public:
+    virtual ~SessionBackend() = default;
+
+    // Opens a table by name (any case) and returns its definition with canonical names.
+    // Throws NotFound when there is no such table file, Io when the file is not a table file.
+    virtual TableDef openTable(const QString &table, int timeoutMs) = 0;
+    // The table is no longer used by this client (its locks stay until unlocked).
+    virtual void closeTable(const QString &table) = 0;
+
+    virtual QList<Row> fetch(const FetchRequest &request) = 0;
+    virtual qint64 count(const QString &table, const FilterProgram &filter, int filterTimeoutMs,
+                         int timeoutMs) = 0;
+    virtual std::optional<Row> readRecord(const QString &table, qint64 id, int timeoutMs) = 0;
+
+    // Writes return the record as stored (values cut to their widths). Values are in field
+    // order; missing ones are empty text. Update and delete refuse a record another session
+    // holds locked (Locked) and a record that no longer exists (NotFound).
+    virtual Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) = 0;
+    virtual Row updateRecord(const QString &table, qint64 id, const QStringList &values,
+                             int timeoutMs) = 0;
+    virtual void deleteRecord(const QString &table, qint64 id, int timeoutMs) = 0;
+    virtual void emptyTable(const QString &table, int timeoutMs) = 0;
+
+    // Record locks for editing: taken at once or refused with Locked, never waited for.
+    // Taking a lock this session already holds succeeds.
+    virtual void lockRecord(const QString &table, qint64 id) = 0;
+    virtual void unlockRecord(const QString &table, qint64 id) = 0;
+
+    virtual void beginTransaction(int timeoutMs) = 0;
+    // On failure the transaction stays open, so the caller can roll it back.
+    virtual void commitTransaction(int timeoutMs) = 0;
+    virtual void rollbackTransaction() = 0;
+    virtual bool inTransaction() const = 0;
+
+    // Appends the next number of a counter table (its last record's first field plus one, in
+    // shortest decimal form, cut to the field's width) in a write transaction of its own (or
+    // inside the open one), so two sessions never draw the same number. Returns the new record.
+    virtual Row drawCounter(const QString &table, int timeoutMs) = 0;
+};
+
+// A database: hands out sessions and answers the server-wide requests.
+class Engine {
+public:
+    virtual ~Engine() = default;
+
+    virtual std::unique_ptr<SessionBackend> createSession() = 0;
+    // Connected clients: the sessions currently open on this engine.
+    virtual int clientCount() = 0;
+    // Pack (compact) a table file, or rebuild one index by number (0 .. count - 1). Both run
+    // in the background; the returned task id is polled with taskStatus until finished.
+    virtual int startPackTable(const QString &table) = 0;
+    virtual int startReindexTable(const QString &table, int indexNumber) = 0;
+    virtual TaskStatus taskStatus(int taskId) = 0;
+};
+
+} // namespace qvn::db

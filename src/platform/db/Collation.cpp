@@ -1,0 +1,187 @@
+#include "platform/db/Collation.h"
+
+#include <QChar>
+
+namespace qvn::db {
+
+namespace {
+
+inline char32_t foldCodePoint(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= U'a' && c <= U'z') ? c - 32 : c;
+    return QChar::toUpper(c);
+}
+
+// Next code point of a UTF-8 text. A byte that does not start a well-formed sequence stands for
+// itself (mapped above the Unicode range so it cannot equal a real character).
+inline char32_t nextUtf8(const unsigned char *&p, const unsigned char *end)
+{
+    const unsigned char c = *p++;
+    if (c < 0x80)
+        return c;
+    int extra = 0;
+    char32_t cp = 0;
+    if ((c & 0xE0) == 0xC0) {
+        extra = 1;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        extra = 2;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        extra = 3;
+        cp = c & 0x07;
+    } else {
+        return 0x110000u + c;
+    }
+    if (end - p < extra)
+        return 0x110000u + c;
+    for (int i = 0; i < extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0x110000u + c;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    p += extra;
+    return cp;
+}
+
+inline char32_t nextUtf16(const QChar *&p, const QChar *end)
+{
+    const char16_t u = (p++)->unicode();
+    if (QChar::isHighSurrogate(u) && p < end && p->isLowSurrogate())
+        return QChar::surrogateToUcs4(u, (p++)->unicode());
+    return u;
+}
+
+} // namespace
+
+int compareKeyUtf8(const char *a, int lengthA, const char *b, int lengthB)
+{
+    auto pa = reinterpret_cast<const unsigned char *>(a);
+    auto pb = reinterpret_cast<const unsigned char *>(b);
+    const unsigned char *ea = pa + lengthA;
+    const unsigned char *eb = pb + lengthB;
+    while (pa < ea && pb < eb) {
+        // Plain ASCII on both sides is the common case: fold and compare the bytes directly.
+        if (*pa < 0x80 && *pb < 0x80) {
+            const char32_t ca = foldCodePoint(*pa++);
+            const char32_t cb = foldCodePoint(*pb++);
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+            continue;
+        }
+        const char32_t ca = foldCodePoint(nextUtf8(pa, ea));
+        const char32_t cb = foldCodePoint(nextUtf8(pb, eb));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (pa < ea)
+        return 1;
+    if (pb < eb)
+        return -1;
+    return 0;
+}
+
+int compareKeyText(QStringView a, QStringView b)
+{
+    const QChar *pa = a.data();
+    const QChar *pb = b.data();
+    const QChar *ea = pa + a.size();
+    const QChar *eb = pb + b.size();
+    while (pa < ea && pb < eb) {
+        const char32_t ca = foldCodePoint(nextUtf16(pa, ea));
+        const char32_t cb = foldCodePoint(nextUtf16(pb, eb));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (pa < ea)
+        return 1;
+    if (pb < eb)
+        return -1;
+    return 0;
+}
+
+int compareKeys(const QStringList &a, const QStringList &b)
+{
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (const int c = compareKeyText(a[i], b[i]))
+            return c;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text[end - 1] == QLatin1Char(' '))
+        --end;
+    if (begin == 0 && end == text.size())
+        return text;
+    return text.mid(begin, end - begin);
+}
+
+QString cutToWidth(const QString &text, int width)
+{
+    if (width <= 0 || text.size() <= width)
+        return width <= 0 ? QString() : text;
+    qsizetype units = 0;
+    int chars = 0;
+    while (units < text.size() && chars < width) {
+        if (text[units].isHighSurrogate() && units + 1 < text.size() && text[units + 1].isLowSurrogate())
+            units += 2;
+        else
+            units += 1;
+        ++chars;
+    }
+    return text.left(units);
+}
+
+namespace {
+
+int fieldPosition(const TableDef &def, const QString &name)
+{
+    for (qsizetype i = 0; i < def.fields.size(); ++i)
+        if (def.fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+} // namespace
+
+QStringList recordKey(const TableDef &def, int indexNumber, const QStringList &values)
+{
+    QStringList key;
+    if (indexNumber <= 0 || indexNumber > def.indexes.size())
+        return key;
+    const IndexDef &index = def.indexes[indexNumber - 1];
+    key.reserve(index.fields.size());
+    for (const QString &f : index.fields) {
+        const int pos = fieldPosition(def, f);
+        QString v = (pos >= 0 && pos < values.size()) ? values[pos] : QString();
+        key.append(index.trimBlanks ? trimBlanks(v) : v);
+    }
+    return key;
+}
+
+QStringList normalisedSearchKey(const TableDef &def, int indexNumber, const QStringList &key)
+{
+    QStringList out;
+    if (indexNumber <= 0 || indexNumber > def.indexes.size())
+        return out;
+    const IndexDef &index = def.indexes[indexNumber - 1];
+    out.reserve(key.size());
+    for (qsizetype i = 0; i < key.size() && i < index.fields.size(); ++i) {
+        const FieldDef *f = def.field(index.fields[i]);
+        QString v = f ? cutToWidth(key[i], f->width) : key[i];
+        out.append(index.trimBlanks ? trimBlanks(v) : v);
+    }
+    return out;
+}
+
+} // namespace qvn::db

@@ -1,0 +1,52 @@
+#pragma once
+// The one error type of the table engine. Every failure of a table, database or engine
+// request reaches the caller as a DbError: its kind tells the caller what happened (so an
+// editor can tell a locked record from a lost connection), its message names the table and the
+// field, index or file concerned, ready to be shown.
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+
+namespace qvn::db {
+
+class DbError : public std::exception {
+public:
+    enum class Kind {
+        NotFound,   // no such table file, record gone, counter table empty, nothing to go to
+        Locked,     // the record is being edited by another session
+        Timeout,    // another session kept the table busy past the time-out; a filter ran too long
+        Duplicate,  // a unique index already holds the key
+        Required,   // a required field was empty on post
+        BadName,    // no such field or index; a name that cannot be a table, field or index name
+        BadFilter,  // a filter that does not parse or names an unknown field
+        BadValue,   // a stored value the request cannot work with (a counter that is not a number)
+        State,      // the request does not fit the state (table closed, not editing, no transaction)
+        Io,         // a file that cannot be read or written, is not a table file, or a folder problem
+        Connection, // the remote engine lost or could not reach its server
+        Internal,   // anything else the engine reports
+    };
+
+    DbError(Kind kind, QString message, QString table = {}, QString name = {});
+
+    Kind kind() const noexcept { return m_kind; }
+    const QString &message() const noexcept { return m_message; }
+    // The table concerned (canonical spelling when known), empty when none.
+    const QString &table() const noexcept { return m_table; }
+    // The field, index or file the message names, empty when none.
+    const QString &name() const noexcept { return m_name; }
+
+    const char *what() const noexcept override { return m_what.constData(); }
+
+    static QString kindName(Kind kind);
+
+private:
+    Kind m_kind;
+    QString m_message;
+    QString m_table;
+    QString m_name;
+    QByteArray m_what;
+};
+
+} // namespace qvn::db

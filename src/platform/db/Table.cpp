@@ -1,0 +1,871 @@
+#include "platform/db/Table.h"
+
+#include "platform/db/Collation.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Filter.h"
+
+#include <algorithm>
+
+namespace qvn::db {
+
+namespace {
+
+constexpr int kFirstBatch = 32;
+constexpr int kLargestBatch = 1024;
+// A key search reads just the record it lands on (most searches read that one record); the
+// walk that may follow reads its own batches.
+constexpr int kSeekBatch = 1;
+
+} // namespace
+
+// --- Field -----------------------------------------------------------------------------------
+
+QString Field::name() const
+{
+    return m_table ? m_table->definition().fields[m_position].name : QString();
+}
+
+int Field::width() const
+{
+    return m_table ? m_table->definition().fields[m_position].width : 0;
+}
+
+QString Field::asString() const
+{
+    return m_table ? m_table->value(m_position) : QString();
+}
+
+void Field::setAsString(const QString &value) const
+{
+    if (m_table)
+        m_table->setValue(m_position, value);
+}
+
+// --- Table -----------------------------------------------------------------------------------
+
+QString Table::sequentialIndexName()
+{
+    return QStringLiteral("Sequential Access Index");
+}
+
+Table::Table(QObject *parent) : QObject(parent) {}
+
+Table::Table(Database *database, const QString &tableName, QObject *parent)
+    : QObject(parent), m_tableName(tableName)
+{
+    setDatabase(database);
+}
+
+Table::~Table()
+{
+    try {
+        close();
+    } catch (...) {
+        // The session ends the lock at the latest when it ends.
+    }
+    if (m_database)
+        m_database->unregisterTable(this);
+}
+
+void Table::setDatabase(Database *database)
+{
+    if (database == m_database)
+        return;
+    close();
+    if (m_database)
+        m_database->unregisterTable(this);
+    m_database = database;
+    if (m_database)
+        m_database->registerTable(this);
+}
+
+void Table::setTableName(const QString &name)
+{
+    if (name == m_tableName)
+        return;
+    close();
+    m_tableName = name;
+}
+
+int Table::timeout() const
+{
+    if (m_timeoutMs >= 0)
+        return m_timeoutMs;
+    return m_open ? m_def.timeoutMs : 10000;
+}
+
+SessionBackend &Table::session()
+{
+    if (!m_database)
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("Table %1 has no database").arg(m_tableName), m_tableName);
+    return m_database->session();
+}
+
+void Table::checkOpen() const
+{
+    if (!m_open)
+        throw DbError(DbError::Kind::State, QStringLiteral("Table %1 is not open").arg(m_tableName),
+                      m_tableName);
+}
+
+void Table::open()
+{
+    if (m_open)
+        return;
+    SessionBackend &s = session();
+    TableDef def = s.openTable(m_tableName, m_timeoutMs >= 0 ? m_timeoutMs : 10000);
+
+    m_def = def;
+    m_tableName = def.name;
+    m_fieldPositions.clear();
+    for (qsizetype i = 0; i < def.fields.size(); ++i) {
+        m_fieldPositions.insert(def.fields[i].name.toLower(), int(i));
+        m_fieldPositions.insert(def.fields[i].name, int(i));
+    }
+    try {
+        m_index = selectedIndexOnOpen();
+        m_program = m_filterText.trimmed().isEmpty() ? FilterProgram{}
+                                                     : qvn::db::compileFilter(m_def, m_filterText);
+        m_open = true;
+        m_state = State::Browse;
+        first();
+    } catch (...) {
+        m_open = false;
+        m_state = State::Inactive;
+        clearCursor();
+        s.closeTable(m_tableName);
+        throw;
+    }
+    emit dataChanged();
+}
+
+void Table::close()
+{
+    if (!m_open)
+        return;
+    if (m_state == State::Edit && m_editId > 0 && m_database && m_database->isOpen()) {
+        const qint64 id = m_editId;
+        m_editId = 0;
+        m_database->session().unlockRecord(m_tableName, id);
+    }
+    m_editId = 0;
+    m_buffer.clear();
+    m_keyBuffer.clear();
+    m_open = false;
+    m_state = State::Inactive;
+    clearCursor();
+    if (m_database && m_database->isOpen())
+        m_database->session().closeTable(m_tableName);
+    emit dataChanged();
+}
+
+// --- index -----------------------------------------------------------------------------------
+
+int Table::resolveIndex(const QString &name) const
+{
+    if (name.isEmpty() || name.compare(sequentialIndexName(), Qt::CaseInsensitive) == 0)
+        return 0;
+    return m_def.indexPosition(name);
+}
+
+void Table::unknownIndex(const QString &name) const
+{
+    throw DbError(DbError::Kind::BadName,
+                  QStringLiteral("Table %1 has no index \"%2\"").arg(m_tableName, name), m_tableName,
+                  name);
+}
+
+int Table::selectedIndexOnOpen() const
+{
+    switch (m_indexChoice) {
+    case IndexChoice::Design:
+        return m_def.designIndex.isEmpty() ? 0 : std::max(0, m_def.indexPosition(m_def.designIndex));
+    case IndexChoice::Name: {
+        const int i = resolveIndex(m_indexChoiceName);
+        if (i < 0)
+            unknownIndex(m_indexChoiceName);
+        return i;
+    }
+    case IndexChoice::Number:
+        if (m_indexChoiceNumber < 0 || m_indexChoiceNumber > m_def.indexes.size())
+            unknownIndex(QString::number(m_indexChoiceNumber));
+        return m_indexChoiceNumber;
+    }
+    return 0;
+}
+
+void Table::setIndexName(const QString &name)
+{
+    if (!m_open) {
+        m_indexChoice = IndexChoice::Name;
+        m_indexChoiceName = name;
+        return;
+    }
+    const int i = resolveIndex(name);
+    if (i < 0)
+        unknownIndex(name);
+    checkBrowseMode();
+    m_indexChoice = IndexChoice::Name;
+    m_indexChoiceName = name;
+    if (i == m_index)
+        return;
+    m_index = i;
+    // The current record stays current; its neighbours are those of the new order.
+    if (const Row *row = current()) {
+        const Row keep = *row;
+        setRows({keep}, 0);
+        m_bof = m_eof = false;
+    }
+    emit dataChanged();
+}
+
+QString Table::indexName() const
+{
+    if (m_open) {
+        if (m_index == 0)
+            return (m_indexChoice == IndexChoice::Name && !m_indexChoiceName.isEmpty())
+                       ? sequentialIndexName()
+                       : QString();
+        return m_def.indexes[m_index - 1].name;
+    }
+    switch (m_indexChoice) {
+    case IndexChoice::Name:
+        return m_indexChoiceName;
+    case IndexChoice::Number:
+        return (m_def.indexes.size() >= m_indexChoiceNumber && m_indexChoiceNumber > 0)
+                   ? m_def.indexes[m_indexChoiceNumber - 1].name
+                   : QString();
+    case IndexChoice::Design:
+        return m_def.designIndex;
+    }
+    return {};
+}
+
+void Table::setIndexNumber(int number)
+{
+    if (!m_open) {
+        m_indexChoice = IndexChoice::Number;
+        m_indexChoiceNumber = number;
+        return;
+    }
+    if (number < 0 || number > m_def.indexes.size())
+        unknownIndex(QString::number(number));
+    m_indexChoice = IndexChoice::Number;
+    m_indexChoiceNumber = number;
+    if (number == m_index)
+        return;
+    checkBrowseMode();
+    m_index = number;
+    if (const Row *row = current()) {
+        const Row keep = *row;
+        setRows({keep}, 0);
+        m_bof = m_eof = false;
+    }
+    emit dataChanged();
+}
+
+int Table::indexNumber() const
+{
+    if (m_open)
+        return m_index;
+    return m_indexChoice == IndexChoice::Number ? m_indexChoiceNumber : 0;
+}
+
+// --- cursor ----------------------------------------------------------------------------------
+
+const Row *Table::current() const
+{
+    return (m_current >= 0 && m_current < m_rows.size()) ? &m_rows[m_current] : nullptr;
+}
+
+void Table::clearCursor()
+{
+    m_rows.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    m_batch = kFirstBatch;
+    m_lastDirection = 0;
+}
+
+void Table::setRows(QList<Row> rows, int currentRow)
+{
+    m_rows = std::move(rows);
+    m_current = m_rows.isEmpty() ? -1 : currentRow;
+}
+
+void Table::placeOn(const Row &row)
+{
+    setRows({row}, 0);
+    m_bof = m_eof = false;
+    m_batch = kFirstBatch;
+    m_lastDirection = 0;
+}
+
+int Table::growBatch()
+{
+    const int b = m_batch;
+    m_batch = std::min(m_batch * 2, kLargestBatch);
+    return b;
+}
+
+FetchRequest Table::request(FetchMode mode, int limit) const
+{
+    FetchRequest r;
+    r.table = m_tableName;
+    r.index = m_index;
+    r.mode = mode;
+    r.limit = limit;
+    r.filter = activeProgram();
+    r.filterTimeoutMs = m_filterTimeoutMs;
+    r.timeoutMs = timeout();
+    return r;
+}
+
+QList<Row> Table::fetchFromCurrent(FetchMode mode, int limit)
+{
+    const Row *row = current();
+    FetchRequest r = request(mode, limit);
+    r.key = recordKey(m_def, m_index, row->values);
+    r.id = row->id;
+    return session().fetch(r);
+}
+
+void Table::checkBrowseMode()
+{
+    checkOpen();
+    switch (m_state) {
+    case State::Edit:
+    case State::Insert:
+        if (m_modified)
+            post();
+        else
+            cancel();
+        break;
+    case State::SetKey:
+        m_state = State::Browse;
+        break;
+    default:
+        break;
+    }
+}
+
+void Table::first()
+{
+    checkBrowseMode();
+    m_batch = kFirstBatch;
+    const int limit = growBatch();
+    QList<Row> rows = session().fetch(request(FetchMode::First, limit));
+    const bool empty = rows.isEmpty();
+    setRows(std::move(rows), 0);
+    m_lastDirection = 1;
+    m_bof = true;
+    m_eof = empty;
+    emit currentChanged();
+}
+
+void Table::last()
+{
+    checkBrowseMode();
+    m_batch = kFirstBatch;
+    const int limit = growBatch();
+    QList<Row> rows = session().fetch(request(FetchMode::Last, limit));
+    std::reverse(rows.begin(), rows.end());
+    const bool empty = rows.isEmpty();
+    const int cur = int(rows.size()) - 1;
+    setRows(std::move(rows), cur);
+    m_lastDirection = -1;
+    m_eof = true;
+    m_bof = empty;
+    emit currentChanged();
+}
+
+void Table::next()
+{
+    checkBrowseMode();
+    if (m_eof)
+        return;
+    if (!current()) {
+        m_eof = true;
+        return;
+    }
+    if (m_current + 1 < m_rows.size()) {
+        ++m_current;
+        m_bof = false;
+        emit currentChanged();
+        return;
+    }
+    if (m_lastDirection != 1)
+        m_batch = kFirstBatch;
+    const int limit = growBatch();
+    QList<Row> rows = fetchFromCurrent(FetchMode::After, limit);
+    m_lastDirection = 1;
+    if (rows.isEmpty()) {
+        m_eof = true;
+        m_bof = false;
+        return;
+    }
+    setRows(std::move(rows), 0);
+    m_bof = false;
+    emit currentChanged();
+}
+
+void Table::prior()
+{
+    checkBrowseMode();
+    if (m_bof)
+        return;
+    if (!current()) {
+        m_bof = true;
+        return;
+    }
+    if (m_current > 0) {
+        --m_current;
+        m_eof = false;
+        emit currentChanged();
+        return;
+    }
+    if (m_lastDirection != -1)
+        m_batch = kFirstBatch;
+    const int limit = growBatch();
+    QList<Row> rows = fetchFromCurrent(FetchMode::Before, limit);
+    m_lastDirection = -1;
+    if (rows.isEmpty()) {
+        m_bof = true;
+        m_eof = false;
+        return;
+    }
+    std::reverse(rows.begin(), rows.end());
+    const int cur = int(rows.size()) - 1;
+    setRows(std::move(rows), cur);
+    m_eof = false;
+    emit currentChanged();
+}
+
+qint64 Table::recordCount()
+{
+    checkOpen();
+    return session().count(m_tableName, activeProgram(), m_filterTimeoutMs, timeout());
+}
+
+void Table::refresh()
+{
+    checkBrowseMode();
+    const Row *row = current();
+    if (!row) {
+        first();
+        return;
+    }
+    const Row was = *row;
+    if (std::optional<Row> fresh = session().readRecord(m_tableName, was.id, timeout())) {
+        if (m_filtered && !filterMatches(m_program, fresh->values)) {
+            first();
+            return;
+        }
+        placeOn(*fresh);
+        emit currentChanged();
+        return;
+    }
+    // Gone: the record that followed it takes its place.
+    QList<Row> rows = fetchFromCurrent(FetchMode::After, kFirstBatch);
+    if (rows.isEmpty()) {
+        last();
+        m_eof = isEmpty();
+        return;
+    }
+    setRows(std::move(rows), 0);
+    m_bof = m_eof = false;
+    emit currentChanged();
+}
+
+void Table::afterTransaction()
+{
+    if (!m_open)
+        return;
+    // What was read inside the transaction may have been rolled back: keep only the position.
+    if (const Row *row = current()) {
+        const Row keep = *row;
+        const bool bof = m_bof;
+        const bool eof = m_eof;
+        setRows({keep}, 0);
+        m_bof = bof;
+        m_eof = eof;
+    }
+    emit dataChanged();
+}
+
+// --- fields ----------------------------------------------------------------------------------
+
+Field Table::fieldByName(const QString &name)
+{
+    checkOpen();
+    // Canonical spelling first: it needs no case folding.
+    auto it = m_fieldPositions.constFind(name);
+    if (it == m_fieldPositions.constEnd())
+        it = m_fieldPositions.constFind(name.toLower());
+    if (it == m_fieldPositions.constEnd())
+        throw DbError(DbError::Kind::BadName,
+                      QStringLiteral("Table %1 has no field \"%2\"").arg(m_tableName, name), m_tableName,
+                      name);
+    return Field(this, *it);
+}
+
+Field Table::field(int position)
+{
+    checkOpen();
+    if (position < 0 || position >= m_def.fields.size())
+        throw DbError(DbError::Kind::BadName,
+                      QStringLiteral("Table %1 has no field number %2").arg(m_tableName).arg(position),
+                      m_tableName);
+    return Field(this, position);
+}
+
+int Table::keyPosition(int fieldPosition) const
+{
+    if (m_index <= 0)
+        return -1;
+    const IndexDef &index = m_def.indexes[m_index - 1];
+    const QString &name = m_def.fields[fieldPosition].name;
+    for (qsizetype i = 0; i < index.fields.size(); ++i)
+        if (index.fields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QString Table::value(int position) const
+{
+    checkOpen();
+    if (position < 0 || position >= m_def.fields.size())
+        return {};
+    switch (m_state) {
+    case State::Edit:
+    case State::Insert:
+        return m_buffer.value(position);
+    case State::SetKey: {
+        const int k = keyPosition(position);
+        return k >= 0 ? m_keyBuffer.value(k) : QString();
+    }
+    default: {
+        const Row *row = current();
+        return row ? row->values.value(position) : QString();
+    }
+    }
+}
+
+void Table::setValue(int position, const QString &value)
+{
+    checkOpen();
+    if (position < 0 || position >= m_def.fields.size())
+        return;
+    const FieldDef &f = m_def.fields[position];
+    switch (m_state) {
+    case State::Edit:
+    case State::Insert:
+        m_buffer[position] = cutToWidth(value, f.width);
+        m_modified = true;
+        return;
+    case State::SetKey: {
+        const int k = keyPosition(position);
+        if (k < 0)
+            throw DbError(DbError::Kind::BadName,
+                          QStringLiteral("Field %1 is not a key field of index %2 of table %3")
+                              .arg(f.name, indexName().isEmpty() ? sequentialIndexName() : indexName(),
+                                   m_tableName),
+                          m_tableName, f.name);
+        m_keyBuffer[k] = cutToWidth(value, f.width);
+        return;
+    }
+    default:
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("Table %1 is not being edited: field %2 cannot be set")
+                          .arg(m_tableName, f.name),
+                      m_tableName, f.name);
+    }
+}
+
+// --- key search ------------------------------------------------------------------------------
+
+void Table::setKey()
+{
+    checkBrowseMode();
+    if (m_index == 0)
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
+                      m_tableName);
+    m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
+    m_state = State::SetKey;
+}
+
+bool Table::gotoKey()
+{
+    checkBrowseMode(); // leaves key state, keeps the key buffer
+    if (m_index == 0)
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
+                      m_tableName);
+    if (m_keyBuffer.size() != m_def.indexes[m_index - 1].fields.size())
+        m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
+    FetchRequest r = request(FetchMode::AtOrAfter, kSeekBatch);
+    r.key = m_keyBuffer;
+    QList<Row> rows = session().fetch(r);
+    if (rows.isEmpty()
+        || compareKeys(recordKey(m_def, m_index, rows.first().values),
+                       normalisedSearchKey(m_def, m_index, m_keyBuffer))
+               != 0)
+        return false;
+    setRows(std::move(rows), 0);
+    m_bof = m_eof = false;
+    m_batch = kFirstBatch;
+    m_lastDirection = 1;
+    emit currentChanged();
+    return true;
+}
+
+void Table::gotoNearest()
+{
+    checkBrowseMode();
+    if (m_index == 0)
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
+                      m_tableName);
+    if (m_keyBuffer.size() != m_def.indexes[m_index - 1].fields.size())
+        m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
+    FetchRequest r = request(FetchMode::AtOrAfter, kSeekBatch);
+    r.key = m_keyBuffer;
+    QList<Row> rows = session().fetch(r);
+    if (rows.isEmpty()) {
+        // Nothing at or after the key: on the last record, past the end.
+        last();
+        return;
+    }
+    setRows(std::move(rows), 0);
+    m_bof = m_eof = false;
+    m_batch = kFirstBatch;
+    m_lastDirection = 1;
+    emit currentChanged();
+}
+
+// --- bookmarks -------------------------------------------------------------------------------
+
+Bookmark Table::bookmark() const
+{
+    const Row *row = (m_open && m_state != State::Insert) ? current() : nullptr;
+    return row ? Bookmark{row->id} : Bookmark{};
+}
+
+void Table::gotoBookmark(const Bookmark &bookmark)
+{
+    checkBrowseMode();
+    std::optional<Row> row;
+    if (bookmark.isValid())
+        row = session().readRecord(m_tableName, bookmark.id, timeout());
+    if (!row)
+        throw DbError(DbError::Kind::NotFound,
+                      QStringLiteral("The bookmarked record of table %1 no longer exists").arg(m_tableName),
+                      m_tableName);
+    placeOn(*row);
+    emit currentChanged();
+}
+
+// --- writing ---------------------------------------------------------------------------------
+
+void Table::append()
+{
+    checkBrowseMode();
+    m_buffer = QStringList(m_def.fields.size());
+    m_modified = false;
+    m_state = State::Insert;
+}
+
+void Table::edit()
+{
+    checkOpen();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    checkBrowseMode();
+    const Row *row = current();
+    if (!row)
+        throw DbError(DbError::Kind::NotFound,
+                      QStringLiteral("Table %1 has no current record to edit").arg(m_tableName), m_tableName);
+    const qint64 id = row->id;
+    SessionBackend &s = session();
+    s.lockRecord(m_tableName, id);
+    std::optional<Row> fresh;
+    try {
+        fresh = s.readRecord(m_tableName, id, timeout());
+    } catch (...) {
+        s.unlockRecord(m_tableName, id);
+        throw;
+    }
+    if (!fresh) {
+        s.unlockRecord(m_tableName, id);
+        throw DbError(DbError::Kind::NotFound,
+                      QStringLiteral("The record of table %1 was deleted by another user").arg(m_tableName),
+                      m_tableName);
+    }
+    m_rows[m_current] = *fresh;
+    m_buffer = fresh->values;
+    m_modified = false;
+    m_editId = id;
+    m_state = State::Edit;
+}
+
+void Table::post()
+{
+    checkOpen();
+    if (m_state == State::SetKey) {
+        m_state = State::Browse;
+        return;
+    }
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    SessionBackend &s = session();
+    Row row;
+    if (m_state == State::Insert) {
+        row = s.insertRecord(m_tableName, m_buffer, timeout());
+    } else {
+        row = s.updateRecord(m_tableName, m_editId, m_buffer, timeout());
+        s.unlockRecord(m_tableName, m_editId);
+        m_editId = 0;
+    }
+    m_state = State::Browse;
+    m_buffer.clear();
+    m_modified = false;
+    placeOn(row);
+    emit dataChanged();
+    emit currentChanged();
+}
+
+void Table::cancel()
+{
+    checkOpen();
+    if (m_state == State::Edit && m_editId > 0) {
+        const qint64 id = m_editId;
+        m_editId = 0;
+        m_state = State::Browse;
+        m_buffer.clear();
+        m_modified = false;
+        session().unlockRecord(m_tableName, id);
+        return;
+    }
+    m_state = State::Browse;
+    m_buffer.clear();
+    m_modified = false;
+}
+
+void Table::deleteRecord()
+{
+    checkOpen();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::SetKey)
+        m_state = State::Browse;
+    const Row *row = current();
+    if (!row)
+        throw DbError(DbError::Kind::NotFound,
+                      QStringLiteral("Table %1 has no current record to delete").arg(m_tableName),
+                      m_tableName);
+    SessionBackend &s = session();
+    const Row gone = *row;
+    s.deleteRecord(m_tableName, gone.id, timeout());
+    if (m_state == State::Edit) {
+        s.unlockRecord(m_tableName, m_editId);
+        m_editId = 0;
+        m_state = State::Browse;
+        m_buffer.clear();
+        m_modified = false;
+    }
+    // The next record takes its place; after the last one, the new last one.
+    FetchRequest r = request(FetchMode::After, kFirstBatch);
+    r.key = recordKey(m_def, m_index, gone.values);
+    r.id = gone.id;
+    QList<Row> rows = s.fetch(r);
+    if (!rows.isEmpty()) {
+        setRows(std::move(rows), 0);
+        m_bof = m_eof = false;
+    } else {
+        QList<Row> before = s.fetch(request(FetchMode::Last, kFirstBatch));
+        std::reverse(before.begin(), before.end());
+        const bool empty = before.isEmpty();
+        const int cur = int(before.size()) - 1;
+        setRows(std::move(before), cur);
+        m_bof = m_eof = empty;
+    }
+    m_batch = kFirstBatch;
+    m_lastDirection = 0;
+    emit dataChanged();
+    emit currentChanged();
+}
+
+void Table::emptyTable()
+{
+    checkOpen();
+    if (m_state != State::Browse)
+        cancel();
+    session().emptyTable(m_tableName, timeout());
+    clearCursor();
+    emit dataChanged();
+    emit currentChanged();
+}
+
+QString Table::drawCounter()
+{
+    checkBrowseMode();
+    const Row row = session().drawCounter(m_tableName, timeout());
+    placeOn(row);
+    emit dataChanged();
+    emit currentChanged();
+    return row.values.value(0);
+}
+
+// --- filter ----------------------------------------------------------------------------------
+
+void Table::setFilter(const QString &text)
+{
+    if (!m_open) {
+        m_filterText = text;
+        return;
+    }
+    FilterProgram program =
+        text.trimmed().isEmpty() ? FilterProgram{} : qvn::db::compileFilter(m_def, text);
+    checkBrowseMode();
+    const QString oldText = m_filterText;
+    FilterProgram oldProgram = m_program;
+    m_filterText = text;
+    m_program = std::move(program);
+    if (m_filtered) {
+        try {
+            first();
+        } catch (...) {
+            // A filter that cannot be shown (it ran out of time) is not put in force.
+            m_filterText = oldText;
+            m_program = std::move(oldProgram);
+            throw;
+        }
+        emit dataChanged();
+    }
+}
+
+void Table::setFiltered(bool filtered)
+{
+    if (filtered == m_filtered)
+        return;
+    if (!m_open) {
+        m_filtered = filtered;
+        return;
+    }
+    checkBrowseMode();
+    m_filtered = filtered;
+    try {
+        first();
+    } catch (...) {
+        m_filtered = !filtered;
+        throw;
+    }
+    emit dataChanged();
+}
+
+} // namespace qvn::db

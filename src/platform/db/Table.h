@@ -1,0 +1,239 @@
+#pragma once
+// The table component: a cursor over one table of a Database.
+//
+// The cursor is a position (the current record's key in the selected index and its id), never
+// an open statement, so an open window never holds a read lock on a table. Rows are read in
+// batches and served from a small cache; the cache is dropped on every write of this session,
+// on every repositioning and at the end of a transaction. Editing re-reads the record, so an
+// edit always starts from what is stored now.
+//
+// Moves follow the selected index: keys compare without regard to case (see Collation.h),
+// records with equal keys come in insertion order, index 0 is the insertion order itself.
+// eof() and bof() follow the usual table-component rules: first() sets bof, last() sets eof,
+// next() at the last record sets eof and stays there, prior() at the first sets bof; on an
+// empty table (or an empty filtered view) both are set.
+//
+// Every failure is thrown as DbError (see DbError.h for the kinds).
+
+#include "platform/db/Backend.h"
+#include "platform/db/Schema.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+namespace qvn::db {
+
+class Database;
+class Table;
+
+// A field of a table, by position: a light handle to read and write the current value as text.
+class Field {
+public:
+    Field() = default;
+
+    bool isValid() const { return m_table != nullptr; }
+    QString name() const;   // canonical spelling
+    int width() const;
+    int position() const { return m_position; }
+
+    // Browsing: the current record's value ("" when there is none). Editing or appending: the
+    // edit buffer. After setKey(): the key buffer.
+    QString asString() const;
+    // Editing or appending: sets the value, cut to the field's width (never an error).
+    // After setKey(): sets the key value (key fields of the selected index only).
+    void setAsString(const QString &value) const;
+
+private:
+    friend class Table;
+    Field(Table *table, int position) : m_table(table), m_position(position) {}
+    Table *m_table = nullptr;
+    int m_position = -1;
+};
+
+// A record to come back to: valid while the record exists, whatever index is selected.
+struct Bookmark {
+    qint64 id = 0;
+    bool isValid() const { return id > 0; }
+};
+
+class Table : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert, SetKey };
+
+    // The name of index 0, also accepted (with "") to select it.
+    static QString sequentialIndexName();
+
+    explicit Table(QObject *parent = nullptr);
+    Table(Database *database, const QString &tableName, QObject *parent = nullptr);
+    ~Table() override; // closes (an edit in progress is cancelled)
+
+    // --- settings (kept while the table is closed) ---
+    void setDatabase(Database *database); // closes the table first
+    Database *database() const { return m_database; }
+    void setTableName(const QString &name); // closes the table first
+    // The canonical spelling once the table has been opened; the given spelling before.
+    QString tableName() const { return m_tableName; }
+    // Request time-out in ms; -1 (the default): the table's own (10000 ms).
+    void setTimeout(int ms) { m_timeoutMs = ms; }
+    int timeout() const;
+
+    // --- open and close ---
+    // Opens the database when needed, the table file, selects the index and goes to the first
+    // record. Fails (and stays closed) on a missing or damaged table file, an unknown index name
+    // or a filter that does not parse.
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+    void setActive(bool active) { active ? open() : close(); }
+    bool isActive() const { return m_open; }
+    State state() const { return m_state; }
+    // The definition read from the table file (valid while open).
+    const TableDef &definition() const { return m_def; }
+
+    // --- index ---
+    // Selects an index by name (any case) or by position (0 .. count; 0 is the insertion
+    // order). On an open table the current record stays current; an unknown index fails with
+    // BadName and leaves the selection as it was. The selection survives close and open; a
+    // table that never had one starts on its design index.
+    void setIndexName(const QString &name);
+    // The canonical spelling of the selected index; "" for index 0 unless it was selected by
+    // its name.
+    QString indexName() const;
+    void setIndexNumber(int number);
+    int indexNumber() const;
+
+    // --- moving ---
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return m_eof && m_bof; }
+    // The records of the table, or of the filtered view.
+    qint64 recordCount();
+    // Reads the current record again and drops the cached rows.
+    void refresh();
+
+    // --- fields ---
+    // Names are matched without regard to case; an unknown name fails with BadName naming the
+    // table and the field.
+    Field fieldByName(const QString &name);
+    Field field(int position);
+    int fieldCount() const { return int(m_def.fields.size()); }
+
+    // --- key search (selected index) ---
+    // setKey() clears the key buffer and enters key state: fieldByName(..).setAsString(..)
+    // then fills the key fields. gotoKey() goes to the first record (in insertion order) whose
+    // key equals the buffer and returns true, or returns false and stays. gotoNearest() goes to
+    // the first record whose key is at or after the buffer; when there is none it goes to the
+    // last record with eof() set.
+    void setKey();
+    bool gotoKey();
+    void gotoNearest();
+
+    // --- bookmarks ---
+    Bookmark bookmark() const; // invalid when there is no current record
+    void gotoBookmark(const Bookmark &bookmark); // NotFound when the record no longer exists
+    void freeBookmark(Bookmark &bookmark) { bookmark = Bookmark{}; }
+
+    // --- writing ---
+    // append(): an empty record to fill. edit(): locks the current record for this session
+    // (Locked at once when another session holds it) and re-reads it. post(): stores (cutting
+    // values to their widths) and stays on the stored record; on failure the table stays in
+    // its edit state. cancel(): drops the changes and ends the lock. Moving while editing posts
+    // a changed record and cancels an unchanged one; closing cancels.
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    // Deletes the current record and goes to the next one (or the new last one).
+    void deleteRecord();
+    void emptyTable();
+    // Appends the next number of a counter table (see SessionBackend::drawCounter), goes to
+    // the new record and returns the number.
+    QString drawCounter();
+
+    // --- filter ---
+    // See Filter.h for the language. Setting a filter that does not parse fails with
+    // BadFilter and changes nothing. An active filter makes the table show, count and walk
+    // only the matching records; changing it goes to the first record.
+    void setFilter(const QString &text);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool filtered);
+    bool isFiltered() const { return m_filtered; }
+    // Longest evaluation of the filter per request in ms; 0 (the default): no limit.
+    void setFilterTimeout(int ms) { m_filterTimeoutMs = ms; }
+    int filterTimeout() const { return m_filterTimeoutMs; }
+
+    // Value of a field by position (as Field::asString / setAsString).
+    QString value(int position) const;
+    void setValue(int position, const QString &value);
+
+signals:
+    // The set or the order of the records may have changed (open, close, a write, a filter or
+    // index change, a transaction end).
+    void dataChanged();
+    // Another record became current.
+    void currentChanged();
+
+private:
+    friend class Database;
+
+    SessionBackend &session();
+    void checkOpen() const;
+    void checkBrowseMode();
+    int resolveIndex(const QString &name) const; // -1 when unknown
+    int selectedIndexOnOpen() const;
+    [[noreturn]] void unknownIndex(const QString &name) const;
+    const Row *current() const;
+    FetchRequest request(FetchMode mode, int limit) const;
+    QList<Row> fetchFromCurrent(FetchMode mode, int limit);
+    int growBatch();
+    void setRows(QList<Row> rows, int current);
+    void placeOn(const Row &row);
+    void clearCursor();
+    void afterTransaction();
+    int keyPosition(int fieldPosition) const; // -1 when not a key field of the selected index
+    FilterProgram activeProgram() const { return m_filtered ? m_program : FilterProgram{}; }
+
+    QPointer<Database> m_database;
+    QString m_tableName;
+    int m_timeoutMs = -1;
+
+    bool m_open = false;
+    State m_state = State::Inactive;
+    TableDef m_def;
+    QHash<QString, int> m_fieldPositions; // lower-case and canonical name
+
+    enum class IndexChoice { Design, Name, Number };
+    IndexChoice m_indexChoice = IndexChoice::Design;
+    QString m_indexChoiceName;
+    int m_indexChoiceNumber = 0;
+    int m_index = 0;
+
+    QString m_filterText;
+    bool m_filtered = false;
+    int m_filterTimeoutMs = 0;
+    FilterProgram m_program;
+
+    // Cursor: rows in index order around the current one. Moving past either end of them
+    // always asks the engine again, so records others added since are reached.
+    QList<Row> m_rows;
+    int m_current = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    int m_batch = 32;
+    int m_lastDirection = 0;
+
+    QStringList m_buffer;  // edit or insert buffer
+    bool m_modified = false;
+    qint64 m_editId = 0;   // record locked by edit()
+    QStringList m_keyBuffer;
+};
+
+} // namespace qvn::db

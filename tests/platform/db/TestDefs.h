@@ -1,0 +1,87 @@
+#pragma once
+// Small table definitions and helpers shared by the engine tests.
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/LocalEngine.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableFile.h"
+
+#include <QStringList>
+
+namespace qvn::db::test {
+
+// Items: a plain table with a single-field, a second single-field and a three-field index.
+inline TableDef itemsDef()
+{
+    TableDef t;
+    t.name = QStringLiteral("Items");
+    t.fields = {{QStringLiteral("Code"), 10, false},
+                {QStringLiteral("Name"), 20, false},
+                {QStringLiteral("Kind"), 1, false},
+                {QStringLiteral("Note"), 5, false}};
+    t.indexes = {{QStringLiteral("byCode"), {QStringLiteral("Code")}, false, false},
+                 {QStringLiteral("byName"), {QStringLiteral("Name")}, false, false},
+                 {QStringLiteral("byCodeKind"), {QStringLiteral("code"), QStringLiteral("Kind")}, false, false}};
+    return t;
+}
+
+// Prods: product codes unique without regard to case and surrounding blanks.
+inline TableDef prodsDef()
+{
+    TableDef t;
+    t.name = QStringLiteral("Prods");
+    t.fields = {{QStringLiteral("ProdCode"), 20, false}, {QStringLiteral("OnHand"), 10, false}};
+    IndexDef pcode{QStringLiteral("PCode"), {QStringLiteral("ProdCode")}, true, true};
+    t.indexes = {pcode};
+    return t;
+}
+
+// Lines: one required field.
+inline TableDef linesDef()
+{
+    TableDef t;
+    t.name = QStringLiteral("Lines");
+    t.fields = {{QStringLiteral("DtlPONum"), 10, true}, {QStringLiteral("Qty"), 10, false}};
+    t.indexes = {{QStringLiteral("po"), {QStringLiteral("DtlPONum")}, false, false}};
+    return t;
+}
+
+// Counter: one number field, seeded.
+inline TableDef counterDef(const QString &name = QStringLiteral("Counter"))
+{
+    TableDef t;
+    t.name = name;
+    t.fields = {{QStringLiteral("nxtnum"), 10, false}};
+    return t;
+}
+
+inline QStringList column(Table &t, const QString &field, bool forward = true)
+{
+    QStringList out;
+    if (forward) {
+        t.first();
+        while (!t.eof()) {
+            out << t.fieldByName(field).asString();
+            t.next();
+        }
+    } else {
+        t.last();
+        while (!t.bof()) {
+            out << t.fieldByName(field).asString();
+            t.prior();
+        }
+    }
+    return out;
+}
+
+inline void appendRow(Table &t, const QList<QPair<QString, QString>> &values)
+{
+    t.append();
+    for (const auto &[f, v] : values)
+        t.fieldByName(f).setAsString(v);
+    t.post();
+}
+
+} // namespace qvn::db::test

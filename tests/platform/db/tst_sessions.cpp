@@ -1,0 +1,385 @@
+// Several sessions on one data folder: what each sees, record locks, waiting writers, counter
+// draws from several threads, and all-or-nothing commits when the writing process is killed.
+
+#include "TestDefs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+using namespace qvn::db;
+using namespace qvn::db::test;
+
+namespace {
+
+template <typename F>
+DbError expectError(F &&f)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        return e;
+    }
+    QTest::qFail("no DbError was thrown", __FILE__, __LINE__);
+    return DbError(DbError::Kind::Internal, QStringLiteral("none"));
+}
+
+struct Folder {
+    QTemporaryDir dir;
+    std::unique_ptr<LocalEngine> engine;
+    Folder()
+    {
+        createDatabase(dir.path(), {itemsDef(), prodsDef(), counterDef()},
+                       {{QStringLiteral("Items"), {{QStringLiteral("Name"), QStringLiteral("one")}}},
+                        {QStringLiteral("Items"), {{QStringLiteral("Name"), QStringLiteral("two")}}},
+                        {QStringLiteral("Counter"), {{QStringLiteral("nxtnum"), QStringLiteral("1000")}}}});
+        engine = std::make_unique<LocalEngine>(dir.path());
+    }
+};
+
+QString helperPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvn_db_crash_helper"));
+}
+
+} // namespace
+
+class TestSessions : public QObject {
+    Q_OBJECT
+private slots:
+    void uncommittedWritesStayPrivate();
+    void openCursorDoesNotBlockCommit();
+    void editReadsAfresh();
+    void lockRefusedAndReleased();
+    void locksEndWithSession();
+    void writerWaitsThenTimesOut();
+    void writerWaitsForCommit();
+    void concurrentCounterDraws();
+    void killedTransaction_data();
+    void killedTransaction();
+};
+
+void TestSessions::uncommittedWritesStayPrivate()
+{
+    Folder f;
+    Database a(f.engine.get());
+    Database b(f.engine.get());
+    Table ta(&a, QStringLiteral("Items"));
+    Table tb(&b, QStringLiteral("Items"));
+    ta.open();
+    tb.open();
+    a.startTransaction();
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("three")}});
+    ta.first();
+    ta.edit();
+    ta.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("ONE"));
+    ta.post();
+    QCOMPARE(column(ta, QStringLiteral("Name")), QStringList({"ONE", "two", "three"}));
+    QCOMPARE(tb.recordCount(), 2);
+    QCOMPARE(column(tb, QStringLiteral("Name")), QStringList({"one", "two"}));
+    a.commit();
+    QCOMPARE(column(tb, QStringLiteral("Name")), QStringList({"ONE", "two", "three"}));
+}
+
+void TestSessions::openCursorDoesNotBlockCommit()
+{
+    Folder f;
+    Database a(f.engine.get());
+    Database b(f.engine.get());
+    Table ta(&a, QStringLiteral("Items"));
+    ta.open();
+    ta.first(); // a window showing the table, positioned, holding nothing
+    Table tb(&b, QStringLiteral("Items"));
+    tb.setTimeout(200);
+    tb.open();
+    b.setTimeout(200);
+    b.startTransaction();
+    appendRow(tb, {{QStringLiteral("Name"), QStringLiteral("new")}});
+    b.commit(); // would time out if a's cursor held a read lock
+    ta.next();
+    ta.next();
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("new"));
+}
+
+void TestSessions::editReadsAfresh()
+{
+    Folder f;
+    Database a(f.engine.get());
+    Database b(f.engine.get());
+    Table ta(&a, QStringLiteral("Items"));
+    Table tb(&b, QStringLiteral("Items"));
+    ta.open();
+    tb.open();
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("one"));
+    tb.edit();
+    tb.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("changed"));
+    tb.post();
+    ta.edit(); // starts from what is stored now, not from what a read earlier
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("changed"));
+    ta.cancel();
+    tb.deleteRecord();
+    const DbError e = expectError([&] { ta.edit(); });
+    QCOMPARE(e.kind(), DbError::Kind::NotFound);
+    QCOMPARE(ta.state(), Table::State::Browse);
+    ta.refresh();
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("two"));
+}
+
+void TestSessions::lockRefusedAndReleased()
+{
+    Folder f;
+    Database a(f.engine.get());
+    Database b(f.engine.get());
+    Table ta(&a, QStringLiteral("Items"));
+    Table tb(&b, QStringLiteral("Items"));
+    ta.open();
+    tb.open();
+    ta.edit();
+    ta.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("mine"));
+
+    const DbError e = expectError([&] { tb.edit(); });
+    QCOMPARE(e.kind(), DbError::Kind::Locked);
+    QVERIFY(e.message().contains(QStringLiteral("Items")));
+    QCOMPARE(tb.state(), Table::State::Browse);
+    QCOMPARE(expectError([&] { tb.deleteRecord(); }).kind(), DbError::Kind::Locked);
+    QCOMPARE(expectError([&] { tb.emptyTable(); }).kind(), DbError::Kind::Locked);
+    // Another record is free.
+    tb.next();
+    tb.edit();
+    tb.cancel();
+    tb.first();
+
+    ta.post(); // post ends the lock
+    tb.edit();
+    QCOMPARE(tb.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("mine"));
+    QCOMPARE(expectError([&] { ta.edit(); }).kind(), DbError::Kind::Locked);
+    tb.cancel(); // and so does cancel
+    ta.edit();
+    ta.cancel();
+    // A second handle of the same session is not locked out.
+    Table ta2(&a, QStringLiteral("Items"));
+    ta2.open();
+    ta.edit();
+    ta2.edit();
+    ta2.cancel();
+    ta.cancel();
+}
+
+void TestSessions::locksEndWithSession()
+{
+    Folder f;
+    Database b(f.engine.get());
+    Table tb(&b, QStringLiteral("Items"));
+    tb.open();
+    {
+        Database a(f.engine.get());
+        Table ta(&a, QStringLiteral("Items"));
+        ta.open();
+        ta.edit();
+        QCOMPARE(expectError([&] { tb.edit(); }).kind(), DbError::Kind::Locked);
+        a.close(); // the session ends with the record still being edited
+        QVERIFY(!ta.isOpen());
+        tb.edit();
+        tb.cancel();
+        a.open();
+        ta.open();
+        ta.edit();
+        // The session object goes away without cancel or close.
+    }
+    tb.edit();
+    tb.cancel();
+}
+
+void TestSessions::writerWaitsThenTimesOut()
+{
+    Folder f;
+    Database a(f.engine.get());
+    Database b(f.engine.get());
+    Table ta(&a, QStringLiteral("Items"));
+    Table tb(&b, QStringLiteral("Items"));
+    ta.open();
+    tb.setTimeout(300);
+    tb.open();
+    a.startTransaction();
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("a's")}});
+
+    tb.append();
+    tb.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("b's"));
+    const DbError e = expectError([&] { tb.post(); });
+    QCOMPARE(e.kind(), DbError::Kind::Timeout);
+    QVERIFY(e.message().contains(QStringLiteral("Items")));
+    QVERIFY(e.message().contains(QStringLiteral("300")));
+    QCOMPARE(tb.state(), Table::State::Insert);
+    // A transaction of b touching the table waits and fails the same way, and rolls back.
+    tb.cancel();
+    b.startTransaction();
+    QCOMPARE(expectError([&] { tb.first(); }).kind(), DbError::Kind::Timeout);
+    b.rollback();
+    a.commit();
+    tb.append();
+    tb.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("b's"));
+    tb.post();
+    QCOMPARE(column(tb, QStringLiteral("Name")), QStringList({"one", "two", "a's", "b's"}));
+}
+
+void TestSessions::writerWaitsForCommit()
+{
+    Folder f;
+    Database a(f.engine.get());
+    Table ta(&a, QStringLiteral("Items"));
+    ta.open();
+    a.startTransaction();
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("first")}});
+
+    std::atomic<bool> started{false};
+    QString error;
+    std::thread writer([&] {
+        try {
+            Database b(f.engine.get());
+            Table tb(&b, QStringLiteral("Items"));
+            tb.setTimeout(20000);
+            tb.open();
+            b.startTransaction();
+            started = true;
+            tb.last(); // waits here for a's write lock
+            appendRow(tb, {{QStringLiteral("Name"), tb.fieldByName(QStringLiteral("Name")).asString() + QStringLiteral(" then second")}});
+            b.commit();
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(100);
+    a.commit();
+    writer.join();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // b read inside its transaction only after a's commit, so it saw a's record.
+    QCOMPARE(column(ta, QStringLiteral("Name")), QStringList({"one", "two", "first", "first then second"}));
+}
+
+void TestSessions::concurrentCounterDraws()
+{
+    Folder f;
+    constexpr int kThreads = 6;
+    constexpr int kDraws = 25;
+    QList<QStringList> drawn(kThreads);
+    QStringList errors(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            try {
+                Database db(f.engine.get());
+                Table t(&db, QStringLiteral("Counter"));
+                t.setTimeout(30000);
+                t.open();
+                for (int n = 0; n < kDraws; ++n)
+                    drawn[i] << t.drawCounter();
+            } catch (const DbError &e) {
+                errors[i] = e.message();
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    QSet<QString> all;
+    for (int i = 0; i < kThreads; ++i) {
+        QVERIFY2(errors[i].isEmpty(), qPrintable(errors[i]));
+        for (const QString &n : drawn[i])
+            all.insert(n);
+    }
+    QCOMPARE(all.size(), kThreads * kDraws);
+    QSet<QString> expected;
+    for (int n = 1001; n <= 1000 + kThreads * kDraws; ++n)
+        expected.insert(QString::number(n));
+    QCOMPARE(all, expected);
+}
+
+void TestSessions::killedTransaction_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<bool>("midCommit"); // the kill left a half-written commit behind
+    QTest::newRow("normal commit") << "commit" << true << false;
+    QTest::newRow("killed before commit") << "hold" << false << false;
+    QTest::newRow("killed with one file written") << "kill-second-file" << false << true;
+    QTest::newRow("killed just before the commit point") << "kill-before-super-delete" << false << true;
+    QTest::newRow("killed just after the commit point") << "kill-after-super-delete" << true << true;
+}
+
+void TestSessions::killedTransaction()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, committed);
+    QFETCH(bool, midCommit);
+    QTemporaryDir dir;
+    QList<NewRecord> products;
+    for (int i = 1; i <= 20; ++i)
+        products.append({QStringLiteral("Products"),
+                         {{QStringLiteral("ProdCode"), QStringLiteral("P%1").arg(i)}, {QStringLiteral("ProdOnHand"), QStringLiteral("100")}}});
+    createDatabase(dir.path(), companySchema(), products);
+
+    QProcess child;
+    child.start(helperPath(), {dir.path(), mode});
+    QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    if (mode == QLatin1String("hold")) {
+        QVERIFY(child.waitForReadyRead(60000));
+        QCOMPARE(child.readAll().trimmed(), QByteArray("READY"));
+        child.kill();
+    }
+    QVERIFY(child.waitForFinished(60000));
+    if (mode == QLatin1String("commit")) {
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+    } else {
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit, child.readAllStandardError().constData());
+    }
+
+    if (midCommit) {
+        // The kill hit inside the commit: journals of the table files are still there.
+        QStringList journals;
+        QDirIterator it(dir.path(), {QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            journals << it.next();
+        QVERIFY2(!journals.isEmpty(), "no journal left behind: the kill point was not inside the commit");
+    }
+
+    LocalEngine engine(dir.path());
+    Database db(&engine);
+    Table inv(&db, QStringLiteral("Invs"));
+    Table lines(&db, QStringLiteral("idetail"));
+    Table prod(&db, QStringLiteral("Products"));
+    inv.open();
+    lines.open();
+    prod.open();
+    QCOMPARE(inv.recordCount(), committed ? 1 : 0);
+    QCOMPARE(lines.recordCount(), committed ? 99 : 0);
+    const QStringList onHand = column(prod, QStringLiteral("ProdOnHand"));
+    QCOMPARE(onHand, QStringList(20, committed ? QStringLiteral("90") : QStringLiteral("100")));
+    if (committed) {
+        QCOMPARE(inv.fieldByName(QStringLiteral("IvNum")).asString(), QStringLiteral("A1001"));
+        lines.last();
+        QCOMPARE(lines.fieldByName(QStringLiteral("Dtllineno")).asString(), QStringLiteral("A100199"));
+    }
+    // Every file is sound and writable again.
+    db.startTransaction();
+    appendRow(inv, {{QStringLiteral("IvNum"), QStringLiteral("A1002")}});
+    prod.first();
+    prod.edit();
+    prod.fieldByName(QStringLiteral("ProdOnHand")).setAsString(QStringLiteral("1"));
+    prod.post();
+    db.commit();
+    QCOMPARE(inv.recordCount(), committed ? 2 : 1);
+}
+
+QTEST_GUILESS_MAIN(TestSessions)
+#include "tst_sessions.moc"
