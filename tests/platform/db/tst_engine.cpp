@@ -86,6 +86,7 @@ private slots:
     void createDatabaseRefusals();
     void companyDatabase();
     void packAndReindex();
+    void manyTables();
     void clientCount();
     void emptyTable();
 };
@@ -972,6 +973,57 @@ void TestEngine::packAndReindex()
     t.setIndexName(QStringLiteral("byName"));
     t.first();
     QCOMPARE(t.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("n0"));
+}
+
+void TestEngine::manyTables()
+{
+    // Fifteen tables, more than one connection holds files at once: they are swapped in and out.
+    QTemporaryDir dir;
+    createDatabase(dir.path(), companySchema());
+    LocalEngine engine(dir.path());
+    Database db(&engine);
+    std::vector<std::unique_ptr<Table>> tables;
+    for (const TableDef &def : companySchema()) {
+        tables.push_back(std::make_unique<Table>(&db, def.name));
+        tables.back()->open();
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (auto &t : tables) {
+            t->append();
+            t->field(0).setAsString(QString::number(round)); // some first fields hold one character
+            if (t->tableName() == QLatin1String("PODetRec"))
+                t->fieldByName(QStringLiteral("DtlPONum")).setAsString(QStringLiteral("P1"));
+            t->post();
+        }
+    }
+    for (auto &t : tables) {
+        QCOMPARE(t->recordCount(), 2);
+        t->last();
+        QCOMPARE(t->field(0).asString(), QStringLiteral("1"));
+    }
+
+    // One transaction may hold at most ten of them; the eleventh is refused, the rest rolls back.
+    db.startTransaction();
+    int written = 0;
+    DbError error(DbError::Kind::Internal, {});
+    try {
+        for (auto &t : tables) {
+            t->first();
+            t->edit();
+            t->field(0).setAsString(QStringLiteral("9"));
+            t->post();
+            ++written;
+        }
+    } catch (const DbError &e) {
+        error = e;
+    }
+    QCOMPARE(written, 10);
+    QCOMPARE(error.kind(), DbError::Kind::State);
+    db.rollback();
+    for (auto &t : tables) {
+        t->first();
+        QCOMPARE(t->field(0).asString(), QStringLiteral("0"));
+    }
 }
 
 void TestEngine::clientCount()
