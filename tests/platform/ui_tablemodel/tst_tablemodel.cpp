@@ -1,0 +1,470 @@
+// The data-bound grid model: a large table opens with few rows read, rows anywhere in the
+// order read right, the view's current row and the table's cursor follow each other, and the
+// model follows index switches, filters and writes.
+
+#include "platform/db/Collation.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/LocalEngine.h"
+#include "platform/db/Table.h"
+#include "platform/db/TableFile.h"
+#include "platform/ui/TableModel.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <numeric>
+
+using namespace qvn;
+using qvn::ui::TableModel;
+using qvn::ui::TableViewLink;
+
+namespace {
+
+constexpr int kBig = 100000;
+
+db::TableDef itemsDef()
+{
+    db::TableDef t;
+    t.name = QStringLiteral("Items");
+    t.fields = {{QStringLiteral("Code"), 10, false}, {QStringLiteral("Name"), 20, false}, {QStringLiteral("Kind"), 1, false}};
+    t.indexes = {{QStringLiteral("byCode"), {QStringLiteral("Code")}, false, false},
+                 {QStringLiteral("byName"), {QStringLiteral("Name")}, false, false}};
+    return t;
+}
+
+QString codeOf(int i) { return QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')); }
+// A permutation of the record numbers, so the name order differs from the insertion order;
+// every other name is in lower case (the index compares without regard to case).
+QString nameOf(int i)
+{
+    const QString n = QStringLiteral("N%1").arg(qint64(i) * 7919 % kBig, 5, 10, QLatin1Char('0'));
+    return i % 2 ? n.toLower() : n;
+}
+QString kindOf(int i) { return QString(QLatin1Char("ABC"[i % 3])); }
+
+// Counts what every session of an engine asks for.
+struct Counts {
+    int fetches = 0;
+    qint64 rows = 0;
+    int counts = 0;
+};
+
+class CountingSession final : public db::SessionBackend {
+public:
+    CountingSession(std::unique_ptr<db::SessionBackend> inner, Counts &counts) : m_in(std::move(inner)), m_c(counts) {}
+    db::TableDef openTable(const QString &t, int ms) override { return m_in->openTable(t, ms); }
+    void closeTable(const QString &t) override { m_in->closeTable(t); }
+    QList<db::Row> fetch(const db::FetchRequest &r) override
+    {
+        QList<db::Row> rows = m_in->fetch(r);
+        ++m_c.fetches;
+        m_c.rows += rows.size();
+        return rows;
+    }
+    qint64 count(const QString &t, const db::FilterProgram &f, int fms, int ms) override
+    {
+        ++m_c.counts;
+        return m_in->count(t, f, fms, ms);
+    }
+    std::optional<db::Row> readRecord(const QString &t, qint64 id, int ms) override { return m_in->readRecord(t, id, ms); }
+    db::Row insertRecord(const QString &t, const QStringList &v, int ms) override { return m_in->insertRecord(t, v, ms); }
+    db::Row updateRecord(const QString &t, qint64 id, const QStringList &v, int ms) override
+    {
+        return m_in->updateRecord(t, id, v, ms);
+    }
+    void deleteRecord(const QString &t, qint64 id, int ms) override { m_in->deleteRecord(t, id, ms); }
+    void emptyTable(const QString &t, int ms) override { m_in->emptyTable(t, ms); }
+    void lockRecord(const QString &t, qint64 id) override { m_in->lockRecord(t, id); }
+    void unlockRecord(const QString &t, qint64 id) override { m_in->unlockRecord(t, id); }
+    void beginTransaction(int ms) override { m_in->beginTransaction(ms); }
+    void commitTransaction(int ms) override { m_in->commitTransaction(ms); }
+    void rollbackTransaction() override { m_in->rollbackTransaction(); }
+    bool inTransaction() const override { return m_in->inTransaction(); }
+    db::Row drawCounter(const QString &t, int ms) override { return m_in->drawCounter(t, ms); }
+
+private:
+    std::unique_ptr<db::SessionBackend> m_in;
+    Counts &m_c;
+};
+
+class CountingEngine final : public db::Engine {
+public:
+    explicit CountingEngine(const QString &folder) : m_in(folder) {}
+    std::unique_ptr<db::SessionBackend> createSession() override
+    {
+        return std::make_unique<CountingSession>(m_in.createSession(), counts);
+    }
+    int clientCount() override { return m_in.clientCount(); }
+    int startPackTable(const QString &t) override { return m_in.startPackTable(t); }
+    int startReindexTable(const QString &t, int i) override { return m_in.startReindexTable(t, i); }
+    db::TaskStatus taskStatus(int id) override { return m_in.taskStatus(id); }
+
+    Counts counts;
+
+private:
+    db::LocalEngine m_in;
+};
+
+
+const QList<ui::TableColumn> kColumns{{QStringLiteral("code"), QStringLiteral("Item Code")},
+                                      {QStringLiteral("Name"), QString()}};
+
+} // namespace
+
+class TestTableModel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void bigTableOpensWithFewRowsRead();
+    void rowsAnywhereInTheOrder_data();
+    void rowsAnywhereInTheOrder();
+    void nearbyRowsAfterFarJumpAreCheap();
+    void currentRowFollowsCursor();
+    void cursorFollowsView();
+    void followsIndexSwitch();
+    void followsFilter();
+    void followsWrites();
+    void disabledControlsDoNotFollow();
+    void closedTableShowsNothing();
+    void unknownColumnIsRefused();
+
+private:
+    void openBig(const QString &index);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CountingEngine> m_engine;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<db::Table> m_table;
+    QList<int> m_byName; // record numbers in name order
+};
+
+void TestTableModel::initTestCase()
+{
+    QList<db::NewRecord> records;
+    records.reserve(kBig);
+    for (int i = 0; i < kBig; ++i)
+        records.append(db::NewRecord{QStringLiteral("Items"),
+                                     {{QStringLiteral("Code"), codeOf(i)},
+                                      {QStringLiteral("Name"), nameOf(i)},
+                                      {QStringLiteral("Kind"), kindOf(i)}}});
+    db::createDatabase(m_dir.path(), {itemsDef()}, records);
+    m_engine = std::make_unique<CountingEngine>(m_dir.path());
+
+    m_byName.resize(kBig);
+    std::iota(m_byName.begin(), m_byName.end(), 0);
+    std::stable_sort(m_byName.begin(), m_byName.end(),
+                     [](int a, int b) { return db::compareKeyText(nameOf(a), nameOf(b)) < 0; });
+}
+
+void TestTableModel::cleanup()
+{
+    m_table.reset();
+    m_db.reset();
+}
+
+void TestTableModel::openBig(const QString &index)
+{
+    m_db = std::make_unique<db::Database>(m_engine.get());
+    m_table = std::make_unique<db::Table>(m_db.get(), QStringLiteral("Items"));
+    m_table->setIndexName(index);
+    m_table->open();
+}
+
+void TestTableModel::bigTableOpensWithFewRowsRead()
+{
+    openBig(QStringLiteral("byName"));
+    m_engine->counts = {};
+
+    TableModel model(m_table.get(), kColumns);
+    QTableView view;
+    view.resize(500, 400);
+    TableViewLink link(&view, &model);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.grab(); // paints: the view asks for the rows it shows
+
+    QCOMPARE(model.rowCount(), kBig);
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Item Code"));
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name")); // no caption: the field
+    QVERIFY2(m_engine->counts.rows <= 256, qPrintable(QString::number(m_engine->counts.rows)));
+    QVERIFY2(m_engine->counts.fetches <= 4, qPrintable(QString::number(m_engine->counts.fetches)));
+    QCOMPARE(m_engine->counts.counts, 1);
+    QCOMPARE(model.stats().rows, m_engine->counts.rows);
+
+    const int shown = view.rowAt(view.viewport()->height() - 1);
+    QVERIFY(shown > 5);
+    for (int row = 0; row <= shown; ++row) {
+        QCOMPARE(model.data(model.index(row, 0)).toString(), codeOf(m_byName[row]));
+        QCOMPARE(model.data(model.index(row, 1)).toString(), nameOf(m_byName[row]));
+    }
+    QCOMPARE(view.currentIndex().row(), 0);
+    QCOMPARE(model.currentRow(), 0);
+}
+
+void TestTableModel::rowsAnywhereInTheOrder_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("default pages") << 64;
+    QTest::newRow("small pages") << 10;
+    QTest::newRow("odd pages") << 333;
+}
+
+void TestTableModel::rowsAnywhereInTheOrder()
+{
+    QFETCH(int, pageSize);
+    openBig(QStringLiteral("byName"));
+    TableModel model(m_table.get(), kColumns);
+    model.setPageSize(pageSize);
+    model.reload();
+    // Jumps back and forth, the last rows, rows just around page edges.
+    const QList<int> rows{kBig - 1, 0, 50000, 49999, 50001, 99000, 1, 73333, 12345, kBig - 2, 64, 63, 128, 25000};
+    for (int row : rows)
+        QCOMPARE(model.data(model.index(row, 0)).toString(), codeOf(m_byName[row]));
+    QCOMPARE(model.data(model.index(kBig, 0)), QVariant());
+    QCOMPARE(model.bookmarkAt(70000).id, qint64(m_byName[70000]) + 1); // ids start at 1
+    QVERIFY(model.lastError().isEmpty());
+}
+
+void TestTableModel::nearbyRowsAfterFarJumpAreCheap()
+{
+    openBig(QStringLiteral("byName"));
+    TableModel model(m_table.get(), kColumns);
+    QCOMPARE(model.data(model.index(60000, 1)).toString(), nameOf(m_byName[60000]));
+    // Once the way there is known, a row a few pages away needs only a read near it.
+    model.resetStats();
+    QCOMPARE(model.data(model.index(60000 + 5 * model.pageSize(), 1)).toString(),
+             nameOf(m_byName[60000 + 5 * model.pageSize()]));
+    QCOMPARE(model.data(model.index(59000, 1)).toString(), nameOf(m_byName[59000]));
+    QVERIFY2(model.stats().rows <= 3000, qPrintable(QString::number(model.stats().rows)));
+}
+
+void TestTableModel::currentRowFollowsCursor()
+{
+    openBig(QStringLiteral("byName"));
+    TableModel model(m_table.get(), kColumns);
+    QTableView view;
+    view.resize(500, 400);
+    TableViewLink link(&view, &model);
+    QSignalSpy spy(&model, &TableModel::currentRowChanged);
+
+    struct Step {
+        const char *what;
+        std::function<void()> move;
+        int row;
+    };
+    const int target = 77777;
+    const QList<Step> steps{
+        {"gotoKey", [&] { m_table->setKey(); m_table->fieldByName(QStringLiteral("Name")).setAsString(nameOf(m_byName[target]).toUpper()); QVERIFY(m_table->gotoKey()); }, target},
+        {"next", [&] { m_table->next(); }, target + 1},
+        {"prior twice", [&] { m_table->prior(); m_table->prior(); }, target - 1},
+        {"last", [&] { m_table->last(); }, kBig - 1},
+        {"first", [&] { m_table->first(); }, 0},
+        {"nearest", [&] { m_table->setKey(); m_table->fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("N5")); m_table->gotoNearest(); }, 50000},
+        {"bookmark", [&] { m_table->gotoBookmark(db::Bookmark{qint64(m_byName[31]) + 1}); }, 31},
+    };
+    for (const Step &s : steps) {
+        s.move();
+        QVERIFY2(model.currentRow() == s.row, s.what);
+        QVERIFY2(view.currentIndex().row() == s.row, s.what);
+        QCOMPARE(model.data(model.index(s.row, 0)).toString(), m_table->fieldByName(QStringLiteral("Code")).asString());
+    }
+    QVERIFY(spy.count() >= steps.size());
+}
+
+void TestTableModel::cursorFollowsView()
+{
+    openBig(QStringLiteral("byName"));
+    TableModel model(m_table.get(), kColumns);
+    QTableView view;
+    TableViewLink link(&view, &model);
+
+    for (int row : {12345, 12346, 99999, 3}) {
+        view.setCurrentIndex(model.index(row, 1));
+        QCOMPARE(m_table->fieldByName(QStringLiteral("Code")).asString(), codeOf(m_byName[row]));
+        QCOMPARE(model.currentRow(), row);
+        QCOMPARE(view.currentIndex().row(), row);
+    }
+    // The table walks on from there in its own order.
+    m_table->next();
+    QCOMPARE(m_table->fieldByName(QStringLiteral("Code")).asString(), codeOf(m_byName[4]));
+    QCOMPARE(view.currentIndex().row(), 4);
+}
+
+void TestTableModel::followsIndexSwitch()
+{
+    openBig(QStringLiteral("byName"));
+    TableModel model(m_table.get(), kColumns);
+    QTableView view;
+    TableViewLink link(&view, &model);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    view.setCurrentIndex(model.index(40000, 0));
+    const int record = m_byName[40000];
+
+    // The current record stays current; its row is its place in the new order.
+    m_table->setIndexName(QStringLiteral("BYCODE"));
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(model.currentRow(), record);
+    QCOMPARE(view.currentIndex().row(), record);
+    QCOMPARE(model.data(model.index(0, 0)).toString(), codeOf(0));
+    QCOMPARE(model.data(model.index(kBig - 1, 0)).toString(), codeOf(kBig - 1));
+
+    m_table->setIndexNumber(0); // insertion order
+    QCOMPARE(resets.count(), 2);
+    QCOMPARE(model.currentRow(), record);
+    QCOMPARE(model.data(model.index(record, 1)).toString(), nameOf(record));
+}
+
+void TestTableModel::followsFilter()
+{
+    openBig(QStringLiteral("byCode"));
+    TableModel model(m_table.get(), kColumns);
+    QTableView view;
+    TableViewLink link(&view, &model);
+
+    m_table->setFilter(QStringLiteral("Kind = 'B'"));
+    QCOMPARE(model.rowCount(), kBig); // not in force yet
+    m_table->setFiltered(true);
+    QCOMPARE(model.rowCount(), kBig / 3); // 1, 4, 7, ... 99997
+    QCOMPARE(model.data(model.index(0, 0)).toString(), codeOf(1));
+    QCOMPARE(model.data(model.index(kBig / 3 - 1, 0)).toString(), codeOf(99997));
+    QCOMPARE(model.data(model.index(1000, 0)).toString(), codeOf(3001));
+    QCOMPARE(model.currentRow(), 0);
+
+    m_table->setFilter(QStringLiteral("Kind = 'C' and Code >= '099990'"));
+    QCOMPARE(model.rowCount(), 3); // 99992, 99995, 99998
+    QCOMPARE(model.data(model.index(2, 0)).toString(), codeOf(99998));
+    m_table->last();
+    QCOMPARE(view.currentIndex().row(), 2);
+
+    m_table->setFiltered(false);
+    QCOMPARE(model.rowCount(), kBig);
+}
+
+void TestTableModel::followsWrites()
+{
+    QTemporaryDir dir;
+    QList<db::NewRecord> records;
+    for (int i = 0; i < 10; ++i)
+        records.append({QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i * 10)}, {QStringLiteral("Name"), nameOf(i)}}});
+    db::createDatabase(dir.path(), {itemsDef()}, records);
+    db::LocalEngine engine(dir.path());
+    db::Database database(&engine);
+    db::Table table(&database, QStringLiteral("Items"));
+    table.setIndexName(QStringLiteral("byCode"));
+    table.open();
+    TableModel model(&table, kColumns);
+    QTableView view;
+    TableViewLink link(&view, &model);
+    QCOMPARE(model.rowCount(), 10);
+
+    // A new record lands in its place in the order and becomes the current row.
+    table.append();
+    table.fieldByName(QStringLiteral("Code")).setAsString(codeOf(45));
+    table.post();
+    QCOMPARE(model.rowCount(), 11);
+    QCOMPARE(model.currentRow(), 5);
+    QCOMPARE(view.currentIndex().row(), 5);
+    QCOMPARE(model.data(model.index(5, 0)).toString(), codeOf(45));
+
+    // An edit that moves the record in the order: the row follows it.
+    table.edit();
+    table.fieldByName(QStringLiteral("Code")).setAsString(codeOf(1));
+    table.post();
+    QCOMPARE(model.currentRow(), 1);
+    QCOMPARE(model.data(model.index(1, 0)).toString(), codeOf(1));
+
+    // Deleting moves to the next record.
+    table.deleteRecord();
+    QCOMPARE(model.rowCount(), 10);
+    QCOMPARE(model.currentRow(), 1);
+    QCOMPARE(model.data(model.index(1, 0)).toString(), codeOf(10));
+
+    // A rolled-back append disappears again.
+    database.startTransaction();
+    table.append();
+    table.fieldByName(QStringLiteral("Code")).setAsString(codeOf(2));
+    table.post();
+    QCOMPARE(model.rowCount(), 11);
+    database.rollback();
+    QCOMPARE(model.rowCount(), 10);
+    QCOMPARE(model.data(model.index(1, 0)).toString(), codeOf(10));
+}
+
+void TestTableModel::disabledControlsDoNotFollow()
+{
+    openBig(QStringLiteral("byName"));
+    TableModel model(m_table.get(), kColumns);
+    QTableView view;
+    TableViewLink link(&view, &model);
+    view.setCurrentIndex(model.index(10, 0));
+
+    model.disableControls();
+    model.disableControls();
+    model.resetStats();
+    // A command switches the index and walks the table.
+    m_table->setIndexName(QStringLiteral("byCode"));
+    for (int i = 0; i < 300; ++i)
+        m_table->next();
+    QCOMPARE(model.stats().requests, 0);
+    QCOMPARE(model.stats().counts, 0);
+    QCOMPARE(view.currentIndex().row(), 10);
+    m_table->setIndexName(QStringLiteral("byName"));
+    const db::Bookmark back{qint64(m_byName[10]) + 1};
+    m_table->gotoBookmark(back);
+
+    model.enableControls();
+    QCOMPARE(model.stats().counts, 0); // still disabled once
+    model.enableControls();
+    QCOMPARE(model.stats().counts, 1);
+    QCOMPARE(model.currentRow(), 10);
+    QCOMPARE(view.currentIndex().row(), 10);
+    model.enableControls(); // one too many changes nothing
+    QCOMPARE(model.stats().counts, 1);
+}
+
+void TestTableModel::closedTableShowsNothing()
+{
+    m_db = std::make_unique<db::Database>(m_engine.get());
+    m_table = std::make_unique<db::Table>(m_db.get(), QStringLiteral("Items"));
+    TableModel model(m_table.get(), kColumns);
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.currentRow(), -1);
+    m_table->open();
+    QCOMPARE(model.rowCount(), kBig);
+    QCOMPARE(model.currentRow(), 0);
+    m_table->close();
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.currentRow(), -1);
+    m_table.reset(); // a model whose table is gone shows nothing
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestTableModel::unknownColumnIsRefused()
+{
+    openBig(QStringLiteral("byName"));
+    TableModel model(m_table.get(), kColumns);
+    try {
+        model.setColumns({{QStringLiteral("Code"), {}}, {QStringLiteral("Colour"), {}}});
+        QFAIL("an unknown field was taken");
+    } catch (const db::DbError &e) {
+        QCOMPARE(e.kind(), db::DbError::Kind::BadName);
+        QCOMPARE(e.table(), QStringLiteral("Items"));
+        QCOMPARE(e.name(), QStringLiteral("Colour"));
+    }
+    QCOMPARE(model.columnCount(), 2);
+    QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Item Code"));
+}
+
+QTEST_MAIN(TestTableModel)
+#include "tst_tablemodel.moc"
