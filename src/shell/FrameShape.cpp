@@ -2,6 +2,7 @@
 
 #include "shell/FontColors.h"
 
+#include <QEvent>
 #include <QPainter>
 
 FrameShape::FrameShape(QWidget *parent) : QWidget(parent)
@@ -38,4 +39,23 @@ void FrameShape::paintEvent(QPaintEvent *)
     p.setPen(QPen(ColorToQColor(m_pen), 1));
     p.setBrush(ColorToQColor(m_brush));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void FrameShape::coverParent(int inset)
+{
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    if (m_inset < 0)
+        parent->installEventFilter(this);
+    m_inset = qMax(0, inset);
+    setGeometry(parent->rect().adjusted(m_inset, m_inset, -m_inset, -m_inset));
+    lower();
+}
+
+bool FrameShape::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_inset >= 0 && watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect().adjusted(m_inset, m_inset, -m_inset, -m_inset));
+    return QWidget::eventFilter(watched, event);
 }

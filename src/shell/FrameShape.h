@@ -24,10 +24,16 @@ public:
     // HeaderColor as brush, BorderColor as pen.
     void applyHeaderColors();
 
+    // Lays the shape under its parent's other children and keeps it over the parent's whole area (less the
+    // inset on every side) as the parent is resized.
+    void coverParent(int inset = 0);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::uint32_t m_brush = 0xFF00000Fu;
     std::uint32_t m_pen = 0;
+    int m_inset = -1; // -1: not following the parent
 };
