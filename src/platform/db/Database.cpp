@@ -98,8 +98,16 @@ void Database::unregisterTable(Table *table)
 
 void Database::transactionEnded()
 {
+    // What was read inside the transaction may have been rolled back.
     for (Table *t : std::as_const(m_tables))
-        t->afterTransaction();
+        t->dropCachedRows();
+}
+
+void Database::tableWritten(const QString &table, Table *writer)
+{
+    for (Table *t : std::as_const(m_tables))
+        if (t != writer && t->tableName().compare(table, Qt::CaseInsensitive) == 0)
+            t->dropCachedRows();
 }
 
 } // namespace qvn::db

@@ -58,6 +58,8 @@ private:
     void registerTable(Table *table);
     void unregisterTable(Table *table);
     void transactionEnded();
+    // A handle wrote to a table: the other handles of it drop the rows they hold.
+    void tableWritten(const QString &table, Table *writer);
 
     Engine *m_engine = nullptr;
     std::unique_ptr<SessionBackend> m_session;

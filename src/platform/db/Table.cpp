@@ -310,7 +310,13 @@ int Table::growBatch()
     return b;
 }
 
-FetchRequest Table::request(FetchMode mode, int limit) const
+std::optional<Row> Table::currentRecord() const
+{
+    const Row *row = m_open ? current() : nullptr;
+    return row ? std::optional<Row>(*row) : std::nullopt;
+}
+
+FetchRequest Table::fetchRequest(FetchMode mode, int limit) const
 {
     FetchRequest r;
     r.table = m_tableName;
@@ -326,7 +332,7 @@ FetchRequest Table::request(FetchMode mode, int limit) const
 QList<Row> Table::fetchFromCurrent(FetchMode mode, int limit)
 {
     const Row *row = current();
-    FetchRequest r = request(mode, limit);
+    FetchRequest r = fetchRequest(mode, limit);
     r.key = recordKey(m_def, m_index, row->values);
     r.id = row->id;
     return session().fetch(r);
@@ -356,7 +362,7 @@ void Table::first()
     checkBrowseMode();
     m_batch = kFirstBatch;
     const int limit = growBatch();
-    QList<Row> rows = session().fetch(request(FetchMode::First, limit));
+    QList<Row> rows = session().fetch(fetchRequest(FetchMode::First, limit));
     const bool empty = rows.isEmpty();
     setRows(std::move(rows), 0);
     m_lastDirection = 1;
@@ -370,7 +376,7 @@ void Table::last()
     checkBrowseMode();
     m_batch = kFirstBatch;
     const int limit = growBatch();
-    QList<Row> rows = session().fetch(request(FetchMode::Last, limit));
+    QList<Row> rows = session().fetch(fetchRequest(FetchMode::Last, limit));
     std::reverse(rows.begin(), rows.end());
     const bool empty = rows.isEmpty();
     const int cur = int(rows.size()) - 1;
@@ -479,11 +485,11 @@ void Table::refresh()
     emit currentChanged();
 }
 
-void Table::afterTransaction()
+void Table::dropCachedRows()
 {
     if (!m_open)
         return;
-    // What was read inside the transaction may have been rolled back: keep only the position.
+    // Keep only the position: what else was read may have changed.
     if (const Row *row = current()) {
         const Row keep = *row;
         const bool bof = m_bof;
@@ -493,6 +499,12 @@ void Table::afterTransaction()
         m_eof = eof;
     }
     emit dataChanged();
+}
+
+void Table::written()
+{
+    if (m_database)
+        m_database->tableWritten(m_tableName, this);
 }
 
 // --- fields ----------------------------------------------------------------------------------
@@ -606,7 +618,7 @@ bool Table::gotoKey()
                       m_tableName);
     if (m_keyBuffer.size() != m_def.indexes[m_index - 1].fields.size())
         m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
-    FetchRequest r = request(FetchMode::AtOrAfter, kSeekBatch);
+    FetchRequest r = fetchRequest(FetchMode::AtOrAfter, kSeekBatch);
     r.key = m_keyBuffer;
     QList<Row> rows = session().fetch(r);
     if (rows.isEmpty()
@@ -631,7 +643,7 @@ void Table::gotoNearest()
                       m_tableName);
     if (m_keyBuffer.size() != m_def.indexes[m_index - 1].fields.size())
         m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
-    FetchRequest r = request(FetchMode::AtOrAfter, kSeekBatch);
+    FetchRequest r = fetchRequest(FetchMode::AtOrAfter, kSeekBatch);
     r.key = m_keyBuffer;
     QList<Row> rows = session().fetch(r);
     if (rows.isEmpty()) {
@@ -733,6 +745,7 @@ void Table::post()
     m_buffer.clear();
     m_modified = false;
     placeOn(row);
+    written();
     emit dataChanged();
     emit currentChanged();
 }
@@ -779,7 +792,7 @@ void Table::deleteRecord()
         m_modified = false;
     }
     // The next record takes its place; after the last one, the new last one.
-    FetchRequest r = request(FetchMode::After, kFirstBatch);
+    FetchRequest r = fetchRequest(FetchMode::After, kFirstBatch);
     r.key = recordKey(m_def, m_index, gone.values);
     r.id = gone.id;
     QList<Row> rows = s.fetch(r);
@@ -787,7 +800,7 @@ void Table::deleteRecord()
         setRows(std::move(rows), 0);
         m_bof = m_eof = false;
     } else {
-        QList<Row> before = s.fetch(request(FetchMode::Last, kFirstBatch));
+        QList<Row> before = s.fetch(fetchRequest(FetchMode::Last, kFirstBatch));
         std::reverse(before.begin(), before.end());
         const bool empty = before.isEmpty();
         const int cur = int(before.size()) - 1;
@@ -796,6 +809,7 @@ void Table::deleteRecord()
     }
     m_batch = kFirstBatch;
     m_lastDirection = 0;
+    written();
     emit dataChanged();
     emit currentChanged();
 }
@@ -807,6 +821,7 @@ void Table::emptyTable()
         cancel();
     session().emptyTable(m_tableName, timeout());
     clearCursor();
+    written();
     emit dataChanged();
     emit currentChanged();
 }
@@ -816,6 +831,7 @@ QString Table::drawCounter()
     checkBrowseMode();
     const Row row = session().drawCounter(m_tableName, timeout());
     placeOn(row);
+    written();
     emit dataChanged();
     emit currentChanged();
     return row.values.value(0);

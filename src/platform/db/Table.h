@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace qvn::db {
 
 class Database;
@@ -174,6 +176,11 @@ public:
     QString value(int position) const;
     void setValue(int position, const QString &value);
 
+    // For views that read rows in this table's order without moving its cursor (a grid): the
+    // current record as last read, and a request in the selected index with the active filter.
+    std::optional<Row> currentRecord() const;
+    FetchRequest fetchRequest(FetchMode mode, int limit) const;
+
 signals:
     // The set or the order of the records may have changed (open, close, a write, a filter or
     // index change, a transaction end).
@@ -191,13 +198,13 @@ private:
     int selectedIndexOnOpen() const;
     [[noreturn]] void unknownIndex(const QString &name) const;
     const Row *current() const;
-    FetchRequest request(FetchMode mode, int limit) const;
     QList<Row> fetchFromCurrent(FetchMode mode, int limit);
     int growBatch();
     void setRows(QList<Row> rows, int current);
     void placeOn(const Row &row);
     void clearCursor();
-    void afterTransaction();
+    void dropCachedRows();
+    void written(); // tells the other handles of this table in the session
     int keyPosition(int fieldPosition) const; // -1 when not a key field of the selected index
     FilterProgram activeProgram() const { return m_filtered ? m_program : FilterProgram{}; }
 

@@ -79,6 +79,7 @@ private slots:
     void badFilters();
     void filterTimeout();
     void transactionSeesOwnWrites();
+    void handlesOfOneSessionSeeEachOthersWrites();
     void counterArithmetic_data();
     void counterArithmetic();
     void counterDraws();
@@ -742,6 +743,34 @@ void TestEngine::transactionSeesOwnWrites()
     QCOMPARE(column(t, QStringLiteral("Name")), QStringList({"before"}));
     fx.db->rollback(); // nothing to roll back: no error
     QCOMPARE(expectError([&] { fx.db->commit(); }).kind(), DbError::Kind::State);
+}
+
+void TestEngine::handlesOfOneSessionSeeEachOthersWrites()
+{
+    Fixture fx;
+    Table a(fx.db.get(), QStringLiteral("Items"));
+    Table b(fx.db.get(), QStringLiteral("items"));
+    a.setIndexName(QStringLiteral("byName"));
+    a.open();
+    b.open();
+    for (const char *n : {"a", "c", "e"})
+        appendRow(b, {{QStringLiteral("Name"), QString::fromLatin1(n)}});
+    a.first(); // a holds all three rows now
+    appendRow(b, {{QStringLiteral("Name"), QStringLiteral("b")}});
+    b.last(); // "b" in insertion order
+    b.prior(); // "e"
+    b.edit();
+    b.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("bb"));
+    b.post();
+    QCOMPARE(a.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("a"));
+    a.next();
+    QCOMPARE(a.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("b"));
+    a.next();
+    QCOMPARE(a.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("bb"));
+    a.next();
+    QCOMPARE(a.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("c"));
+    a.next();
+    QVERIFY(a.eof());
 }
 
 void TestEngine::counterArithmetic_data()
