@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/DataModule.h"
 #include "shell/FrameShape.h"
 #include "shell/Help.h"
 #include "shell/Helpers.h"
@@ -88,6 +89,23 @@ const QList<FindTableSpec> &specs()
 }
 
 } // namespace
+
+qvn::db::Table *FindDataModuleTable(const QString &tableName)
+{
+    if (!DataModule1)
+        return nullptr;
+    if (tableName == QLatin1String("Invs"))
+        return DataModule1->InvTbl;
+    if (tableName == QLatin1String("PORec"))
+        return DataModule1->POTbl;
+    if (tableName == QLatin1String("Customer"))
+        return DataModule1->CustTbl;
+    if (tableName == QLatin1String("Vendors"))
+        return DataModule1->VendTbl;
+    if (tableName == QLatin1String("Products"))
+        return DataModule1->ProdTbl;
+    return nullptr;
+}
 
 const FindTableSpec *FindTableSpecFor(const QString &findTable)
 {
@@ -299,7 +317,9 @@ void TFindBox::FindBtnClick()
     int count = 0;
     QString error;
     try {
-        qvn::db::Table *table = spec && FindTableLookup ? FindTableLookup(spec->tableName) : nullptr;
+        qvn::db::Table *table = !spec ? nullptr
+                                : FindTableLookup ? FindTableLookup(spec->tableName)
+                                                  : FindDataModuleTable(spec->tableName);
         if (!table)
             throw qvn::db::DbError(qvn::db::DbError::Kind::State,
                                    spec ? QStringLiteral("Table %1 is not available.").arg(spec->tableName)

@@ -29,8 +29,12 @@ class Table;
 extern QString FindTable;
 
 // How the dialog reaches the open table component of a table name ("Invs", "PORec", "Customer", "Vendors",
-// "Products"): set by the data module. Null, or a null result, means the table is not available.
+// "Products"). While it is empty the dialog takes the data module's components (FindDataModuleTable); a null
+// result means the table is not available.
 extern std::function<qvn::db::Table *(const QString &tableName)> FindTableLookup;
+
+// The component of DataModule1 for the table name (InvTbl, POTbl, CustTbl, VendTbl, ProdTbl), or nullptr.
+qvn::db::Table *FindDataModuleTable(const QString &tableName);
 
 struct FindColumn
 {

@@ -8,6 +8,7 @@
 #include "platform/db/LocalEngine.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/DataModule.h"
 #include "shell/FindBox.h"
 #include "shell/FrameShape.h"
 
@@ -58,6 +59,7 @@ private slots:
     void dialogNothingFound();
     void dialogDatabaseError();
     void dialogListClicks();
+    void dialogUsesTheDataModuleByDefault();
 
 private:
     Table *table(const QString &name) { return m_tables.value(name); }
@@ -391,6 +393,38 @@ void TestFindBox::dialogListClicks()
     QCOMPARE(ShowModal(&box), int(mrOk));
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QVERIFY(!box.focusedItem());
+}
+
+void TestFindBox::dialogUsesTheDataModuleByDefault()
+{
+    TDataModule1 module(m_engine.get());
+    DataModule1 = &module;
+    const auto lookup = FindTableLookup;
+    FindTableLookup = nullptr;
+    QCOMPARE(FindDataModuleTable(QStringLiteral("Invs")), module.InvTbl);
+    QCOMPARE(FindDataModuleTable(QStringLiteral("PORec")), module.POTbl);
+    QCOMPARE(FindDataModuleTable(QStringLiteral("Customer")), module.CustTbl);
+    QCOMPARE(FindDataModuleTable(QStringLiteral("Vendors")), module.VendTbl);
+    QCOMPARE(FindDataModuleTable(QStringLiteral("Products")), module.ProdTbl);
+    QCOMPARE(FindDataModuleTable(QStringLiteral("idetail")), nullptr);
+
+    module.InvTbl->open();
+    TFindBox box;
+    FindTable = QStringLiteral("Inv");
+    DialogScript script;
+    script.onModal<TFindBox>([](TFindBox *d) {
+        d->FindText->setText(QStringLiteral("a100"));
+        d->FindBtn->click();
+        d->ExitBtn->click();
+        return DialogScript::FormResult;
+    });
+    QCOMPARE(ShowModal(&box), int(mrOk));
+    FindTableLookup = lookup;
+    DataModule1 = nullptr;
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(box.ListView1->topLevelItemCount(), 2);
+    // Ascending by the sort date: the January invoice first.
+    QCOMPARE(box.focusedItem()->text(1), QStringLiteral("A1002"));
 }
 
 QTEST_MAIN(TestFindBox)
