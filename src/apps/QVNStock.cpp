@@ -1,11 +1,8 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "shell/ProgramStart.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("QVNStock"));
-    w.show();
-    return app.exec();
+    // The remote engine is not wired in yet: without a data module the login reports that no server was
+    // reached.
+    return RunQVNStock(argc, argv, {});
 }
