@@ -1,0 +1,107 @@
+#pragma once
+// The requests of the remote engine and how the server answers them (the frame format is in
+// Wire.h).
+//
+// Conversation:
+//   1. The client sends Hello (magic, protocol version, the alias it wants, login name and
+//      password hash). An empty alias asks only for the server's description: the server
+//      answers with its name and aliases and closes the connection. A named alias the server
+//      does not serve, another protocol version or anything but Hello first is answered with
+//      an error and the connection is closed.
+//   2. After a Hello with an alias the connection is one client of the server: it has one
+//      session of the server's engine (record locks, transaction, open tables), which ends
+//      when the connection ends, however it ends.
+//   3. Each request gets exactly one reply, in request order. A fetch reply may come as
+//      several frames: Status::Partial frames carry rows and a final Status::Ok frame carries
+//      the rest.
+//
+// Pipelining: inside a transaction the client sends writes whose result it can work out
+// itself (insert, update, delete, empty, lock, unlock) with the pipelined flag and does not
+// wait for their replies; it reads them before the reply of its next ordinary request. When a
+// pipelined request fails inside a transaction, the server remembers it and refuses to commit
+// that transaction, so a write that failed unseen can never be committed; the client reports
+// the first such error from its next ordinary request.
+//
+// Request and reply bodies (after the payload header):
+//   Hello        -> magic:u32 version:u16 alias:str user:str passwordHash:u32
+//                <- version:u16 serverName:str aliases:strs clientId:i64
+//   Ping         (client)  -> ;  <- (empty)
+//   Pong         (answer to a server ping; no reply)
+//   ResetSession -> ; <- (empty)   ends the session (rollback, unlock) and starts a new one
+//   OpenTable    -> table timeout:i32           <- TableDef
+//   CloseTable   -> table                       <- (empty)
+//   Fetch        -> FetchRequest                <- rows (count:u32 then rows; in chunks)
+//   Count        -> table filter filterTimeout:i32 timeout:i32   <- count:i64
+//   ReadRecord   -> table id:i64 timeout:i32    <- optional row
+//   Insert       -> table values:strs timeout:i32               <- row (pipelined: id:i64)
+//   Update       -> table id:i64 values:strs timeout:i32        <- row (pipelined: empty)
+//   Delete       -> table id:i64 timeout:i32    <- (empty)
+//   EmptyTable   -> table timeout:i32           <- (empty)
+//   Lock/Unlock  -> table id:i64                <- (empty)
+//   Begin        -> timeout:i32                 <- (empty)
+//   Commit       -> timeout:i32                 <- (empty)
+//   Rollback     -> ;                           <- (empty)
+//   DrawCounter  -> table timeout:i32           <- row
+//   ClientCount  -> ;                           <- count:i32
+//   StartPack    -> table                       <- task:i32
+//   StartReindex -> table index:i32             <- task:i32
+//   TaskStatus   -> task:i32                    <- TaskStatus
+// An error reply (Status::Error) carries a DbError: kind:u8 message table name.
+
+#include <QString>
+#include <QtGlobal>
+
+namespace qvn::proto {
+
+inline constexpr quint32 HelloMagic = 0x51564E53; // "QVNS"
+inline constexpr quint16 ProtocolVersion = 1;
+// The alias under which a server serves its data folder.
+inline const QString DefaultAlias = QStringLiteral("NWSTK");
+
+enum class Op : quint8 {
+    Hello = 1,
+    Ping = 2,
+    Pong = 3,
+    ResetSession = 4,
+
+    OpenTable = 10,
+    CloseTable = 11,
+    Fetch = 12,
+    Count = 13,
+    ReadRecord = 14,
+    Insert = 15,
+    Update = 16,
+    Delete = 17,
+    EmptyTable = 18,
+    Lock = 19,
+    Unlock = 20,
+
+    Begin = 30,
+    Commit = 31,
+    Rollback = 32,
+
+    DrawCounter = 40,
+
+    ClientCount = 50,
+    StartPack = 51,
+    StartReindex = 52,
+    TaskStatus = 53,
+};
+
+// Whether a request code names a request.
+bool isKnownOp(quint8 code);
+const char *opName(Op op);
+
+enum class Status : quint8 {
+    Ok = 0,
+    Error = 1,
+    Partial = 2, // more frames of the same reply follow
+    Ping = 3,    // a ping from the server (id 0)
+};
+
+// Request flags.
+inline constexpr quint8 FlagPipelined = 0x01;
+// Reply flags.
+inline constexpr quint8 FlagInTransaction = 0x01;
+
+} // namespace qvn::proto

@@ -1,0 +1,152 @@
+#pragma once
+// The message format between the remote engine and the database server.
+//
+// A connection carries frames in both directions:
+//
+//   frame   := length:u32 payload            length = bytes of payload, 1 .. MaxFrameSize
+//   payload := id:u32 code:u8 flags:u8 body
+//
+// All integers are big-endian; a string is its UTF-8 byte count (u32) followed by the bytes; a
+// list is its element count (u32) followed by the elements. A reader checks every count
+// against the bytes that are left and against the limits below before it allocates anything,
+// so a malformed or hostile frame costs no more memory than its own size.
+//
+// Client -> server frames are requests: code = Op, flags bit 0 = pipelined (the client does
+// not wait for the reply; see Protocol.h). Server -> client frames are replies to the request
+// with the same id (code = Status, flags bit 0 = the session is in a transaction after the
+// request), or a ping from the server (id 0, code Status::Ping), which the client answers with
+// a request Op::Pong (id 0).
+
+#include "platform/db/Backend.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Schema.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QtEndian>
+
+#include <optional>
+#include <stdexcept>
+
+namespace qvn::proto {
+
+inline constexpr quint32 MaxFrameSize = 16u * 1024u * 1024u; // bytes of one payload
+inline constexpr quint32 MaxListLength = 65536;              // strings of a list, filter terms
+inline constexpr int FrameHeaderSize = 4;                    // the length
+inline constexpr int PayloadHeaderSize = 6;                  // id, code, flags
+// A fetch reply is cut into frames of about this size (the last one says the reply is done).
+inline constexpr int ReplyChunkSize = 1024 * 1024;
+
+// A frame or body that breaks the format. The message says what was wrong, for the log and
+// for the error reply.
+class ProtocolError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Appends to a byte array. Frames: begin() reserves the length, end() fills it in.
+class Writer {
+public:
+    explicit Writer(QByteArray &out) : m_out(out) {}
+
+    void u8(quint8 v) { m_out.append(char(v)); }
+    void boolean(bool v) { u8(v ? 1 : 0); }
+    void u16(quint16 v) { put(qToBigEndian(v)); }
+    void u32(quint32 v) { put(qToBigEndian(v)); }
+    void i32(qint32 v) { put(qToBigEndian(v)); }
+    void i64(qint64 v) { put(qToBigEndian(v)); }
+    void str(const QString &s);
+    void strs(const QStringList &list);
+
+    // Starts a frame: reserves its length and writes the payload header.
+    void beginFrame(quint32 id, quint8 code, quint8 flags);
+    // Fills in the length of the frame begun last. Throws ProtocolError when the payload is
+    // larger than MaxFrameSize.
+    void endFrame();
+    qsizetype frameBytes() const { return m_out.size() - m_frameStart - FrameHeaderSize; }
+
+private:
+    template<typename T>
+    void put(T v) { m_out.append(reinterpret_cast<const char *>(&v), sizeof v); }
+
+    QByteArray &m_out;
+    qsizetype m_frameStart = -1;
+};
+
+// Reads one payload. Every read checks what is left and throws ProtocolError.
+class Reader {
+public:
+    Reader(const char *data, qsizetype size) : m_p(data), m_end(data + size) {}
+    explicit Reader(const QByteArray &data) : Reader(data.constData(), data.size()) {}
+
+    quint8 u8();
+    bool boolean();
+    quint16 u16();
+    quint32 u32();
+    qint32 i32();
+    qint64 i64();
+    QString str();
+    QStringList strs();
+    // A count of elements each at least minBytes long, checked against what is left and max.
+    quint32 count(qsizetype minBytes, quint32 max = MaxListLength);
+
+    qsizetype remaining() const { return m_end - m_p; }
+    bool atEnd() const { return m_p == m_end; }
+    // Throws when bytes are left over (a body longer than its request).
+    void expectEnd() const;
+
+private:
+    void need(qsizetype n) const;
+    template<typename T>
+    T get()
+    {
+        need(sizeof(T));
+        T v;
+        memcpy(&v, m_p, sizeof v);
+        m_p += sizeof v;
+        return qFromBigEndian(v);
+    }
+
+    const char *m_p;
+    const char *m_end;
+};
+
+// The header of a payload.
+struct FrameHeader {
+    quint32 id = 0;
+    quint8 code = 0;
+    quint8 flags = 0;
+};
+FrameHeader readHeader(Reader &r);
+
+// Finds complete frames in a receive buffer. Returns the payload size when the buffer holds
+// a whole frame at offset, 0 when more bytes are needed; throws ProtocolError when the
+// announced length is 0 or larger than maxFrame (nothing after it can be trusted).
+quint32 completeFrame(const QByteArray &buffer, qsizetype offset, quint32 maxFrame = MaxFrameSize);
+// The announced length at offset (4 bytes must be there).
+quint32 announcedLength(const QByteArray &buffer, qsizetype offset);
+
+// ---- Values of the engine interface ---------------------------------------------------------
+
+void writeError(Writer &w, const db::DbError &e);
+db::DbError readError(Reader &r);
+
+void writeTableDef(Writer &w, const db::TableDef &def);
+db::TableDef readTableDef(Reader &r);
+
+void writeRow(Writer &w, const db::Row &row);
+db::Row readRow(Reader &r);
+void writeOptionalRow(Writer &w, const std::optional<db::Row> &row);
+std::optional<db::Row> readOptionalRow(Reader &r);
+
+void writeFilter(Writer &w, const db::FilterProgram &program);
+db::FilterProgram readFilter(Reader &r);
+
+void writeFetchRequest(Writer &w, const db::FetchRequest &request);
+db::FetchRequest readFetchRequest(Reader &r);
+
+void writeTaskStatus(Writer &w, const db::TaskStatus &status);
+db::TaskStatus readTaskStatus(Reader &r);
+
+} // namespace qvn::proto

@@ -1,0 +1,553 @@
+#include "platform/remote/Channel.h"
+
+#include "platform/net/InterfaceList.h"
+#include "platform/net/ConnectionManager.h"
+
+#include <QDeadlineTimer>
+#include <QLocalSocket>
+#include <QTcpSocket>
+
+#include <atomic>
+
+namespace qvn::remote {
+
+using db::DbError;
+using proto::Op;
+using proto::ProtocolError;
+using proto::Reader;
+using proto::Status;
+using proto::Writer;
+
+namespace {
+
+// Beyond this many unanswered pipelined requests the sender waits for their replies first.
+constexpr int MaxPipelined = 2000;
+// Beyond this much unsent data the sender waits for the link to take it.
+constexpr qint64 MaxUnsentBytes = 1024 * 1024;
+
+std::atomic<int> g_replyGraceMs{5000};
+
+int replyWait(int timeoutMs)
+{
+    return qMax(timeoutMs, 0) + g_replyGraceMs.load();
+}
+
+} // namespace
+
+int replyGraceMs()
+{
+    return g_replyGraceMs.load();
+}
+
+void setReplyGraceMs(int ms)
+{
+    g_replyGraceMs.store(qMax(ms, 0));
+}
+
+// ---- Endpoint ------------------------------------------------------------------------------
+
+std::optional<Endpoint> Endpoint::fromServerEntry(const QString &entry)
+{
+    QString name, host;
+    quint16 port = net::DefaultServerPort;
+    if (!net::parseServerEntry(entry.trimmed(), &name, &host, &port))
+        return std::nullopt;
+    host = host.trimmed();
+    if (host.isEmpty())
+        return std::nullopt;
+    Endpoint e;
+    e.kind = Kind::Tcp;
+    e.host = host;
+    e.port = port;
+    return e;
+}
+
+Endpoint Endpoint::local(const QString &name)
+{
+    Endpoint e;
+    e.kind = Kind::Local;
+    e.localName = name.isEmpty() ? net::singleUserSocketName() : name;
+    return e;
+}
+
+QString Endpoint::text() const
+{
+    if (kind == Kind::Local)
+        return QStringLiteral("the single-user server %1").arg(localName);
+    return host + u':' + QString::number(port);
+}
+
+// ---- Opening -------------------------------------------------------------------------------
+
+Channel::Channel(const Endpoint &endpoint) : m_endpoint(endpoint) {}
+
+Channel::~Channel()
+{
+    close();
+}
+
+std::unique_ptr<Channel> Channel::open(const Endpoint &endpoint, const QString &alias, int timeoutMs)
+{
+    std::unique_ptr<Channel> c(new Channel(endpoint));
+    c->connectTo(timeoutMs);
+    c->m_server = c->greet(alias, timeoutMs);
+    return c;
+}
+
+ServerInfo Channel::describe(const Endpoint &endpoint, int timeoutMs)
+{
+    std::unique_ptr<Channel> c(new Channel(endpoint));
+    c->connectTo(timeoutMs);
+    ServerInfo info = c->greet(QString(), timeoutMs);
+    c->close();
+    return info;
+}
+
+void Channel::connectTo(int timeoutMs)
+{
+    const int wait = qMax(timeoutMs, 1);
+    if (m_endpoint.kind == Endpoint::Kind::Tcp) {
+        m_tcp = std::make_unique<QTcpSocket>();
+        QHostAddress target;
+        const bool literal = target.setAddress(m_endpoint.host);
+        // The interface the connection manager chose carries connections to other machines;
+        // a server on this machine is reached over loopback as it is.
+        const net::ChosenInterface chosen = net::chosenInterface();
+        if (!chosen.address.isNull() && !(literal && target.isLoopback()))
+            m_tcp->bind(chosen.address);
+        m_tcp->connectToHost(m_endpoint.host, m_endpoint.port);
+        if (!m_tcp->waitForConnected(wait)) {
+            const QString why = m_tcp->error() == QAbstractSocket::SocketTimeoutError
+                                    ? QStringLiteral("no answer within %1 ms").arg(wait)
+                                    : m_tcp->errorString();
+            m_broken = true;
+            m_brokenReason = why;
+            throw DbError(DbError::Kind::Connection,
+                          QStringLiteral("The database server at %1 cannot be reached: %2").arg(m_endpoint.text(), why));
+        }
+        m_tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_tcp->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        m_dev = m_tcp.get();
+        connect(m_tcp.get(), &QTcpSocket::readyRead, this, &Channel::onReadyRead);
+        connect(m_tcp.get(), &QTcpSocket::disconnected, this, &Channel::onDisconnected);
+    } else {
+        m_local = std::make_unique<QLocalSocket>();
+        m_local->connectToServer(m_endpoint.localName);
+        if (!m_local->waitForConnected(wait)) {
+            const QString why = m_local->errorString();
+            m_broken = true;
+            m_brokenReason = why;
+            throw DbError(DbError::Kind::Connection,
+                          QStringLiteral("The database server at %1 cannot be reached: %2").arg(m_endpoint.text(), why));
+        }
+        m_dev = m_local.get();
+        connect(m_local.get(), &QLocalSocket::readyRead, this, &Channel::onReadyRead);
+        connect(m_local.get(), &QLocalSocket::disconnected, this, &Channel::onDisconnected);
+    }
+}
+
+ServerInfo Channel::greet(const QString &alias, int timeoutMs)
+{
+    ServerInfo info;
+    call(
+        Op::Hello,
+        [&](Writer &w) {
+            w.u32(proto::HelloMagic);
+            w.u16(proto::ProtocolVersion);
+            w.str(alias);
+            w.str(QString());   // no login is given to the server
+            w.u32(0);
+        },
+        timeoutMs,
+        [&](Reader &r) {
+            const quint16 version = r.u16();
+            if (version != proto::ProtocolVersion)
+                throw ProtocolError("the server answered in another protocol version");
+            info.name = r.str();
+            info.aliases = r.strs();
+            info.clientId = r.i64();
+            r.expectEnd();
+        });
+    return info;
+}
+
+void Channel::close()
+{
+    if (m_dev) {
+        if (m_tcp) {
+            m_tcp->disconnect(this);
+            m_tcp->disconnectFromHost();
+            m_tcp->abort();
+        }
+        if (m_local) {
+            m_local->disconnect(this);
+            m_local->disconnectFromServer();
+            m_local->abort();
+        }
+    }
+    if (!m_broken) {
+        m_broken = true;
+        m_brokenReason = QStringLiteral("the connection was closed");
+    }
+    m_pending.clear();
+    m_inTransaction = false;
+}
+
+bool Channel::connected() const
+{
+    if (m_tcp)
+        return m_tcp->state() == QAbstractSocket::ConnectedState;
+    if (m_local)
+        return m_local->state() == QLocalSocket::ConnectedState;
+    return false;
+}
+
+// ---- Failures ------------------------------------------------------------------------------
+
+void Channel::breakOff(const QString &reason)
+{
+    if (!m_broken) {
+        m_broken = true;
+        m_brokenReason = reason;
+    }
+    if (m_tcp) {
+        m_tcp->disconnect(this);
+        m_tcp->abort();
+    }
+    if (m_local) {
+        m_local->disconnect(this);
+        m_local->abort();
+    }
+    m_pending.clear();
+    m_inTransaction = false;
+}
+
+void Channel::fail(DbError::Kind kind, const QString &message)
+{
+    breakOff(message);
+    throw DbError(kind, message);
+}
+
+void Channel::checkOpen() const
+{
+    if (m_broken)
+        throw DbError(DbError::Kind::Connection, QStringLiteral("The connection to the database server at %1 is lost (%2)")
+                                                     .arg(m_endpoint.text(), m_brokenReason));
+}
+
+// ---- Frames --------------------------------------------------------------------------------
+
+quint32 Channel::nextId()
+{
+    if (++m_lastId == 0)
+        m_lastId = 1;
+    return m_lastId;
+}
+
+QByteArray Channel::frame(quint32 id, Op op, quint8 flags, const BodyWriter &body)
+{
+    QByteArray out;
+    Writer w(out);
+    w.beginFrame(id, quint8(op), flags);
+    if (body)
+        body(w);
+    try {
+        w.endFrame();
+    } catch (const ProtocolError &) {
+        throw DbError(DbError::Kind::BadValue,
+                      QStringLiteral("A request to the database server is larger than %1 bytes").arg(proto::MaxFrameSize));
+    }
+    return out;
+}
+
+void Channel::send(const QByteArray &bytes, int timeoutMs)
+{
+    m_dev->write(bytes);
+    if (m_tcp)
+        m_tcp->flush();
+    else
+        m_local->flush();
+    // Keep what waits in the client's own buffer small; the server reads while we wait.
+    QDeadlineTimer deadline(replyWait(timeoutMs));
+    while (m_dev->bytesToWrite() > MaxUnsentBytes) {
+        if (!connected())
+            fail(DbError::Kind::Connection, QStringLiteral("The connection to the database server at %1 broke")
+                                                .arg(m_endpoint.text()));
+        if (deadline.hasExpired())
+            fail(DbError::Kind::Timeout,
+                 QStringLiteral("The database server at %1 took no request for %2 ms").arg(m_endpoint.text()).arg(replyWait(timeoutMs)));
+        // Reading the replies meanwhile keeps the server from stalling on them.
+        if (m_dev->waitForBytesWritten(50))
+            deadline.setRemainingTime(replyWait(timeoutMs));
+        if (m_dev->bytesAvailable() > 0) {
+            m_in.append(m_dev->readAll());
+            pump();
+        }
+    }
+}
+
+std::pair<const char *, quint32> Channel::readFrame(int waitMs)
+{
+    QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        quint32 n = 0;
+        try {
+            n = proto::completeFrame(m_in, m_inPos);
+        } catch (const ProtocolError &e) {
+            fail(DbError::Kind::Connection, QStringLiteral("The database server at %1 sent a broken reply (%2)")
+                                                .arg(m_endpoint.text(), QString::fromUtf8(e.what())));
+        }
+        if (n > 0) {
+            const char *p = m_in.constData() + m_inPos + proto::FrameHeaderSize;
+            m_inPos += proto::FrameHeaderSize + n;
+            return {p, n};
+        }
+        if (m_inPos > 0) {
+            m_in.remove(0, m_inPos);
+            m_inPos = 0;
+        }
+        if (m_dev->bytesAvailable() > 0) {
+            m_in.append(m_dev->readAll());
+            continue;
+        }
+        if (!connected())
+            fail(DbError::Kind::Connection,
+                 QStringLiteral("The connection to the database server at %1 was lost").arg(m_endpoint.text()));
+        if (deadline.hasExpired())
+            fail(DbError::Kind::Timeout, QStringLiteral("The database server at %1 did not answer within %2 ms")
+                                             .arg(m_endpoint.text())
+                                             .arg(waitMs));
+        if (m_dev->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000))))
+            m_in.append(m_dev->readAll());
+    }
+}
+
+bool Channel::handleFrame(const char *payload, quint32 size, quint32 awaited, const ReplyReader *reader,
+                          std::optional<DbError> &awaitedError)
+{
+    try {
+        Reader r(payload, size);
+        const proto::FrameHeader h = proto::readHeader(r);
+        const Status status = Status(h.code);
+        if (status == Status::Ping) {
+            if (h.id != 0)
+                throw ProtocolError("a ping with a request number");
+            // Answer at once; the server only wants to hear that we are here.
+            QByteArray pong = frame(0, Op::Pong, 0, {});
+            m_dev->write(pong);
+            if (m_tcp)
+                m_tcp->flush();
+            else
+                m_local->flush();
+            return false;
+        }
+        if (status != Status::Ok && status != Status::Error && status != Status::Partial)
+            throw ProtocolError("a reply of an unknown kind");
+        m_inTransaction = (h.flags & proto::FlagInTransaction) != 0;
+        if (h.id == 0 && status == Status::Error) {
+            // The server refuses the connection as a whole (a peer it does not serve, a request
+            // it could not read) and closes it.
+            DbError e = proto::readError(r);
+            breakOff(e.message());
+            throw e;
+        }
+        if (m_pending.empty() || m_pending.front().id != h.id)
+            throw ProtocolError("a reply to no request");
+        const Pending p = m_pending.front();
+        if (!p.pipelined) {
+            if (p.id != awaited)
+                throw ProtocolError("a reply out of turn");
+            if (status == Status::Error) {
+                awaitedError = proto::readError(r);
+                m_pending.pop_front();
+                return true;
+            }
+            if (reader && *reader)
+                (*reader)(r);
+            else
+                r.expectEnd();
+            if (status == Status::Partial)
+                return false;
+            m_pending.pop_front();
+            return true;
+        }
+        if (status == Status::Partial)
+            throw ProtocolError("a pipelined reply in parts");
+        m_pending.pop_front();
+        if (status == Status::Error) {
+            DbError e = proto::readError(r);
+            if (p.placeholder != 0)
+                m_failedPlaceholders.insert_or_assign(p.placeholder, e);
+            if (p.mode == PipelineMode::Checked && !m_pipelineError)
+                m_pipelineError = e;
+            return false;
+        }
+        if (p.placeholder != 0) {
+            const qint64 real = r.i64();
+            m_placeholderToReal.insert(p.placeholder, real);
+            m_realToPlaceholder.insert(real, p.placeholder);
+        }
+        return false;
+    } catch (const ProtocolError &e) {
+        fail(DbError::Kind::Connection, QStringLiteral("The database server at %1 sent a broken reply (%2)")
+                                            .arg(m_endpoint.text(), QString::fromUtf8(e.what())));
+    }
+}
+
+// Handles the frames that are already here, without waiting.
+void Channel::pump()
+{
+    std::optional<DbError> unused;
+    for (;;) {
+        quint32 n = 0;
+        try {
+            n = proto::completeFrame(m_in, m_inPos);
+        } catch (const ProtocolError &e) {
+            fail(DbError::Kind::Connection, QStringLiteral("The database server at %1 sent a broken reply (%2)")
+                                                .arg(m_endpoint.text(), QString::fromUtf8(e.what())));
+        }
+        if (n == 0)
+            break;
+        const char *p = m_in.constData() + m_inPos + proto::FrameHeaderSize;
+        m_inPos += proto::FrameHeaderSize + n;
+        handleFrame(p, n, 0, nullptr, unused);
+    }
+    if (m_inPos > 0) {
+        m_in.remove(0, m_inPos);
+        m_inPos = 0;
+    }
+}
+
+// ---- Requests ------------------------------------------------------------------------------
+
+namespace {
+struct BusyGuard {
+    explicit BusyGuard(bool &flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+    ~BusyGuard() { m_flag = m_was; }
+    bool &m_flag;
+    bool m_was;
+};
+} // namespace
+
+void Channel::call(Op op, const BodyWriter &body, int timeoutMs, const ReplyReader &reply, EarlierErrors earlier)
+{
+    checkOpen();
+    BusyGuard busy(m_busy);
+    const quint32 id = nextId();
+    const QByteArray bytes = frame(id, op, 0, body);
+    m_pending.push_back(Pending{id, op, false, PipelineMode::Checked, 0});
+    send(bytes, timeoutMs);
+    std::optional<DbError> error;
+    const int wait = replyWait(timeoutMs);
+    for (;;) {
+        const auto [p, n] = readFrame(wait);
+        if (handleFrame(p, n, id, &reply, error))
+            break;
+    }
+    if (m_inPos > 0) {
+        m_in.remove(0, m_inPos);
+        m_inPos = 0;
+    }
+    if (m_pipelineError && earlier != EarlierErrors::Keep) {
+        std::optional<DbError> first;
+        first.swap(m_pipelineError);
+        if (earlier == EarlierErrors::Throw)
+            throw *first;
+    }
+    if (error)
+        throw *error;
+}
+
+void Channel::post(Op op, const BodyWriter &body, PipelineMode mode, int timeoutMs, qint64 placeholder)
+{
+    checkOpen();
+    BusyGuard busy(m_busy);
+    const quint32 id = nextId();
+    const QByteArray bytes = frame(id, op, proto::FlagPipelined, body);
+    m_pending.push_back(Pending{id, op, true, mode, placeholder});
+    send(bytes, timeoutMs);
+    if (m_dev->bytesAvailable() > 0)
+        m_in.append(m_dev->readAll());
+    pump();
+    if (int(m_pending.size()) > MaxPipelined)
+        waitPipelined(timeoutMs);
+}
+
+void Channel::waitPipelined(int timeoutMs)
+{
+    checkOpen();
+    BusyGuard busy(m_busy);
+    std::optional<DbError> unused;
+    const int wait = replyWait(timeoutMs);
+    while (!m_pending.empty()) {
+        const auto [p, n] = readFrame(wait);
+        handleFrame(p, n, 0, nullptr, unused);
+    }
+    if (m_inPos > 0) {
+        m_in.remove(0, m_inPos);
+        m_inPos = 0;
+    }
+}
+
+qint64 Channel::realId(qint64 id, int timeoutMs)
+{
+    if (!isPlaceholder(id))
+        return id;
+    auto found = m_placeholderToReal.constFind(id);
+    if (found == m_placeholderToReal.constEnd()) {
+        const auto failed = m_failedPlaceholders.find(id);
+        if (failed == m_failedPlaceholders.end()) {
+            bool waiting = false;
+            for (const Pending &p : m_pending)
+                waiting = waiting || p.placeholder == id;
+            if (waiting)
+                waitPipelined(timeoutMs);
+            found = m_placeholderToReal.constFind(id);
+        }
+    }
+    if (found != m_placeholderToReal.constEnd())
+        return found.value();
+    const auto failed = m_failedPlaceholders.find(id);
+    if (failed != m_failedPlaceholders.end())
+        throw failed->second;
+    throw DbError(DbError::Kind::NotFound, QStringLiteral("The record was not stored"));
+}
+
+qint64 Channel::publicId(qint64 realId) const
+{
+    if (m_realToPlaceholder.isEmpty())
+        return realId;
+    return m_realToPlaceholder.value(realId, realId);
+}
+
+// ---- While idle ----------------------------------------------------------------------------
+
+void Channel::onReadyRead()
+{
+    if (m_busy || m_broken)
+        return;
+    BusyGuard busy(m_busy);
+    try {
+        m_in.append(m_dev->readAll());
+        pump();
+    } catch (const DbError &) {
+        // The channel is broken now; the next request says so.
+    }
+}
+
+void Channel::onDisconnected()
+{
+    if (m_busy || m_broken)
+        return;
+    // Replies that came with the close still count (a refusal says why).
+    try {
+        BusyGuard busy(m_busy);
+        if (m_dev->bytesAvailable() > 0)
+            m_in.append(m_dev->readAll());
+        pump();
+    } catch (const DbError &) {
+    }
+    breakOff(QStringLiteral("the server closed the connection"));
+}
+
+} // namespace qvn::remote

@@ -1,0 +1,436 @@
+#include "platform/remote/RemoteEngine.h"
+
+#include "platform/db/Collation.h"
+#include "platform/db/DbError.h"
+#include "platform/remote/ClientTransport.h"
+
+#include <QHash>
+
+namespace qvn::remote {
+
+using db::DbError;
+using db::Row;
+using proto::Op;
+using proto::Reader;
+using proto::Writer;
+using Mode = Channel::PipelineMode;
+
+struct RemoteEngine::State {
+    std::shared_ptr<Channel> main;
+    bool mainInUse = false;
+};
+
+namespace {
+
+class RemoteSession final : public db::SessionBackend {
+public:
+    RemoteSession(std::shared_ptr<RemoteEngine::State> state, std::shared_ptr<Channel> channel, bool ownChannel,
+                  RemoteEngine::Options options)
+        : m_state(std::move(state)), m_ch(std::move(channel)), m_own(ownChannel), m_options(options)
+    {
+    }
+
+    ~RemoteSession() override
+    {
+        if (m_own) {
+            m_ch->close();
+            return;
+        }
+        if (m_ch->isOpen()) {
+            try {
+                // The connection stays for the engine; the server-side session starts afresh.
+                m_ch->post(Op::ResetSession, {}, Mode::Ignored, m_options.timeoutMs);
+            } catch (const DbError &) {
+            }
+        }
+        if (m_state->main == m_ch)
+            m_state->mainInUse = false;
+    }
+
+    db::TableDef openTable(const QString &table, int timeoutMs) override
+    {
+        db::TableDef def;
+        m_ch->call(
+            Op::OpenTable,
+            [&](Writer &w) {
+                w.str(table);
+                w.i32(timeoutMs);
+            },
+            timeoutMs,
+            [&](Reader &r) {
+                def = proto::readTableDef(r);
+                r.expectEnd();
+            });
+        m_defs.insert(table.toLower(), def);
+        m_defs.insert(def.name.toLower(), def);
+        return def;
+    }
+
+    void closeTable(const QString &table) override
+    {
+        m_ch->post(Op::CloseTable, [&](Writer &w) { w.str(table); }, Mode::Ignored, m_options.timeoutMs);
+    }
+
+    QList<Row> fetch(const db::FetchRequest &request) override
+    {
+        db::FetchRequest q = request;
+        if (q.mode == db::FetchMode::After || q.mode == db::FetchMode::Before)
+            q.id = m_ch->realId(q.id, q.timeoutMs);
+        QList<Row> rows;
+        const qsizetype most = qMax(q.limit, 1);
+        m_ch->call(
+            Op::Fetch, [&](Writer &w) { proto::writeFetchRequest(w, q); }, q.timeoutMs,
+            [&](Reader &r) {
+                const quint32 n = r.count(12, proto::MaxFrameSize / 12);
+                if (rows.size() + qsizetype(n) > most)
+                    throw proto::ProtocolError("more rows than asked for");
+                rows.reserve(rows.size() + n);
+                for (quint32 i = 0; i < n; ++i)
+                    rows.append(proto::readRow(r));
+                r.expectEnd();
+            });
+        for (Row &row : rows)
+            row.id = m_ch->publicId(row.id);
+        return rows;
+    }
+
+    qint64 count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override
+    {
+        qint64 n = 0;
+        m_ch->call(
+            Op::Count,
+            [&](Writer &w) {
+                w.str(table);
+                proto::writeFilter(w, filter);
+                w.i32(filterTimeoutMs);
+                w.i32(timeoutMs);
+            },
+            timeoutMs,
+            [&](Reader &r) {
+                n = r.i64();
+                r.expectEnd();
+            });
+        return n;
+    }
+
+    std::optional<Row> readRecord(const QString &table, qint64 id, int timeoutMs) override
+    {
+        const qint64 real = m_ch->realId(id, timeoutMs);
+        std::optional<Row> row;
+        m_ch->call(
+            Op::ReadRecord,
+            [&](Writer &w) {
+                w.str(table);
+                w.i64(real);
+                w.i32(timeoutMs);
+            },
+            timeoutMs,
+            [&](Reader &r) {
+                row = proto::readOptionalRow(r);
+                r.expectEnd();
+            });
+        if (row)
+            row->id = m_ch->publicId(row->id);
+        return row;
+    }
+
+    Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override
+    {
+        const db::TableDef *def = pipelineDef(table);
+        auto body = [&](Writer &w) {
+            w.str(table);
+            w.strs(values);
+            w.i32(timeoutMs);
+        };
+        if (def) {
+            Row row;
+            row.id = m_ch->newPlaceholder();
+            row.values = storedValues(*def, values);
+            m_ch->post(Op::Insert, body, Mode::Checked, timeoutMs, row.id);
+            return row;
+        }
+        return callForRow(Op::Insert, body, timeoutMs);
+    }
+
+    Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override
+    {
+        const qint64 real = m_ch->realId(id, timeoutMs);
+        auto body = [&](Writer &w) {
+            w.str(table);
+            w.i64(real);
+            w.strs(values);
+            w.i32(timeoutMs);
+        };
+        if (const db::TableDef *def = pipelineDef(table)) {
+            Row row;
+            row.id = id;
+            row.values = storedValues(*def, values);
+            m_ch->post(Op::Update, body, Mode::Checked, timeoutMs);
+            return row;
+        }
+        return callForRow(Op::Update, body, timeoutMs);
+    }
+
+    void deleteRecord(const QString &table, qint64 id, int timeoutMs) override
+    {
+        const qint64 real = m_ch->realId(id, timeoutMs);
+        send(Op::Delete, [&](Writer &w) {
+            w.str(table);
+            w.i64(real);
+            w.i32(timeoutMs);
+        }, timeoutMs, pipelining());
+    }
+
+    void emptyTable(const QString &table, int timeoutMs) override
+    {
+        send(Op::EmptyTable, [&](Writer &w) {
+            w.str(table);
+            w.i32(timeoutMs);
+        }, timeoutMs, pipelining());
+    }
+
+    void lockRecord(const QString &table, qint64 id) override
+    {
+        const qint64 real = m_ch->realId(id, m_options.timeoutMs);
+        send(Op::Lock, [&](Writer &w) {
+            w.str(table);
+            w.i64(real);
+        }, m_options.timeoutMs, pipelining());
+    }
+
+    void unlockRecord(const QString &table, qint64 id) override
+    {
+        const qint64 real = m_ch->realId(id, m_options.timeoutMs);
+        // Outside a transaction the caller may go on to tell someone the record is free, so
+        // the unlock waits for the server like any other request.
+        send(Op::Unlock, [&](Writer &w) {
+            w.str(table);
+            w.i64(real);
+        }, m_options.timeoutMs, pipelining());
+    }
+
+    void beginTransaction(int timeoutMs) override
+    {
+        m_ch->call(Op::Begin, [&](Writer &w) { w.i32(timeoutMs); }, timeoutMs);
+    }
+
+    void commitTransaction(int timeoutMs) override
+    {
+        m_ch->call(Op::Commit, [&](Writer &w) { w.i32(timeoutMs); }, timeoutMs);
+    }
+
+    void rollbackTransaction() override
+    {
+        if (!m_ch->isOpen())
+            return;   // the server rolled it back when the connection ended
+        m_ch->call(Op::Rollback, {}, m_options.timeoutMs, {}, Channel::EarlierErrors::Discard);
+    }
+
+    bool inTransaction() const override { return m_ch->isOpen() && m_ch->inTransaction(); }
+
+    Row drawCounter(const QString &table, int timeoutMs) override
+    {
+        return callForRow(Op::DrawCounter, [&](Writer &w) {
+            w.str(table);
+            w.i32(timeoutMs);
+        }, timeoutMs);
+    }
+
+private:
+    bool pipelining() const { return m_options.pipelining && m_ch->isOpen() && m_ch->inTransaction(); }
+
+    // The definition to work out a pipelined write's result with; nullptr when the write must
+    // wait for the server instead.
+    const db::TableDef *pipelineDef(const QString &table) const
+    {
+        if (!pipelining())
+            return nullptr;
+        const auto it = m_defs.constFind(table.toLower());
+        return it == m_defs.constEnd() ? nullptr : &it.value();
+    }
+
+    static QStringList storedValues(const db::TableDef &def, const QStringList &values)
+    {
+        QStringList out;
+        out.reserve(def.fields.size());
+        for (qsizetype i = 0; i < def.fields.size(); ++i)
+            out.append(db::cutToWidth(values.value(i), def.fields[i].width));
+        return out;
+    }
+
+    Row callForRow(Op op, const Channel::BodyWriter &body, int timeoutMs)
+    {
+        Row row;
+        m_ch->call(op, body, timeoutMs, [&](Reader &r) {
+            row = proto::readRow(r);
+            r.expectEnd();
+        });
+        row.id = m_ch->publicId(row.id);
+        return row;
+    }
+
+    void send(Op op, const Channel::BodyWriter &body, int timeoutMs, bool pipelined)
+    {
+        if (pipelined)
+            m_ch->post(op, body, Mode::Checked, timeoutMs);
+        else
+            m_ch->call(op, body, timeoutMs);
+    }
+
+    std::shared_ptr<RemoteEngine::State> m_state;
+    std::shared_ptr<Channel> m_ch;
+    bool m_own;
+    RemoteEngine::Options m_options;
+    QHash<QString, db::TableDef> m_defs; // lower-case table name
+};
+
+} // namespace
+
+// ---- Engine --------------------------------------------------------------------------------
+
+RemoteEngine::RemoteEngine(net::Transport *transport, Options options)
+    : m_transport(transport), m_options(options), m_state(std::make_shared<State>())
+{
+    if (!m_transport)
+        throw std::invalid_argument("the remote engine needs a transport");
+}
+
+RemoteEngine::~RemoteEngine() = default;
+
+std::unique_ptr<RemoteEngine> RemoteEngine::forServer(const QString &server, const QString &alias, Options options)
+{
+    auto transport = std::make_unique<ClientTransport>(alias);
+    const QString s = server.trimmed();
+    if (s.compare(QLatin1String("local"), Qt::CaseInsensitive) == 0
+        || s.startsWith(QLatin1String("local:"), Qt::CaseInsensitive)) {
+        transport->setProtocol(net::TffProtocolType::ptSingleUser);
+        transport->setSingleUserName(s.mid(6));
+    } else {
+        transport->setProtocol(net::TffProtocolType::ptTCPIP);
+        transport->setServerName(s);
+    }
+    auto engine = std::make_unique<RemoteEngine>(transport.get(), options);
+    engine->m_ownTransport = std::move(transport);
+    return engine;
+}
+
+std::shared_ptr<Channel> RemoteEngine::mainChannel()
+{
+    ClientTransport *ct = ClientTransport::find(m_transport);
+    if (!ct)
+        throw DbError(DbError::Kind::Connection, QStringLiteral("The database transport is not a link to a database server"));
+    if (!m_transport->isConnected()) {
+        qint64 clientId = 0;
+        int result = net::ResultServerNotFound;
+        try {
+            result = m_transport->connect(QString(), 0, m_options.timeoutMs, clientId);
+        } catch (const std::exception &e) {
+            throw DbError(DbError::Kind::Connection, QString::fromUtf8(e.what()));
+        }
+        if (result != net::ResultOk || !ct->channel())
+            throw DbError(DbError::Kind::Connection,
+                          QStringLiteral("No database server could be connected to (result %1)").arg(result));
+    }
+    std::shared_ptr<Channel> ch = ct->channel();
+    if (!ch)
+        throw DbError(DbError::Kind::Connection, QStringLiteral("The database transport is not connected"));
+    if (m_state->main != ch) {
+        m_state->main = ch;
+        m_state->mainInUse = false;
+    }
+    return ch;
+}
+
+void RemoteEngine::connectNow()
+{
+    mainChannel();
+}
+
+bool RemoteEngine::isConnected() const
+{
+    return m_transport->isConnected();
+}
+
+void RemoteEngine::disconnectNow()
+{
+    if (ClientTransport *ct = ClientTransport::find(m_transport))
+        ct->disconnect();
+    m_state->main.reset();
+    m_state->mainInUse = false;
+}
+
+ServerInfo RemoteEngine::server() const
+{
+    return m_state->main ? m_state->main->server() : ServerInfo();
+}
+
+std::unique_ptr<db::SessionBackend> RemoteEngine::createSession()
+{
+    std::shared_ptr<Channel> ch = mainChannel();
+    if (!m_state->mainInUse) {
+        m_state->mainInUse = true;
+        return std::make_unique<RemoteSession>(m_state, ch, false, m_options);
+    }
+    ClientTransport *ct = ClientTransport::find(m_transport);
+    std::shared_ptr<Channel> own(Channel::open(ch->endpoint(), ct->aliasName(), m_options.timeoutMs).release());
+    return std::make_unique<RemoteSession>(m_state, own, true, m_options);
+}
+
+int RemoteEngine::clientCount()
+{
+    int n = 0;
+    mainChannel()->call(
+        Op::ClientCount, {}, m_options.timeoutMs,
+        [&](Reader &r) {
+            n = r.i32();
+            r.expectEnd();
+        },
+        Channel::EarlierErrors::Keep);
+    return n;
+}
+
+int RemoteEngine::startPackTable(const QString &table)
+{
+    int task = 0;
+    mainChannel()->call(
+        Op::StartPack, [&](Writer &w) { w.str(table); }, m_options.timeoutMs,
+        [&](Reader &r) {
+            task = r.i32();
+            r.expectEnd();
+        },
+        Channel::EarlierErrors::Keep);
+    return task;
+}
+
+int RemoteEngine::startReindexTable(const QString &table, int indexNumber)
+{
+    int task = 0;
+    mainChannel()->call(
+        Op::StartReindex,
+        [&](Writer &w) {
+            w.str(table);
+            w.i32(indexNumber);
+        },
+        m_options.timeoutMs,
+        [&](Reader &r) {
+            task = r.i32();
+            r.expectEnd();
+        },
+        Channel::EarlierErrors::Keep);
+    return task;
+}
+
+db::TaskStatus RemoteEngine::taskStatus(int taskId)
+{
+    db::TaskStatus status;
+    mainChannel()->call(
+        Op::TaskStatus, [&](Writer &w) { w.i32(taskId); }, m_options.timeoutMs,
+        [&](Reader &r) {
+            status = proto::readTaskStatus(r);
+            r.expectEnd();
+        },
+        Channel::EarlierErrors::Keep);
+    return status;
+}
+
+} // namespace qvn::remote

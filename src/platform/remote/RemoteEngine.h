@@ -1,0 +1,86 @@
+#pragma once
+// The remote engine: the engine interface of platform/db/Backend.h over a link to qvnserver.
+//
+// The engine reaches the server through a transport: a ClientTransport, or the connection
+// manager wrapping one (the data module's chain). It connects through the transport when it
+// first needs the server; the transport's connect step runs the manager's server search.
+//
+// Sessions: the first session uses the transport's connection (one connection is one client
+// of the server); a second session open at the same time gets a connection of its own. Ending
+// a session ends its server-side session too (transaction rolled back, record locks released).
+//
+// Requests and time-outs: every request carries the table's time-out, which the server uses
+// when it has to wait for a table another session is writing; the client waits that long plus
+// replyGraceMs() for the reply and then fails with DbError Timeout. Requests without a table
+// time-out use Options::timeoutMs. A lost connection fails every request with DbError
+// Connection, never a hang; the session does not reconnect by itself (its locks and its
+// transaction are gone with the connection).
+//
+// Round trips: inside a transaction, insert, update, delete, empty, lock and unlock are sent
+// pipelined: the call returns at once with the result worked out on this side (the values cut
+// to their widths, from the table definition openTable returned), and a failure is reported by
+// the next request that waits for the server - at the latest the commit, which the server
+// refuses for a transaction with a failed write. A pipelined insert returns a provisional
+// record id (Channel::PlaceholderBase and up); the session accepts it wherever it takes a
+// record id and reports that record under the same id in every later result, so the caller
+// never sees the difference. Outside a transaction every request waits for its reply (close
+// table excepted, which cannot fail).
+//
+// A remote engine and its sessions are used by the thread that made them.
+
+#include "platform/db/Backend.h"
+#include "platform/net/ConnectionManager.h"
+#include "platform/proto/Protocol.h"
+#include "platform/remote/Channel.h"
+
+#include <memory>
+
+namespace qvn::remote {
+
+class ClientTransport;
+
+class RemoteEngine final : public db::Engine {
+public:
+    struct Options {
+        int timeoutMs = 10000;    // connecting, and requests that carry no table time-out
+        bool pipelining = true;   // false: every request waits for its reply
+    };
+
+    // The transport must outlive the engine.
+    explicit RemoteEngine(net::Transport *transport, Options options);
+    explicit RemoteEngine(net::Transport *transport) : RemoteEngine(transport, Options()) {}
+    // An engine with a transport of its own, pointed at "<name>@<host>[:<port>]" (TCP) or, for
+    // "local" or "local:<socket name>", the single-user server of this machine.
+    static std::unique_ptr<RemoteEngine> forServer(const QString &server, const QString &alias, Options options);
+    static std::unique_ptr<RemoteEngine> forServer(const QString &server)
+    {
+        return forServer(server, proto::DefaultAlias, Options());
+    }
+    ~RemoteEngine() override;
+
+    // Connects now (else the first request does). Throws DbError Connection.
+    void connectNow();
+    bool isConnected() const;
+    // Ends the connection (and with it the server-side session of the first session).
+    void disconnectNow();
+    // The server's greeting (empty before the connection).
+    ServerInfo server() const;
+
+    std::unique_ptr<db::SessionBackend> createSession() override;
+    int clientCount() override;
+    int startPackTable(const QString &table) override;
+    int startReindexTable(const QString &table, int indexNumber) override;
+    db::TaskStatus taskStatus(int taskId) override;
+
+    struct State;
+
+private:
+    std::shared_ptr<Channel> mainChannel();
+
+    net::Transport *m_transport;
+    std::unique_ptr<ClientTransport> m_ownTransport;
+    Options m_options;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace qvn::remote

@@ -1,0 +1,365 @@
+#include "platform/server/DatabaseServer.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/LocalEngine.h"
+#include "platform/net/ConnectionManager.h"
+#include "platform/net/Discovery.h"
+#include "platform/proto/Protocol.h"
+#include "platform/proto/Wire.h"
+#include "platform/server/ServerConnection.h"
+#include "platform/server/TableFileLocks.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTcpServer>
+
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace qvn::server {
+
+using db::DbError;
+
+class DatabaseServer::TcpListener : public QTcpServer {
+public:
+    explicit TcpListener(DatabaseServer *owner) : m_owner(owner) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_owner->acceptTcp(descriptor); }
+
+private:
+    DatabaseServer *m_owner;
+};
+
+class DatabaseServer::LocalListener : public QLocalServer {
+public:
+    explicit LocalListener(DatabaseServer *owner) : m_owner(owner) {}
+
+protected:
+    void incomingConnection(quintptr descriptor) override { m_owner->acceptLocal(descriptor); }
+
+private:
+    DatabaseServer *m_owner;
+};
+
+struct DatabaseServer::Impl {
+    TableFileLocks locks;
+    std::unique_ptr<db::LocalEngine> engine;
+    std::unique_ptr<TcpListener> tcp;
+    std::unique_ptr<LocalListener> local;
+    std::unique_ptr<net::DiscoveryResponder> discovery;
+    std::vector<std::unique_ptr<ServerConnection>> connections;
+    AllowedNetworks allowed;
+    QString name;
+    QString address;
+    bool running = false;
+};
+
+namespace {
+
+void logToStderr(const QString &line)
+{
+    const QByteArray text = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                             + QStringLiteral(" qvnserver: ") + line + u'\n')
+                                .toLocal8Bit();
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+QHostAddress peerOf(qintptr descriptor)
+{
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    if (::getpeername(int(descriptor), reinterpret_cast<sockaddr *>(&ss), &len) != 0)
+        return {};
+    return QHostAddress(reinterpret_cast<const sockaddr *>(&ss));
+}
+
+// A short error reply to a refused peer, sent without waiting (the socket is new, so its
+// buffer has room), so the workstation can say why it was turned away.
+void sendRefusal(qintptr descriptor, const QString &message)
+{
+    QByteArray out;
+    proto::Writer w(out);
+    w.beginFrame(0, quint8(proto::Status::Error), 0);
+    proto::writeError(w, DbError(DbError::Kind::Connection, message));
+    w.endFrame();
+    (void)::send(int(descriptor), out.constData(), size_t(out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(int(descriptor), SHUT_WR);
+}
+
+bool isAnyAddress(const QHostAddress &a)
+{
+    return a == QHostAddress(QHostAddress::AnyIPv4) || a == QHostAddress(QHostAddress::Any)
+           || a == QHostAddress(QHostAddress::AnyIPv6);
+}
+
+} // namespace
+
+DatabaseServer::DatabaseServer(ServerSettings settings, QObject *parent)
+    : QObject(parent), m_shared(std::make_shared<ServerShared>()), m_settings(std::move(settings)),
+      m_interfaces(net::defaultInterfaceSource()), m_log(logToStderr), m_impl(std::make_unique<Impl>())
+{
+}
+
+DatabaseServer::~DatabaseServer()
+{
+    stop();
+}
+
+void DatabaseServer::setLog(LogFunction log)
+{
+    m_log = log ? std::move(log) : LogFunction(logToStderr);
+}
+
+void DatabaseServer::setInterfaceSource(net::InterfaceSource source)
+{
+    m_interfaces = source ? std::move(source) : net::defaultInterfaceSource();
+}
+
+void DatabaseServer::log(const QString &line) const
+{
+    m_shared->log(line);
+}
+
+void DatabaseServer::start()
+{
+    if (m_impl->running)
+        return;
+    checkSettings(m_settings);
+    Impl &d = *m_impl;
+    d.name = m_settings.effectiveName();
+    d.allowed = m_settings.allow ? AllowedNetworks(*m_settings.allow) : AllowedNetworks();
+    d.allowed.setInterfaceSource(m_interfaces);
+
+    m_shared->logFunction = m_log;
+    m_shared->serverName = d.name;
+    m_shared->aliases = QStringList{proto::DefaultAlias};
+    m_shared->pingIntervalMs = m_settings.pingIntervalMs;
+    m_shared->pingTimeoutMs = m_settings.pingTimeoutMs;
+    m_shared->pollIntervalMs = qMax(10, m_settings.pollIntervalMs);
+
+    const QFileInfo folder(m_settings.dataFolder);
+    if (!folder.isDir())
+        throw std::runtime_error(
+            QStringLiteral("The data folder %1 does not exist").arg(m_settings.dataFolder).toStdString());
+    const QString path = folder.canonicalFilePath();
+
+    auto undo = [this] {
+        Impl &d = *m_impl;
+        d.discovery.reset();
+        d.local.reset();
+        d.tcp.reset();
+        d.engine.reset();
+        d.locks.release();
+        m_shared->engine = nullptr;
+    };
+    try {
+        d.locks.lockFolder(path);
+        try {
+            d.engine = std::make_unique<db::LocalEngine>(path);
+        } catch (const DbError &e) {
+            throw std::runtime_error(e.message().toStdString());
+        }
+        m_shared->engine = d.engine.get();
+
+        d.tcp = std::make_unique<TcpListener>(this);
+        if (!d.tcp->listen(m_settings.listenAddress, m_settings.port))
+            throw std::runtime_error(QStringLiteral("The server cannot take connections on %1 port %2: %3")
+                                         .arg(m_settings.listenAddress.toString())
+                                         .arg(m_settings.port)
+                                         .arg(d.tcp->errorString())
+                                         .toStdString());
+
+        if (isAnyAddress(m_settings.listenAddress)) {
+            d.address = QStringLiteral("127.0.0.1");
+            for (const net::LocalInterface &li : net::localInterfaces(m_interfaces())) {
+                if (li.address.protocol() == QAbstractSocket::IPv4Protocol && !li.address.isLoopback()) {
+                    d.address = li.address.toString();
+                    break;
+                }
+            }
+        } else {
+            d.address = plainAddress(m_settings.listenAddress).toString();
+        }
+
+        if (m_settings.singleUser) {
+            const QString name =
+                m_settings.singleUserName.isEmpty() ? net::singleUserSocketName() : m_settings.singleUserName;
+            d.local = std::make_unique<LocalListener>(this);
+            d.local->setSocketOptions(QLocalServer::UserAccessOption);
+            bool ok = d.local->listen(name);
+            if (!ok && d.local->serverError() == QAbstractSocket::AddressInUseError) {
+                // A socket file left by a server that did not end cleanly answers nobody.
+                QLocalSocket probe;
+                probe.connectToServer(name);
+                if (!probe.waitForConnected(500)) {
+                    QLocalServer::removeServer(name);
+                    ok = d.local->listen(name);
+                }
+            }
+            if (!ok) {
+                log(QStringLiteral("The single-user socket %1 is not available (%2); single-user connections "
+                                   "are off")
+                        .arg(name, d.local->errorString()));
+                d.local.reset();
+            }
+        }
+
+        if (m_settings.discovery) {
+            d.discovery = std::make_unique<net::DiscoveryResponder>();
+            net::DiscoveredServer me;
+            me.name = d.name;
+            me.address = isAnyAddress(m_settings.listenAddress) ? QString() : d.address;
+            me.tcpPort = d.tcp->serverPort();
+            me.aliases = m_shared->aliases;
+            d.discovery->setServer(me);
+            d.discovery->setInterfaceSource(m_interfaces);
+            const AllowedNetworks allowed = d.allowed;
+            d.discovery->setPeerFilter([allowed](const QHostAddress &peer) { return allowed.allows(peer); });
+            if (!d.discovery->start(QHostAddress(QHostAddress::AnyIPv4), m_settings.discoveryPort)) {
+                log(QStringLiteral("Discovery answers are off: %1").arg(d.discovery->errorString()));
+                d.discovery.reset();
+            }
+        }
+    } catch (...) {
+        undo();
+        throw;
+    }
+    d.running = true;
+    log(QStringLiteral("Serving %1 (alias %2) as %3 on port %4 to %5")
+            .arg(path, proto::DefaultAlias, entry())
+            .arg(port())
+            .arg(d.allowed.describe()));
+}
+
+void DatabaseServer::stop()
+{
+    Impl &d = *m_impl;
+    if (!d.running)
+        return;
+    d.running = false;
+    d.discovery.reset();
+    if (d.tcp)
+        d.tcp->close();
+    if (d.local)
+        d.local->close();
+    for (auto &c : d.connections)
+        c->requestStop();
+    for (auto &c : d.connections) {
+        disconnect(c.get(), nullptr, this, nullptr);
+        c->wait();
+    }
+    d.connections.clear();
+    d.tcp.reset();
+    d.local.reset();
+    m_shared->engine = nullptr;
+    d.engine.reset();   // every session is gone: SQLite has closed the table files
+    d.locks.release();
+    log(QStringLiteral("Stopped; the table files are closed"));
+}
+
+bool DatabaseServer::isRunning() const
+{
+    return m_impl->running;
+}
+
+void DatabaseServer::acceptTcp(qintptr descriptor)
+{
+    const QHostAddress peer = plainAddress(peerOf(descriptor));
+    const QString peerText = peer.isNull() ? QStringLiteral("an unknown address") : peer.toString();
+    if (!m_impl->running) {
+        ::close(int(descriptor));
+        return;
+    }
+    if (peer.isNull() || !m_impl->allowed.allows(peer)) {
+        log(QStringLiteral("Refused a connection from %1: not in the allowed networks (%2)")
+                .arg(peerText, m_impl->allowed.describe()));
+        sendRefusal(descriptor, QStringLiteral("The server %1 does not serve your network (%2)")
+                                    .arg(m_impl->name, peerText));
+        ::close(int(descriptor));
+        return;
+    }
+    startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Tcp, descriptor, peerText));
+}
+
+void DatabaseServer::acceptLocal(quintptr descriptor)
+{
+    if (!m_impl->running) {
+        ::close(int(descriptor));
+        return;
+    }
+    startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Local, qintptr(descriptor),
+                                         QStringLiteral("this machine (single user)")));
+}
+
+void DatabaseServer::startConnection(ServerConnection *c)
+{
+    m_impl->connections.emplace_back(c);
+    connect(c, &QThread::finished, this, [this, c] { connectionFinished(c); }, Qt::QueuedConnection);
+    c->start();
+}
+
+void DatabaseServer::connectionFinished(ServerConnection *c)
+{
+    auto &list = m_impl->connections;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() == c) {
+            c->wait();
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+QString DatabaseServer::name() const
+{
+    return m_impl->name;
+}
+
+quint16 DatabaseServer::port() const
+{
+    return m_impl->tcp ? m_impl->tcp->serverPort() : 0;
+}
+
+quint16 DatabaseServer::discoveryPort() const
+{
+    return m_impl->discovery ? m_impl->discovery->port() : 0;
+}
+
+QString DatabaseServer::singleUserName() const
+{
+    return m_impl->local ? m_impl->local->serverName() : QString();
+}
+
+QString DatabaseServer::address() const
+{
+    return m_impl->address;
+}
+
+QString DatabaseServer::entry() const
+{
+    return net::serverEntryText(m_impl->name, m_impl->address, port());
+}
+
+QString DatabaseServer::allowedDescription() const
+{
+    return m_impl->allowed.describe();
+}
+
+int DatabaseServer::clientCount() const
+{
+    return m_impl->engine ? m_impl->engine->clientCount() : 0;
+}
+
+db::Engine *DatabaseServer::engine() const
+{
+    return m_impl->engine.get();
+}
+
+} // namespace qvn::server

@@ -1,0 +1,92 @@
+#pragma once
+// The database server: serves the table files of one data folder to remote engines over TCP
+// (and, on this machine, over a local socket for the single-user protocol) under the alias
+// "NWSTK", and answers discovery requests.
+//
+// Each connection runs in a thread of its own with blocking reads, so one session waiting for
+// a table another session is writing (up to its time-out) does not hold up the others. A
+// connection is one client: after its Hello it has one session of the server's engine, which
+// keeps its record locks, transaction and open tables and ends them when the connection ends:
+// closed, broken, killed, refused for a malformed request, or silent past the ping rule
+// (a client silent for the ping interval is pinged; one that then says nothing for the ping
+// time-out is dropped). TCP keep-alive is on as well, so a vanished workstation is noticed
+// even while the server is not waiting for it.
+//
+// Peers outside the allowed networks are refused with a log line (and an error reply, so the
+// workstation can say why). While it runs the server holds an exclusive flock on every table
+// file (TableFileLocks), so a second server on the same folder refuses to start.
+
+#include "platform/db/Backend.h"
+#include "platform/net/InterfaceList.h"
+#include "platform/server/ServerSettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace qvn::server {
+
+class ServerConnection;
+struct ServerShared;
+
+class DatabaseServer : public QObject {
+    Q_OBJECT
+public:
+    using LogFunction = std::function<void(const QString &line)>;
+
+    explicit DatabaseServer(ServerSettings settings, QObject *parent = nullptr);
+    ~DatabaseServer() override; // stops
+
+    // Where log lines go (default: standard error with the time). Set before start().
+    void setLog(LogFunction log);
+    // The interfaces the default allowed networks and the discovery read (tests give their own).
+    void setInterfaceSource(net::InterfaceSource source);
+
+    // Locks the table files, opens the engine, takes connections and starts the discovery
+    // answers. Throws FolderInUse when another process holds the table files and
+    // std::runtime_error with a message for every other reason not to run; on failure nothing
+    // is left open.
+    void start();
+    // Refuses new connections, ends every connection (rolling back open transactions, releasing
+    // record locks), closes the engine and releases the table files. Waits for connections busy
+    // with a request to finish it.
+    void stop();
+    bool isRunning() const;
+
+    QString name() const;
+    quint16 port() const;            // the TCP port taken (after start)
+    quint16 discoveryPort() const;   // 0 when there are no discovery answers
+    QString singleUserName() const;  // empty when there is no single-user socket
+    // The address the server names in its start line: the listen address when it is a
+    // particular one, else this machine's first IPv4 address that is not loopback (127.0.0.1
+    // when there is none).
+    QString address() const;
+    // "<name>@<address>[:<port>]" as the connection manager lists servers.
+    QString entry() const;
+    QString allowedDescription() const;
+
+    // Connections whose Hello has been answered (the engine's sessions).
+    int clientCount() const;
+    db::Engine *engine() const;
+
+private:
+    void acceptTcp(qintptr descriptor);
+    void acceptLocal(quintptr descriptor);
+    void startConnection(ServerConnection *c);
+    void connectionFinished(ServerConnection *c);
+    void log(const QString &line) const;
+
+    class TcpListener;
+    class LocalListener;
+
+    std::shared_ptr<ServerShared> m_shared;
+    ServerSettings m_settings;
+    net::InterfaceSource m_interfaces;
+    LogFunction m_log;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace qvn::server

@@ -1,0 +1,92 @@
+#pragma once
+// One client connection of the database server, served by a thread of its own (internal to
+// the server library; see DatabaseServer.h).
+
+#include "platform/db/Backend.h"
+#include "platform/db/DbError.h"
+#include "platform/proto/Protocol.h"
+#include "platform/proto/Wire.h"
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
+namespace qvn::server {
+
+// What every connection of one server shares. Everything here is safe to use from any thread.
+struct ServerShared {
+    db::Engine *engine = nullptr;
+    QString serverName;
+    QStringList aliases;
+    int pingIntervalMs = 60000;
+    int pingTimeoutMs = 120000;
+    int pollIntervalMs = 200;
+    std::atomic<qint64> nextClientId{1};
+
+    void log(const QString &line) const;
+    std::function<void(const QString &)> logFunction;
+    mutable QMutex logMutex;
+};
+
+// Longest a request may ask the server to wait for a table another session is writing.
+inline constexpr int MaxRequestTimeoutMs = 120000;
+// Longest a reply may take to leave before the client counts as gone.
+inline constexpr int ReplyWriteTimeoutMs = 60000;
+
+class ServerConnection : public QThread {
+    Q_OBJECT
+public:
+    enum class Kind { Tcp, Local };
+
+    ServerConnection(std::shared_ptr<ServerShared> shared, Kind kind, qintptr descriptor, QString peer,
+                     QObject *parent = nullptr);
+    ~ServerConnection() override;
+
+    // Ends the connection after the request it is busy with, if any.
+    void requestStop() { m_stop.store(true); }
+    QString peer() const { return m_peer; }
+
+protected:
+    void run() override;
+
+private:
+    struct Link;
+
+    void serve(Link &link);
+    void handleFrame(const char *payload, quint32 size);
+    void dispatch(proto::Op op, quint32 id, bool pipelined, proto::Reader &r);
+    void handleHello(quint32 id, proto::Reader &r);
+    db::SessionBackend &session();
+
+    void beginReply(quint32 id, proto::Status status);
+    void endReply();
+    void replyEmpty(quint32 id);
+    void replyError(quint32 id, const db::DbError &error);
+    void replyRows(quint32 id, const QList<db::Row> &rows);
+    quint8 replyFlags() const;
+
+    std::shared_ptr<ServerShared> m_shared;
+    Kind m_kind;
+    qintptr m_descriptor;
+    QString m_peer;
+    std::atomic<bool> m_stop{false};
+
+    // Owned by the connection's thread.
+    std::unique_ptr<db::SessionBackend> m_session;
+    qint64 m_clientId = 0;
+    QByteArray m_out;
+    proto::Writer m_writer{m_out};
+    QString m_poisoned;   // the first pipelined write that failed in the open transaction
+    bool m_close = false; // close once the replies so far are sent
+    QString m_closeReason;
+};
+
+} // namespace qvn::server

@@ -1,0 +1,152 @@
+#include "platform/server/ServerSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHostInfo>
+#include <QTextStream>
+
+namespace qvn::server {
+
+namespace {
+
+[[noreturn]] void bad(const QString &text)
+{
+    throw SettingsError(text.toStdString());
+}
+
+quint16 parsePort(const QString &key, const QString &value)
+{
+    bool ok = false;
+    const uint v = value.trimmed().toUInt(&ok);
+    if (!ok || v > 65535)
+        bad(QStringLiteral("%1: \"%2\" is not a port number (0 to 65535)").arg(key, value));
+    return quint16(v);
+}
+
+int parseSeconds(const QString &key, const QString &value)
+{
+    bool ok = false;
+    const double v = value.trimmed().toDouble(&ok);
+    if (!ok || v <= 0 || v > 86400)
+        bad(QStringLiteral("%1: \"%2\" is not a number of seconds (above 0, at most 86400)").arg(key, value));
+    return int(v * 1000);
+}
+
+bool isOff(const QString &value)
+{
+    return value.trimmed().compare(QLatin1String("off"), Qt::CaseInsensitive) == 0;
+}
+
+bool hasControlChar(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString ServerSettings::effectiveName() const
+{
+    QString n = name.trimmed();
+    if (n.isEmpty()) {
+        n = QHostInfo::localHostName();
+        n.remove(u'@');
+        if (n.isEmpty())
+            n = QStringLiteral("qvnserver");
+    }
+    return n.left(63);
+}
+
+void applySetting(ServerSettings &s, const QString &rawKey, const QString &value)
+{
+    const QString key = rawKey.trimmed().toLower();
+    const QString v = value.trimmed();
+    if (key == QLatin1String("port")) {
+        s.port = parsePort(key, v);
+    } else if (key == QLatin1String("discovery-port")) {
+        if (isOff(v)) {
+            s.discovery = false;
+        } else {
+            s.discovery = true;
+            s.discoveryPort = parsePort(key, v);
+        }
+    } else if (key == QLatin1String("name")) {
+        if (v.isEmpty() || v.size() > 63 || v.contains(u'@') || hasControlChar(v))
+            bad(QStringLiteral("name: \"%1\" is not a server name (1 to 63 characters, no \"@\")").arg(v));
+        s.name = v;
+    } else if (key == QLatin1String("allow")) {
+        QList<NetworkRange> list = s.allow.value_or(QList<NetworkRange>());
+        for (const QString &part : v.split(u',', Qt::SkipEmptyParts)) {
+            const auto r = parseNetworkRange(part);
+            if (!r)
+                bad(QStringLiteral("allow: \"%1\" is not a network (for example 192.168.1.0/24)").arg(part.trimmed()));
+            list.append(*r);
+        }
+        if (list.isEmpty())
+            bad(QStringLiteral("allow: no network given"));
+        s.allow = list;
+    } else if (key == QLatin1String("listen")) {
+        QHostAddress a;
+        if (!a.setAddress(v))
+            bad(QStringLiteral("listen: \"%1\" is not an address").arg(v));
+        s.listenAddress = a;
+    } else if (key == QLatin1String("single-user")) {
+        if (isOff(v)) {
+            s.singleUser = false;
+        } else {
+            if (v.isEmpty() || v.contains(u'/') || hasControlChar(v))
+                bad(QStringLiteral("single-user: \"%1\" is not a local socket name").arg(v));
+            s.singleUser = true;
+            s.singleUserName = v;
+        }
+    } else if (key == QLatin1String("ping-interval")) {
+        s.pingIntervalMs = parseSeconds(key, v);
+    } else if (key == QLatin1String("ping-timeout")) {
+        s.pingTimeoutMs = parseSeconds(key, v);
+    } else {
+        bad(QStringLiteral("unknown setting \"%1\"").arg(rawKey.trimmed()));
+    }
+}
+
+void readConfigFile(ServerSettings &s)
+{
+    const QString path = QDir(s.dataFolder).filePath(QLatin1String(ConfigFileName));
+    QFile f(path);
+    if (!f.exists())
+        return;
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        bad(QStringLiteral("%1 cannot be read: %2").arg(path, f.errorString()));
+    if (f.size() > 1024 * 1024)
+        bad(QStringLiteral("%1 is too large for a settings file").arg(path));
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    int lineNo = 0;
+    // The command line has not been applied yet, so a list from the file simply accumulates.
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++lineNo;
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(u'#'))
+            continue;
+        const int eq = t.indexOf(u'=');
+        if (eq <= 0)
+            bad(QStringLiteral("%1 line %2: expected \"key = value\"").arg(path).arg(lineNo));
+        try {
+            applySetting(s, t.left(eq), t.mid(eq + 1));
+        } catch (const SettingsError &e) {
+            bad(QStringLiteral("%1 line %2: %3").arg(path).arg(lineNo).arg(QString::fromStdString(e.what())));
+        }
+    }
+}
+
+void checkSettings(const ServerSettings &s)
+{
+    if (s.dataFolder.isEmpty())
+        bad(QStringLiteral("no data folder given"));
+    if (s.pingIntervalMs <= 0 || s.pingTimeoutMs <= 0)
+        bad(QStringLiteral("the ping interval and time-out must be above 0"));
+}
+
+} // namespace qvn::server

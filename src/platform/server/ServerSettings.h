@@ -1,0 +1,67 @@
+#pragma once
+// The settings of a database server, from the command line and the data folder's
+// "qvnserver.conf".
+//
+// "qvnserver.conf" is plain text, one "key = value" a line; blank lines and lines starting
+// with "#" are ignored. Keys (the same as the long command-line options):
+//   port = 27183              TCP port (0: the system picks one)
+//   discovery-port = 27182    UDP port of the discovery answers (0: the system picks one;
+//                             "off": no discovery answers)
+//   name = <server name>      default: the host name
+//   allow = 192.168.1.0/24    a network served; may be repeated or list several separated by
+//                             commas; when given, only these networks are served
+//   listen = 0.0.0.0          the address the server takes connections on
+//   single-user = <name>      local socket name of the single-user protocol (default: the
+//                             user's own; "off": none)
+//   ping-interval = 60        seconds of silence after which the server pings a client
+//   ping-timeout = 120        seconds the server waits for any word from a pinged client
+//                             before it ends the client's session
+// Options on the command line win over the file; "allow" options on the command line replace
+// the file's list.
+
+#include "platform/server/AllowedNetworks.h"
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+
+namespace qvn::server {
+
+inline constexpr const char ConfigFileName[] = "qvnserver.conf";
+
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ServerSettings {
+    QString dataFolder;
+    QString name;                       // empty: the host name
+    QHostAddress listenAddress = QHostAddress(QHostAddress::AnyIPv4);
+    quint16 port = 27183;               // net::DefaultServerPort
+    bool discovery = true;
+    quint16 discoveryPort = 27182;      // net::DefaultDiscoveryPort
+    std::optional<QList<NetworkRange>> allow; // empty optional: the default networks
+    QString singleUserName;             // empty: net::singleUserSocketName(); see singleUser
+    bool singleUser = true;
+    int pingIntervalMs = 60000;
+    int pingTimeoutMs = 120000;
+    // Not in the file: how often a connection looks at its stop flag and its idle time.
+    int pollIntervalMs = 200;
+
+    // The server name to use: name, else the host name (cut to 63 characters, "@" removed).
+    QString effectiveName() const;
+};
+
+// Applies one setting ("port", "8000"); throws SettingsError naming the key.
+void applySetting(ServerSettings &settings, const QString &key, const QString &value);
+// Reads "qvnserver.conf" of settings.dataFolder when it exists; throws SettingsError with the
+// line number for a line that is not a known "key = value".
+void readConfigFile(ServerSettings &settings);
+// Checks what the server needs: a name the discovery can carry.
+void checkSettings(const ServerSettings &settings);
+
+} // namespace qvn::server

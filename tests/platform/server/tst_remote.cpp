@@ -1,0 +1,654 @@
+// The remote engine against a server in this process (in a thread of its own): requests,
+// errors, locks and transactions across clients, pipelined writes, time-outs, lost links,
+// the ping rule, refusals and malformed requests, discovery and the connection manager.
+
+#include "ServerFixture.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/LocalEngine.h"
+#include "platform/db/Table.h"
+#include "platform/net/ConnectionManager.h"
+#include "platform/net/Discovery.h"
+#include "platform/remote/Channel.h"
+#include "platform/remote/ClientTransport.h"
+#include "platform/remote/RemoteEngine.h"
+#include "platform/server/TableFileLocks.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace qvn;
+using namespace qvn::test;
+using db::DbError;
+using remote::Channel;
+using remote::RemoteEngine;
+
+namespace {
+
+constexpr int T = 10000; // the table time-out
+
+QStringList product(const QString &code, const QString &desc = {})
+{
+    QStringList v(28);
+    v[0] = code;
+    v[1] = desc;
+    v[15] = QStringLiteral("5");
+    return v;
+}
+
+DbError::Kind kindOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        return e.kind();
+    }
+    return DbError::Kind(-1);
+}
+
+} // namespace
+
+class TestRemote : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void errorsTravelWithKindAndMessage_data();
+    void errorsTravelWithKindAndMessage();
+    void clientsSeeEachOthersLocksAndCount();
+    void sessionEndReleasesLocksAndRollsBack();
+    void pipelinedWritesBehaveAsDirectOnes();
+    void pipelinedFailureIsReportedAndBlocksCommit();
+    void failedPipelinedWriteSeenEarlyStillBlocksCommit();
+    void tableClassesOverTheLink();
+    void serverSideWaitEndsInTimeout();
+    void noReplyIsATimeoutNotAHang();
+    void lostServerIsAnErrorNotAHang();
+    void silentClientIsDroppedAnsweringOneIsNot();
+    void malformedRequestsCloseOnlyTheirConnection_data();
+    void malformedRequestsCloseOnlyTheirConnection();
+    void peerOutsideAllowedNetworksIsRefused();
+    void unknownAliasAndOtherVersionAreRefused();
+    void secondServerOnSameFolderRefusesToStart();
+    void largeFetchArrivesWhole();
+    void discoveryOnLoopbackFindsServer();
+    void connectionManagerSearchesAndConnects();
+    void singleUserOverLocalSocket();
+    void packAndTaskStatusOverTheLink();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ServerThread> m_server;
+
+    void startServer(const std::function<void(server::ServerSettings &)> &adjust = {})
+    {
+        server::ServerSettings s = loopbackSettings(m_dir->path());
+        if (adjust)
+            adjust(s);
+        m_server = std::make_unique<ServerThread>(s);
+        QString error;
+        QVERIFY2(m_server->startServer(&error), qPrintable(error));
+    }
+    std::unique_ptr<RemoteEngine> client(RemoteEngine::Options options = {})
+    {
+        return RemoteEngine::forServer(m_server->endpoint(), proto::DefaultAlias, options);
+    }
+};
+
+void TestRemote::init()
+{
+    remote::setReplyGraceMs(1000);
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    makeCompany(m_dir->path());
+    startServer();
+}
+
+void TestRemote::cleanup()
+{
+    m_server.reset();
+    m_dir.reset();
+    net::setDiscoverySettings({});
+    net::setChosenInterface({});
+}
+
+void TestRemote::errorsTravelWithKindAndMessage_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("no such table") << 0;
+    QTest::newRow("no such index") << 1;
+    QTest::newRow("commit without transaction") << 2;
+    QTest::newRow("duplicate key") << 3;
+    QTest::newRow("bad filter program") << 4;
+    QTest::newRow("update of a deleted record") << 5;
+}
+
+void TestRemote::errorsTravelWithKindAndMessage()
+{
+    QFETCH(int, which);
+    // The same request on the same data in process gives the error to compare with.
+    QTemporaryDir localDir;
+    makeCompany(localDir.path());
+    db::LocalEngine local(localDir.path());
+    auto remoteEngine = client();
+    auto run = [&](db::SessionBackend &s) -> DbError {
+        try {
+            s.openTable(QStringLiteral("Products"), T);
+            switch (which) {
+            case 0: s.openTable(QStringLiteral("NoSuch"), T); break;
+            case 1: {
+                db::FetchRequest q;
+                q.table = QStringLiteral("Products");
+                q.index = 9;
+                s.fetch(q);
+                break;
+            }
+            case 2: s.commitTransaction(T); break;
+            case 3:
+                s.insertRecord(QStringLiteral("Products"), product(QStringLiteral("A1")), T);
+                s.insertRecord(QStringLiteral("Products"), product(QStringLiteral(" a1 ")), T);
+                break;
+            case 4: s.count(QStringLiteral("Products"), {{db::FilterTerm::Op::And, -1, {}}}, 0, T); break;
+            case 5: s.updateRecord(QStringLiteral("Products"), 999, product(QStringLiteral("Z")), T); break;
+            }
+        } catch (const DbError &e) {
+            return e;
+        }
+        return DbError(DbError::Kind::Internal, QStringLiteral("no error"));
+    };
+    auto ls = local.createSession();
+    auto rs = remoteEngine->createSession();
+    const DbError expected = run(*ls);
+    const DbError got = run(*rs);
+    QVERIFY(expected.message() != QLatin1String("no error"));
+    QCOMPARE(DbError::kindName(got.kind()), DbError::kindName(expected.kind()));
+    // Messages that name the data folder name each engine's own.
+    QString gotText = got.message();
+    gotText.replace(QDir(m_dir->path()).canonicalPath(), QStringLiteral("<folder>"));
+    QString expectedText = expected.message();
+    expectedText.replace(QDir(localDir.path()).canonicalPath(), QStringLiteral("<folder>"));
+    QCOMPARE(gotText, expectedText);
+    QCOMPARE(got.table(), expected.table());
+    QCOMPARE(got.name(), expected.name());
+}
+
+void TestRemote::clientsSeeEachOthersLocksAndCount()
+{
+    auto a = client();
+    auto sa = a->createSession();
+    QCOMPARE(a->clientCount(), 1);
+    auto b = client();
+    auto sb = b->createSession();
+    QCOMPARE(a->clientCount(), 2);
+    QCOMPARE(b->clientCount(), 2);
+
+    const db::Row row = sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("P1")), T);
+    sa->lockRecord(QStringLiteral("Products"), row.id);
+    QCOMPARE(kindOf([&] { sb->lockRecord(QStringLiteral("Products"), row.id); }), DbError::Kind::Locked);
+    QCOMPARE(kindOf([&] { sb->updateRecord(QStringLiteral("Products"), row.id, product(QStringLiteral("P2")), T); }),
+             DbError::Kind::Locked);
+    sa->unlockRecord(QStringLiteral("Products"), row.id);
+    // The unlock leaves without waiting, but ahead of anything sent later.
+    sa->count(QStringLiteral("Products"), {}, 0, T);
+    sb->lockRecord(QStringLiteral("Products"), row.id);
+    QCOMPARE(kindOf([&] { sa->lockRecord(QStringLiteral("Products"), row.id); }), DbError::Kind::Locked);
+
+    // A second session of one engine is a client of its own.
+    auto sa2 = a->createSession();
+    QCOMPARE(a->clientCount(), 3);
+    sa2.reset();
+    QVERIFY(waitFor([&] { return a->clientCount() == 2; }));
+}
+
+void TestRemote::sessionEndReleasesLocksAndRollsBack()
+{
+    auto b = client();
+    auto sb = b->createSession();
+    const db::Row row = sb->insertRecord(QStringLiteral("Products"), product(QStringLiteral("KEEP")), T);
+    {
+        auto a = client();
+        auto sa = a->createSession();
+        sa->openTable(QStringLiteral("Products"), T);
+        sa->lockRecord(QStringLiteral("Products"), row.id);
+        sa->beginTransaction(T);
+        sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("GONE")), T);
+        sa->readRecord(QStringLiteral("Products"), row.id, T);
+        QCOMPARE(b->clientCount(), 2);
+        // The workstation vanishes without a word: its link simply ends.
+        a->disconnectNow();
+    }
+    QVERIFY(waitFor([&] { return b->clientCount() == 1; }));
+    sb->lockRecord(QStringLiteral("Products"), row.id);
+    QCOMPARE(sb->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+    QVERIFY(m_server->logContains(QStringLiteral("its open transaction was rolled back")));
+}
+
+void TestRemote::pipelinedWritesBehaveAsDirectOnes()
+{
+    auto a = client();
+    auto sa = a->createSession();
+    const db::TableDef def = sa->openTable(QStringLiteral("Products"), T);
+    QCOMPARE(def.name, QStringLiteral("Products"));
+    sa->beginTransaction(T);
+    QVERIFY(sa->inTransaction());
+    const QString longDesc(300, QLatin1Char('d'));
+    const db::Row r1 = sa->insertRecord(QStringLiteral("products"), product(QStringLiteral("B"), longDesc), T);
+    const db::Row r2 = sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("A")), T);
+    // Worked out on this side: the values as stored, a provisional id.
+    QVERIFY(Channel::isPlaceholder(r1.id));
+    QCOMPARE(r1.values[1].size(), 250);
+    QCOMPARE(r1.values.size(), def.fields.size());
+
+    // The session sees its own writes, under the ids it was given.
+    const std::optional<db::Row> back = sa->readRecord(QStringLiteral("Products"), r1.id, T);
+    QVERIFY(back);
+    QCOMPARE(back->id, r1.id);
+    QCOMPARE(back->values, r1.values);
+    db::FetchRequest q;
+    q.table = QStringLiteral("Products");
+    q.index = 1;
+    const QList<db::Row> rows = sa->fetch(q);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].id, r2.id);
+    QCOMPARE(rows[1].id, r1.id);
+    // Moving on from a provisional position works too.
+    q.mode = db::FetchMode::After;
+    q.key = {QStringLiteral("A")};
+    q.id = r2.id;
+    QCOMPARE(sa->fetch(q).value(0).id, r1.id);
+
+    const db::Row u = sa->updateRecord(QStringLiteral("Products"), r2.id, product(QStringLiteral("A2")), T);
+    QCOMPARE(u.id, r2.id);
+    sa->lockRecord(QStringLiteral("Products"), r1.id);
+    sa->unlockRecord(QStringLiteral("Products"), r1.id);
+    sa->deleteRecord(QStringLiteral("Products"), r1.id, T);
+    sa->commitTransaction(T);
+    QVERIFY(!sa->inTransaction());
+
+    auto b = client();
+    auto sb = b->createSession();
+    db::FetchRequest all;
+    all.table = QStringLiteral("Products");
+    const QList<db::Row> seen = sb->fetch(all);
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].values[0], QStringLiteral("A2"));
+    QVERIFY(!Channel::isPlaceholder(seen[0].id));
+    // The writer keeps knowing the record by the id it was given.
+    QCOMPARE(sa->fetch(all).value(0).id, r2.id);
+    QCOMPARE(sa->readRecord(QStringLiteral("Products"), seen[0].id, T)->id, r2.id);
+}
+
+void TestRemote::pipelinedFailureIsReportedAndBlocksCommit()
+{
+    auto a = client();
+    auto sa = a->createSession();
+    sa->openTable(QStringLiteral("Products"), T);
+    sa->beginTransaction(T);
+    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X1")), T);
+    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("x1")), T); // fails on the server
+    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X2")), T);
+    try {
+        sa->commitTransaction(T);
+        QFAIL("the commit went through");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbError::Kind::Duplicate);
+        QVERIFY(e.message().contains(QStringLiteral("X1"), Qt::CaseInsensitive));
+    }
+    QVERIFY(sa->inTransaction());
+    sa->rollbackTransaction();
+    QVERIFY(!sa->inTransaction());
+    QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(0));
+    // A new transaction starts clean.
+    sa->beginTransaction(T);
+    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X1")), T);
+    sa->commitTransaction(T);
+    QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+}
+
+void TestRemote::failedPipelinedWriteSeenEarlyStillBlocksCommit()
+{
+    auto a = client();
+    auto b = client();
+    auto sa = a->createSession();
+    auto sb = b->createSession();
+    const db::Row row = sb->insertRecord(QStringLiteral("Products"), product(QStringLiteral("L")), T);
+    sb->lockRecord(QStringLiteral("Products"), row.id);
+
+    sa->openTable(QStringLiteral("Products"), T);
+    sa->beginTransaction(T);
+    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("NEW")), T);
+    sa->lockRecord(QStringLiteral("Products"), row.id); // refused on the server, reported later
+    QCOMPARE(kindOf([&] { sa->count(QStringLiteral("Products"), {}, 0, T); }), DbError::Kind::Locked);
+    // Even a caller that carries on regardless cannot commit the transaction.
+    QCOMPARE(kindOf([&] { sa->commitTransaction(T); }), DbError::Kind::State);
+    sa->rollbackTransaction();
+    QCOMPARE(sb->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+}
+
+void TestRemote::tableClassesOverTheLink()
+{
+    auto a = client();
+    auto b = client();
+    db::Database dba(a.get());
+    db::Database dbb(b.get());
+    db::Table ta(&dba, QStringLiteral("Products"));
+    db::Table tb(&dbb, QStringLiteral("Products"));
+    ta.open();
+    tb.open();
+    dba.startTransaction();
+    for (const char *code : {"C", "A", "B"}) {
+        ta.append();
+        ta.fieldByName(QStringLiteral("ProdCode")).setAsString(QString::fromLatin1(code));
+        ta.fieldByName(QStringLiteral("ProdOnHand")).setAsString(QStringLiteral("10"));
+        ta.post();
+    }
+    const db::Bookmark mark = ta.bookmark();
+    QVERIFY(mark.isValid());
+    ta.setIndexName(QStringLiteral("PCode"));
+    ta.first();
+    QCOMPARE(ta.fieldByName(QStringLiteral("ProdCode")).asString(), QStringLiteral("A"));
+    ta.next();
+    ta.edit();
+    ta.fieldByName(QStringLiteral("ProdOnHand")).setAsString(QStringLiteral("7"));
+    ta.post();
+    ta.gotoBookmark(mark);
+    QCOMPARE(ta.fieldByName(QStringLiteral("ProdCode")).asString(), QStringLiteral("B"));
+    dba.commit();
+
+    tb.refresh();
+    tb.setIndexName(QStringLiteral("PCode"));
+    tb.setKey();
+    tb.fieldByName(QStringLiteral("ProdCode")).setAsString(QStringLiteral("b"));
+    QVERIFY(tb.gotoKey());
+    QCOMPARE(tb.fieldByName(QStringLiteral("ProdOnHand")).asString(), QStringLiteral("7"));
+    QCOMPARE(tb.recordCount(), qint64(3));
+    tb.edit();
+    ta.gotoBookmark(mark);
+    QCOMPARE(kindOf([&] { ta.edit(); }), DbError::Kind::Locked);
+    tb.cancel();
+    ta.edit();
+    ta.cancel();
+}
+
+void TestRemote::serverSideWaitEndsInTimeout()
+{
+    auto a = client();
+    auto b = client();
+    auto sa = a->createSession();
+    auto sb = b->createSession();
+    sa->beginTransaction(T);
+    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("W")), T);
+    sa->count(QStringLiteral("Products"), {}, 0, T);
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(kindOf([&] { sb->insertRecord(QStringLiteral("Products"), product(QStringLiteral("V")), 300); }),
+             DbError::Kind::Timeout);
+    QVERIFY(t.elapsed() < 300 + remote::replyGraceMs());
+    sa->rollbackTransaction();
+    // Both links are fine afterwards.
+    sb->insertRecord(QStringLiteral("Products"), product(QStringLiteral("V")), T);
+    QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+}
+
+void TestRemote::noReplyIsATimeoutNotAHang()
+{
+    // A listener that never answers: the system takes the connection, nobody reads it.
+    QTcpServer mute;
+    QVERIFY(mute.listen(QHostAddress::LocalHost, 0));
+    remote::Endpoint e;
+    e.host = QStringLiteral("127.0.0.1");
+    e.port = mute.serverPort();
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(kindOf([&] { Channel::open(e, proto::DefaultAlias, 200); }), DbError::Kind::Timeout);
+    QVERIFY(t.elapsed() < 200 + remote::replyGraceMs() + 2000);
+}
+
+void TestRemote::lostServerIsAnErrorNotAHang()
+{
+    auto a = client();
+    auto sa = a->createSession();
+    sa->beginTransaction(T);
+    m_server->stopServer();
+    QCOMPARE(kindOf([&] { sa->count(QStringLiteral("Products"), {}, 0, T); }), DbError::Kind::Connection);
+    QVERIFY(!sa->inTransaction());
+    QCOMPARE(kindOf([&] { sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("Q")), T); }),
+             DbError::Kind::Connection);
+    sa->rollbackTransaction(); // nothing left to roll back; no error
+    QCOMPARE(kindOf([&] { a->clientCount(); }), DbError::Kind::Connection);
+}
+
+void TestRemote::silentClientIsDroppedAnsweringOneIsNot()
+{
+    m_server.reset();
+    startServer([](server::ServerSettings &s) {
+        s.pingIntervalMs = 200;
+        s.pingTimeoutMs = 400;
+    });
+    auto b = client();
+    auto sb = b->createSession();
+    const db::Row row = sb->insertRecord(QStringLiteral("Products"), product(QStringLiteral("S")), T);
+
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(silent.waitForConnected(5000));
+    silent.write(helloFrame());
+    silent.write(rawFrame(2, proto::Op::Lock, [&](proto::Writer &w) {
+        w.str(QStringLiteral("Products"));
+        w.i64(row.id);
+    }));
+    QVERIFY(silent.waitForBytesWritten(5000));
+    QVERIFY(waitFor([&] { return m_server->clientCount() == 2; }));
+    QVERIFY(waitFor([&] { return kindOf([&] { sb->lockRecord(QStringLiteral("Products"), row.id); })
+                                 == DbError::Kind::Locked; }));
+
+    // The raw client never answers the pings; the engine client does, from the event loop.
+    QVERIFY(waitFor([&] { return m_server->clientCount() == 1; }, 5000));
+    QTest::qWait(600);
+    QCOMPARE(b->clientCount(), 1);
+    sb->lockRecord(QStringLiteral("Products"), row.id);
+    QVERIFY(m_server->logContains(QStringLiteral("stopped answering")));
+}
+
+void TestRemote::malformedRequestsCloseOnlyTheirConnection_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("greetFirst");
+
+    QByteArray oversized(4, 0);
+    qToBigEndian(quint32(64 * 1024 * 1024), oversized.data());
+    oversized.append(QByteArray(1000, 'x'));
+    QTest::newRow("oversized frame") << oversized << false;
+    QTest::newRow("oversized frame after greeting") << oversized << true;
+    QTest::newRow("empty frame") << QByteArray(4, 0) << true;
+    QTest::newRow("unknown request") << rawFrame(5, proto::Op(0xEE)) << true;
+    QTest::newRow("request before greeting")
+        << rawFrame(5, proto::Op::ClientCount) << false;
+    QTest::newRow("body cut short") << rawFrame(5, proto::Op::OpenTable, [](proto::Writer &w) { w.u32(1000); })
+                                    << true;
+    QTest::newRow("body too long") << rawFrame(5, proto::Op::ClientCount, [](proto::Writer &w) { w.u32(1); })
+                                   << true;
+    QTest::newRow("not our greeting") << rawFrame(1, proto::Op::Hello, [](proto::Writer &w) { w.u32(0x47455420); })
+                                      << false;
+    QTest::newRow("text instead of frames") << QByteArray("GET / HTTP/1.0\r\n\r\n") << false;
+}
+
+void TestRemote::malformedRequestsCloseOnlyTheirConnection()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, greetFirst);
+    auto good = client();
+    auto sg = good->createSession();
+    sg->beginTransaction(T);
+    sg->insertRecord(QStringLiteral("Products"), product(QStringLiteral("G")), T);
+
+    QTcpSocket bad;
+    bad.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(bad.waitForConnected(5000));
+    QByteArray buffer;
+    if (greetFirst) {
+        bad.write(helloFrame());
+        const auto hello = readRawFrame(bad, buffer);
+        QVERIFY(hello && hello->status == proto::Status::Ok);
+    }
+    bad.write(bytes);
+    bad.flush();
+    const auto reply = readRawFrame(bad, buffer);
+    QVERIFY(reply);
+    QCOMPARE(reply->status, proto::Status::Error);
+    proto::Reader r(reply->body);
+    const DbError e = proto::readError(r);
+    QCOMPARE(e.kind(), DbError::Kind::Connection);
+    QVERIFY2(e.message().contains(QStringLiteral("refused a request")), qPrintable(e.message()));
+    QVERIFY(waitForClose(bad));
+
+    // Everyone else is served as before.
+    sg->commitTransaction(T);
+    QCOMPARE(sg->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+    QVERIFY(waitFor([&] { return good->clientCount() == 1; }));
+}
+
+void TestRemote::peerOutsideAllowedNetworksIsRefused()
+{
+    m_server.reset();
+    startServer([](server::ServerSettings &s) { s.allow = QList<server::NetworkRange>{*server::parseNetworkRange(QStringLiteral("10.0.0.0/8"))}; });
+    try {
+        client()->connectNow();
+        QFAIL("connected from a network that is not served");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbError::Kind::Connection);
+        QVERIFY2(e.message().contains(QStringLiteral("does not serve your network")), qPrintable(e.message()));
+    }
+    QVERIFY(m_server->logContains(QStringLiteral("Refused a connection from 127.0.0.1: not in the allowed networks (10.0.0.0/8)")));
+    QCOMPARE(m_server->clientCount(), 0);
+}
+
+void TestRemote::unknownAliasAndOtherVersionAreRefused()
+{
+    auto other = RemoteEngine::forServer(m_server->endpoint(), QStringLiteral("OTHER"), {});
+    QCOMPARE(kindOf([&] { other->connectNow(); }), DbError::Kind::Connection);
+
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, m_server->port());
+    QVERIFY(s.waitForConnected(5000));
+    s.write(helloFrame(proto::DefaultAlias, 99));
+    QByteArray buffer;
+    const auto reply = readRawFrame(s, buffer);
+    QVERIFY(reply && reply->status == proto::Status::Error);
+    QVERIFY(waitForClose(s));
+
+    // The description alone is answered, and the asker is no client.
+    const remote::ServerInfo info =
+        Channel::describe(*remote::Endpoint::fromServerEntry(m_server->endpoint()), 5000);
+    QCOMPARE(info.name, QStringLiteral("testsrv"));
+    QCOMPARE(info.aliases, QStringList{QStringLiteral("NWSTK")});
+    QCOMPARE(info.clientId, qint64(0));
+    QCOMPARE(m_server->clientCount(), 0);
+}
+
+void TestRemote::secondServerOnSameFolderRefusesToStart()
+{
+    const QString file = QDir(m_dir->path()).filePath(QStringLiteral("Products.FF2"));
+    QVERIFY(server::isTableFileInUse(file));
+    server::DatabaseServer second(loopbackSettings(m_dir->path()));
+    second.setLog([](const QString &) {});
+    QVERIFY_THROWS_EXCEPTION(server::FolderInUse, second.start());
+    QVERIFY(!second.isRunning());
+    m_server->stopServer();
+    QVERIFY(!server::isTableFileInUse(file));
+    second.start();
+    QVERIFY(second.isRunning());
+    second.stop();
+}
+
+void TestRemote::largeFetchArrivesWhole()
+{
+    auto a = client();
+    auto sa = a->createSession();
+    sa->openTable(QStringLiteral("Products"), T);
+    sa->beginTransaction(T);
+    const int n = 6000; // about 3 MB of rows: several reply frames
+    for (int i = 0; i < n; ++i)
+        sa->insertRecord(QStringLiteral("Products"),
+                         product(QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')), QString(250, QLatin1Char('z'))), T);
+    sa->commitTransaction(T);
+    db::FetchRequest q;
+    q.table = QStringLiteral("Products");
+    q.index = 1;
+    q.limit = n + 10;
+    const QList<db::Row> rows = sa->fetch(q);
+    QCOMPARE(rows.size(), n);
+    QCOMPARE(rows.first().values[0], QStringLiteral("P00000"));
+    QCOMPARE(rows.last().values[0], QStringLiteral("P%1").arg(n - 1, 5, 10, QLatin1Char('0')));
+    QCOMPARE(rows.last().values[1].size(), 250);
+}
+
+void TestRemote::discoveryOnLoopbackFindsServer()
+{
+    const QList<net::DiscoveredServer> found =
+        net::discover(500, {QHostAddress(QHostAddress::LocalHost)}, m_server->discoveryPort());
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].name, QStringLiteral("testsrv"));
+    QCOMPARE(found[0].address, QStringLiteral("127.0.0.1"));
+    QCOMPARE(found[0].tcpPort, m_server->port());
+    QCOMPARE(found[0].aliases, QStringList{QStringLiteral("NWSTK")});
+    QCOMPARE(found[0].entry(), m_server->entry());
+}
+
+void TestRemote::connectionManagerSearchesAndConnects()
+{
+    net::DiscoverySettings d;
+    d.targets = {QHostAddress(QHostAddress::LocalHost)};
+    d.port = m_server->discoveryPort();
+    net::setDiscoverySettings(d);
+
+    net::TFFConnectionManager manager(std::make_shared<remote::ClientTransportFactory>());
+    manager.SetAliasName(QStringLiteral("NWSTK"));
+    manager.SetTryPriorityLocation(net::plAdviceLocal);
+    RemoteEngine engine(&manager);
+    auto s = engine.createSession();
+    QCOMPARE(manager.SearchState(), 2);
+    QCOMPARE(manager.ServerName(), m_server->entry());
+    QVERIFY(manager.isConnected());
+    QCOMPARE(s->count(QStringLiteral("pwords"), {}, 0, T), qint64(1));
+    // The search's trial connection is gone: this workstation is the one client.
+    QVERIFY(waitFor([&] { return engine.clientCount() == 1; }));
+    QCOMPARE(remote::ClientTransport::find(&manager)->readAliases(2000, {}), QStringList{QStringLiteral("NWSTK")});
+}
+
+void TestRemote::singleUserOverLocalSocket()
+{
+    const QString name = QStringLiteral("qvn-test-%1-%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QRandomGenerator::global()->generate());
+    m_server.reset();
+    startServer([&](server::ServerSettings &s) {
+        s.singleUser = true;
+        s.singleUserName = name;
+    });
+    auto local = RemoteEngine::forServer(QStringLiteral("local:") + name);
+    auto s = local->createSession();
+    QCOMPARE(s->count(QStringLiteral("ITerms"), {}, 0, T), s->count(QStringLiteral("ITerms"), {}, 0, T));
+    QCOMPARE(local->clientCount(), 1);
+    remote::ClientTransport t(proto::DefaultAlias, name);
+    t.setProtocol(net::TffProtocolType::ptSingleUser);
+    QCOMPARE(t.broadcastForServers(2000), QStringList{QStringLiteral("testsrv")});
+}
+
+void TestRemote::packAndTaskStatusOverTheLink()
+{
+    auto a = client();
+    const int task = a->startPackTable(QStringLiteral("Products"));
+    QVERIFY(waitFor([&] { return a->taskStatus(task).finished; }));
+    QVERIFY(!a->taskStatus(task).failed);
+    QVERIFY(!a->taskStatus(task + 100).known);
+    QCOMPARE(kindOf([&] { a->startReindexTable(QStringLiteral("NoSuch"), 1); }), DbError::Kind::NotFound);
+}
+
+QTEST_GUILESS_MAIN(TestRemote)
+#include "tst_remote.moc"
