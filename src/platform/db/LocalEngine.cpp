@@ -1120,6 +1120,29 @@ void runTask(const std::shared_ptr<EngineShared> &shared, int id, QString path, 
     shared->tasks[id] = status;
 }
 
+
+// A process that died inside a commit leaves journals behind. Reading each such table once
+// makes SQLite roll it back (or finish it) now, before anything else (a backup) sees the files.
+void recoverInterruptedCommits(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &n : names) {
+        if (!n.endsWith(QLatin1String(".FF2-journal"), Qt::CaseInsensitive))
+            continue;
+        const QString table = dir.filePath(n.left(n.size() - int(qstrlen("-journal"))));
+        if (!QFileInfo(table).isFile())
+            continue;
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(table).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            detail::registerCollation(db);
+            sqlite3_busy_timeout(db, 10000);
+            sqlite3_exec(db, "SELECT count(*) FROM qvn_meta", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(db);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -1138,6 +1161,7 @@ LocalEngine::LocalEngine(const QString &dataFolder) : m_shared(std::make_shared<
                       m_shared->folder);
     m_shared->commitPath = dir.filePath(QStringLiteral(".qvnsys/commit.db"));
     m_shared->locks = lockTableFor(m_shared->folder);
+    recoverInterruptedCommits(m_shared->folder);
 }
 
 LocalEngine::~LocalEngine()

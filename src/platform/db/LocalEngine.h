@@ -31,6 +31,8 @@ struct EngineShared;
 class LocalEngine final : public Engine {
 public:
     // Throws DbError Io when the folder does not exist or its ".qvnsys" folder cannot be made.
+    // Settles at once any commit that a process dying in the middle left half done (rolled
+    // back, or completed when it had passed its commit point).
     explicit LocalEngine(const QString &dataFolder);
     ~LocalEngine() override; // waits for running pack and re-index tasks
 

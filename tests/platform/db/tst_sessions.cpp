@@ -3,6 +3,8 @@
 
 #include "TestDefs.h"
 
+#include <sqlite3.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -354,6 +356,25 @@ void TestSessions::killedTransaction()
     }
 
     LocalEngine engine(dir.path());
+    // Starting the engine settled what the dead process left behind: a reader that may not
+    // write (so could not roll anything back itself) already finds consistent files.
+    auto countReadOnly = [&](const char *file, const char *table) -> qint64 {
+        sqlite3 *raw = nullptr;
+        qint64 n = -1;
+        if (sqlite3_open_v2(QDir(dir.path()).filePath(QString::fromLatin1(file)).toUtf8().constData(), &raw,
+                            SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            detail::registerCollation(raw);
+            sqlite3_stmt *st = nullptr;
+            const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
+            if (sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                n = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+        }
+        sqlite3_close_v2(raw);
+        return n;
+    };
+    QCOMPARE(countReadOnly("Invs.FF2", "Invs"), committed ? 1 : 0);
+    QCOMPARE(countReadOnly("idetail.FF2", "idetail"), committed ? 99 : 0);
     Database db(&engine);
     Table inv(&db, QStringLiteral("Invs"));
     Table lines(&db, QStringLiteral("idetail"));
