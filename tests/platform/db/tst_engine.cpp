@@ -85,6 +85,7 @@ private slots:
     void counterDraws();
     void missingAndDamagedFiles();
     void createDatabaseRefusals();
+    void folderNameWithSpecialCharacters();
     void companyDatabase();
     void packAndReindex();
     void manyTables();
@@ -916,6 +917,20 @@ void TestEngine::createDatabaseRefusals()
     Table t(&db, QStringLiteral("Items"));
     t.open();
     QCOMPARE(column(t, QStringLiteral("Note")), QStringList({"12345"}));
+}
+
+void TestEngine::folderNameWithSpecialCharacters()
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("Co 1 #2 %41 ?x=y é"));
+    createDatabase(folder, {itemsDef()}, {{QStringLiteral("Items"), {{QStringLiteral("Name"), QStringLiteral("here")}}}});
+    LocalEngine engine(folder);
+    Database db(&engine);
+    Table t(&db, QStringLiteral("Items"));
+    t.open();
+    QCOMPARE(column(t, QStringLiteral("Name")), QStringList({"here"}));
+    appendRow(t, {{QStringLiteral("Name"), QStringLiteral("there")}});
+    QCOMPARE(t.recordCount(), 2);
 }
 
 void TestEngine::companyDatabase()
