@@ -884,4 +884,9 @@ void Table::setFiltered(bool filtered)
     emit dataChanged();
 }
 
+Database *Table::database() const
+{
+    return m_database;
+}
+
 } // namespace qvn::db

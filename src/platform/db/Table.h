@@ -75,7 +75,7 @@ public:
 
     // --- settings (kept while the table is closed) ---
     void setDatabase(Database *database); // closes the table first
-    Database *database() const { return m_database; }
+    Database *database() const;
     void setTableName(const QString &name); // closes the table first
     // The canonical spelling once the table has been opened; the given spelling before.
     QString tableName() const { return m_tableName; }
