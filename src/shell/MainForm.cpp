@@ -4,7 +4,17 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormFont.h"
+#include "platform/db/DbError.h"
+#include "platform/db/PasswordHash.h"
+#include "platform/files/FileLookup.h"
 #include "shell/CalForm.h"
+#include "shell/CompanySettings.h"
+#include "shell/DataModule.h"
+#include "shell/Login.h"
+#include "shell/LoginQV.h"
+#include "shell/MyMsgBx.h"
+#include "shell/SettingsRecords.h"
+#include "shell/Workstation.h"
 #include "shell/FontColors.h"
 #include "shell/FrameShape.h"
 #include "shell/Session.h"
@@ -19,11 +29,13 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -31,6 +43,8 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <optional>
+#include <stdexcept>
 
 // Resources of a static library are pulled into the program by a reference from its code.
 static void initMainFormResources()
@@ -481,11 +495,291 @@ bool TMainForm::FormShow()
     return m_loginDone;
 }
 
+namespace {
+
+// The standard error box: the error's text under the application title.
+void showStandardError(const QString &text)
+{
+    qvn::ui::MessageDlg(text, qvn::ui::applicationTitle(), qvn::ui::MsgType::Error);
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const qvn::db::DbError *>(&e))
+        return db->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+template <class F>
+void quietly(F &&step)
+{
+    try {
+        step();
+    } catch (...) {
+        // The program ends after this; what could not be closed goes with it.
+    }
+}
+
+// The failure paths after the connection: the tables the login may have opened, the database, the transport.
+void disconnectFromServer()
+{
+    TDataModule1 *dm = DataModule1;
+    if (!dm)
+        return;
+    quietly([&] { dm->PWTbl->close(); });
+    quietly([&] { dm->VarTbl->close(); });
+    quietly([&] { dm->nxtnumTbl->close(); });
+    quietly([&] { dm->nxtcnotbl->close(); });
+    quietly([&] { dm->ThisDB->close(); });
+    quietly([&] { dm->NLegTrans->SetEnabled(false); });
+}
+
+void closeStatusBox()
+{
+    if (MyMsgBx) {
+        MyMsgBx->hide();
+        MyMsgBx->close();
+    }
+    ProcessMessages();
+}
+
+} // namespace
+
 bool TMainForm::runLogin()
 {
-    return false;
+    using qvn::ui::MessageDlg;
+    using qvn::ui::MsgType;
+
+    TDataModule1 *dm = DataModule1;
+    TLoginQV *dlg = LoginQV;
+    if (!dlg) {
+        EndProgram();
+        return false;
+    }
+
+    // 3.
+    if (dm)
+        dm->NLegTrans->SetServerName(QStringLiteral(" "));
+    LabelQueueChanged = false;
+    ProcessMessages();
+
+    // 4. The last server and login of this workstation.
+    std::optional<qvn::UserOptsRecord> stored;
+    if (qvn::fileExistsNoCase(StartFolder, QString::fromLatin1(qvn::kUserOptsFile))) {
+        qvn::UserOptsRecord rec;
+        const qvn::RecordFileResult r =
+            qvn::loadSettingsRecord(StartFolder, QString::fromLatin1(qvn::kUserOptsFile), &rec);
+        if (!r.ok) {
+            showStandardError(QStringLiteral("%1: %2").arg(qvn::settingsFilePath(StartFolder,
+                                                                                   QString::fromLatin1(qvn::kUserOptsFile)),
+                                                              r.error));
+            EndProgram();
+            return false;
+        }
+        stored = rec;
+    }
+    const LoginPrefill prefill = PrefillLogin(stored ? &*stored : nullptr);
+    dlg->Serv->setText(prefill.serv);
+    dlg->NBIP->setText(prefill.nbip);
+    dlg->ulogin->setText(prefill.login);
+
+    // 5.
+    if (qvn::ui::ShowModal(dlg) != qvn::ui::mrOk) {
+        EndProgram();
+        return false;
+    }
+
+    // 6-7. A typed address names the server; otherwise the search finds it.
+    const bool incomplete = AddressIncomplete(dlg->NBIP->text());
+    if (dm && AddressNamesServer(dlg->NBIP->text())) {
+        qvn::net::TFFConnectionManager *cm = dm->NLegTrans;
+        cm->SetRespondToBroadcasts(false);
+        cm->SetServerName(dlg->Serv->text().trimmed() + QLatin1Char('@') + dlg->NBIP->text().trimmed());
+        cm->SetTryProtocol1(qvn::net::ptNone);
+        cm->SetTryPriorityLocation(qvn::net::plAdviceRemote);
+        cm->SetTryPriorityAlias(qvn::net::paNoPriority);
+    }
+
+    // 8. Connect.
+    try {
+        if (!dm)
+            throw std::runtime_error("no data module");
+        ProcessMessages();
+        dm->NLegTrans->SetEnabled(true);
+        if (MyMsgBx) {
+            MyMsgBx->setWindowTitle(QString::fromLatin1(kServerConnectionCaption));
+            MyMsgBx->Lbl1->setText(QString::fromLatin1(kScanningText));
+            if (QScreen *screen = QGuiApplication::primaryScreen())
+                MyMsgBx->move(screen->availableGeometry().center() - MyMsgBx->rect().center());
+            qvn::ui::Show(MyMsgBx);
+        }
+        ProcessMessages();
+        dm->ThisDB->open();
+        dm->VarTbl->open();
+        dm->PWTbl->open();
+        dm->VarTbl->first();
+        NoPasswordFlag = dm->VarTbl->fieldByName(QStringLiteral("Dcprininv")).asString().left(1);
+        Label1->setText(dm->NLegTrans->ServerName().trimmed());
+        closeStatusBox();
+    } catch (const std::exception &) {
+        closeStatusBox();
+        MessageDlg(QString::fromLatin1(kConnectFailedText), QString::fromLatin1(kConnectFailedCaption),
+                   MsgType::Information);
+        EndProgram();
+        return false;
+    }
+
+    // 9-22. Any error of the server from here on ends the login as the refusals do.
+    qvn::db::Table *pw = dm->PWTbl;
+    bool stamped = false;
+    try {
+        // 9.
+        const QString login = dlg->ulogin->text().trimmed();
+        pw->first();
+        pw->setKey();
+        pw->fieldByName(QStringLiteral("plogin")).setAsString(login);
+        const bool found = pw->gotoKey();
+
+        // 10.
+        if (!found) {
+            disconnectFromServer();
+            MessageDlg(QString::fromLatin1(kLoginNotFoundText), QString::fromLatin1(kLoginCaption),
+                       MsgType::Information);
+            EndProgram();
+            return false;
+        }
+
+        // 11.
+        const QString workstation = WorkstationIdText();
+        if (LoggedInElsewhere(pw->fieldByName(QStringLiteral("plogged")).asString(),
+                              pw->fieldByName(QStringLiteral("sid")).asString(), workstation)) {
+            disconnectFromServer();
+            MessageDlg(QString::fromLatin1(kAlreadyLoggedInText), QString::fromLatin1(kAlreadyLoggedInCaption),
+                       MsgType::Error);
+            EndProgram();
+            return false;
+        }
+
+        // 12.
+        const PasswordCheck password = CheckLoginPassword(
+            NoPasswordFlag, dlg->upw->text(), pw->fieldByName(QStringLiteral("plword")).asString());
+        if (password == PasswordCheck::Refused) {
+            disconnectFromServer();
+            MessageDlg(QString::fromLatin1(kBadPasswordText), QString::fromLatin1(kPasswordCaption),
+                       MsgType::Error);
+            EndProgram();
+            return false;
+        }
+
+        // 13.
+        LoginID = pw->fieldByName(QStringLiteral("plogin")).asString().trimmed().left(kLoginIDWidth);
+        SecurityLevel = pw->fieldByName(QStringLiteral("plevel")).asString().trimmed().left(kSecurityLevelWidth);
+        UserID = pw->fieldByName(QStringLiteral("UID")).asString().trimmed().left(kUserIDWidth);
+
+        // 14. The login stamp (a clear-text password is replaced by its hash in the same write).
+        pw->edit();
+        pw->fieldByName(QStringLiteral("plogged")).setAsString(QStringLiteral("Y"));
+        pw->fieldByName(QStringLiteral("sid")).setAsString(workstation);
+        pw->fieldByName(QStringLiteral("compname")).setAsString(GetComputerNameText());
+        if (password == PasswordCheck::AcceptedRehash)
+            pw->fieldByName(QStringLiteral("plword")).setAsString(qvn::db::hashPassword(dlg->upw->text().trimmed()));
+        pw->post();
+        stamped = true;
+
+        // 15.
+        GroupBox4->setTitle(LoginBoxCaption(LoginID));
+        Label10->setText(SecurityLabelText(SecurityLevel));
+        TXTSystemID->setText(pw->fieldByName(QStringLiteral("compname")).asString());
+        ProcessMessages();
+        pw->close();
+
+        // 16. The address the search found is the one to remember.
+        const QString server = Label1->text();
+        if (incomplete && server.contains(QLatin1Char('@')))
+            dlg->NBIP->setText(server.mid(server.indexOf(QLatin1Char('@')) + 1).trimmed());
+
+        // 17.
+        const qvn::RecordFileResult saved =
+            qvn::saveSettingsRecord(StartFolder, QString::fromLatin1(qvn::kUserOptsFile),
+                                    UserOptsAfterLogin(dlg->Serv->text(), dlg->NBIP->text(), dlg->ulogin->text()));
+        if (!saved.ok)
+            throw std::runtime_error(
+                QStringLiteral("%1: %2")
+                    .arg(qvn::settingsFilePath(StartFolder, QString::fromLatin1(qvn::kUserOptsFile)), saved.error)
+                    .toLocal8Bit()
+                    .constData());
+
+        // 18.
+        LoadGlobalSettings();
+
+        // 19. The aging pass when the last one was on another day.
+        qvn::setShortDateFormat(qvn::ShortDatePattern::YearFirst);
+        const QString today = qvn::formatShortDate(QDate::currentDate());
+        dm->VarTbl->first();
+        if (dm->VarTbl->fieldByName(QStringLiteral("lastaging")).asString().trimmed() != today) {
+            CalculateAging();
+        } else {
+            const QString shown = ShowDateFormat(DateOrder);
+            if (!shown.isEmpty())
+                DateFMT->setText(shown);
+        }
+
+        // 20.
+        qvn::setShortDateFormat(DateOrder == QLatin1String("D") ? qvn::ShortDatePattern::DayFirst
+                                                                 : qvn::ShortDatePattern::MonthFirst);
+        InvTodayDate = POTodayDate = qvn::formatShortDate(QDate::currentDate());
+
+        // 21.
+        LoadTermsList();
+
+        // 22.
+        update();
+        ProcessMessages();
+        dm->ThisDB->closeTables();
+        ProcessMessages();
+    } catch (const std::exception &e) {
+        const QString text = errorText(e);
+        if (stamped) {
+            // The program ends: the user is not left marked as logged in here.
+            quietly([&] {
+                pw->open();
+                pw->setKey();
+                pw->fieldByName(QStringLiteral("plogin")).setAsString(LoginID);
+                if (pw->gotoKey()) {
+                    pw->edit();
+                    pw->fieldByName(QStringLiteral("plogged")).setAsString(QStringLiteral("N"));
+                    pw->fieldByName(QStringLiteral("sid")).setAsString(QStringLiteral("0"));
+                    pw->post();
+                }
+            });
+        }
+        disconnectFromServer();
+        LoginID.clear();
+        SecurityLevel.clear();
+        UserID.clear();
+        showStandardError(text);
+        EndProgram();
+        return false;
+    }
+    return true;
 }
 
 void CalculateAging()
 {
+    // The stamp of the pass and the date format box; the pass over the open items and the chart come with
+    // the aging work.
+    TDataModule1 *dm = DataModule1;
+    qvn::setShortDateFormat(qvn::ShortDatePattern::YearFirst);
+    const QString today = qvn::formatShortDate(QDate::currentDate());
+    qvn::db::Table *global = dm->VarTbl;
+    if (!global->isOpen())
+        global->open();
+    global->first();
+    global->edit();
+    global->fieldByName(QStringLiteral("lastaging")).setAsString(today);
+    global->post();
+    const QString shown = ShowDateFormat(DateOrder);
+    if (MainForm && !shown.isEmpty())
+        MainForm->DateFMT->setText(shown);
+    global->close();
 }
