@@ -12,6 +12,7 @@
 // second start finds it.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QLocalServer;
@@ -67,7 +68,7 @@ signals:
 private:
     void acceptConnection();
 
-    QWidget *m_window;
+    QPointer<QWidget> m_window;
     QLocalServer *m_server;
 };
 

@@ -1,6 +1,8 @@
 // The start of the main program: the uls folder and its default settings, the shipped defaults, the local
 // server start, the workstation id, and the main window's creation, painting and layout.
 
+#include "platform/db/CompanyDatabase.h"
+#include "platform/db/PasswordHash.h"
 #include "platform/files/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/CalForm.h"
@@ -22,6 +24,7 @@
 #include <QMenuBar>
 #include <QToolButton>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,6 +103,7 @@ private slots:
     void localServerStart();
     void localServerProgramThatCannotStart();
     void runningServerIsSeenByItsTableLocks();
+    void realServerIsNotStartedTwice();
 
     void workstationIdIsSignedAndStable();
 
@@ -373,6 +377,36 @@ void TestStart::runningServerIsSeenByItsTableLocks()
     // The probe leaves no lock behind: a server could lock every file now.
     FlockHolder a(data + "/pwords.FF2");
     FlockHolder b(data + "/Invs.ff2");
+}
+
+void TestStart::realServerIsNotStartedTwice()
+{
+    // A qvnserver serving the start folder's data: the start sees it and starts no second one.
+    const QString start = m_dir->path();
+    QDir::setCurrent(start);
+    const QString data = LocalDataFolder(start);
+    db::setPasswordHashMinimumCost(true);
+    db::createCompanyDatabase(data, db::CompanyInitOptions{QStringLiteral("Co"), QStringLiteral("pw")});
+    QVERIFY(!IsLocalServerRunning(data));
+
+    QProcess server;
+    server.start(QStringLiteral(QVN_QVNSERVER), {data, "--port", "0", "--discovery-port", "off", "--listen",
+                                                 "127.0.0.1", "--single-user", "off"});
+    QVERIFY(server.waitForStarted(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() != QProcess::Running, 20000);
+    QVERIFY(server.readLine().startsWith("Server "));
+    QVERIFY(IsLocalServerRunning(data));
+
+    writeAll(start + "/lastserv.dat", "x");
+    QTemporaryDir bin;
+    LocalServerProgram = makeFakeServer(bin.path());
+    QCOMPARE(StartLocalServerIfWanted(start), LocalServerStart::AlreadyRunning);
+    QTest::qWait(100);
+    QVERIFY(!QFile::exists(bin.path() + "/started.txt"));
+
+    server.terminate();
+    QVERIFY(server.waitForFinished(10000));
+    QVERIFY(!IsLocalServerRunning(data));
 }
 
 void TestStart::workstationIdIsSignedAndStable()
