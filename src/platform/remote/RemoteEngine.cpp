@@ -5,6 +5,8 @@
 #include "platform/remote/ClientTransport.h"
 
 #include <QHash>
+#include <QPair>
+#include <QSet>
 
 namespace qvn::remote {
 
@@ -36,11 +38,15 @@ public:
             m_ch->close();
             return;
         }
-        if (m_ch->isOpen()) {
+        // The connection stays for the engine. When this session leaves a transaction or a
+        // record lock behind, the server-side session starts afresh (and the ending waits for
+        // that, so others find the records free as soon as the session is gone); otherwise it
+        // is kept as it is, with its table files still open for the next session.
+        if (m_ch->isOpen() && (m_ch->inTransaction() || !m_locks.isEmpty())) {
             try {
-                // The connection stays for the engine; the server-side session starts afresh.
-                m_ch->post(Op::ResetSession, {}, Mode::Ignored, m_options.timeoutMs);
+                m_ch->call(Op::ResetSession, {}, m_options.timeoutMs, {}, Channel::EarlierErrors::Discard);
             } catch (const DbError &) {
+                // A link that fails now ends the server-side session all the same.
             }
         }
         if (m_state->main == m_ch)
@@ -91,6 +97,7 @@ public:
             });
         for (Row &row : rows)
             row.id = m_ch->publicId(row.id);
+        remember(q.table, rows);
         return rows;
     }
 
@@ -115,6 +122,8 @@ public:
 
     std::optional<Row> readRecord(const QString &table, qint64 id, int timeoutMs) override
     {
+        if (const Row *known = recalled(table, id))
+            return *known;
         const qint64 real = m_ch->realId(id, timeoutMs);
         std::optional<Row> row;
         m_ch->call(
@@ -129,8 +138,10 @@ public:
                 row = proto::readOptionalRow(r);
                 r.expectEnd();
             });
-        if (row)
+        if (row) {
             row->id = m_ch->publicId(row->id);
+            remember(table, {*row});
+        }
         return row;
     }
 
@@ -147,6 +158,7 @@ public:
             row.id = m_ch->newPlaceholder();
             row.values = storedValues(*def, values);
             m_ch->post(Op::Insert, body, Mode::Checked, timeoutMs, row.id);
+            remember(table, {row});
             return row;
         }
         return callForRow(Op::Insert, body, timeoutMs);
@@ -166,13 +178,16 @@ public:
             row.id = id;
             row.values = storedValues(*def, values);
             m_ch->post(Op::Update, body, Mode::Checked, timeoutMs);
+            remember(table, {row});
             return row;
         }
+        forget(table, id);
         return callForRow(Op::Update, body, timeoutMs);
     }
 
     void deleteRecord(const QString &table, qint64 id, int timeoutMs) override
     {
+        forget(table, id);
         const qint64 real = m_ch->realId(id, timeoutMs);
         send(Op::Delete, [&](Writer &w) {
             w.str(table);
@@ -183,6 +198,7 @@ public:
 
     void emptyTable(const QString &table, int timeoutMs) override
     {
+        m_known.remove(table.toLower());
         send(Op::EmptyTable, [&](Writer &w) {
             w.str(table);
             w.i32(timeoutMs);
@@ -196,6 +212,7 @@ public:
             w.str(table);
             w.i64(real);
         }, m_options.timeoutMs, pipelining());
+        m_locks.insert({table.toLower(), real});
     }
 
     void unlockRecord(const QString &table, qint64 id) override
@@ -207,20 +224,24 @@ public:
             w.str(table);
             w.i64(real);
         }, m_options.timeoutMs, pipelining());
+        m_locks.remove({table.toLower(), real});
     }
 
     void beginTransaction(int timeoutMs) override
     {
+        clearKnown();
         m_ch->call(Op::Begin, [&](Writer &w) { w.i32(timeoutMs); }, timeoutMs);
     }
 
     void commitTransaction(int timeoutMs) override
     {
+        clearKnown();
         m_ch->call(Op::Commit, [&](Writer &w) { w.i32(timeoutMs); }, timeoutMs);
     }
 
     void rollbackTransaction() override
     {
+        clearKnown();
         if (!m_ch->isOpen())
             return;   // the server rolled it back when the connection ended
         m_ch->call(Op::Rollback, {}, m_options.timeoutMs, {}, Channel::EarlierErrors::Discard);
@@ -247,6 +268,48 @@ private:
             return nullptr;
         const auto it = m_defs.constFind(table.toLower());
         return it == m_defs.constEnd() ? nullptr : &it.value();
+    }
+
+    // Records this session read or wrote in its open transaction. Inside a transaction the
+    // server's session holds the write lock of every table file it has touched, so no other
+    // session can change such a record before the transaction ends: reading it again (as
+    // editing does) needs no round trip. Forgotten whenever a transaction begins or ends.
+    void remember(const QString &table, const QList<Row> &rows)
+    {
+        if (!pipelining() || rows.isEmpty() || m_knownCount > MaxKnownRows)
+            return;
+        QHash<qint64, Row> &byId = m_known[table.toLower()];
+        for (const Row &r : rows) {
+            byId.insert(r.id, r);
+            ++m_knownCount;
+        }
+    }
+    const Row *recalled(const QString &table, qint64 id)
+    {
+        if (m_knownCount == 0)
+            return nullptr;
+        if (!pipelining()) {
+            clearKnown();
+            return nullptr;
+        }
+        const auto t = m_known.constFind(table.toLower());
+        if (t == m_known.constEnd())
+            return nullptr;
+        const auto r = t->constFind(id);
+        return r == t->constEnd() ? nullptr : &r.value();
+    }
+    void forget(const QString &table, qint64 id)
+    {
+        if (m_knownCount == 0)
+            return;
+        const auto t = m_known.find(table.toLower());
+        if (t != m_known.end())
+            t->remove(id);
+    }
+    void clearKnown()
+    {
+        m_known.clear();
+        m_knownCount = 0;
     }
 
     static QStringList storedValues(const db::TableDef &def, const QStringList &values)
@@ -282,6 +345,10 @@ private:
     bool m_own;
     RemoteEngine::Options m_options;
     QHash<QString, db::TableDef> m_defs; // lower-case table name
+    QSet<QPair<QString, qint64>> m_locks; // record locks taken and not given back (may be refused ones)
+    static constexpr int MaxKnownRows = 20000;
+    QHash<QString, QHash<qint64, Row>> m_known; // lower-case table name -> public id -> record
+    int m_knownCount = 0;
 };
 
 } // namespace

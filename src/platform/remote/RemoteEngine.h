@@ -23,8 +23,11 @@
 // refuses for a transaction with a failed write. A pipelined insert returns a provisional
 // record id (Channel::PlaceholderBase and up); the session accepts it wherever it takes a
 // record id and reports that record under the same id in every later result, so the caller
-// never sees the difference. Outside a transaction every request waits for its reply (close
-// table excepted, which cannot fail).
+// never sees the difference. Records read or written in the open transaction are read again
+// (as editing does) without asking the server: the transaction holds the write lock of every
+// table it touched, so nobody else can have changed them; a refused record lock of such a
+// record is then reported by the next request that waits, like a failed write. Outside a
+// transaction every request waits for its reply (close table excepted, which cannot fail).
 //
 // A remote engine and its sessions are used by the thread that made them.
 

@@ -66,6 +66,8 @@ private slots:
     void pipelinedFailureIsReportedAndBlocksCommit();
     void failedPipelinedWriteSeenEarlyStillBlocksCommit();
     void tableClassesOverTheLink();
+    void endedSessionLeavesNothingBehindOnALiveLink();
+    void lockRefusedInTransactionStopsTheCommit();
     void serverSideWaitEndsInTimeout();
     void noReplyIsATimeoutNotAHang();
     void lostServerIsAnErrorNotAHang();
@@ -373,6 +375,69 @@ void TestRemote::tableClassesOverTheLink()
     tb.cancel();
     ta.edit();
     ta.cancel();
+}
+
+void TestRemote::endedSessionLeavesNothingBehindOnALiveLink()
+{
+    auto a = client();
+    auto b = client();
+    auto sb = b->createSession();
+    const db::Row row = sb->insertRecord(QStringLiteral("Products"), product(QStringLiteral("R")), T);
+    {
+        db::Database dba(a.get());
+        db::Table t(&dba, QStringLiteral("Products"));
+        t.open();
+        t.edit(); // holds the record lock
+        dba.startTransaction();
+        dba.session().insertRecord(QStringLiteral("Products"), product(QStringLiteral("ROLLED")), T);
+        // The database closes with the lock and the transaction still open; the link stays.
+    }
+    QVERIFY(a->isConnected());
+    sb->lockRecord(QStringLiteral("Products"), row.id);
+    QCOMPARE(sb->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+    QCOMPARE(a->clientCount(), 2);
+    // A session that left nothing behind keeps the server's session as it is.
+    {
+        auto s1 = a->createSession();
+        QCOMPARE(s1->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+    }
+    auto s2 = a->createSession();
+    QVERIFY(!s2->inTransaction());
+    QCOMPARE(kindOf([&] { s2->lockRecord(QStringLiteral("Products"), row.id); }), DbError::Kind::Locked);
+}
+
+void TestRemote::lockRefusedInTransactionStopsTheCommit()
+{
+    auto a = client();
+    auto b = client();
+    db::Database dba(a.get());
+    db::Database dbb(b.get());
+    db::Table ta(&dba, QStringLiteral("Products"));
+    db::Table tb(&dbb, QStringLiteral("Products"));
+    tb.open();
+    tb.append();
+    tb.fieldByName(QStringLiteral("ProdCode")).setAsString(QStringLiteral("E"));
+    tb.fieldByName(QStringLiteral("ProdOnHand")).setAsString(QStringLiteral("3"));
+    tb.post();
+    tb.edit(); // another workstation is editing the product
+
+    ta.open();
+    dba.startTransaction();
+    ta.first();
+    bool refused = false;
+    try {
+        ta.edit();
+        ta.fieldByName(QStringLiteral("ProdOnHand")).setAsString(QStringLiteral("2"));
+        ta.post();
+        dba.commit();
+    } catch (const DbError &e) {
+        refused = e.kind() == DbError::Kind::Locked;
+        dba.rollback();
+    }
+    QVERIFY(refused);
+    tb.cancel();
+    tb.refresh();
+    QCOMPARE(tb.fieldByName(QStringLiteral("ProdOnHand")).asString(), QStringLiteral("3"));
 }
 
 void TestRemote::serverSideWaitEndsInTimeout()
