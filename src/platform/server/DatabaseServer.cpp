@@ -285,12 +285,18 @@ void DatabaseServer::acceptTcp(qintptr descriptor)
         ::close(int(descriptor));
         return;
     }
+    if (int(m_impl->connections.size()) >= m_settings.maxConnections) {
+        log(QStringLiteral("Refused a connection from %1: already %2 connections").arg(peerText).arg(m_settings.maxConnections));
+        sendRefusal(descriptor, QStringLiteral("The server %1 takes no more connections").arg(m_impl->name));
+        ::close(int(descriptor));
+        return;
+    }
     startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Tcp, descriptor, peerText));
 }
 
 void DatabaseServer::acceptLocal(quintptr descriptor)
 {
-    if (!m_impl->running) {
+    if (!m_impl->running || int(m_impl->connections.size()) >= m_settings.maxConnections) {
         ::close(int(descriptor));
         return;
     }

@@ -27,7 +27,7 @@ struct ServerShared {
     QString serverName;
     QStringList aliases;
     int pingIntervalMs = 60000;
-    int pingTimeoutMs = 120000;
+    int pingTimeoutMs = 300000;
     int pollIntervalMs = 200;
     std::atomic<qint64> nextClientId{1};
 

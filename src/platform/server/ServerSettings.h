@@ -14,8 +14,9 @@
 //   single-user = <name>      local socket name of the single-user protocol (default: the
 //                             user's own; "off": none)
 //   ping-interval = 60        seconds of silence after which the server pings a client
-//   ping-timeout = 120        seconds the server waits for any word from a pinged client
+//   ping-timeout = 300        seconds the server waits for any word from a pinged client
 //                             before it ends the client's session
+//   max-connections = 250     connections served at once; more are refused
 // Options on the command line win over the file; "allow" options on the command line replace
 // the file's list.
 
@@ -48,7 +49,8 @@ struct ServerSettings {
     QString singleUserName;             // empty: net::singleUserSocketName(); see singleUser
     bool singleUser = true;
     int pingIntervalMs = 60000;
-    int pingTimeoutMs = 120000;
+    int pingTimeoutMs = 300000;
+    int maxConnections = 250;
     // Not in the file: how often a connection looks at its stop flag and its idle time.
     int pollIntervalMs = 200;
 

@@ -76,6 +76,7 @@ private slots:
     void malformedRequestsCloseOnlyTheirConnection();
     void peerOutsideAllowedNetworksIsRefused();
     void unknownAliasAndOtherVersionAreRefused();
+    void connectionsBeyondTheLimitAreRefused();
     void secondServerOnSameFolderRefusesToStart();
     void largeFetchArrivesWhole();
     void discoveryOnLoopbackFindsServer();
@@ -614,6 +615,27 @@ void TestRemote::unknownAliasAndOtherVersionAreRefused()
     QCOMPARE(info.aliases, QStringList{QStringLiteral("NWSTK")});
     QCOMPARE(info.clientId, qint64(0));
     QCOMPARE(m_server->clientCount(), 0);
+}
+
+void TestRemote::connectionsBeyondTheLimitAreRefused()
+{
+    m_server.reset();
+    startServer([](server::ServerSettings &s) { s.maxConnections = 2; });
+    auto a = client();
+    auto b = client();
+    a->connectNow();
+    b->connectNow();
+    try {
+        client()->connectNow();
+        QFAIL("a third connection was taken");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("takes no more connections")), qPrintable(e.message()));
+    }
+    b.reset();
+    QVERIFY(waitFor([&] { return m_server->clientCount() == 1; }));
+    auto c = client();
+    QVERIFY(waitFor([&] { return kindOf([&] { c->connectNow(); }) == DbError::Kind(-1); }));
+    QCOMPARE(c->clientCount(), 2);
 }
 
 void TestRemote::secondServerOnSameFolderRefusesToStart()
