@@ -3,7 +3,6 @@
 #include "platform/db/Collation.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Filter.h"
 
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -130,15 +129,12 @@ void TableModel::reload()
     m_open = m_table && m_table->isOpen() && m_table->database();
     if (m_open) {
         m_def = m_table->definition();
-        m_tableName = m_table->tableName();
-        m_index = m_table->indexNumber();
-        m_filterTimeoutMs = m_table->filterTimeout();
-        m_timeoutMs = m_table->timeout();
+        // The table's order and filter as they are now; every read of the view uses them.
+        m_request = m_table->fetchRequest(db::FetchMode::First, 1);
         try {
-            m_program = m_table->isFiltered() ? db::compileFilter(m_def, m_table->filter()) : db::FilterProgram{};
             ++m_stats.counts;
-            const qint64 n = m_table->database()->session().count(m_tableName, m_program, m_filterTimeoutMs,
-                                                                  m_timeoutMs);
+            const qint64 n = m_table->database()->session().count(m_request.table, m_request.filter,
+                                                                  m_request.filterTimeoutMs, m_request.timeoutMs);
             m_count = int(std::min<qint64>(n, INT_MAX));
         } catch (const db::DbError &e) {
             m_lastError = e.message();
@@ -152,7 +148,7 @@ void TableModel::reload()
                 if (m_def.fields[i].name.compare(c.field, Qt::CaseInsensitive) == 0)
                     position = int(i);
             if (position < 0)
-                m_lastError = QStringLiteral("Table %1 has no field \"%2\"").arg(m_tableName, c.field);
+                m_lastError = QStringLiteral("Table %1 has no field \"%2\"").arg(m_request.table, c.field);
         }
         m_fieldPositions.append(position);
     }
@@ -202,26 +198,15 @@ void TableModel::followCursor(bool always)
 {
     int row = -1;
     if (m_open && m_table && m_table->isOpen()) {
-        const db::Table::State state = m_table->state();
-        const db::Bookmark bookmark = m_table->bookmark();
-        if (state == db::Table::State::Browse || state == db::Table::State::Edit) {
-            if (bookmark.isValid()) {
-                QStringList values;
-                values.reserve(m_def.fields.size());
-                for (qsizetype i = 0; i < m_def.fields.size(); ++i)
-                    values.append(m_table->value(int(i)));
-                try {
-                    row = locate(bookmark.id, Pos{db::recordKey(m_def, m_index, values), bookmark.id});
-                } catch (const db::DbError &e) {
-                    m_lastError = e.message();
-                }
+        // While a record is being appended the cursor has not moved.
+        if (m_table->state() == db::Table::State::Insert && !always)
+            return;
+        if (const std::optional<db::Row> record = m_table->currentRecord()) {
+            try {
+                row = locate(record->id, posOf(*record));
+            } catch (const db::DbError &e) {
+                m_lastError = e.message();
             }
-        } else {
-            // A key being set or a record being appended: the fields hold no record's values,
-            // so only a row already read can be told.
-            if (!always)
-                return;
-            row = m_rowOfId.value(bookmark.id, -1);
         }
     }
     if (always || row != m_currentRow) {
@@ -239,25 +224,20 @@ int TableModel::comparePos(const Pos &a, const Pos &b) const
 
 TableModel::Pos TableModel::posOf(const db::Row &row) const
 {
-    return Pos{db::recordKey(m_def, m_index, row.values), row.id};
+    return Pos{db::recordKey(m_def, m_request.index, row.values), row.id};
 }
 
 QList<db::Row> TableModel::fetch(db::FetchMode mode, const Pos *from, int limit) const
 {
     if (!m_table || !m_table->database())
         throw db::DbError(db::DbError::Kind::State, QStringLiteral("The grid's table is gone"));
-    db::FetchRequest r;
-    r.table = m_tableName;
-    r.index = m_index;
+    db::FetchRequest r = m_request;
     r.mode = mode;
     if (from) {
         r.key = from->key;
         r.id = from->id;
     }
     r.limit = limit;
-    r.filter = m_program;
-    r.filterTimeoutMs = m_filterTimeoutMs;
-    r.timeoutMs = m_timeoutMs;
     QList<db::Row> rows = m_table->database()->session().fetch(r);
     ++m_stats.requests;
     m_stats.rows += rows.size();

@@ -15,7 +15,6 @@
 // show after the next such change or reload().
 
 #include "platform/db/Backend.h"
-#include "platform/db/Database.h" // Table.h's inline database() needs the complete type
 #include "platform/db/Table.h"
 
 #include <QAbstractTableModel>
@@ -121,11 +120,7 @@ private:
     // What the view shows, as read at the last reload.
     bool m_open = false;
     db::TableDef m_def;
-    QString m_tableName;
-    int m_index = 0;
-    db::FilterProgram m_program;
-    int m_filterTimeoutMs = 0;
-    int m_timeoutMs = 10000;
+    db::FetchRequest m_request; // table, index, filter and time-outs of every read
     int m_count = 0;
     int m_currentRow = -1;
 
