@@ -162,6 +162,7 @@ void TableModel::clearCache()
     m_pageUse.clear();
     m_rowOfId.clear();
     m_anchors.clear();
+    m_missingPages.clear();
 }
 
 void TableModel::setPageSize(int rows)
@@ -298,8 +299,13 @@ const db::Row *TableModel::rowAt(int row) const
     const int page = row / m_pageSize;
     auto it = m_pages.find(page);
     if (it == m_pages.end()) {
-        if (!loadPage(page))
+        // A page that was not there stays away until the next reload (no walk per cell).
+        if (m_missingPages.contains(page))
             return nullptr;
+        if (!loadPage(page)) {
+            m_missingPages.insert(page);
+            return nullptr;
+        }
         it = m_pages.find(page);
         if (it == m_pages.end())
             return nullptr;

@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTableView>
 
@@ -128,6 +129,7 @@ private:
     mutable QList<int> m_pageUse;                   // least recently used first
     mutable QHash<qint64, int> m_rowOfId;           // rows of the kept pages
     mutable std::map<int, Pos> m_anchors;           // row -> position, at page boundaries
+    mutable QSet<int> m_missingPages;               // pages not found (fewer records than counted)
     mutable Stats m_stats;
     mutable QString m_lastError;
 };

@@ -134,6 +134,7 @@ private slots:
     void followsFilter();
     void followsWrites();
     void disabledControlsDoNotFollow();
+    void othersWritesShowAfterReload();
     void closedTableShowsNothing();
     void unknownColumnIsRefused();
 
@@ -431,6 +432,40 @@ void TestTableModel::disabledControlsDoNotFollow()
     QCOMPARE(view.currentIndex().row(), 10);
     model.enableControls(); // one too many changes nothing
     QCOMPARE(model.stats().counts, 1);
+}
+
+void TestTableModel::othersWritesShowAfterReload()
+{
+    QTemporaryDir dir;
+    QList<db::NewRecord> records;
+    for (int i = 0; i < 100; ++i)
+        records.append({QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i)}}});
+    db::createDatabase(dir.path(), {itemsDef()}, records);
+    db::LocalEngine engine(dir.path());
+    db::Database database(&engine);
+    db::Table table(&database, QStringLiteral("Items"));
+    table.setIndexName(QStringLiteral("byCode"));
+    table.open();
+    TableModel model(&table, kColumns);
+    model.setPageSize(8);
+    model.reload();
+    QCOMPARE(model.data(model.index(7, 0)).toString(), codeOf(7));
+
+    // Another workstation empties the table: the rows not read yet are not there.
+    db::Database other(&engine);
+    db::Table otherTable(&other, QStringLiteral("Items"));
+    otherTable.open();
+    otherTable.emptyTable();
+    QCOMPARE(model.rowCount(), 100);
+    QCOMPARE(model.data(model.index(40, 0)).toString(), QString());
+    // Looking again does not search again.
+    const int requests = model.stats().requests;
+    QCOMPARE(model.data(model.index(41, 1)).toString(), QString());
+    QCOMPARE(model.stats().requests, requests);
+
+    model.reload();
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.currentRow(), -1);
 }
 
 void TestTableModel::closedTableShowsNothing()
