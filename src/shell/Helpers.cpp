@@ -1,5 +1,6 @@
 #include "shell/Helpers.h"
 
+#include "platform/core/Blanks.h"
 #include "platform/core/DateFormat.h"
 #include "platform/core/Decimal.h"
 #include "shell/CompanySettings.h"
@@ -13,18 +14,7 @@
 
 namespace {
 
-bool isBlank(QChar c) { return c.unicode() <= 0x20; }
-
-QString trimBlanks(const QString &text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && isBlank(text[b]))
-        ++b;
-    while (e > b && isBlank(text[e - 1]))
-        --e;
-    return text.mid(b, e - b);
-}
+QString trimBlanks(const QString &text) { return qvn::trimmedBlanks(text).toString(); }
 
 bool allBlank(const QString &text) { return trimBlanks(text).isEmpty(); }
 

@@ -107,8 +107,7 @@ QColor TListWindow::textColor() const
 
 void TListWindow::showEvent(QShowEvent *event)
 {
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    qvn::ui::centerOnScreen(this);
     LView->moveCursor(QTextCursor::Start);
     LView->ensureCursorVisible();
     qvn::ui::Form::showEvent(event);

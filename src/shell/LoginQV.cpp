@@ -122,10 +122,7 @@ void TLoginQV::FormShow()
     setPalette(pal);
     PWNote1->clear();
     PageControl1->setCurrentWidget(loginsheet);
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    qvn::ui::centerOnScreen(this);
     ulogin->setFocus();
 }
 

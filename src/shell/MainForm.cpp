@@ -609,8 +609,7 @@ bool TMainForm::runLogin()
         if (MyMsgBx) {
             MyMsgBx->setWindowTitle(QString::fromLatin1(kServerConnectionCaption));
             MyMsgBx->Lbl1->setText(QString::fromLatin1(kScanningText));
-            if (QScreen *screen = QGuiApplication::primaryScreen())
-                MyMsgBx->move(screen->availableGeometry().center() - MyMsgBx->rect().center());
+            qvn::ui::centerOnScreen(MyMsgBx);
             qvn::ui::Show(MyMsgBx);
         }
         ProcessMessages();

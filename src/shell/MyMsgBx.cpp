@@ -24,13 +24,6 @@ TMyMsgBx::TMyMsgBx(QWidget *parent) : qvn::ui::Form(parent)
 
 void TMyMsgBx::showEvent(QShowEvent *event)
 {
-    // Centred on its owner, or on the screen when it has none.
-    QRect area;
-    if (QWidget *owner = parentWidget())
-        area = owner->window()->frameGeometry();
-    else if (QScreen *screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        move(area.center() - rect().center());
+    qvn::ui::centerOnOwnerOrScreen(this);
     qvn::ui::Form::showEvent(event);
 }

@@ -160,13 +160,6 @@ void TTimerForm::showEvent(QShowEvent *event)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColorToQColor(HeaderColor));
     setPalette(pal);
-    // Centred on its owner, or on the screen when it has none.
-    QRect area;
-    if (QWidget *owner = parentWidget())
-        area = owner->window()->frameGeometry();
-    else if (QScreen *screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        move(area.center() - rect().center());
+    qvn::ui::centerOnOwnerOrScreen(this);
     qvn::ui::Form::showEvent(event);
 }

@@ -1,5 +1,7 @@
 #include "platform/core/Decimal.h"
 
+#include "platform/core/Blanks.h"
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -81,8 +83,6 @@ std::string digitsOf(UInt v)
 }
 
 UInt magnitude(Int v) { return v < 0 ? UInt(0) - UInt(v) : UInt(v); }
-
-bool isBlank(QChar c) { return c.unicode() <= 0x20; }
 
 // Inserts "," between groups of three digits of a digit run.
 QString groupThousands(const QString &digits)
@@ -212,17 +212,12 @@ std::optional<Decimal> Decimal::fromText(QStringView text)
 
 std::optional<Decimal> Decimal::parse(QStringView text)
 {
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && isBlank(text[b]))
-        ++b;
-    while (e > b && isBlank(text[e - 1]))
-        --e;
+    const QStringView trimmed = trimmedBlanks(text);
     QString stripped;
-    stripped.reserve(e - b);
-    for (qsizetype i = b; i < e; ++i) {
-        if (text[i] != QLatin1Char(','))
-            stripped += text[i];
+    stripped.reserve(trimmed.size());
+    for (QChar c : trimmed) {
+        if (c != QLatin1Char(','))
+            stripped += c;
     }
     return fromText(stripped);
 }

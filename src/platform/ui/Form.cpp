@@ -96,4 +96,18 @@ void Form::writePosition()
     saveWindowPosition(this, m_section);
 }
 
+void centerOnScreen(QWidget *window)
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+void centerOnOwnerOrScreen(QWidget *window)
+{
+    if (QWidget *owner = window->parentWidget())
+        window->move(owner->window()->frameGeometry().center() - window->rect().center());
+    else
+        centerOnScreen(window);
+}
+
 } // namespace qvn::ui

@@ -25,6 +25,11 @@ bool saveWindowPosition(const QWidget *window, const QString &section);
 // The font a form is designed in when it names none (the rule of SetFormFont then makes it "Tahoma" 8 here).
 QFont defaultDesignFont();
 
+// Moves a window so that it is centred on the primary screen's work area.
+void centerOnScreen(QWidget *window);
+// Centred on the window of its owner, or on the screen when it has none.
+void centerOnOwnerOrScreen(QWidget *window);
+
 class Form : public QDialog
 {
     Q_OBJECT
