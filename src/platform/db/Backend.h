@@ -14,6 +14,8 @@
 
 #include "platform/db/Schema.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,9 +27,37 @@
 namespace qvn::db {
 
 // One record: its id and its values in the table's field order.
-struct Row {
+//
+// The values are kept in one block (their UTF-8 text one after the other, with where each one
+// ends), so a fetched batch costs one allocation per record instead of one per value; a value
+// becomes a QString only when it is asked for. Copies share the block.
+class Row {
+public:
     qint64 id = 0;
-    QStringList values;
+
+    Row() = default;
+    Row(qint64 id, const QStringList &values);
+
+    // Builds a record from the UTF-8 text of its values.
+    static Row fromUtf8(qint64 id, const QByteArrayView *values, qsizetype count);
+
+    qsizetype size() const { return m_count; }
+    // The value at position i; empty text beyond the last.
+    QString value(qsizetype i) const { return QString::fromUtf8(utf8(i)); }
+    // The UTF-8 text of the value at position i (valid while the row lives); empty beyond the last.
+    QByteArrayView utf8(qsizetype i) const;
+    QStringList values() const;
+    void setValues(const QStringList &values);
+
+    bool operator==(const Row &other) const
+    {
+        return id == other.id && m_count == other.m_count && m_data == other.m_data;
+    }
+
+private:
+    // m_count ends (int, native order), then the text of every value.
+    QByteArray m_data;
+    qsizetype m_count = 0;
 };
 
 // A compiled filter in postfix order, fields by their position in the table's field order.

@@ -1,5 +1,7 @@
 #include "platform/db/Collation.h"
 
+#include "platform/db/Backend.h"
+
 #include <QChar>
 
 namespace qvn::db {
@@ -154,7 +156,10 @@ int fieldPosition(const TableDef &def, const QString &name)
 
 } // namespace
 
-QStringList recordKey(const TableDef &def, int indexNumber, const QStringList &values)
+namespace {
+
+template<typename ValueAt>
+QStringList keyOf(const TableDef &def, int indexNumber, ValueAt valueAt)
 {
     QStringList key;
     if (indexNumber <= 0 || indexNumber > def.indexes.size())
@@ -162,11 +167,24 @@ QStringList recordKey(const TableDef &def, int indexNumber, const QStringList &v
     const IndexDef &index = def.indexes[indexNumber - 1];
     key.reserve(index.fields.size());
     for (const QString &f : index.fields) {
-        const int pos = fieldPosition(def, f);
-        QString v = (pos >= 0 && pos < values.size()) ? values[pos] : QString();
+        QString v = valueAt(fieldPosition(def, f));
         key.append(index.trimBlanks ? trimBlanks(v) : v);
     }
     return key;
+}
+
+} // namespace
+
+QStringList recordKey(const TableDef &def, int indexNumber, const QStringList &values)
+{
+    return keyOf(def, indexNumber, [&](int pos) {
+        return (pos >= 0 && pos < values.size()) ? values[pos] : QString();
+    });
+}
+
+QStringList recordKey(const TableDef &def, int indexNumber, const Row &row)
+{
+    return keyOf(def, indexNumber, [&](int pos) { return row.value(pos); });
 }
 
 QStringList normalisedSearchKey(const TableDef &def, int indexNumber, const QStringList &key)

@@ -14,6 +14,8 @@
 
 namespace qvn::db {
 
+class Row;
+
 // The name under which the comparison is registered with SQLite and used in the table files.
 inline constexpr const char kCollationName[] = "QVN";
 
@@ -32,6 +34,8 @@ QString cutToWidth(const QString &text, int width);
 // The key of a record (its values in the table's field order) in index number indexNumber
 // (1..n; index 0 has no key fields and gives an empty list).
 QStringList recordKey(const TableDef &def, int indexNumber, const QStringList &values);
+// The same for a stored record (only the key's values are turned into text).
+QStringList recordKey(const TableDef &def, int indexNumber, const Row &row);
 // A search key as the index compares it: each value cut to its field's width, and trimmed
 // when the index ignores surrounding blanks.
 QStringList normalisedSearchKey(const TableDef &def, int indexNumber, const QStringList &key);

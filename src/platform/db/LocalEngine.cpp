@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -32,6 +33,28 @@ struct LockTable {
     QHash<QString, QHash<qint64, quint64>> owners;
 };
 
+// The SQL pieces of one table, derived from its definition.
+struct IndexSql {
+    QStringList keyColumns;
+    QList<int> keyWidths;   // width of each key field
+    bool trimBlanks = false;
+    QString hint;       // INDEXED BY clause
+    QString orderAsc;
+    QString orderDesc;
+};
+
+// What attaching a table file derives from the definition it holds. Sessions attach and detach
+// files all the time (SQLite allows only a few at once), so this is made once per file and kept
+// while the file holds the same definition text.
+struct TableTemplate {
+    QString definitionText; // as read from the file: a different text is derived again
+    TableDef def;
+    QString columns;        // qvn_id, "Field1", ...
+    QString insertTail;     // after INSERT INTO <from>
+    QString updateTail;     // after UPDATE <from>
+    QList<IndexSql> indexes; // [0]: insertion order
+};
+
 struct EngineShared {
     QString folder;
     QString commitPath;
@@ -42,6 +65,9 @@ struct EngineShared {
     int nextTask = 0;
     QHash<int, TaskStatus> tasks;
     std::vector<std::thread> threads;
+
+    std::mutex templateMutex;
+    QHash<QString, std::shared_ptr<const TableTemplate>> templates; // by table file path
 };
 
 } // namespace detail
@@ -119,14 +145,7 @@ public:
     Row drawCounter(const QString &table, int timeoutMs) override;
 
 private:
-    struct IndexSql {
-        QStringList keyColumns;
-        QList<int> keyWidths;   // width of each key field
-        bool trimBlanks = false;
-        QString hint;       // INDEXED BY clause
-        QString orderAsc;
-        QString orderDesc;
-    };
+    using IndexSql = detail::IndexSql;
     struct Tab {
         QString alias;
         QString path;
@@ -157,6 +176,11 @@ private:
             m_keep.append(v.toUtf8());
             const QByteArray &b = m_keep.last();
             sqlite3_bind_text(m_st, i, b.constData(), int(b.size()), SQLITE_STATIC);
+        }
+        // The text must outlive the run.
+        void bindUtf8(int i, QByteArrayView v)
+        {
+            sqlite3_bind_text(m_st, i, v.isEmpty() ? "" : v.data(), int(v.size()), SQLITE_STATIC);
         }
         void bind(int i, qint64 v) { sqlite3_bind_int64(m_st, i, v); }
         bool step()
@@ -214,6 +238,10 @@ private:
     Tab *attach(const QString &table);
     void detach(Tab *t);
     void makeRoom();
+    // The definition and SQL of a table file holding this definition text (made once, kept by
+    // the engine). Throws DbError Io when the text is not a valid definition.
+    std::shared_ptr<const detail::TableTemplate> tableTemplate(const QString &path, const QString &json,
+                                                               const QString &fileName);
     sqlite3_stmt *statement(Tab &t, const QString &sql);
     void endTransaction();
     // A key as the index compares it: cut to the field widths, trimmed where the index is.
@@ -524,9 +552,9 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
         const QString json = single(QStringLiteral("SELECT value FROM %1.qvn_meta WHERE key = 'definition'").arg(a));
         if (json.isEmpty())
             throw notTableFile(QStringLiteral("it holds no table definition"));
-        TableDef def = detail::definitionFromJson(json.toUtf8(), t->fileName);
-        if (def.name.compare(table, Qt::CaseInsensitive) != 0)
-            throw notTableFile(QStringLiteral("it holds table %1").arg(def.name));
+        const std::shared_ptr<const detail::TableTemplate> tmpl = tableTemplate(t->path, json, t->fileName);
+        if (tmpl->def.name.compare(table, Qt::CaseInsensitive) != 0)
+            throw notTableFile(QStringLiteral("it holds table %1").arg(tmpl->def.name));
         const QString mode = single(QStringLiteral("PRAGMA %1.journal_mode").arg(a));
         if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
             const QString now = single(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(a));
@@ -540,53 +568,75 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
         if (sqlite3_get_autocommit(m_db))
             exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(a), t);
 
-        t->def = def;
-        t->from = a + QLatin1Char('.') + quoteIdentifier(def.name);
-        QStringList cols{QStringLiteral("qvn_id")};
-        QStringList names;
-        QStringList params;
-        QStringList sets;
-        for (qsizetype i = 0; i < def.fields.size(); ++i) {
-            const QString q = quoteIdentifier(def.fields[i].name);
-            cols.append(q);
-            names.append(q);
-            params.append(QStringLiteral("?%1").arg(i + 1));
-            sets.append(QStringLiteral("%1 = ?%2").arg(q).arg(i + 1));
-        }
-        t->columns = cols.join(QLatin1String(", "));
-        t->insertSql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                           .arg(t->from, names.join(QLatin1String(", ")), params.join(QLatin1String(", ")));
-        t->updateSql = QStringLiteral("UPDATE %1 SET %2 WHERE qvn_id = ?%3")
-                           .arg(t->from, sets.join(QLatin1String(", ")))
-                           .arg(def.fields.size() + 1);
-        IndexSql sequential;
-        sequential.orderAsc = QStringLiteral("qvn_id");
-        sequential.orderDesc = QStringLiteral("qvn_id DESC");
-        t->indexes.append(sequential);
-        for (const IndexDef &i : def.indexes) {
-            IndexSql s;
-            QStringList asc;
-            QStringList desc;
-            s.trimBlanks = i.trimBlanks;
-            for (const QString &f : i.fields) {
-                const QString c = detail::keyColumn(i, f);
-                s.keyColumns.append(c);
-                s.keyWidths.append(def.field(f)->width);
-                asc.append(c);
-                desc.append(c + QLatin1String(" DESC"));
-            }
-            asc.append(QStringLiteral("qvn_id"));
-            desc.append(QStringLiteral("qvn_id DESC"));
-            s.hint = QStringLiteral(" INDEXED BY ") + detail::indexSqlName(i.name);
-            s.orderAsc = asc.join(QLatin1String(", "));
-            s.orderDesc = desc.join(QLatin1String(", "));
-            t->indexes.append(s);
-        }
+        t->def = tmpl->def;
+        t->from = a + QLatin1Char('.') + quoteIdentifier(tmpl->def.name);
+        t->columns = tmpl->columns;
+        t->insertSql = QLatin1String("INSERT INTO ") + t->from + tmpl->insertTail;
+        t->updateSql = QLatin1String("UPDATE ") + t->from + tmpl->updateTail;
+        t->indexes = tmpl->indexes;
     } catch (...) {
         detach(t);
         throw;
     }
     return t;
+}
+
+std::shared_ptr<const detail::TableTemplate> LocalSession::tableTemplate(const QString &path, const QString &json,
+                                                                        const QString &fileName)
+{
+    {
+        std::lock_guard guard(m_shared->templateMutex);
+        std::shared_ptr<const detail::TableTemplate> known = m_shared->templates.value(path);
+        if (known && known->definitionText == json)
+            return known;
+    }
+    auto made = std::make_shared<detail::TableTemplate>();
+    made->definitionText = json;
+    made->def = detail::definitionFromJson(json.toUtf8(), fileName);
+    const TableDef &def = made->def;
+    QStringList cols{QStringLiteral("qvn_id")};
+    QStringList names;
+    QStringList params;
+    QStringList sets;
+    for (qsizetype i = 0; i < def.fields.size(); ++i) {
+        const QString q = quoteIdentifier(def.fields[i].name);
+        cols.append(q);
+        names.append(q);
+        params.append(QStringLiteral("?%1").arg(i + 1));
+        sets.append(QStringLiteral("%1 = ?%2").arg(q).arg(i + 1));
+    }
+    made->columns = cols.join(QLatin1String(", "));
+    made->insertTail = QStringLiteral("(%1) VALUES(%2)")
+                           .arg(names.join(QLatin1String(", ")), params.join(QLatin1String(", ")));
+    made->updateTail = QStringLiteral(" SET %1 WHERE qvn_id = ?%2")
+                           .arg(sets.join(QLatin1String(", ")))
+                           .arg(def.fields.size() + 1);
+    IndexSql sequential;
+    sequential.orderAsc = QStringLiteral("qvn_id");
+    sequential.orderDesc = QStringLiteral("qvn_id DESC");
+    made->indexes.append(sequential);
+    for (const IndexDef &i : def.indexes) {
+        IndexSql s;
+        QStringList asc;
+        QStringList desc;
+        s.trimBlanks = i.trimBlanks;
+        for (const QString &f : i.fields) {
+            const QString c = detail::keyColumn(i, f);
+            s.keyColumns.append(c);
+            s.keyWidths.append(def.field(f)->width);
+            asc.append(c);
+            desc.append(c + QLatin1String(" DESC"));
+        }
+        asc.append(QStringLiteral("qvn_id"));
+        desc.append(QStringLiteral("qvn_id DESC"));
+        s.hint = QStringLiteral(" INDEXED BY ") + detail::indexSqlName(i.name);
+        s.orderAsc = asc.join(QLatin1String(", "));
+        s.orderDesc = desc.join(QLatin1String(", "));
+        made->indexes.append(s);
+    }
+    std::lock_guard guard(m_shared->templateMutex);
+    m_shared->templates.insert(path, made);
+    return made;
 }
 
 sqlite3_stmt *LocalSession::statement(Tab &t, const QString &sql)
@@ -626,15 +676,14 @@ void LocalSession::endTransaction()
 
 Row LocalSession::readRow(sqlite3_stmt *st, const Tab &t) const
 {
-    Row r;
-    r.id = sqlite3_column_int64(st, 0);
+    // The text pointers stay valid until the statement steps on: one copy into the row's block.
     const int n = int(t.def.fields.size());
-    r.values.reserve(n);
-    for (int i = 1; i <= n; ++i) {
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        r.values.append(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
+    QVarLengthArray<QByteArrayView, 64> values(n);
+    for (int i = 0; i < n; ++i) {
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i + 1));
+        values[i] = QByteArrayView(text, sqlite3_column_bytes(st, i + 1));
     }
-    return r;
+    return Row::fromUtf8(sqlite3_column_int64(st, 0), values.constData(), n);
 }
 
 QStringList LocalSession::storedValues(const Tab &t, const QStringList &values) const
@@ -897,18 +946,18 @@ std::optional<Row> LocalSession::readRecord(const QString &table, qint64 id, int
 Row LocalSession::insertRecord(const QString &table, const QStringList &values, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
-    Row row;
-    row.values = storedValues(t, values);
-    checkRequired(t, row.values);
+    const QStringList stored = storedValues(t, values);
+    checkRequired(t, stored);
+    Row row(0, stored);
     {
         Run run(*this, &t, statement(t, t.insertSql));
-        for (qsizetype i = 0; i < row.values.size(); ++i)
-            run.bind(int(i) + 1, row.values[i]);
+        for (qsizetype i = 0; i < row.size(); ++i)
+            run.bindUtf8(int(i) + 1, row.utf8(i));
         try {
             run.step();
         } catch (const DbError &e) {
             if (e.kind() == DbError::Kind::Duplicate)
-                duplicate(t, row.values);
+                duplicate(t, stored);
             throw;
         }
     }
@@ -920,20 +969,19 @@ Row LocalSession::updateRecord(const QString &table, qint64 id, const QStringLis
 {
     Tab &t = use(table, timeoutMs);
     checkNotLockedByOther(t, id);
-    Row row;
-    row.id = id;
-    row.values = storedValues(t, values);
-    checkRequired(t, row.values);
+    const QStringList stored = storedValues(t, values);
+    checkRequired(t, stored);
+    const Row row(id, stored);
     {
         Run run(*this, &t, statement(t, t.updateSql));
-        for (qsizetype i = 0; i < row.values.size(); ++i)
-            run.bind(int(i) + 1, row.values[i]);
-        run.bind(int(row.values.size()) + 1, id);
+        for (qsizetype i = 0; i < row.size(); ++i)
+            run.bindUtf8(int(i) + 1, row.utf8(i));
+        run.bind(int(row.size()) + 1, id);
         try {
             run.step();
         } catch (const DbError &e) {
             if (e.kind() == DbError::Kind::Duplicate)
-                duplicate(t, row.values);
+                duplicate(t, stored);
             throw;
         }
     }

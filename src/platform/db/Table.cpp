@@ -333,7 +333,7 @@ QList<Row> Table::fetchFromCurrent(FetchMode mode, int limit)
 {
     const Row *row = current();
     FetchRequest r = fetchRequest(mode, limit);
-    r.key = recordKey(m_def, m_index, row->values);
+    r.key = recordKey(m_def, m_index, *row);
     r.id = row->id;
     return session().fetch(r);
 }
@@ -465,7 +465,7 @@ void Table::refresh()
     }
     const Row was = *row;
     if (std::optional<Row> fresh = session().readRecord(m_tableName, was.id, timeout())) {
-        if (m_filtered && !filterMatches(m_program, fresh->values)) {
+        if (m_filtered && !filterMatches(m_program, fresh->values())) {
             first();
             return;
         }
@@ -560,7 +560,7 @@ QString Table::value(int position) const
     }
     default: {
         const Row *row = current();
-        return row ? row->values.value(position) : QString();
+        return row ? row->value(position) : QString();
     }
     }
 }
@@ -622,7 +622,7 @@ bool Table::gotoKey()
     r.key = m_keyBuffer;
     QList<Row> rows = session().fetch(r);
     if (rows.isEmpty()
-        || compareKeys(recordKey(m_def, m_index, rows.first().values),
+        || compareKeys(recordKey(m_def, m_index, rows.first()),
                        normalisedSearchKey(m_def, m_index, m_keyBuffer))
                != 0)
         return false;
@@ -717,7 +717,7 @@ void Table::edit()
                       m_tableName);
     }
     m_rows[m_current] = *fresh;
-    m_buffer = fresh->values;
+    m_buffer = fresh->values();
     m_modified = false;
     m_editId = id;
     m_state = State::Edit;
@@ -793,7 +793,7 @@ void Table::deleteRecord()
     }
     // The next record takes its place; after the last one, the new last one.
     FetchRequest r = fetchRequest(FetchMode::After, kFirstBatch);
-    r.key = recordKey(m_def, m_index, gone.values);
+    r.key = recordKey(m_def, m_index, gone);
     r.id = gone.id;
     QList<Row> rows = s.fetch(r);
     if (!rows.isEmpty()) {
@@ -834,7 +834,7 @@ QString Table::drawCounter()
     written();
     emit dataChanged();
     emit currentChanged();
-    return row.values.value(0);
+    return row.value(0);
 }
 
 // --- filter ----------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "platform/proto/Protocol.h"
 
+#include <QVarLengthArray>
+
 #include <cstring>
 
 namespace qvn::proto {
@@ -18,6 +20,12 @@ void Writer::str(const QString &s)
     m_out.append(utf8);
     const quint32 n = qToBigEndian(quint32(utf8.size()));
     memcpy(m_out.data() + at, &n, sizeof n);
+}
+
+void Writer::utf8(QByteArrayView s)
+{
+    u32(quint32(s.size()));
+    m_out.append(s.data(), s.size());
 }
 
 void Writer::strs(const QStringList &list)
@@ -80,6 +88,15 @@ QString Reader::str()
     const quint32 n = u32();
     need(qsizetype(n));
     const QString s = QString::fromUtf8(m_p, qsizetype(n));
+    m_p += n;
+    return s;
+}
+
+QByteArrayView Reader::utf8()
+{
+    const quint32 n = u32();
+    need(qsizetype(n));
+    const QByteArrayView s(m_p, qsizetype(n));
     m_p += n;
     return s;
 }
@@ -212,15 +229,22 @@ db::TableDef readTableDef(Reader &r)
 void writeRow(Writer &w, const db::Row &row)
 {
     w.i64(row.id);
-    w.strs(row.values);
+    // The same as strs(row.values()), without turning the text into QStrings and back.
+    w.u32(quint32(row.size()));
+    for (qsizetype i = 0; i < row.size(); ++i)
+        w.utf8(row.utf8(i));
 }
 
 db::Row readRow(Reader &r)
 {
-    db::Row row;
-    row.id = r.i64();
-    row.values = r.strs();
-    return row;
+    const qint64 id = r.i64();
+    // As strs(): the count is checked against the limit and the bytes left before anything
+    // is allocated.
+    const quint32 n = r.count(4);
+    QVarLengthArray<QByteArrayView, 64> values(n);
+    for (quint32 i = 0; i < n; ++i)
+        values[i] = r.utf8();
+    return db::Row::fromUtf8(id, values.constData(), n);
 }
 
 void writeOptionalRow(Writer &w, const std::optional<db::Row> &row)

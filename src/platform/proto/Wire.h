@@ -57,6 +57,8 @@ public:
     void i32(qint32 v) { put(qToBigEndian(v)); }
     void i64(qint64 v) { put(qToBigEndian(v)); }
     void str(const QString &s);
+    // A string already in UTF-8.
+    void utf8(QByteArrayView s);
     void strs(const QStringList &list);
 
     // Starts a frame: reserves its length and writes the payload header.
@@ -87,6 +89,8 @@ public:
     qint32 i32();
     qint64 i64();
     QString str();
+    // A string's UTF-8 bytes as they are in the message (valid while the message is).
+    QByteArrayView utf8();
     QStringList strs();
     // A count of elements each at least minBytes long, checked against what is left and max.
     quint32 count(qsizetype minBytes, quint32 max = MaxListLength);

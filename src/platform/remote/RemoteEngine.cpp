@@ -156,7 +156,7 @@ public:
         if (def) {
             Row row;
             row.id = m_ch->newPlaceholder();
-            row.values = storedValues(*def, values);
+            row.setValues(storedValues(*def, values));
             m_ch->post(Op::Insert, body, Mode::Checked, timeoutMs, row.id);
             remember(table, {row});
             return row;
@@ -176,7 +176,7 @@ public:
         if (const db::TableDef *def = pipelineDef(table)) {
             Row row;
             row.id = id;
-            row.values = storedValues(*def, values);
+            row.setValues(storedValues(*def, values));
             m_ch->post(Op::Update, body, Mode::Checked, timeoutMs);
             remember(table, {row});
             return row;

@@ -94,7 +94,7 @@ QString TableModel::valueAt(int row, int fieldPosition) const
         return {};
     try {
         if (const db::Row *r = rowAt(row))
-            return r->values.value(fieldPosition);
+            return r->value(fieldPosition);
     } catch (const db::DbError &e) {
         m_lastError = e.message();
     }
@@ -225,7 +225,7 @@ int TableModel::comparePos(const Pos &a, const Pos &b) const
 
 TableModel::Pos TableModel::posOf(const db::Row &row) const
 {
-    return Pos{db::recordKey(m_def, m_request.index, row.values), row.id};
+    return Pos{db::recordKey(m_def, m_request.index, row), row.id};
 }
 
 QList<db::Row> TableModel::fetch(db::FetchMode mode, const Pos *from, int limit) const

@@ -321,7 +321,7 @@ void TestQvnServer::initCreatesAndRefusesFolderWithTables()
         auto s = engine.createSession();
         db::FetchRequest q;
         q.table = QStringLiteral("Global");
-        QCOMPARE(s->fetch(q).value(0).values.value(0), QStringLiteral("Acme"));
+        QCOMPARE(s->fetch(q).value(0).values().value(0), QStringLiteral("Acme"));
     }
 
     // A folder that holds table files is refused, and left as it was.
@@ -379,7 +379,7 @@ void TestQvnServer::sigtermRollsBackAndReleasesFiles()
     q.table = QStringLiteral("Products");
     const QList<db::Row> rows = s->fetch(q);
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0].values[0], QStringLiteral("KEPT"));
+    QCOMPARE(rows[0].values()[0], QStringLiteral("KEPT"));
 }
 
 void TestQvnServer::configFile_data()

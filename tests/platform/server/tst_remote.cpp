@@ -244,14 +244,14 @@ void TestRemote::pipelinedWritesBehaveAsDirectOnes()
     const db::Row r2 = sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("A")), T);
     // Worked out on this side: the values as stored, a provisional id.
     QVERIFY(Channel::isPlaceholder(r1.id));
-    QCOMPARE(r1.values[1].size(), 250);
-    QCOMPARE(r1.values.size(), def.fields.size());
+    QCOMPARE(r1.values()[1].size(), 250);
+    QCOMPARE(r1.values().size(), def.fields.size());
 
     // The session sees its own writes, under the ids it was given.
     const std::optional<db::Row> back = sa->readRecord(QStringLiteral("Products"), r1.id, T);
     QVERIFY(back);
     QCOMPARE(back->id, r1.id);
-    QCOMPARE(back->values, r1.values);
+    QCOMPARE(back->values(), r1.values());
     db::FetchRequest q;
     q.table = QStringLiteral("Products");
     q.index = 1;
@@ -279,7 +279,7 @@ void TestRemote::pipelinedWritesBehaveAsDirectOnes()
     all.table = QStringLiteral("Products");
     const QList<db::Row> seen = sb->fetch(all);
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen[0].values[0], QStringLiteral("A2"));
+    QCOMPARE(seen[0].values()[0], QStringLiteral("A2"));
     QVERIFY(!Channel::isPlaceholder(seen[0].id));
     // The writer keeps knowing the record by the id it was given.
     QCOMPARE(sa->fetch(all).value(0).id, r2.id);
@@ -670,9 +670,9 @@ void TestRemote::largeFetchArrivesWhole()
     q.limit = n + 10;
     const QList<db::Row> rows = sa->fetch(q);
     QCOMPARE(rows.size(), n);
-    QCOMPARE(rows.first().values[0], QStringLiteral("P00000"));
-    QCOMPARE(rows.last().values[0], QStringLiteral("P%1").arg(n - 1, 5, 10, QLatin1Char('0')));
-    QCOMPARE(rows.last().values[1].size(), 250);
+    QCOMPARE(rows.first().values()[0], QStringLiteral("P00000"));
+    QCOMPARE(rows.last().values()[0], QStringLiteral("P%1").arg(n - 1, 5, 10, QLatin1Char('0')));
+    QCOMPARE(rows.last().values()[1].size(), 250);
 }
 
 void TestRemote::discoveryOnLoopbackFindsServer()

@@ -98,9 +98,9 @@ void TestWire::valuesRoundTrip()
 
     const db::Row row2 = readRow(r);
     QCOMPARE(row2.id, row.id);
-    QCOMPARE(row2.values, row.values);
+    QCOMPARE(row2.values(), row.values());
     QVERIFY(!readOptionalRow(r));
-    QCOMPARE(readOptionalRow(r)->values, row.values);
+    QCOMPARE(readOptionalRow(r)->values(), row.values());
     const db::TaskStatus s2 = readTaskStatus(r);
     QVERIFY(s2.known && s2.finished && s2.failed);
     QCOMPARE(s2.error, status.error);

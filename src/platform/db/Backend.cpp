@@ -1,0 +1,73 @@
+#include "platform/db/Backend.h"
+
+#include <QVarLengthArray>
+
+#include <cstring>
+
+namespace qvn::db {
+
+Row::Row(qint64 id, const QStringList &values) : id(id)
+{
+    setValues(values);
+}
+
+Row Row::fromUtf8(qint64 id, const QByteArrayView *values, qsizetype count)
+{
+    Row r;
+    r.id = id;
+    r.m_count = count;
+    if (count == 0)
+        return r;
+    qsizetype total = 0;
+    for (qsizetype i = 0; i < count; ++i)
+        total += values[i].size();
+    const qsizetype head = count * qsizetype(sizeof(int));
+    r.m_data.resize(head + total);
+    char *out = r.m_data.data();
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (!values[i].isEmpty())
+            memcpy(out + head + at, values[i].data(), size_t(values[i].size()));
+        at += values[i].size();
+        const int end = int(at);
+        memcpy(out + i * qsizetype(sizeof(int)), &end, sizeof end);
+    }
+    return r;
+}
+
+QByteArrayView Row::utf8(qsizetype i) const
+{
+    if (i < 0 || i >= m_count)
+        return {};
+    const char *data = m_data.constData();
+    int begin = 0;
+    int end = 0;
+    if (i > 0)
+        memcpy(&begin, data + (i - 1) * qsizetype(sizeof(int)), sizeof begin);
+    memcpy(&end, data + i * qsizetype(sizeof(int)), sizeof end);
+    return QByteArrayView(data + m_count * qsizetype(sizeof(int)) + begin, end - begin);
+}
+
+QStringList Row::values() const
+{
+    QStringList out;
+    out.reserve(m_count);
+    for (qsizetype i = 0; i < m_count; ++i)
+        out.append(value(i));
+    return out;
+}
+
+void Row::setValues(const QStringList &values)
+{
+    QVarLengthArray<QByteArray, 32> utf8;
+    QVarLengthArray<QByteArrayView, 32> views;
+    utf8.reserve(values.size());
+    for (const QString &v : values)
+        utf8.append(v.toUtf8());
+    for (const QByteArray &b : utf8)
+        views.append(b);
+    const qint64 keep = id;
+    *this = fromUtf8(keep, views.constData(), views.size());
+}
+
+} // namespace qvn::db
