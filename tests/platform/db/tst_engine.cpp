@@ -91,6 +91,9 @@ private slots:
     void manyTables();
     void clientCount();
     void emptyTable();
+    void rowValues_data();
+    void rowValues();
+    void replacedTableFileIsSeen();
 };
 
 void TestEngine::collationOrder()
@@ -1103,6 +1106,78 @@ void TestEngine::emptyTable()
     appendRow(t, {{QStringLiteral("Name"), QStringLiteral("later")}});
     appendRow(t, {{QStringLiteral("Name"), QStringLiteral("last")}});
     QCOMPARE(column(t, QStringLiteral("Name")), QStringList({"later", "last"}));
+}
+
+void TestEngine::rowValues_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("none") << QStringList();
+    QTest::newRow("one empty") << QStringList{QString()};
+    QTest::newRow("empty among others") << QStringList{QString(), QStringLiteral("a"), QString(), QString()};
+    QTest::newRow("accents and pairs") << QStringList{QStringLiteral("Caf\u00e9"), QStringLiteral("\U0001F600x\U0001F600"),
+                                                      QStringLiteral("\u00df"), QStringLiteral("  ")};
+    QStringList many;
+    for (int i = 0; i < 100; ++i)
+        many.append(QString(i % 7, QLatin1Char('a' + i % 26)));
+    QTest::newRow("more values than the stack buffers") << many;
+}
+
+void TestEngine::rowValues()
+{
+    QFETCH(QStringList, values);
+    const Row row(7, values);
+    QCOMPARE(row.id, 7);
+    QCOMPARE(row.size(), values.size());
+    QCOMPARE(row.values(), values);
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        QCOMPARE(row.value(i), values[i]);
+        QCOMPARE(row.utf8(i).toByteArray(), values[i].toUtf8());
+    }
+    // Outside the values: empty text, never a read past the block.
+    QCOMPARE(row.value(-1), QString());
+    QCOMPARE(row.value(values.size()), QString());
+    QVERIFY(row.utf8(values.size()).isEmpty());
+
+    Row copy = row;
+    QVERIFY(copy == row);
+    copy.setValues(values + QStringList{QStringLiteral("x")});
+    QCOMPARE(copy.id, 7);
+    QVERIFY(!(copy == row));
+    QCOMPARE(row.values(), values); // the copy shared the block, the original is untouched
+}
+
+void TestEngine::replacedTableFileIsSeen()
+{
+    // An engine keeps what it derives from a table file's definition; a file replaced by one
+    // with another definition under the same name must be read as it now is.
+    Fixture fx;
+    {
+        auto s = fx.engine->createSession();
+        QCOMPARE(s->openTable(QStringLiteral("Items"), 1000).fields.size(), 4);
+        s->insertRecord(QStringLiteral("Items"), {QStringLiteral("A"), QStringLiteral("Alpha")}, 1000);
+    }
+    QTemporaryDir other;
+    TableDef items;
+    items.name = QStringLiteral("Items");
+    items.fields = {{QStringLiteral("Label"), 3, false}, {QStringLiteral("Code"), 10, false}};
+    items.indexes = {{QStringLiteral("byCode"), {QStringLiteral("Code")}, false, false}};
+    createDatabase(other.path(), {items});
+    const QString path = findTableFile(fx.dir.path(), QStringLiteral("Items"));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QFile::copy(findTableFile(other.path(), QStringLiteral("Items")), path));
+
+    auto s = fx.engine->createSession();
+    const TableDef now = s->openTable(QStringLiteral("items"), 1000);
+    QCOMPARE(now.fields.size(), 2);
+    QCOMPARE(now.fields[0].name, QStringLiteral("Label"));
+    const Row stored = s->insertRecord(QStringLiteral("Items"), {QStringLiteral("long"), QStringLiteral("B")}, 1000);
+    QCOMPARE(stored.values(), QStringList({QStringLiteral("lon"), QStringLiteral("B")}));
+    FetchRequest r;
+    r.table = QStringLiteral("Items");
+    r.index = 1;
+    const QList<Row> rows = s->fetch(r);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].values(), stored.values());
 }
 
 QTEST_GUILESS_MAIN(TestEngine)
