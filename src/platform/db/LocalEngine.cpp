@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -807,6 +808,7 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
     FilterLimit limitGuard(*this, filtered, r.filterTimeoutMs);
 
     QList<Row> rows;
+    rows.reserve(std::min(limit, 1024)); // a batch is usually full; a filter may cut it short
     // Runs "SELECT ... WHERE <where> ORDER BY <order> LIMIT ?1" with the key values bound from
     // ?2 on, then the id, then the filter values. Without a filter the statement is found by its
     // shape, so the SQL text (made by `clauses`) is only built the first time a shape runs.
