@@ -120,6 +120,8 @@ void Table::open()
     m_def = def;
     m_tableName = def.name;
     m_fieldPositions.clear();
+    m_lastFieldName = QString();
+    m_lastFieldPosition = -1;
     for (qsizetype i = 0; i < def.fields.size(); ++i) {
         m_fieldPositions.insert(def.fields[i].name.toLower(), int(i));
         m_fieldPositions.insert(def.fields[i].name, int(i));
@@ -512,6 +514,8 @@ void Table::written()
 Field Table::fieldByName(const QString &name)
 {
     checkOpen();
+    if (m_lastFieldPosition >= 0 && name == m_lastFieldName)
+        return Field(this, m_lastFieldPosition);
     // Canonical spelling first: it needs no case folding.
     auto it = m_fieldPositions.constFind(name);
     if (it == m_fieldPositions.constEnd())
@@ -520,6 +524,8 @@ Field Table::fieldByName(const QString &name)
         throw DbError(DbError::Kind::BadName,
                       QStringLiteral("Table %1 has no field \"%2\"").arg(m_tableName, name), m_tableName,
                       name);
+    m_lastFieldName = name;
+    m_lastFieldPosition = *it;
     return Field(this, *it);
 }
 

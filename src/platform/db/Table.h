@@ -216,6 +216,10 @@ private:
     State m_state = State::Inactive;
     TableDef m_def;
     QHash<QString, int> m_fieldPositions; // lower-case and canonical name
+    // The name asked for last (exactly as asked) and its position: loops ask for the same
+    // names on every record, and comparing one short text is cheaper than a hash lookup.
+    QString m_lastFieldName;
+    int m_lastFieldPosition = -1;
 
     enum class IndexChoice { Design, Name, Number };
     IndexChoice m_indexChoice = IndexChoice::Design;
