@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -124,6 +125,11 @@ TCalForm::TCalForm(QWidget *parent) : qvn::ui::Form(parent)
     main->addWidget(Calendar1, 1);
     main->addLayout(buttons);
 
+    // The calendar would take Enter as a double-click on the day; here Enter is the default button's, as in
+    // every other dialog, also while the calendar is only being viewed.
+    if (QWidget *view = Calendar1->focusProxy())
+        view->installEventFilter(this);
+
     connect(Calendar1, &QCalendarWidget::selectionChanged, this, [this] { Calendar1Change(); });
     connect(Calendar1, &QCalendarWidget::activated, this, [this] { Calendar1DblClick(); });
     connect(CBMonth, &QComboBox::activated, this, [this] { CBMonthChange(); });
@@ -182,6 +188,18 @@ void TCalForm::showEvent(QShowEvent *event)
     Calendar1->setPalette(pal);
     qvn::ui::Form::showEvent(event);
     Calendar1->setFocus();
+}
+
+bool TCalForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == Calendar1->focusProxy()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OkBtn->click();
+            return true;
+        }
+    }
+    return qvn::ui::Form::eventFilter(watched, event);
 }
 
 void TCalForm::Calendar1Change()

@@ -84,6 +84,8 @@ TListWindow::TListWindow(QWidget *parent) : qvn::ui::Form(parent)
     SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
     SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    // A list saved again under the same name simply replaces the earlier one.
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setDefaultSuffix(QStringLiteral("RTF"));
     SaveDialog1->setNameFilter(QStringLiteral("Rich Text File (*.RTF)"));

@@ -18,6 +18,7 @@
 #include "shell/ShipWin.h"
 #include "shell/TimerForm.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +54,8 @@ private slots:
     void showingFillsTheDialog_data();
     void showingFillsTheDialog();
     void doubleClickClosesOnlyInSelectMode();
+    void enterInTheCalendarIsOk_data();
+    void enterInTheCalendarIsOk();
 
     void stopwatchElapsed_data();
     void stopwatchElapsed();
@@ -62,6 +65,7 @@ private slots:
 
     void viewerSavesRichText();
     void viewerFontAndColour();
+    void viewerOverwritesWithoutAsking();
     void defaultExtension_data();
     void defaultExtension();
 
@@ -273,6 +277,34 @@ void TestDialogs::doubleClickClosesOnlyInSelectMode()
     QVN_VERIFY_DIALOG_SCRIPT(script);
 }
 
+void TestDialogs::enterInTheCalendarIsOk_data()
+{
+    QTest::addColumn<bool>("selectMode");
+    QTest::newRow("choosing a date") << true;
+    QTest::newRow("View Calendar") << false;
+}
+
+void TestDialogs::enterInTheCalendarIsOk()
+{
+    QFETCH(bool, selectMode);
+    CalSelectMode = selectMode;
+    TCalForm f;
+    f.SetCalendarDate(QStringLiteral("03/10/2024"));
+    DialogScript script;
+    script.onModal<TCalForm>([](TCalForm *d) {
+        d->Calendar1->setSelectedDate(QDate(2024, 3, 14));
+        QTest::keyClick(d->Calendar1->focusProxy(), Qt::Key_Return);
+        if (d->result() != mrOk) {
+            d->CancelBtn->click();
+            return int(mrAbort);
+        }
+        return DialogScript::FormResult;
+    });
+    QCOMPARE(ShowModal(&f), int(mrOk));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(f.NDate->text(), QStringLiteral("03/14/2024"));
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 
 void TestDialogs::stopwatchElapsed_data()
@@ -449,6 +481,44 @@ void TestDialogs::viewerFontAndColour()
     w.FontBtnClick();
     QCOMPARE(w.LView->font().pointSize(), 12);
     QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestDialogs::viewerOverwritesWithoutAsking()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("Vendor.RTF"));
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old contents");
+    }
+    TListWindow w;
+    w.LView->setPlainText(QStringLiteral("Vendor List"));
+    ListFileName = QStringLiteral("Vendor");
+
+    bool asked = false;
+    DialogScript script;
+    script.onModal<QFileDialog>([&](QFileDialog *d) {
+        d->setDirectory(dir.path());
+        d->selectFile(QStringLiteral("Vendor.RTF"));
+        // A question about replacing the file would be a modal box of its own: note it and say no.
+        QTimer::singleShot(0, d, [&asked, d] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal != d) {
+                asked = true;
+                modal->close();
+            }
+        });
+        static_cast<QDialog *>(d)->accept(); // the file dialog's own accept, as its Save button runs it
+        return DialogScript::FormResult;
+    });
+    w.SaveBtnClick();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QVERIFY(!asked);
+    QFile saved(target);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().startsWith("{\\rtf1"));
 }
 
 void TestDialogs::defaultExtension_data()
