@@ -569,10 +569,14 @@ bool TMainForm::runLogin()
         qvn::UserOptsRecord rec;
         const qvn::RecordFileResult r =
             qvn::loadSettingsRecord(StartFolder, QString::fromLatin1(qvn::kUserOptsFile), &rec);
-        if (!r.ok) {
-            showStandardError(QStringLiteral("%1: %2").arg(qvn::settingsFilePath(StartFolder,
-                                                                                   QString::fromLatin1(qvn::kUserOptsFile)),
-                                                              r.error));
+        // A file that ends before its record does cannot be read either: nothing in it is to be trusted.
+        if (!r.ok || r.truncated()) {
+            const QString why = r.ok ? QStringLiteral("the file is shorter than one record (%1 of %2 bytes)")
+                                           .arg(r.fileSize)
+                                           .arg(r.recordSize)
+                                     : r.error;
+            showStandardError(QStringLiteral("%1: %2").arg(
+                qvn::settingsFilePath(StartFolder, QString::fromLatin1(qvn::kUserOptsFile)), why));
             EndProgram();
             return false;
         }
@@ -584,7 +588,11 @@ bool TMainForm::runLogin()
     dlg->ulogin->setText(prefill.login);
 
     // 5.
-    if (qvn::ui::ShowModal(dlg) != qvn::ui::mrOk) {
+    const int answer = qvn::ui::ShowModal(dlg);
+    // The typed password is needed for this login only; it does not stay in the dialog for the session.
+    const QString typedPassword = dlg->upw->text();
+    dlg->upw->clear();
+    if (answer != qvn::ui::mrOk) {
         EndProgram();
         return false;
     }
@@ -661,7 +669,7 @@ bool TMainForm::runLogin()
 
         // 12.
         const PasswordCheck password = CheckLoginPassword(
-            NoPasswordFlag, dlg->upw->text(), pw->fieldByName(QStringLiteral("plword")).asString());
+            NoPasswordFlag, typedPassword, pw->fieldByName(QStringLiteral("plword")).asString());
         if (password == PasswordCheck::Refused) {
             disconnectFromServer();
             MessageDlg(QString::fromLatin1(kBadPasswordText), QString::fromLatin1(kPasswordCaption),
@@ -681,7 +689,7 @@ bool TMainForm::runLogin()
         pw->fieldByName(QStringLiteral("sid")).setAsString(workstation);
         pw->fieldByName(QStringLiteral("compname")).setAsString(GetComputerNameText());
         if (password == PasswordCheck::AcceptedRehash)
-            pw->fieldByName(QStringLiteral("plword")).setAsString(qvn::db::hashPassword(dlg->upw->text().trimmed()));
+            pw->fieldByName(QStringLiteral("plword")).setAsString(qvn::db::hashPassword(typedPassword.trimmed()));
         pw->post();
         stamped = true;
 

@@ -78,6 +78,7 @@ private slots:
     void userOptsWithoutServerOfferNothing();
     void unreachableServerEndsProgram();
     void cancelledDialogEndsProgramSilently();
+    void unreadableUserOptsEndsLogin_data();
     void unreadableUserOptsEndsLogin();
     void unwritableUserOptsEndsLoginAndLeavesUserLoggedOut();
     void dayFirstCompanyWithAgingDoneToday();
@@ -178,6 +179,9 @@ void TestLogin::loginFillsSessionAndStampsUser()
     QCOMPARE(MyMsgBx->Lbl1->text(), QStringLiteral("Scanning your network..."));
     QVERIFY(!MyMsgBx->isVisible());
 
+    // The typed password is not kept in the dialog.
+    QVERIFY(LoginQV->upw->text().isEmpty());
+
     // The session.
     QCOMPARE(LoginID, QStringLiteral("ADMIN"));
     QCOMPARE(SecurityLevel, QStringLiteral("123456789"));
@@ -271,6 +275,7 @@ void TestLogin::refusals()
     QCOMPARE(int(script.messages().at(0).type), type);
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QVERIFY(LoginID.isEmpty());
+    QVERIFY(LoginQV->upw->text().isEmpty());
     QVERIFY(m_form->Label10->text().isEmpty());
     // Disconnected, and nothing written: no stamp, no "useropts.qvs".
     QVERIFY(!DataModule1->ThisDB->isOpen());
@@ -470,10 +475,32 @@ void TestLogin::cancelledDialogEndsProgramSilently()
     QVERIFY(!DataModule1->ThisDB->isOpen());
 }
 
+void TestLogin::unreadableUserOptsEndsLogin_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to nowhere") << "link";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("shorter than its record") << "short";
+}
+
 void TestLogin::unreadableUserOptsEndsLogin()
 {
-    // A name that cannot be read where the file should be: a link to nowhere.
-    QVERIFY(QFile::link(m_dir->path() + "/nowhere/useropts.qvs", m_dir->path() + "/useropts.qvs"));
+    QFETCH(QString, kind);
+    const QString path = m_dir->path() + "/useropts.qvs";
+    if (kind == "link") {
+        QVERIFY(QFile::link(m_dir->path() + "/nowhere/useropts.qvs", path));
+    } else {
+        // The start of a record that names a server, cut off before the login id.
+        qvn::UserOptsRecord opts;
+        opts.server = QStringLiteral("NWSTK@127.0.0.1");
+        opts.loginId = QStringLiteral("ADMIN");
+        opts.marker = QStringLiteral("T");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (kind == "short")
+            f.write(opts.encode().left(qvn::UserOptsRecord::Size - 8));
+        f.close();
+    }
     DialogScript script;
     script.autoOk();
     QVERIFY(!m_form->FormShow());
