@@ -16,6 +16,10 @@ constexpr int kLargestBatch = 1024;
 // A key search reads just the record it lands on (most searches read that one record); the
 // walk that may follow reads its own batches.
 constexpr int kSeekBatch = 1;
+// How long rows read ahead may be shown without asking the engine again. A loop walking the
+// table stays well inside it; a cursor left standing (a window waiting for its user) does not,
+// so the next move shows what other sessions have written since.
+constexpr qint64 kCachedRowsFreshMs = 500;
 
 } // namespace
 
@@ -233,8 +237,18 @@ QString Table::indexName() const
         return m_def.indexes[m_index - 1].name;
     }
     switch (m_indexChoice) {
-    case IndexChoice::Name:
-        return m_indexChoiceName;
+    case IndexChoice::Name: {
+        // Once the table's definition is known, its spelling is reported, whatever spelling
+        // chose the index (callers compare the name case-sensitively).
+        if (m_def.name.isEmpty() || m_def.name.compare(m_tableName, Qt::CaseInsensitive) != 0)
+            return m_indexChoiceName;
+        const int i = resolveIndex(m_indexChoiceName);
+        if (i < 0)
+            return m_indexChoiceName;
+        if (i == 0)
+            return m_indexChoiceName.isEmpty() ? QString() : sequentialIndexName();
+        return m_def.indexes[i - 1].name;
+    }
     case IndexChoice::Number:
         return (m_def.indexes.size() >= m_indexChoiceNumber && m_indexChoiceNumber > 0)
                    ? m_def.indexes[m_indexChoiceNumber - 1].name
@@ -291,8 +305,14 @@ void Table::clearCursor()
     m_lastDirection = 0;
 }
 
+bool Table::cachedRowsFresh() const
+{
+    return m_rowsRead.isValid() && m_rowsRead.elapsed() < kCachedRowsFreshMs;
+}
+
 void Table::setRows(QList<Row> rows, int currentRow)
 {
+    m_rowsRead.start();
     m_rows = std::move(rows);
     m_current = m_rows.isEmpty() ? -1 : currentRow;
 }
@@ -398,7 +418,7 @@ void Table::next()
         m_eof = true;
         return;
     }
-    if (m_current + 1 < m_rows.size()) {
+    if (m_current + 1 < m_rows.size() && cachedRowsFresh()) {
         ++m_current;
         m_bof = false;
         emit currentChanged();
@@ -428,7 +448,7 @@ void Table::prior()
         m_bof = true;
         return;
     }
-    if (m_current > 0) {
+    if (m_current > 0 && cachedRowsFresh()) {
         --m_current;
         m_eof = false;
         emit currentChanged();

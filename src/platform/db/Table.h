@@ -4,8 +4,10 @@
 // The cursor is a position (the current record's key in the selected index and its id), never
 // an open statement, so an open window never holds a read lock on a table. Rows are read in
 // batches and served from a small cache; the cache is dropped on every write of this session,
-// on every repositioning and at the end of a transaction. Editing re-reads the record, so an
-// edit always starts from what is stored now.
+// on every repositioning and at the end of a transaction, and rows read longer ago than a
+// moment are read again before the cursor moves onto them, so a record another session changed
+// or deleted since is shown as it is now. Editing re-reads the record, so an edit always starts
+// from what is stored now.
 //
 // Moves follow the selected index: keys compare without regard to case (see Collation.h),
 // records with equal keys come in insertion order, index 0 is the insertion order itself.
@@ -18,6 +20,7 @@
 #include "platform/db/Backend.h"
 #include "platform/db/Schema.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -200,6 +203,7 @@ private:
     const Row *current() const;
     QList<Row> fetchFromCurrent(FetchMode mode, int limit);
     int growBatch();
+    bool cachedRowsFresh() const;
     void setRows(QList<Row> rows, int current);
     void placeOn(const Row &row);
     void clearCursor();
@@ -240,6 +244,7 @@ private:
     bool m_eof = true;
     int m_batch = 32;
     int m_lastDirection = 0;
+    QElapsedTimer m_rowsRead; // since the rows around the current one were read
 
     QStringList m_buffer;  // edit or insert buffer
     bool m_modified = false;

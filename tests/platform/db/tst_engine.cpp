@@ -409,6 +409,17 @@ void TestEngine::indexNamesAreCanonical()
     inv.setIndexName(QString());
     QCOMPARE(inv.indexNumber(), 0);
     QCOMPARE(inv.indexName(), QString());
+    // Also while the table is closed, once its definition is known.
+    inv.close();
+    inv.setIndexName(QStringLiteral("IPAID"));
+    QCOMPARE(inv.indexName(), QStringLiteral("ipaid"));
+    inv.setIndexName(QStringLiteral("sequential access index"));
+    QCOMPARE(inv.indexName(), QStringLiteral("Sequential Access Index"));
+    inv.setIndexName(QStringLiteral("Ino"));
+    inv.open();
+    QCOMPARE(inv.indexName(), QStringLiteral("ino"));
+    inv.close();
+    QCOMPARE(inv.indexName(), QStringLiteral("ino"));
 
     // Design indexes, and selection by position.
     Table cust(&db, QStringLiteral("Customer"));

@@ -61,6 +61,7 @@ private slots:
     void uncommittedWritesStayPrivate();
     void openCursorDoesNotBlockCommit();
     void editReadsAfresh();
+    void standingCursorMovesOntoCurrentRecords();
     void lockRefusedAndReleased();
     void locksEndWithSession();
     void writerWaitsThenTimesOut();
@@ -134,6 +135,43 @@ void TestSessions::editReadsAfresh()
     QCOMPARE(ta.state(), Table::State::Browse);
     ta.refresh();
     QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("two"));
+}
+
+void TestSessions::standingCursorMovesOntoCurrentRecords()
+{
+    Folder f;
+    Database a(f.engine.get());
+    Database b(f.engine.get());
+    Table ta(&a, QStringLiteral("Items"));
+    Table tb(&b, QStringLiteral("Items"));
+    tb.open();
+    appendRow(tb, {{QStringLiteral("Name"), QStringLiteral("three")}});
+    ta.open(); // on "one", with the records after it read ahead
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("one"));
+    tb.first();
+    tb.next();
+    tb.edit();
+    tb.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("TWO"));
+    tb.post();
+    tb.next();
+    tb.deleteRecord(); // "three"
+    // A window left standing, then its user moves on: the record as it is now, and the
+    // deleted one is not shown.
+    QThread::msleep(700);
+    ta.next();
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("TWO"));
+    QThread::msleep(700);
+    ta.next();
+    QVERIFY(ta.eof());
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("TWO"));
+    // And backward.
+    tb.first();
+    tb.edit();
+    tb.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("ONE"));
+    tb.post();
+    QThread::msleep(700);
+    ta.prior();
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("ONE"));
 }
 
 void TestSessions::lockRefusedAndReleased()
