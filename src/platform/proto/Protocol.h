@@ -20,7 +20,11 @@
 // wait for their replies; it reads them before the reply of its next ordinary request. When a
 // pipelined request fails inside a transaction, the server remembers it and refuses to commit
 // that transaction, so a write that failed unseen can never be committed; the client reports
-// the first such error from its next ordinary request.
+// the first such error from its next ordinary request. When the failure ended the server's
+// transaction (the engine gave it up), the server still reports the session as in a
+// transaction and refuses every further write, begin and commit until the client rolls back
+// (or resets the session), so nothing the client meant for that transaction is committed on
+// its own.
 //
 // Request and reply bodies (after the payload header):
 //   Hello        -> magic:u32 version:u16 alias:str user:str passwordHash:u32

@@ -106,7 +106,7 @@ void ServerConnection::run()
 
     serve(link);
     const bool hadSession = bool(m_session);
-    const bool inTransaction = hadSession && m_session->inTransaction();
+    const bool inTransaction = hadSession && this->inTransaction();
     // Ends the transaction (rolled back) and releases every record lock of the client.
     m_session.reset();
     if (link.connected() && !m_stop.load()) {
@@ -230,6 +230,19 @@ void ServerConnection::handleFrame(const char *payload, quint32 size)
     Reader r(payload, size);
     const proto::FrameHeader h = proto::readHeader(r);
     const bool pipelined = (h.flags & proto::FlagPipelined) != 0;
+    const bool wasInTransaction = m_session && m_session->inTransaction();
+    // A pipelined request that fails in a transaction poisons it: the client has not seen the
+    // failure and goes on writing, so the transaction must not be committed. When the failure
+    // also ended the engine's transaction, what the client sends after it must not be carried
+    // out either (it would be committed write by write).
+    auto poison = [&](const QString &message) {
+        if (!pipelined || !wasInTransaction || !m_session)
+            return;
+        if (m_poisoned.isEmpty())
+            m_poisoned = message;
+        if (!m_session->inTransaction())
+            m_lostTransaction = true;
+    };
     try {
         if (!proto::isKnownOp(h.code))
             throw ProtocolError(QStringLiteral("unknown request %1").arg(h.code).toStdString());
@@ -246,14 +259,12 @@ void ServerConnection::handleFrame(const char *payload, quint32 size)
         m_close = true;
         m_closeReason = QStringLiteral("malformed request");
     } catch (const DbError &e) {
-        if (pipelined && m_session && m_session->inTransaction() && m_poisoned.isEmpty())
-            m_poisoned = e.message();
+        poison(e.message());
         replyError(h.id, e);
     } catch (const std::exception &e) {
         const DbError error(DbError::Kind::Internal,
                             QStringLiteral("The server could not carry out a request: %1").arg(QString::fromUtf8(e.what())));
-        if (pipelined && m_session && m_session->inTransaction() && m_poisoned.isEmpty())
-            m_poisoned = error.message();
+        poison(error.message());
         replyError(h.id, error);
     }
 }
@@ -266,6 +277,23 @@ db::SessionBackend &ServerConnection::session()
 void ServerConnection::dispatch(Op op, quint32 id, bool pipelined, Reader &r)
 {
     db::Engine &engine = *m_shared->engine;
+    if (m_lostTransaction) {
+        switch (op) {
+        case Op::Insert:
+        case Op::Update:
+        case Op::Delete:
+        case Op::EmptyTable:
+        case Op::Lock:
+        case Op::DrawCounter:
+        case Op::Begin:
+            throw DbError(DbError::Kind::State,
+                          QStringLiteral("The transaction was ended by a failed write (%1); it must be rolled back "
+                                         "before anything more is written")
+                              .arg(m_poisoned));
+        default:
+            break;
+        }
+    }
     switch (op) {
     case Op::Hello:
         handleHello(id, r);
@@ -281,6 +309,7 @@ void ServerConnection::dispatch(Op op, quint32 id, bool pipelined, Reader &r)
         r.expectEnd();
         m_session.reset();
         m_poisoned.clear();
+        m_lostTransaction = false;
         m_session = engine.createSession();
         replyEmpty(id);
         return;
@@ -400,7 +429,7 @@ void ServerConnection::dispatch(Op op, quint32 id, bool pipelined, Reader &r)
     case Op::Commit: {
         const int timeout = clampTimeout(r.i32());
         r.expectEnd();
-        if (!m_poisoned.isEmpty() && session().inTransaction())
+        if (!m_poisoned.isEmpty() && inTransaction())
             throw DbError(DbError::Kind::State,
                           QStringLiteral("The transaction cannot be committed because one of its writes failed: %1")
                               .arg(m_poisoned));
@@ -413,6 +442,7 @@ void ServerConnection::dispatch(Op op, quint32 id, bool pipelined, Reader &r)
         r.expectEnd();
         session().rollbackTransaction();
         m_poisoned.clear();
+        m_lostTransaction = false;
         replyEmpty(id);
         return;
     case Op::DrawCounter: {
@@ -516,9 +546,14 @@ void ServerConnection::handleHello(quint32 id, Reader &r)
 
 // ---- Replies -------------------------------------------------------------------------------
 
+bool ServerConnection::inTransaction() const
+{
+    return m_session && (m_session->inTransaction() || m_lostTransaction);
+}
+
 quint8 ServerConnection::replyFlags() const
 {
-    return (m_session && m_session->inTransaction()) ? proto::FlagInTransaction : 0;
+    return inTransaction() ? proto::FlagInTransaction : 0;
 }
 
 void ServerConnection::beginReply(quint32 id, Status status)

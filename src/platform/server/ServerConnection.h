@@ -72,6 +72,7 @@ private:
     void replyError(quint32 id, const db::DbError &error);
     void replyRows(quint32 id, const QList<db::Row> &rows);
     quint8 replyFlags() const;
+    bool inTransaction() const;
 
     std::shared_ptr<ServerShared> m_shared;
     Kind m_kind;
@@ -85,6 +86,11 @@ private:
     QByteArray m_out;
     proto::Writer m_writer{m_out};
     QString m_poisoned;   // the first pipelined write that failed in the open transaction
+    // A pipelined write failed so badly that the engine gave the transaction up (SQLite rolls
+    // back by itself on a full disk or an I/O error). The client has sent, or is sending, more
+    // writes it means for that transaction: none of them may be carried out on its own. Until
+    // the client rolls back, the transaction counts as open and failed.
+    bool m_lostTransaction = false;
     bool m_close = false; // close once the replies so far are sent
     QString m_closeReason;
 };

@@ -13,6 +13,7 @@
 #include "platform/remote/Channel.h"
 #include "platform/remote/ClientTransport.h"
 #include "platform/remote/RemoteEngine.h"
+#include "platform/server/ServerConnection.h"
 #include "platform/server/TableFileLocks.h"
 
 #include <QDir>
@@ -49,6 +50,116 @@ DbError::Kind kindOf(const std::function<void()> &f)
     return DbError::Kind(-1);
 }
 
+// An engine whose sessions give their transaction up on the write of the product code
+// "GIVEUP", as SQLite does on a full disk or an I/O error: rolled back, then the error.
+class GivingUpSession final : public db::SessionBackend {
+public:
+    explicit GivingUpSession(std::unique_ptr<db::SessionBackend> inner) : m(std::move(inner)) {}
+    db::TableDef openTable(const QString &t, int ms) override { return m->openTable(t, ms); }
+    void closeTable(const QString &t) override { m->closeTable(t); }
+    QList<db::Row> fetch(const db::FetchRequest &q) override { return m->fetch(q); }
+    qint64 count(const QString &t, const db::FilterProgram &f, int fms, int ms) override
+    {
+        return m->count(t, f, fms, ms);
+    }
+    std::optional<db::Row> readRecord(const QString &t, qint64 id, int ms) override { return m->readRecord(t, id, ms); }
+    db::Row insertRecord(const QString &t, const QStringList &v, int ms) override
+    {
+        if (v.value(0) == QLatin1String("GIVEUP") && m->inTransaction()) {
+            m->rollbackTransaction();
+            throw DbError(DbError::Kind::Io, QStringLiteral("The file Products.FF2 cannot be written (disk full)"));
+        }
+        return m->insertRecord(t, v, ms);
+    }
+    db::Row updateRecord(const QString &t, qint64 id, const QStringList &v, int ms) override
+    {
+        return m->updateRecord(t, id, v, ms);
+    }
+    void deleteRecord(const QString &t, qint64 id, int ms) override { m->deleteRecord(t, id, ms); }
+    void emptyTable(const QString &t, int ms) override { m->emptyTable(t, ms); }
+    void lockRecord(const QString &t, qint64 id) override { m->lockRecord(t, id); }
+    void unlockRecord(const QString &t, qint64 id) override { m->unlockRecord(t, id); }
+    void beginTransaction(int ms) override { m->beginTransaction(ms); }
+    void commitTransaction(int ms) override { m->commitTransaction(ms); }
+    void rollbackTransaction() override { m->rollbackTransaction(); }
+    bool inTransaction() const override { return m->inTransaction(); }
+    db::Row drawCounter(const QString &t, int ms) override { return m->drawCounter(t, ms); }
+
+private:
+    std::unique_ptr<db::SessionBackend> m;
+};
+
+class GivingUpEngine final : public db::Engine {
+public:
+    explicit GivingUpEngine(const QString &folder) : m(folder) {}
+    std::unique_ptr<db::SessionBackend> createSession() override
+    {
+        return std::make_unique<GivingUpSession>(m.createSession());
+    }
+    int clientCount() override { return m.clientCount(); }
+    int startPackTable(const QString &t) override { return m.startPackTable(t); }
+    int startReindexTable(const QString &t, int i) override { return m.startReindexTable(t, i); }
+    db::TaskStatus taskStatus(int id) override { return m.taskStatus(id); }
+
+private:
+    db::LocalEngine m;
+};
+
+// Server connections on an engine of the test's own, taken by a listener in a thread of its own.
+class ConnectionsThread : public QThread {
+public:
+    explicit ConnectionsThread(db::Engine *engine)
+    {
+        m_shared = std::make_shared<server::ServerShared>();
+        m_shared->engine = engine;
+        m_shared->serverName = QStringLiteral("testsrv");
+        m_shared->aliases = QStringList{proto::DefaultAlias};
+        m_shared->pollIntervalMs = 50;
+    }
+    ~ConnectionsThread() override
+    {
+        quit();
+        wait();
+    }
+    quint16 startListening()
+    {
+        start();
+        m_ready.acquire();
+        return m_port;
+    }
+
+protected:
+    void run() override
+    {
+        class Listener : public QTcpServer {
+        public:
+            explicit Listener(ConnectionsThread *owner) : m_owner(owner) {}
+            std::vector<std::unique_ptr<server::ServerConnection>> connections;
+
+        protected:
+            void incomingConnection(qintptr descriptor) override
+            {
+                connections.push_back(std::make_unique<server::ServerConnection>(
+                    m_owner->m_shared, server::ServerConnection::Kind::Tcp, descriptor, QStringLiteral("test")));
+                connections.back()->start();
+            }
+
+        private:
+            ConnectionsThread *m_owner;
+        };
+        Listener listener(this);
+        listener.listen(QHostAddress::LocalHost, 0);
+        m_port = listener.serverPort();
+        m_ready.release();
+        exec();
+    }
+
+private:
+    std::shared_ptr<server::ServerShared> m_shared;
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+};
+
 } // namespace
 
 class TestRemote : public QObject {
@@ -68,6 +179,7 @@ private slots:
     void tableClassesOverTheLink();
     void endedSessionLeavesNothingBehindOnALiveLink();
     void lockRefusedInTransactionStopsTheCommit();
+    void transactionGivenUpUnderPipelinedWritesWritesNothingMore();
     void serverSideWaitEndsInTimeout();
     void noReplyIsATimeoutNotAHang();
     void lostServerIsAnErrorNotAHang();
@@ -439,6 +551,56 @@ void TestRemote::lockRefusedInTransactionStopsTheCommit()
     tb.cancel();
     tb.refresh();
     QCOMPARE(tb.fieldByName(QStringLiteral("ProdOnHand")).asString(), QStringLiteral("3"));
+}
+
+void TestRemote::transactionGivenUpUnderPipelinedWritesWritesNothingMore()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeCompany(dir.path());
+    GivingUpEngine engine(dir.path());
+    ConnectionsThread connections(&engine);
+    const quint16 port = connections.startListening();
+    QVERIFY(port != 0);
+    auto a = RemoteEngine::forServer(QStringLiteral("127.0.0.1:%1").arg(port));
+    {
+        auto sa = a->createSession();
+        sa->openTable(QStringLiteral("Products"), T);
+        sa->beginTransaction(T);
+        sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X1")), T);
+        sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("GIVEUP")), T); // ends the transaction
+        // Sent before the failure is seen, meant for the transaction that is gone.
+        sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X2")), T);
+        sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X3")), T);
+        // The first failure reaches the caller; the transaction counts as open until rolled back.
+        QCOMPARE(kindOf([&] { sa->count(QStringLiteral("Products"), {}, 0, T); }), DbError::Kind::Io);
+        QVERIFY(sa->inTransaction());
+        // Writes after the failure is known are refused too, a commit as well.
+        QCOMPARE(kindOf([&] { sa->drawCounter(QStringLiteral("icounter"), T); }), DbError::Kind::State);
+        QCOMPARE(kindOf([&] { sa->commitTransaction(T); }), DbError::Kind::State);
+        sa->rollbackTransaction();
+        QVERIFY(!sa->inTransaction());
+        // Nothing of the transaction was committed on its own.
+        QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(0));
+        // The session works normally afterwards.
+        sa->beginTransaction(T);
+        sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X4")), T);
+        sa->commitTransaction(T);
+        QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+    }
+    // A session that ends without rolling back leaves nothing behind for the next one on the
+    // same link.
+    {
+        auto s1 = a->createSession();
+        s1->openTable(QStringLiteral("Products"), T);
+        s1->beginTransaction(T);
+        s1->insertRecord(QStringLiteral("Products"), product(QStringLiteral("GIVEUP")), T);
+        s1->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X5")), T);
+    }
+    auto s2 = a->createSession();
+    s2->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X6")), T);
+    QCOMPARE(s2->count(QStringLiteral("Products"), {}, 0, T), qint64(2));
+    QCOMPARE(a->clientCount(), 1);
 }
 
 void TestRemote::serverSideWaitEndsInTimeout()
