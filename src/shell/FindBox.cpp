@@ -231,6 +231,8 @@ TFindBox::TFindBox(QWidget *parent) : qvn::ui::Form(parent)
     ListView1->setSortingEnabled(false);
     ListView1->header()->setSectionsClickable(true);
     ListView1->installEventFilter(this);
+    // A double-click anywhere in the list counts, also below the rows (there it beeps when nothing is selected).
+    ListView1->viewport()->installEventFilter(this);
     SetFindColumns(ListView1, nullptr);
 
     StatusBar1 = new QStatusBar(this);
@@ -252,7 +254,6 @@ TFindBox::TFindBox(QWidget *parent) : qvn::ui::Form(parent)
     connect(ExitBtn, &QPushButton::clicked, this, [this] { ExitBtnClick(); });
     connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
     connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView1ColumnClick(c); });
-    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { ListView1DblClick(); });
 }
 
 QTreeWidgetItem *TFindBox::focusedItem() const
@@ -279,6 +280,10 @@ void TFindBox::showEvent(QShowEvent *event)
 
 bool TFindBox::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ListView1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        ListView1DblClick();
+        return true;
+    }
     if (watched == ListView1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

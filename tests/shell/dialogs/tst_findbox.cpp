@@ -59,6 +59,7 @@ private slots:
     void dialogNothingFound();
     void dialogDatabaseError();
     void dialogListClicks();
+    void dialogDoubleClickAnywhereInTheList();
     void dialogUsesTheDataModuleByDefault();
 
 private:
@@ -393,6 +394,37 @@ void TestFindBox::dialogListClicks()
     QCOMPARE(ShowModal(&box), int(mrOk));
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QVERIFY(!box.focusedItem());
+}
+
+void TestFindBox::dialogDoubleClickAnywhereInTheList()
+{
+    TFindBox box;
+    FindTable = QStringLiteral("Cust");
+    table("Customer")->setIndexNumber(0);
+    DialogScript script;
+    bool stayedOpen = false;
+    script.onModal<TFindBox>([&](TFindBox *d) {
+        d->FindText->setText(QStringLiteral("smith"));
+        d->FindBtn->click();
+        QWidget *area = d->ListView1->viewport();
+        const QRect last = d->ListView1->visualItemRect(d->ListView1->topLevelItem(1));
+        const QPoint below(last.center().x(), last.bottom() + 20);
+        if (d->ListView1->itemAt(below) || below.y() >= area->height())
+            return int(mrAbort); // the point must be blank list area
+        // Below the rows (the first click there leaves nothing selected): a beep, the window stays.
+        QTest::mouseClick(area, Qt::LeftButton, {}, last.center());
+        QTest::mouseClick(area, Qt::LeftButton, {}, below);
+        QTest::mouseDClick(area, Qt::LeftButton, {}, below);
+        stayedOpen = d->isVisible() && d->result() == mrNone && d->ListView1->selectedItems().isEmpty();
+        // On a row (its first click selects it): the window closes with that row focused.
+        QTest::mouseClick(area, Qt::LeftButton, {}, last.center());
+        QTest::mouseDClick(area, Qt::LeftButton, {}, last.center());
+        return DialogScript::FormResult;
+    });
+    QCOMPARE(ShowModal(&box), int(mrOk));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QVERIFY(stayedOpen);
+    QCOMPARE(box.focusedItem()->text(0), QStringLiteral("Smith Hardware"));
 }
 
 void TestFindBox::dialogUsesTheDataModuleByDefault()
