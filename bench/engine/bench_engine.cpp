@@ -13,65 +13,30 @@
 //   that already holds them from an earlier run is used as it is. --case runs one case only
 //   (for profiling).
 
+#include "common/BenchCommon.h"
+
 #include "platform/db/Collation.h"
-#include "platform/db/Database.h"
-#include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
 #include "platform/db/Schema.h"
-#include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
 
+using namespace qvn::bench;
 using namespace qvn::db;
 
 namespace {
-
-constexpr int kCustomers = 100000;
-constexpr int kProducts = 1000;
-constexpr int kLines = 99;
-constexpr int kSeeks = 1000;
-constexpr int kFirstRows = 30;
-
-constexpr int kPostRuns = 15;
-constexpr int kOpenRuns = 40;
-constexpr int kSeekRuns = 5;
-constexpr int kScanRuns = 5;
-
-quint64 g_sink = 0; // keeps the compiler from dropping reads
-
-const char *const kWords1[] = {"Acme", "baker", "Central", "delta", "Eastern", "fair", "Global", "harbor",
-                               "Island", "jade", "Kent", "lake", "Metro", "north", "Oak", "pine",
-                               "Quality", "river", "Summit", "tri", "Union", "valley", "West", "york"};
-const char *const kWords2[] = {"Supply", "services", "Trading", "farms", "Motors", "foods", "Electric",
-                               "builders", "Paper", "systems", "Hardware", "partners", "Tools", "books"};
-
-QString customerName(int i)
-{
-    const int p = int(qint64(i) * 7919 % kCustomers);
-    return QStringLiteral("%1 %2 %3")
-        .arg(QLatin1String(kWords1[p % 24]), QLatin1String(kWords2[(p / 24) % 14]))
-        .arg(p, 5, 10, QLatin1Char('0'));
-}
-
-QString productCode(int i)
-{
-    return QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0'));
-}
 
 // Values by field name -> values in the table's field order.
 QStringList inOrder(const TableDef &def, const QHash<QString, QString> &byName)
@@ -80,137 +45,6 @@ QStringList inOrder(const TableDef &def, const QHash<QString, QString> &byName)
     for (const FieldDef &f : def.fields)
         out.append(byName.value(f.name));
     return out;
-}
-
-QHash<QString, QString> customerFields(int i)
-{
-    const QString no = QStringLiteral("%1A").arg(1000 + i);
-    return {{QStringLiteral("CustNo"), no},
-            {QStringLiteral("CustName"), customerName(i)},
-            {QStringLiteral("CShortName"), customerName(i).left(10)},
-            {QStringLiteral("CType"), QStringLiteral("Retail")},
-            {QStringLiteral("CPayTerms"), QStringLiteral("Net 30 Days")},
-            {QStringLiteral("CustAdd1"), customerName(i)},
-            {QStringLiteral("CustAdd2"), QStringLiteral("%1 Main Street").arg(i % 997)},
-            {QStringLiteral("CustAdd3"), QStringLiteral("Springfield, IL 62701")},
-            {QStringLiteral("CustShp1"), customerName(i)},
-            {QStringLiteral("CustShp2"), QStringLiteral("%1 Dock Road").arg(i % 883)},
-            {QStringLiteral("CustShp3"), QStringLiteral("Springfield, IL 62702")},
-            {QStringLiteral("CustPh1"), QStringLiteral("(217) 555-%1").arg(i % 10000, 4, 10, QLatin1Char('0'))},
-            {QStringLiteral("CEMailAdd"), QStringLiteral("orders%1@example.com").arg(i)},
-            {QStringLiteral("CNotes"), QStringLiteral("Deliveries before noon; call ahead.")},
-            {QStringLiteral("CTaxed"), QStringLiteral("N")},
-            {QStringLiteral("CCreditL"), QStringLiteral("5000.00")},
-            {QStringLiteral("CCredHold"), QStringLiteral("N")},
-            {QStringLiteral("CE1"), QStringLiteral("N")},
-            {QStringLiteral("CE2"), QStringLiteral("N")},
-            {QStringLiteral("CustBal"), QStringLiteral("0.00")},
-            {QStringLiteral("CAgeCur"), QStringLiteral("0.00")},
-            {QStringLiteral("CAge3060"), QStringLiteral("0.00")},
-            {QStringLiteral("CAge6090"), QStringLiteral("0.00")},
-            {QStringLiteral("CAgeOver90"), QStringLiteral("0.00")}};
-}
-
-QHash<QString, QString> productFields(int i)
-{
-    return {{QStringLiteral("ProdCode"), productCode(i)},
-            {QStringLiteral("ProdDesc"), QStringLiteral("Product number %1, standard pack").arg(i)},
-            {QStringLiteral("PPODesc"), QStringLiteral("Product number %1, standard pack").arg(i)},
-            {QStringLiteral("ProdTaxed"), QStringLiteral("Y")},
-            {QStringLiteral("PPOTaxed"), QStringLiteral("Y")},
-            {QStringLiteral("PNoStock"), QStringLiteral("N")},
-            {QStringLiteral("PNoDeplet"), QStringLiteral("N")},
-            {QStringLiteral("ProdSell"), QStringLiteral("12.50")},
-            {QStringLiteral("PCost"), QStringLiteral("7.25")},
-            {QStringLiteral("ProdOnHand"), QStringLiteral("1000000")},
-            {QStringLiteral("PLoc"), QStringLiteral("*none*")}};
-}
-
-QHash<QString, QString> headerFields(int doc)
-{
-    const QString num = QStringLiteral("A%1").arg(10000 + doc);
-    return {{QStringLiteral("IvNum"), num},
-            {QStringLiteral("IvTran"), QStringLiteral("I")},
-            {QStringLiteral("IvDate"), QStringLiteral("03/14/2024")},
-            {QStringLiteral("IvMM"), QStringLiteral("03")},
-            {QStringLiteral("IvDD"), QStringLiteral("14")},
-            {QStringLiteral("IvYY"), QStringLiteral("2024")},
-            {QStringLiteral("IvSortDt"), QStringLiteral("2024/03/14")},
-            {QStringLiteral("IvCustNo"), QStringLiteral("1042A")},
-            {QStringLiteral("IvSName"), QStringLiteral("Acme")},
-            {QStringLiteral("iulogin"), QStringLiteral("ADMIN")},
-            {QStringLiteral("IvTerms"), QStringLiteral("Net 30 Days")},
-            {QStringLiteral("IvSKey"), QStringLiteral("*none*")},
-            {QStringLiteral("IvNet"), QStringLiteral("1237.50")},
-            {QStringLiteral("IvTax"), QStringLiteral("99.00")},
-            {QStringLiteral("IvTot"), QStringLiteral("1336.50")},
-            {QStringLiteral("IvPaid"), QStringLiteral("0.00")},
-            {QStringLiteral("IvBalDue"), QStringLiteral("1336.50")},
-            {QStringLiteral("IvTaxRt"), QStringLiteral("8.00")},
-            {QStringLiteral("IvPdDate"), QStringLiteral(" ")},
-            {QStringLiteral("IvPostFlg"), QStringLiteral(" ")},
-            {QStringLiteral("iagedays"), QStringLiteral("0")},
-            {QStringLiteral("IvShip1"), QStringLiteral("Acme Supply")},
-            {QStringLiteral("IvShip2"), QStringLiteral("12 Main Street")},
-            {QStringLiteral("IvPrinted"), QStringLiteral("N")}};
-}
-
-QHash<QString, QString> lineFields(int doc, int line)
-{
-    const QString num = QStringLiteral("A%1").arg(10000 + doc);
-    return {{QStringLiteral("DtlInvNum"), num},
-            {QStringLiteral("Dtllineno"), num + QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'))},
-            {QStringLiteral("DtlDate"), QStringLiteral("2024/03/14")},
-            {QStringLiteral("DtlCustNo"), QStringLiteral("1042A")},
-            {QStringLiteral("DtlSName"), QStringLiteral("Acme")},
-            {QStringLiteral("DtlType"), QStringLiteral("P")},
-            {QStringLiteral("DtlPCode"), productCode((doc * kLines + line) % kProducts)},
-            {QStringLiteral("DtlQuan"), QStringLiteral("1")},
-            {QStringLiteral("DtlDesc"), QStringLiteral("Product, standard pack")},
-            {QStringLiteral("DtlUnitPr"), QStringLiteral("12.50")},
-            {QStringLiteral("DtlTaxed"), QStringLiteral("Y")},
-            {QStringLiteral("DtlExtend"), QStringLiteral("12.50")},
-            {QStringLiteral("DtlPCost"), QStringLiteral("7.25")},
-            {QStringLiteral("DtlPLoc"), QStringLiteral(" ")},
-            {QStringLiteral("DtlCoNum"), QStringLiteral(" ")}};
-}
-
-QString lessOne(const QString &onHand)
-{
-    return QString::number(onHand.toLongLong() - 1);
-}
-
-// The keys of the seeks: a word, or a word and the start of a second one, in any case.
-QStringList seekKeys()
-{
-    QStringList keys;
-    quint64 s = 12345;
-    for (int i = 0; i < kSeeks; ++i) {
-        s = s * 6364136223846793005ULL + 1442695040888963407ULL;
-        const quint32 r = quint32(s >> 33);
-        QString k = QLatin1String(kWords1[r % 24]);
-        if (r & 0x100)
-            k += QLatin1Char(' ') + QString::fromLatin1(kWords2[(r >> 9) % 14]).left(int((r >> 13) % 5) + 1);
-        keys.append((r & 0x10000) ? k.toUpper() : k);
-    }
-    return keys;
-}
-
-void makeCompany(const QString &folder)
-{
-    QList<NewRecord> records;
-    records.reserve(kCustomers + kProducts);
-    auto add = [&](const QString &table, const QHash<QString, QString> &fields) {
-        NewRecord r{table, {}};
-        for (auto it = fields.begin(); it != fields.end(); ++it)
-            r.fields.append({it.key(), it.value()});
-        records.append(r);
-    };
-    for (int i = 0; i < kCustomers; ++i)
-        add(QStringLiteral("Customer"), customerFields(i));
-    for (int i = 0; i < kProducts; ++i)
-        add(QStringLiteral("Products"), productFields(i));
-    createDatabase(folder, companySchema(), records);
 }
 
 // --- raw SQLite ------------------------------------------------------------------------------
@@ -318,39 +152,6 @@ QString insertSql(const TableDef &def, const QString &alias)
         .arg(alias, detail::quoteIdentifier(def.name), cols.join(QLatin1String(", ")), params.join(QLatin1String(", ")));
 }
 
-// --- timing ----------------------------------------------------------------------------------
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Runs engine and raw turn about (each once to warm up first); returns the medians in ms.
-std::pair<double, double> measure(int runs, const std::function<double(int)> &engine,
-                                  const std::function<double(int)> &raw)
-{
-    engine(0);
-    raw(0);
-    std::vector<double> e;
-    std::vector<double> r;
-    for (int i = 1; i <= runs; ++i) {
-        if (i % 2) {
-            e.push_back(engine(i));
-            r.push_back(raw(i));
-        } else {
-            r.push_back(raw(i));
-            e.push_back(engine(i));
-        }
-    }
-    return {median(e), median(r)};
-}
-
-double msSince(const QElapsedTimer &t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 struct Result {
     const char *what;
     double engine;
@@ -363,7 +164,6 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     std::unique_ptr<QTemporaryDir> temp;
-    QString base;
     QString only;
     QStringList args = app.arguments().mid(1);
     if (args.size() >= 2 && args.first() == QLatin1String("--case")) {
@@ -371,24 +171,11 @@ int main(int argc, char *argv[])
         args = args.mid(2);
     }
     auto runs = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
-    if (!args.isEmpty()) {
-        base = args.first();
-        QDir().mkpath(base);
-    } else {
-        temp = std::make_unique<QTemporaryDir>();
-        base = temp->path();
-    }
+    const QString base = benchFolder(args, temp);
     const QString engineFolder = base + QStringLiteral("/engine");
     const QString rawFolder = base + QStringLiteral("/raw");
-    try {
-        if (!QFile::exists(engineFolder + QStringLiteral("/Customer.FF2"))
-            || !QFile::exists(rawFolder + QStringLiteral("/Customer.FF2"))) {
-            std::printf("Making two copies of the company tables (%d customers, %d products) in %s ...\n",
-                        kCustomers, kProducts, qPrintable(base));
-            std::fflush(stdout);
-            makeCompany(engineFolder);
-            makeCompany(rawFolder);
-        }
+    return runReportingErrors([&] {
+        makeTwoCopies(base, engineFolder, rawFolder);
         QDir(rawFolder).mkpath(QStringLiteral(".raw"));
         const QString rawMain = rawFolder + QStringLiteral("/.raw/main.db");
 
@@ -403,14 +190,7 @@ int main(int argc, char *argv[])
 
         // 1. Post a document.
         if (runs("post")) {
-            Database db(&engine);
-            Table inv(&db, QStringLiteral("Invs"));
-            Table lines(&db, QStringLiteral("idetail"));
-            Table prod(&db, QStringLiteral("Products"));
-            prod.setIndexName(QStringLiteral("PCode"));
-            inv.open();
-            lines.open();
-            prod.open();
+            DocumentTables tables(&engine);
 
             Raw raw(rawMain);
             raw.attach(rawFolder + QStringLiteral("/Invs.FF2"), QStringLiteral("inv"));
@@ -428,35 +208,7 @@ int main(int argc, char *argv[])
                                                             [](const FieldDef &f) { return f.name == QLatin1String("ProdOnHand"); })
                                              - prods.fields.begin());
 
-            auto enginePost = [&](int doc) {
-                QElapsedTimer t;
-                t.start();
-                db.startTransaction();
-                inv.append();
-                const QHash<QString, QString> h = headerFields(doc);
-                for (auto it = h.begin(); it != h.end(); ++it)
-                    inv.fieldByName(it.key()).setAsString(it.value());
-                inv.post();
-                for (int line = 1; line <= kLines; ++line) {
-                    lines.append();
-                    const QHash<QString, QString> l = lineFields(doc, line);
-                    for (auto it = l.begin(); it != l.end(); ++it)
-                        lines.fieldByName(it.key()).setAsString(it.value());
-                    lines.post();
-                }
-                for (int line = 1; line <= kLines; ++line) {
-                    prod.setKey();
-                    prod.fieldByName(QStringLiteral("ProdCode")).setAsString(productCode((doc * kLines + line) % kProducts));
-                    if (!prod.gotoKey())
-                        throw std::runtime_error("product not found");
-                    prod.edit();
-                    const Field onHand = prod.fieldByName(QStringLiteral("ProdOnHand"));
-                    onHand.setAsString(lessOne(onHand.asString()));
-                    prod.post();
-                }
-                db.commit();
-                return msSince(t);
-            };
+            auto enginePost = [&](int doc) { return tables.post(doc); };
             auto rawPost = [&](int doc) {
                 QElapsedTimer t;
                 t.start();
@@ -470,7 +222,7 @@ int main(int argc, char *argv[])
                     sqlite3_reset(insLine);
                 }
                 for (int line = 1; line <= kLines; ++line) {
-                    const QByteArray code = productCode((doc * kLines + line) % kProducts).toUtf8();
+                    const QByteArray code = lineProductCode(doc, line).toUtf8();
                     sqlite3_bind_text(findProd, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
                     if (!raw.step(findProd))
                         throw std::runtime_error("product not found");
@@ -495,22 +247,7 @@ int main(int argc, char *argv[])
 
         // 2. Open the 100,000-row table on an index and read its first 30 rows.
         if (runs("open")) {
-            auto engineOpen = [&](int) {
-                QElapsedTimer t;
-                t.start();
-                auto db = std::make_unique<Database>(&engine);
-                auto table = std::make_unique<Table>(db.get(), QStringLiteral("Customer"));
-                table->setIndexName(QStringLiteral("cname"));
-                table->open();
-                for (int i = 0; i < kFirstRows && !table->eof(); ++i) {
-                    g_sink += table->fieldByName(QStringLiteral("CustName")).asString().size();
-                    table->next();
-                }
-                const double ms = msSince(t);
-                table.reset();
-                db.reset();
-                return ms;
-            };
+            auto engineOpen = [&](int) { return openAndReadFirstRows(engine); };
             auto rawOpen = [&](int) {
                 QElapsedTimer t;
                 t.start();
@@ -533,10 +270,7 @@ int main(int argc, char *argv[])
 
         // 3 and 4 on an open table (engine) and an open connection (raw).
         if (runs("seek") || runs("scan")) {
-            Database db(&engine);
-            Table table(&db, QStringLiteral("Customer"));
-            table.setIndexName(QStringLiteral("cname"));
-            table.open();
+            OpenCustomers customers(&engine);
             Raw raw(rawMain);
             raw.attach(rawFolder + QStringLiteral("/Customer.FF2"), QStringLiteral("c"));
             sqlite3_stmt *seek = raw.prepare(
@@ -547,17 +281,7 @@ int main(int argc, char *argv[])
                 QStringLiteral("SELECT %1 FROM c.Customer INDEXED BY %2 ORDER BY CustName, qvn_id")
                     .arg(columnList(cust), detail::indexSqlName(QStringLiteral("cname"))));
 
-            auto engineSeeks = [&](int) {
-                QElapsedTimer t;
-                t.start();
-                for (const QString &k : keys) {
-                    table.setKey();
-                    table.fieldByName(QStringLiteral("CustName")).setAsString(k);
-                    table.gotoNearest();
-                    g_sink += table.fieldByName(QStringLiteral("CustNo")).asString().size();
-                }
-                return msSince(t);
-            };
+            auto engineSeeks = [&](int) { return nearestSeeks(customers.table, keys); };
             auto rawSeeks = [&](int) {
                 QElapsedTimer t;
                 t.start();
@@ -577,18 +301,7 @@ int main(int argc, char *argv[])
 
             qint64 engineRows = 0;
             qint64 rawRows = 0;
-            auto engineScan = [&](int) {
-                QElapsedTimer t;
-                t.start();
-                engineRows = 0;
-                table.first();
-                while (!table.eof()) {
-                    g_sink += table.fieldByName(QStringLiteral("CustNo")).asString().size();
-                    ++engineRows;
-                    table.next();
-                }
-                return msSince(t);
-            };
+            auto engineScan = [&](int) { return scanInOrder(customers.table, engineRows); };
             auto rawScan = [&](int) {
                 QElapsedTimer t;
                 t.start();
@@ -621,12 +334,5 @@ int main(int argc, char *argv[])
         std::printf("\n%s\n", allMet ? "Every ratio is within the target." : "Some ratios are over the target.");
         if (g_sink == 42)
             std::printf(" ");
-    } catch (const DbError &e) {
-        std::fprintf(stderr, "engine error: %s\n", e.what());
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "error: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    });
 }

@@ -1,0 +1,103 @@
+#pragma once
+
+// What the bench programs share: the company tables they make, the document they post, the
+// keys they seek, the workloads run through the client classes, and the timing.
+
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QTemporaryDir;
+
+namespace qvn::db {
+class Engine;
+}
+
+namespace qvn::bench {
+
+constexpr int kCustomers = 100000;
+constexpr int kProducts = 1000;
+constexpr int kLines = 99;
+constexpr int kSeeks = 1000;
+constexpr int kFirstRows = 30;
+
+constexpr int kPostRuns = 15;
+constexpr int kOpenRuns = 40;
+constexpr int kSeekRuns = 5;
+constexpr int kScanRuns = 5;
+
+extern quint64 g_sink; // keeps the compiler from dropping reads
+
+QString productCode(int i);
+// The product a document's line takes (and whose stock it lowers).
+QString lineProductCode(int doc, int line);
+QString lessOne(const QString &onHand);
+
+// One record's values by field name.
+QHash<QString, QString> customerFields(int i);
+QHash<QString, QString> productFields(int i);
+QHash<QString, QString> headerFields(int doc);
+QHash<QString, QString> lineFields(int doc, int line);
+
+// The keys of the seeks: a word, or a word and the start of a second one, in any case.
+QStringList seekKeys();
+
+// Makes the company tables in folder with kCustomers customers and kProducts products.
+void makeCompany(const QString &folder);
+
+// The folder the bench works in: folder when given (made if missing), else a fresh temporary
+// folder kept alive by temp.
+QString benchFolder(const QStringList &args, std::unique_ptr<QTemporaryDir> &temp);
+// Makes the two copies of the company tables unless both are there from an earlier run.
+void makeTwoCopies(const QString &base, const QString &first, const QString &second);
+
+// The tables posting a document touches, open on one engine.
+class DocumentTables {
+public:
+    explicit DocumentTables(qvn::db::Engine *engine);
+    // Posts document doc (1 header, kLines lines, kLines stock updates) in one transaction;
+    // returns the time taken in ms.
+    double post(int doc);
+
+private:
+    qvn::db::Database m_db;
+    qvn::db::Table m_inv;
+    qvn::db::Table m_lines;
+    qvn::db::Table m_prod;
+};
+
+// Opens Customer on its name index and reads the first kFirstRows rows; returns the time in ms
+// (closing is not counted).
+double openAndReadFirstRows(qvn::db::Engine &engine);
+// The customer table open on its name index, for the seeks and the scan.
+struct OpenCustomers {
+    explicit OpenCustomers(qvn::db::Engine *engine);
+    qvn::db::Database db;
+    qvn::db::Table table;
+};
+// One nearest-key seek per key on an open customer table; returns the time in ms.
+double nearestSeeks(qvn::db::Table &table, const QStringList &keys);
+// Reads every row of an open customer table in index order, counting them in rows; returns the
+// time in ms.
+double scanInOrder(qvn::db::Table &table, qint64 &rows);
+
+double median(std::vector<double> v);
+double msSince(const QElapsedTimer &t);
+
+// Runs both sides turn about (each once to warm up first); returns the medians in ms.
+std::pair<double, double> measure(int runs, const std::function<double(int)> &first,
+                                  const std::function<double(int)> &second);
+
+// Runs the bench body, reporting an error on stderr; returns the exit code.
+int runReportingErrors(const std::function<void()> &body);
+
+} // namespace qvn::bench
