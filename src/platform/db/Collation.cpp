@@ -17,7 +17,7 @@ inline char32_t foldCodePoint(char32_t c)
 
 // Next code point of a UTF-8 text. A byte that does not start a well-formed sequence stands for
 // itself (mapped above the Unicode range so it cannot equal a real character).
-inline char32_t nextUtf8(const unsigned char *&p, const unsigned char *end)
+inline char32_t nextCodePoint(const unsigned char *&p, const unsigned char *end)
 {
     const unsigned char c = *p++;
     if (c < 0x80)
@@ -47,12 +47,49 @@ inline char32_t nextUtf8(const unsigned char *&p, const unsigned char *end)
     return cp;
 }
 
-inline char32_t nextUtf16(const QChar *&p, const QChar *end)
+// Next code point of a UTF-16 text; a lone surrogate stands for itself.
+inline char32_t nextCodePoint(const QChar *&p, const QChar *end)
 {
     const char16_t u = (p++)->unicode();
     if (QChar::isHighSurrogate(u) && p < end && p->isLowSurrogate())
         return QChar::surrogateToUcs4(u, (p++)->unicode());
     return u;
+}
+
+inline char32_t unitValue(unsigned char u)
+{
+    return u;
+}
+
+inline char32_t unitValue(QChar u)
+{
+    return u.unicode();
+}
+
+// Compares two texts (UTF-8 bytes or UTF-16 units) a code point at a time, case folded; the
+// shorter of two otherwise equal texts comes first.
+template <typename Unit>
+int compareFolded(const Unit *pa, const Unit *ea, const Unit *pb, const Unit *eb)
+{
+    while (pa < ea && pb < eb) {
+        char32_t ca;
+        char32_t cb;
+        // Plain ASCII on both sides is the common case: fold and compare the units directly.
+        if (unitValue(*pa) < 0x80 && unitValue(*pb) < 0x80) {
+            ca = foldCodePoint(unitValue(*pa++));
+            cb = foldCodePoint(unitValue(*pb++));
+        } else {
+            ca = foldCodePoint(nextCodePoint(pa, ea));
+            cb = foldCodePoint(nextCodePoint(pb, eb));
+        }
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (pa < ea)
+        return 1;
+    if (pb < eb)
+        return -1;
+    return 0;
 }
 
 } // namespace
@@ -61,46 +98,12 @@ int compareKeyUtf8(const char *a, int lengthA, const char *b, int lengthB)
 {
     auto pa = reinterpret_cast<const unsigned char *>(a);
     auto pb = reinterpret_cast<const unsigned char *>(b);
-    const unsigned char *ea = pa + lengthA;
-    const unsigned char *eb = pb + lengthB;
-    while (pa < ea && pb < eb) {
-        // Plain ASCII on both sides is the common case: fold and compare the bytes directly.
-        if (*pa < 0x80 && *pb < 0x80) {
-            const char32_t ca = foldCodePoint(*pa++);
-            const char32_t cb = foldCodePoint(*pb++);
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
-            continue;
-        }
-        const char32_t ca = foldCodePoint(nextUtf8(pa, ea));
-        const char32_t cb = foldCodePoint(nextUtf8(pb, eb));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (pa < ea)
-        return 1;
-    if (pb < eb)
-        return -1;
-    return 0;
+    return compareFolded(pa, pa + lengthA, pb, pb + lengthB);
 }
 
 int compareKeyText(QStringView a, QStringView b)
 {
-    const QChar *pa = a.data();
-    const QChar *pb = b.data();
-    const QChar *ea = pa + a.size();
-    const QChar *eb = pb + b.size();
-    while (pa < ea && pb < eb) {
-        const char32_t ca = foldCodePoint(nextUtf16(pa, ea));
-        const char32_t cb = foldCodePoint(nextUtf16(pb, eb));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    if (pa < ea)
-        return 1;
-    if (pb < eb)
-        return -1;
-    return 0;
+    return compareFolded(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
 }
 
 int compareKeys(const QStringList &a, const QStringList &b)

@@ -261,6 +261,9 @@ private:
     void checkRequired(const Tab &t, const QStringList &values) const;
     void checkNotLockedByOther(const Tab &t, qint64 id);
     [[noreturn]] void duplicate(const Tab &t, const QStringList &values);
+    // Runs an insert or update of row (its id bound after its values when bindId); a key already
+    // taken is reported as the duplicate it is.
+    void writeRow(Tab &t, const QString &sql, const Row &row, const QStringList &stored, bool bindId);
     QString filterSql(const Tab &t, const FilterProgram &program, int firstParam) const;
     void checkFilter(const Tab &t, const FilterProgram &program) const;
     void bindFilter(Run &run, const FilterProgram &program, int firstParam) const;
@@ -951,20 +954,25 @@ Row LocalSession::insertRecord(const QString &table, const QStringList &values, 
     const QStringList stored = storedValues(t, values);
     checkRequired(t, stored);
     Row row(0, stored);
-    {
-        Run run(*this, &t, statement(t, t.insertSql));
-        for (qsizetype i = 0; i < row.size(); ++i)
-            run.bindUtf8(int(i) + 1, row.utf8(i));
-        try {
-            run.step();
-        } catch (const DbError &e) {
-            if (e.kind() == DbError::Kind::Duplicate)
-                duplicate(t, stored);
-            throw;
-        }
-    }
+    writeRow(t, t.insertSql, row, stored, false);
     row.id = sqlite3_last_insert_rowid(m_db);
     return row;
+}
+
+void LocalSession::writeRow(Tab &t, const QString &sql, const Row &row, const QStringList &stored, bool bindId)
+{
+    Run run(*this, &t, statement(t, sql));
+    for (qsizetype i = 0; i < row.size(); ++i)
+        run.bindUtf8(int(i) + 1, row.utf8(i));
+    if (bindId)
+        run.bind(int(row.size()) + 1, row.id);
+    try {
+        run.step();
+    } catch (const DbError &e) {
+        if (e.kind() == DbError::Kind::Duplicate)
+            duplicate(t, stored);
+        throw;
+    }
 }
 
 Row LocalSession::updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs)
@@ -974,19 +982,7 @@ Row LocalSession::updateRecord(const QString &table, qint64 id, const QStringLis
     const QStringList stored = storedValues(t, values);
     checkRequired(t, stored);
     const Row row(id, stored);
-    {
-        Run run(*this, &t, statement(t, t.updateSql));
-        for (qsizetype i = 0; i < row.size(); ++i)
-            run.bindUtf8(int(i) + 1, row.utf8(i));
-        run.bind(int(row.size()) + 1, id);
-        try {
-            run.step();
-        } catch (const DbError &e) {
-            if (e.kind() == DbError::Kind::Duplicate)
-                duplicate(t, stored);
-            throw;
-        }
-    }
+    writeRow(t, t.updateSql, row, stored, true);
     if (sqlite3_changes(m_db) == 0)
         throw DbError(DbError::Kind::NotFound,
                       QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name),

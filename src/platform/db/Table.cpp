@@ -411,63 +411,50 @@ void Table::last()
 
 void Table::next()
 {
-    checkBrowseMode();
-    if (m_eof)
-        return;
-    if (!current()) {
-        m_eof = true;
-        return;
-    }
-    if (m_current + 1 < m_rows.size() && cachedRowsFresh()) {
-        ++m_current;
-        m_bof = false;
-        emit currentChanged();
-        return;
-    }
-    if (m_lastDirection != 1)
-        m_batch = kFirstBatch;
-    const int limit = growBatch();
-    QList<Row> rows = fetchFromCurrent(FetchMode::After, limit);
-    m_lastDirection = 1;
-    if (rows.isEmpty()) {
-        m_eof = true;
-        m_bof = false;
-        return;
-    }
-    setRows(std::move(rows), 0);
-    m_bof = false;
-    emit currentChanged();
+    step(1);
 }
 
 void Table::prior()
 {
+    step(-1);
+}
+
+// One row on (direction 1) or back (-1): from the rows read ahead while they are fresh, else
+// by reading a batch onward from the current record.
+void Table::step(int direction)
+{
     checkBrowseMode();
-    if (m_bof)
+    const bool forward = direction > 0;
+    bool &ahead = forward ? m_eof : m_bof;
+    bool &behind = forward ? m_bof : m_eof;
+    if (ahead)
         return;
     if (!current()) {
-        m_bof = true;
+        ahead = true;
         return;
     }
-    if (m_current > 0 && cachedRowsFresh()) {
-        --m_current;
-        m_eof = false;
+    const int target = m_current + direction;
+    if (target >= 0 && target < m_rows.size() && cachedRowsFresh()) {
+        m_current = target;
+        behind = false;
         emit currentChanged();
         return;
     }
-    if (m_lastDirection != -1)
+    if (m_lastDirection != direction)
         m_batch = kFirstBatch;
     const int limit = growBatch();
-    QList<Row> rows = fetchFromCurrent(FetchMode::Before, limit);
-    m_lastDirection = -1;
+    QList<Row> rows = fetchFromCurrent(forward ? FetchMode::After : FetchMode::Before, limit);
+    m_lastDirection = direction;
     if (rows.isEmpty()) {
-        m_bof = true;
-        m_eof = false;
+        ahead = true;
+        behind = false;
         return;
     }
-    std::reverse(rows.begin(), rows.end());
-    const int cur = int(rows.size()) - 1;
+    if (!forward)
+        std::reverse(rows.begin(), rows.end());
+    const int cur = forward ? 0 : int(rows.size()) - 1;
     setRows(std::move(rows), cur);
-    m_eof = false;
+    behind = false;
     emit currentChanged();
 }
 

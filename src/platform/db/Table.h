@@ -201,6 +201,7 @@ private:
     int selectedIndexOnOpen() const;
     [[noreturn]] void unknownIndex(const QString &name) const;
     const Row *current() const;
+    void step(int direction);
     QList<Row> fetchFromCurrent(FetchMode mode, int limit);
     int growBatch();
     bool cachedRowsFresh() const;
