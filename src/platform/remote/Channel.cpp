@@ -286,17 +286,23 @@ void Channel::send(const QByteArray &bytes, int timeoutMs)
     }
 }
 
+// The length of the whole frame waiting in the input, 0 while it is not all here; a frame that
+// cannot be one ends the connection.
+quint32 Channel::completeFrame()
+{
+    try {
+        return proto::completeFrame(m_in, m_inPos);
+    } catch (const ProtocolError &e) {
+        fail(DbError::Kind::Connection, QStringLiteral("The database server at %1 sent a broken reply (%2)")
+                                            .arg(m_endpoint.text(), QString::fromUtf8(e.what())));
+    }
+}
+
 std::pair<const char *, quint32> Channel::readFrame(int waitMs)
 {
     QDeadlineTimer deadline(waitMs);
     for (;;) {
-        quint32 n = 0;
-        try {
-            n = proto::completeFrame(m_in, m_inPos);
-        } catch (const ProtocolError &e) {
-            fail(DbError::Kind::Connection, QStringLiteral("The database server at %1 sent a broken reply (%2)")
-                                                .arg(m_endpoint.text(), QString::fromUtf8(e.what())));
-        }
+        const quint32 n = completeFrame();
         if (n > 0) {
             const char *p = m_in.constData() + m_inPos + proto::FrameHeaderSize;
             m_inPos += proto::FrameHeaderSize + n;
@@ -399,13 +405,7 @@ void Channel::pump()
 {
     std::optional<DbError> unused;
     for (;;) {
-        quint32 n = 0;
-        try {
-            n = proto::completeFrame(m_in, m_inPos);
-        } catch (const ProtocolError &e) {
-            fail(DbError::Kind::Connection, QStringLiteral("The database server at %1 sent a broken reply (%2)")
-                                                .arg(m_endpoint.text(), QString::fromUtf8(e.what())));
-        }
+        const quint32 n = completeFrame();
         if (n == 0)
             break;
         const char *p = m_in.constData() + m_inPos + proto::FrameHeaderSize;

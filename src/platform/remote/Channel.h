@@ -145,6 +145,8 @@ private:
     quint32 nextId();
     QByteArray frame(quint32 id, proto::Op op, quint8 flags, const BodyWriter &body);
     void send(const QByteArray &bytes, int timeoutMs);
+    // The whole frame waiting in the input: its length, or 0 while it is not all here.
+    quint32 completeFrame();
     // Reads the next frame (waiting at most waitMs for it); returns payload pointer and size,
     // valid until the next read.
     std::pair<const char *, quint32> readFrame(int waitMs);
