@@ -217,14 +217,7 @@ void Table::setIndexName(const QString &name)
     m_indexChoiceName = name;
     if (i == m_index)
         return;
-    m_index = i;
-    // The current record stays current; its neighbours are those of the new order.
-    if (const Row *row = current()) {
-        const Row keep = *row;
-        setRows({keep}, 0);
-        m_bof = m_eof = false;
-    }
-    emit dataChanged();
+    useIndex(i);
 }
 
 QString Table::indexName() const
@@ -273,7 +266,13 @@ void Table::setIndexNumber(int number)
     if (number == m_index)
         return;
     checkBrowseMode();
-    m_index = number;
+    useIndex(number);
+}
+
+void Table::useIndex(int index)
+{
+    m_index = index;
+    // The current record stays current; its neighbours are those of the new order.
     if (const Row *row = current()) {
         const Row keep = *row;
         setRows({keep}, 0);

@@ -202,6 +202,8 @@ private:
     [[noreturn]] void unknownIndex(const QString &name) const;
     const Row *current() const;
     void step(int direction);
+    // Makes an index (by number) the current order on an open table, keeping the current record.
+    void useIndex(int index);
     QList<Row> fetchFromCurrent(FetchMode mode, int limit);
     int growBatch();
     bool cachedRowsFresh() const;
