@@ -9,6 +9,7 @@
 #include "platform/db/TableFile.h"
 
 #include <QStringList>
+#include <QTest>
 
 namespace qvn::db::test {
 
@@ -82,6 +83,19 @@ inline void appendRow(Table &t, const QList<QPair<QString, QString>> &values)
     for (const auto &[f, v] : values)
         t.fieldByName(f).setAsString(v);
     t.post();
+}
+
+// Runs f and returns the DbError it throws (fails the test when it throws none).
+template <typename F>
+DbError expectError(F &&f)
+{
+    try {
+        f();
+    } catch (const DbError &e) {
+        return e;
+    }
+    QTest::qFail("no DbError was thrown", __FILE__, __LINE__);
+    return DbError(DbError::Kind::Internal, QStringLiteral("none"));
 }
 
 } // namespace qvn::db::test

@@ -22,19 +22,6 @@ using namespace qvn::db::test;
 
 namespace {
 
-// Runs f and returns the DbError it throws (fails the test when it throws none).
-template <typename F>
-DbError expectError(F &&f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e;
-    }
-    QTest::qFail("no DbError was thrown", __FILE__, __LINE__);
-    return DbError(DbError::Kind::Internal, QStringLiteral("none"));
-}
-
 struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<LocalEngine> engine;

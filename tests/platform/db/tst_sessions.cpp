@@ -23,18 +23,6 @@ using namespace qvn::db::test;
 
 namespace {
 
-template <typename F>
-DbError expectError(F &&f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e;
-    }
-    QTest::qFail("no DbError was thrown", __FILE__, __LINE__);
-    return DbError(DbError::Kind::Internal, QStringLiteral("none"));
-}
-
 struct Folder {
     QTemporaryDir dir;
     std::unique_ptr<LocalEngine> engine;
