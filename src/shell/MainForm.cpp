@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -186,12 +188,19 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setSizeGripEnabled(true);
 
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    PrinSet1 = new QPrintDialog(m_printer.get(), this);
+    PrinSet1->setObjectName(QStringLiteral("PrinSet1"));
+
     MainForm = this;
     FormCreate();
 }
 
 TMainForm::~TMainForm()
 {
+    // The dialog refers to the printer, which goes before the window's children do.
+    delete PrinSet1;
+    PrinSet1 = nullptr;
     if (MainForm == this)
         MainForm = nullptr;
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QFileDialog;
@@ -17,6 +18,8 @@ class QMenu;
 class QMenuBar;
 class QPainter;
 class QPixmap;
+class QPrintDialog;
+class QPrinter;
 class QStatusBar;
 class QToolButton;
 class FrameShape;
@@ -153,6 +156,8 @@ public:
 
     // --- dialogs ---
     QFileDialog *OpenDialog1 = nullptr;
+    // The printer set-up dialog; its printer is the one every printing command prints on.
+    QPrintDialog *PrinSet1 = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -167,6 +172,7 @@ private:
     bool runLogin();
 
     QLabel *m_statusPanels[2] = {nullptr, nullptr};
+    std::unique_ptr<QPrinter> m_printer;
     bool m_shownOnce = false;
     bool m_loginRan = false;
     bool m_loginDone = false;

@@ -458,7 +458,7 @@ void TestStart::mainWindowCreation()
     for (const char *name : {"MainMenu1", "Panel1", "Panel4", "StatusBar1", "ServPanel", "Shape7", "Panel3",
                              "Label1", "DateFMT", "TXTSystemID", "Label10", "SpeedButton1", "InvButn",
                              "RecvgWizard", "BarShape1", "Bevel1", "Bevel2", "Bevel9", "Shape1", "Shape5",
-                             "Label3", "SpeedButton3", "AgeChartBtn", "SpeedButton4", "OpenDialog1"})
+                             "Label3", "SpeedButton3", "AgeChartBtn", "SpeedButton4", "OpenDialog1", "PrinSet1"})
         QVERIFY2(form.findChild<QObject *>(QString::fromLatin1(name)), name);
     QCOMPARE(form.InvButn->text(), QStringLiteral("&Invoices"));
     QCOMPARE(form.InvButn->size(), QSize(65, 70));
