@@ -1,4 +1,5 @@
 #include "platform/files/AtomicFile.h"
+#include "TestFiles.h"
 #include "platform/files/FileLookup.h"
 #include "platform/files/RecordFile.h"
 
@@ -11,26 +12,9 @@
 #include <unistd.h>
 
 using namespace qvn;
+using namespace qvn::test;
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeAll(const QString &path, const QByteArray &b)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size())
-        qFatal("cannot write test file");
-}
-mode_t modeOf(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 07777;
-}
 QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

@@ -1,4 +1,5 @@
 #include "platform/files/IniFile.h"
+#include "TestFiles.h"
 #include "platform/ui/WindowPosition.h"
 
 #include <QFile>
@@ -6,6 +7,7 @@
 #include <QtTest>
 
 using namespace qvn;
+using namespace qvn::test;
 
 Q_DECLARE_METATYPE(qvn::WindowGeometry)
 
@@ -21,11 +23,6 @@ QString writeIni(const QTemporaryDir &dir, const QByteArray &text)
     return path;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 } // namespace
 
 class TestWindowPosition : public QObject

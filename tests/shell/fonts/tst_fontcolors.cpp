@@ -3,6 +3,7 @@
 // globals at once, Cancel that writes nothing, OK that writes every file).
 
 #include "platform/ui/Dialogs.h"
+#include "TestFiles.h"
 #include "shell/ColorBox.h"
 #include "shell/FontColors.h"
 #include "shell/FontDialog.h"
@@ -24,22 +25,10 @@
 #include <QtTest>
 
 using namespace qvn;
+using namespace qvn::test;
 using namespace qvn::ui;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &b)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size())
-        qFatal("cannot write test file");
-}
 
 // A 48-byte record built by hand from the layout, independent of the encoder.
 QByteArray rawRecord(const QByteArray &name, qint32 size, quint32 color, quint8 style)

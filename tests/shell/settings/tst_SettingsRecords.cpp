@@ -1,4 +1,5 @@
 #include "shell/SettingsRecords.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,27 +9,9 @@
 #include <sys/stat.h>
 
 using namespace qvn;
+using namespace qvn::test;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &b)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size())
-        qFatal("cannot write test file");
-}
-
-mode_t modeOf(const QString &path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
 
 // A text of exactly n characters, different for every field (so overlapping fields would show).
 QString fill(int n, char seed)

@@ -2,6 +2,7 @@
 // server start, the workstation id, and the main window's creation, painting and layout.
 
 #include "platform/db/CompanyDatabase.h"
+#include "TestFiles.h"
 #include "platform/db/PasswordHash.h"
 #include "platform/files/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -34,21 +35,9 @@
 #include <unistd.h>
 
 using namespace qvn;
+using namespace qvn::test;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &b)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size())
-        qFatal("cannot write test file %s", qPrintable(path));
-}
 
 // A stand-in for the server program: records its arguments and working folder in "started.txt" beside it.
 QString makeFakeServer(const QString &folder)
