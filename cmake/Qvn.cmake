@@ -1,9 +1,14 @@
-# One static library per source folder: qvn_add_library(<name> LIBS <deps...>) takes every
-# .cpp/.h of the calling folder.
+# One static library per source folder: qvn_add_library(<name> [RECURSE] LIBS <deps...>) takes every
+# .cpp/.h/.qrc of the calling folder, and with RECURSE of its sub-folders too (a subsystem kept in
+# folders by role is still one library).
 function(qvn_add_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-                                    ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  cmake_parse_arguments(ARG "RECURSE" "" "LIBS" ${ARGN})
+  set(_glob GLOB)
+  if(ARG_RECURSE)
+    set(_glob GLOB_RECURSE)
+  endif()
+  file(${_glob} _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+                                        ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
   if(NOT _src)
     # A unit folder whose first sources have not landed yet still links.
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "")

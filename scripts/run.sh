@@ -29,7 +29,7 @@ if [ ${#tables[@]} -eq 0 ]; then
   fi
 fi
 
-for f in "$root"/src/shell/defaults/*; do
+for f in "$root"/src/shell/start/defaults/*; do
   [ -e "$work/$(basename "$f")" ] || cp -p "$f" "$work/"
 done
 [ -e "$work/lastserv.dat" ] || : > "$work/lastserv.dat"

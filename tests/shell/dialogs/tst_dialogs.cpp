@@ -5,18 +5,18 @@
 
 #include "platform/core/DateFormat.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/CalForm.h"
-#include "shell/ColorBox.h"
-#include "shell/CompanySettings.h"
-#include "shell/FontColors.h"
-#include "shell/FontDialog.h"
-#include "shell/FrameShape.h"
-#include "shell/Help.h"
-#include "shell/ListWindow.h"
-#include "shell/MyMsgBx.h"
-#include "shell/RtfWriter.h"
-#include "shell/ShipWin.h"
-#include "shell/TimerForm.h"
+#include "shell/dialogs/CalForm.h"
+#include "shell/common/ColorBox.h"
+#include "shell/common/CompanyGlobals.h"
+#include "shell/settings/FontColors.h"
+#include "shell/settings/FontDialog.h"
+#include "shell/common/FrameShape.h"
+#include "platform/sys/Help.h"
+#include "shell/dialogs/ListWindow.h"
+#include "shell/dialogs/MyMsgBx.h"
+#include "platform/files/RtfWriter.h"
+#include "shell/dialogs/ShipWin.h"
+#include "shell/dialogs/TimerForm.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -432,11 +432,11 @@ void TestDialogs::viewerSavesRichText()
     QFile saved(target + QStringLiteral(".RTF"));
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray rtf = saved.readAll();
-    RtfCharFormat f;
+    qvn::RtfCharFormat f;
     f.fontName = QStringLiteral("Courier New");
     f.pointSize = 10;
     f.color = Qt::black;
-    QCOMPARE(rtf, RtfFromPlainText(QStringLiteral("Customer List by Name\n{Smith} & Sons \u00e9"), f));
+    QCOMPARE(rtf, qvn::RtfFromPlainText(QStringLiteral("Customer List by Name\n{Smith} & Sons \u00e9"), f));
 
     // Cancelled: nothing is written.
     QVERIFY(saved.remove());
@@ -468,7 +468,7 @@ void TestDialogs::viewerFontAndColour()
     QVERIFY(w.LView->font().bold());
     QCOMPARE(w.textColor(), QColor(255, 0, 0));
     // The saved text follows the viewer's font and colour.
-    const QByteArray rtf = RtfFromDocument(*w.LView->document(), w.textColor());
+    const QByteArray rtf = qvn::RtfFromDocument(*w.LView->document(), w.textColor());
     QVERIFY(rtf.contains("Liberation Mono;"));
     QVERIFY(rtf.contains("\\red255\\green0\\blue0;"));
     QVERIFY(rtf.contains("\\fs24\\cf1\\b abc"));

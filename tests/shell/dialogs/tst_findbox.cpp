@@ -8,9 +8,9 @@
 #include "platform/db/LocalEngine.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/DataModule.h"
-#include "shell/FindBox.h"
-#include "shell/FrameShape.h"
+#include "shell/session/DataModule.h"
+#include "shell/dialogs/FindBox.h"
+#include "shell/common/FrameShape.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

@@ -1,4 +1,5 @@
-#include "shell/SettingsRecords.h"
+#include "shell/common/Colors.h"
+#include "shell/settings/SettingsRecords.h"
 #include "TestFiles.h"
 
 #include <QDir>

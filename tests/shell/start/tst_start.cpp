@@ -6,17 +6,17 @@
 #include "platform/db/PasswordHash.h"
 #include "platform/files/IniFile.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/CalForm.h"
-#include "shell/FontColors.h"
-#include "shell/FrameShape.h"
-#include "shell/MainForm.h"
-#include "shell/Session.h"
-#include "shell/RunProgram.h"
-#include "shell/SettingsRecords.h"
-#include "shell/ShippedDefaults.h"
-#include "shell/StartFolder.h"
-#include "shell/StartSteps.h"
-#include "shell/Workstation.h"
+#include "shell/dialogs/CalForm.h"
+#include "shell/settings/FontColors.h"
+#include "shell/common/FrameShape.h"
+#include "shell/main/MainForm.h"
+#include "shell/common/Session.h"
+#include "shell/start/RunProgram.h"
+#include "shell/settings/SettingsRecords.h"
+#include "shell/start/ShippedDefaults.h"
+#include "shell/common/StartFolder.h"
+#include "shell/start/StartSteps.h"
+#include "platform/sys/Workstation.h"
 
 #include <QDir>
 #include <QFile>
@@ -206,12 +206,12 @@ void TestStart::iniIsCopiedOnlyWhenShipped()
 
 void TestStart::shippedFilesMatchTheRecordLayouts()
 {
-    // The files shipped in src/shell/defaults are exactly what the record layouts make. To make them again:
+    // The files shipped in src/shell/start/defaults are exactly what the record layouts make. To make them again:
     // QVN_WRITE_SHIPPED_DEFAULTS=<folder> tst_shell_start shippedFilesMatchTheRecordLayouts
     const QString regenerate = qEnvironmentVariable("QVN_WRITE_SHIPPED_DEFAULTS");
     if (!regenerate.isEmpty())
         QVERIFY(WriteShippedDefaults(regenerate));
-    const QString shipped = QStringLiteral(QVN_SOURCE_DIR "/src/shell/defaults");
+    const QString shipped = QStringLiteral(QVN_SOURCE_DIR "/src/shell/start/defaults");
     QStringList names;
     for (const ShippedFile &f : ShippedDefaultFiles()) {
         names << f.name;
@@ -401,21 +401,21 @@ void TestStart::realServerIsNotStartedTwice()
 void TestStart::workstationIdIsSignedAndStable()
 {
     // SHA-256("abc") starts ba 78 16 bf: the top bit is set, so the id is negative.
-    QCOMPARE(WorkstationIdFromMachineId("abc"), qint32(0xba7816bfu));
-    QVERIFY(WorkstationIdFromMachineId("abc") < 0);
-    QCOMPARE(WorkstationIdFromMachineId("abc\n"), WorkstationIdFromMachineId("abc"));
-    QVERIFY(WorkstationIdFromMachineId("machine-a") != WorkstationIdFromMachineId("machine-b"));
+    QCOMPARE(qvn::sys::WorkstationIdFromMachineId("abc"), qint32(0xba7816bfu));
+    QVERIFY(qvn::sys::WorkstationIdFromMachineId("abc") < 0);
+    QCOMPARE(qvn::sys::WorkstationIdFromMachineId("abc\n"), qvn::sys::WorkstationIdFromMachineId("abc"));
+    QVERIFY(qvn::sys::WorkstationIdFromMachineId("machine-a") != qvn::sys::WorkstationIdFromMachineId("machine-b"));
 
-    QCOMPARE(GetSystemDriveSerial(), GetSystemDriveSerial());
+    QCOMPARE(qvn::sys::GetSystemDriveSerial(), qvn::sys::GetSystemDriveSerial());
     QFile machineId("/etc/machine-id");
     if (machineId.open(QIODevice::ReadOnly) && !machineId.readAll().trimmed().isEmpty())
-        QCOMPARE(GetSystemDriveSerial(), WorkstationIdFromMachineId(readAll("/etc/machine-id")));
-    QCOMPARE(WorkstationIdText(), QString::number(GetSystemDriveSerial()));
+        QCOMPARE(qvn::sys::GetSystemDriveSerial(), qvn::sys::WorkstationIdFromMachineId(readAll("/etc/machine-id")));
+    QCOMPARE(qvn::sys::WorkstationIdText(), QString::number(qvn::sys::GetSystemDriveSerial()));
     bool ok = false;
-    QCOMPARE(WorkstationIdText().toInt(&ok), GetSystemDriveSerial());
+    QCOMPARE(qvn::sys::WorkstationIdText().toInt(&ok), qvn::sys::GetSystemDriveSerial());
     QVERIFY(ok);
-    QVERIFY(!GetComputerNameText().isEmpty());
-    QVERIFY(GetComputerNameText().size() <= 99);
+    QVERIFY(!qvn::sys::GetComputerNameText().isEmpty());
+    QVERIFY(qvn::sys::GetComputerNameText().size() <= 99);
 }
 
 void TestStart::mainWindowCreation()

@@ -1,0 +1,801 @@
+#include "shell/main/MainForm.h"
+
+#include "platform/core/DateFormat.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/FormFont.h"
+#include "platform/db/DbError.h"
+#include "platform/db/PasswordHash.h"
+#include "platform/files/FileLookup.h"
+#include "shell/dialogs/CalForm.h"
+#include "shell/session/CompanySettings.h"
+#include "shell/session/DataModule.h"
+#include "shell/session/Login.h"
+#include "shell/session/LoginQV.h"
+#include "shell/dialogs/MyMsgBx.h"
+#include "shell/settings/SettingsRecords.h"
+#include "platform/sys/Workstation.h"
+#include "shell/settings/FontColors.h"
+#include "shell/common/FrameShape.h"
+#include "shell/common/Session.h"
+#include "platform/sys/SingleInstance.h"
+#include "shell/common/StartFolder.h"
+#include "shell/start/StartSteps.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+
+// Resources of a static library are pulled into the program by a reference from its code.
+static void initMainFormResources()
+{
+    Q_INIT_RESOURCE(MainForm);
+}
+
+QPixmap *TileBitmap = nullptr;
+TMainForm *MainForm = nullptr;
+bool ProgramEndRequested = false;
+
+void EndProgram()
+{
+    ProgramEndRequested = true;
+    // exit() rather than quit(): quitting would ask the windows to close and run the main window's closing
+    // steps (the logout stamp), which a failed login must not do.
+    QCoreApplication::exit(0);
+}
+
+void ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+namespace {
+
+// The main window's client area: paints the tiled background under the panels.
+class MainBackground : public QWidget
+{
+public:
+    explicit MainBackground(TMainForm *form) : QWidget(form), m_form(form) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        m_form->FormPaint(p);
+    }
+
+private:
+    TMainForm *m_form;
+};
+
+QToolButton *largeButton(QWidget *parent, const char *name, const QString &caption, QStyle::StandardPixmap icon)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIconSize(QSize(32, 32));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setFixedSize(65, 70);
+    return b;
+}
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, QStyle::StandardPixmap icon)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIconSize(QSize(20, 20));
+    b->setAutoRaise(true);
+    b->setFixedSize(30, 30);
+    return b;
+}
+
+QAction *menuItem(QMenu *menu, const char *name, const QString &caption)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+FrameShape *shape(QWidget *parent, const char *name, const QRect &geometry, std::uint32_t brush,
+                  std::uint32_t pen = 0)
+{
+    auto *s = new FrameShape(parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setGeometry(geometry);
+    s->setColors(brush, pen);
+    return s;
+}
+
+QFrame *bevel(QWidget *parent, const char *name, const QRect &geometry)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(QFrame::Box);
+    f->setFrameShadow(QFrame::Sunken);
+    f->setGeometry(geometry);
+    return f;
+}
+
+constexpr std::uint32_t kAqua = 0x00FFFF00u;
+constexpr std::uint32_t kLime = 0x0000FF00u;
+constexpr std::uint32_t kYellow = 0x0000FFFFu;
+constexpr std::uint32_t kRed = 0x000000FFu;
+constexpr std::uint32_t kChartBack = 0x00E0E0E0u;
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setFont(qvn::ui::defaultDesignFont());
+
+    auto *central = new MainBackground(this);
+    central->setObjectName(QStringLiteral("MainClient"));
+    setCentralWidget(central);
+
+    buildMenus();
+    Panel1 = new QFrame(central);
+    buildTopPanel();
+    buildInfoPanel(central);
+    buildAgingChart(central);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(true);
+    for (int i = 0; i < 2; ++i) {
+        m_statusPanels[i] = new QLabel(StatusBar1);
+        m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_statusPanels[i]->setFrameShape(QFrame::Panel);
+        m_statusPanels[i]->setFrameShadow(QFrame::Sunken);
+    }
+    m_statusPanels[0]->setFixedWidth(150);
+    m_statusPanels[1]->setMinimumWidth(50);
+    StatusBar1->addWidget(m_statusPanels[0]);
+    StatusBar1->addWidget(m_statusPanels[1], 1);
+    setStatusBar(StatusBar1);
+    setStatusPanelText(0, QStringLiteral("Ready..."));
+
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setOption(QFileDialog::ReadOnly, true);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setSizeGripEnabled(true);
+
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    PrinSet1 = new QPrintDialog(m_printer.get(), this);
+    PrinSet1->setObjectName(QStringLiteral("PrinSet1"));
+
+    MainForm = this;
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    // The dialog refers to the printer, which goes before the window's children do.
+    delete PrinSet1;
+    PrinSet1 = nullptr;
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::buildMenus()
+{
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    setMenuBar(MainMenu1);
+
+    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Customers1 = menuItem(File1, "Customers1", QStringLiteral("&Customers..."));
+    Products1 = menuItem(File1, "Products1", QStringLiteral("&Products..."));
+    Invoice1 = menuItem(File1, "Invoice1", QStringLiteral("&Invoices..."));
+    Payments1 = menuItem(File1, "Payments1", QStringLiteral("Pay&ments..."));
+    Reports1 = menuItem(File1, "Reports1", QStringLiteral("&Reports..."));
+    Vendors1 = menuItem(File1, "Vendors1", QStringLiteral("&Vendors..."));
+    PurchaseOrders1 = menuItem(File1, "PurchaseOrders1", QStringLiteral("Purchase &Orders..."));
+    Receivers1 = menuItem(File1, "Receivers1", QStringLiteral("Receivers..."));
+    File1->addSeparator();
+    Exit1 = menuItem(File1, "Exit1", QStringLiteral("E&xit"));
+
+    Settings1 = MainMenu1->addMenu(QStringLiteral("&Settings"));
+    Settings1->setObjectName(QStringLiteral("Settings1"));
+    FormsOptions11 = menuItem(Settings1, "FormsOptions11", QStringLiteral("&Forms Setup (Local) ..."));
+    FontsColors1 = menuItem(Settings1, "FontsColors1", QStringLiteral("Fonts/&Colors (Local) ..."));
+    PrinterSetup1 = menuItem(Settings1, "PrinterSetup1", QStringLiteral("Printer &Setup (Local) ..."));
+    EmailSetupLocal1 = menuItem(Settings1, "EmailSetupLocal1", QStringLiteral("SMTP &Email Setup (Local) ..."));
+    Settings1->addSeparator();
+    GlobalOptions1 = menuItem(Settings1, "GlobalOptions1", QStringLiteral("&Global System Options..."));
+    UserSetupPasswords1 = menuItem(Settings1, "UserSetupPasswords1", QStringLiteral("&User Setup/Passwords..."));
+
+    Tools1 = MainMenu1->addMenu(QStringLiteral("&Tools"));
+    Tools1->setObjectName(QStringLiteral("Tools1"));
+    LabelWizard1 = menuItem(Tools1, "LabelWizard1", QStringLiteral("&Label Wizard..."));
+    LetterWizard1 = menuItem(Tools1, "LetterWizard1", QStringLiteral("L&etter Wizard..."));
+    CalcAging1 = menuItem(Tools1, "CalcAging1", QStringLiteral("&Aging Calculation"));
+    ViewCalendar1 = menuItem(Tools1, "ViewCalendar1", QStringLiteral("&View Calendar"));
+    WindowsCalculator1 = menuItem(Tools1, "WindowsCalculator1", QStringLiteral("Windows &Calculator"));
+    QVTimer1 = menuItem(Tools1, "QVTimer1", QStringLiteral("&QV Timer..."));
+    HowManyCurrentUsers1 = menuItem(Tools1, "HowManyCurrentUsers1", QStringLiteral("&Get Current User Count"));
+    Tools1->addSeparator();
+    RepeatBillingWizard1 = menuItem(Tools1, "RepeatBillingWizard1", QStringLiteral("&Repeat Billing Wizard..."));
+    InterestWizard1 = menuItem(Tools1, "InterestWizard1", QStringLiteral("&Interest Wizard..."));
+    PriceChangeWizard1 = menuItem(Tools1, "PriceChangeWizard1", QStringLiteral("Price C&hange Wizard..."));
+    Tools1->addSeparator();
+    DeleteOldPaidInvoices1 =
+        menuItem(Tools1, "DeleteOldPaidInvoices1", QStringLiteral("&Delete Old Paid Invoices..."));
+    DeleteOldPurchaseOrders1 =
+        menuItem(Tools1, "DeleteOldPurchaseOrders1", QStringLiteral("Delete Old Purchase Orders..."));
+    DataBaseRepair1 = menuItem(Tools1, "DataBaseRepair1", QStringLiteral("Rebuild Data Files..."));
+    Tools1->addSeparator();
+    SingleUserConversionUtility1 = menuItem(Tools1, "SingleUserConversionUtility1",
+                                            QStringLiteral("Stockwright 5 Conversion Utility..."));
+    TallywrightPro4ConversionUtility1 = menuItem(Tools1, "TallywrightPro4ConversionUtility1",
+                                                 QStringLiteral("Tallywright Pro 4 Conversion Utility..."));
+
+    Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    Contents1 = menuItem(Help1, "Contents1", QStringLiteral("&Topics"));
+    FrequentAskedQuestions1 =
+        menuItem(Help1, "FrequentAskedQuestions1", QStringLiteral("&Frequently Asked Questions"));
+    Help1->addSeparator();
+    About1 = menuItem(Help1, "About1", QStringLiteral("&About..."));
+    HomeButn = menuItem(Help1, "HomeButn", QStringLiteral("&Our Web Site..."));
+}
+
+void TMainForm::buildTopPanel()
+{
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Panel1->setAutoFillBackground(true);
+    Panel1->setGeometry(0, 0, 600, 136);
+
+    Panel4 = new QFrame(Panel1);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setGeometry(5, 4, 8 * 67 + 4, 76);
+    auto addLarge = [&](int i, const char *name, const QString &caption, QStyle::StandardPixmap icon) {
+        QToolButton *b = largeButton(Panel4, name, caption, icon);
+        b->move(2 + i * 67, 3);
+        return b;
+    };
+    SpeedButton1 = addLarge(0, "SpeedButton1", QStringLiteral("&Customers"), QStyle::SP_DirHomeIcon);
+    SpeedButton2 = addLarge(1, "SpeedButton2", QStringLiteral("&Products"), QStyle::SP_DriveHDIcon);
+    InvButn = addLarge(2, "InvButn", QStringLiteral("&Invoices"), QStyle::SP_FileIcon);
+    PmtBytn = addLarge(3, "PmtBytn", QStringLiteral("Pay&ments"), QStyle::SP_DialogApplyButton);
+    ReportBTN = addLarge(4, "ReportBTN", QStringLiteral("&Reports"), QStyle::SP_FileDialogDetailedView);
+    button2 = addLarge(5, "button2", QStringLiteral("&Vendors"), QStyle::SP_DirIcon);
+    POBtn = addLarge(6, "POBtn", QStringLiteral("P&O's"), QStyle::SP_FileDialogContentsView);
+    RecvgWizard = addLarge(7, "RecvgWizard", QStringLiteral("R&eceivers"), QStyle::SP_ArrowDown);
+
+    Bevel1 = bevel(Panel1, "Bevel1", QRect(5, 88, 588, 40));
+    Bevel1->hide();
+    BarShape1 = shape(Panel1, "BarShape1", Bevel1->geometry(), HeaderColor, BorderColor);
+
+    struct ToolDef
+    {
+        QToolButton **button;
+        const char *name;
+        const char *hint;
+        QStyle::StandardPixmap icon;
+    };
+    const ToolDef tools[] = {
+        {&SpeedButton16, "SpeedButton16", "Close", QStyle::SP_DialogCloseButton},
+        {&PrinterSetupBtn, "PrinterSetupBtn", "Printer Setup", QStyle::SP_ComputerIcon},
+        {&Lbls, "Lbls", "Label Wizard", QStyle::SP_FileDialogListView},
+        {&LetterWizBtn, "LetterWizBtn", "Form Letter Wizard", QStyle::SP_FileDialogNewFolder},
+        {&AgingBtn, "AgingBtn", "Aging Chart", QStyle::SP_FileDialogInfoView},
+        {&SpeedButton7, "SpeedButton7", "View Calendar", QStyle::SP_FileDialogStart},
+        {&CalcBtn, "CalcBtn", "Calculator", QStyle::SP_DesktopIcon},
+        {&RepeatBtn, "RepeatBtn", "Repeat Billing Wizard", QStyle::SP_BrowserReload},
+        {&InterestBtn, "InterestBtn", "Interest Wizard", QStyle::SP_ArrowUp},
+        {&SpeedButton14, "SpeedButton14", "Help", QStyle::SP_DialogHelpButton},
+        {&ViewPDFs, "ViewPDFs", "View all PDF files", QStyle::SP_FileDialogBack},
+    };
+    int x = 10;
+    for (const ToolDef &t : tools) {
+        *t.button = toolButton(Panel1, t.name, QString::fromLatin1(t.hint), t.icon);
+        (*t.button)->move(x, 93);
+        x += 32;
+    }
+}
+
+void TMainForm::buildInfoPanel(QWidget *central)
+{
+    Shape7 = shape(central, "Shape7", QRect(16, 152, 250, 250), HeaderColor, BorderColor);
+
+    ServPanel = new QFrame(central);
+    ServPanel->setObjectName(QStringLiteral("ServPanel"));
+    ServPanel->setFrameShape(QFrame::NoFrame);
+    ServPanel->setGeometry(16, 152, 250, 250);
+    auto *layout = new QVBoxLayout(ServPanel);
+    layout->setContentsMargins(8, 8, 8, 8);
+    auto group = [&](const char *name, const QString &caption, const char *labelName, QLabel **label) {
+        auto *g = new QGroupBox(caption, ServPanel);
+        g->setObjectName(QString::fromLatin1(name));
+        auto *l = new QVBoxLayout(g);
+        *label = new QLabel(g);
+        (*label)->setObjectName(QString::fromLatin1(labelName));
+        l->addWidget(*label);
+        layout->addWidget(g);
+        return g;
+    };
+    GroupBox1 = group("GroupBox1", QStringLiteral(" Database Server "), "Label1", &Label1);
+    GroupBox2 = group("GroupBox2", QStringLiteral(" System Date Format "), "DateFMT", &DateFMT);
+    GroupBox3 = group("GroupBox3", QStringLiteral(" Computer Name "), "TXTSystemID", &TXTSystemID);
+    GroupBox4 = group("GroupBox4", QStringLiteral(" Login "), "Label10", &Label10);
+}
+
+void TMainForm::buildAgingChart(QWidget *central)
+{
+    Panel3 = new QFrame(central);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->setFrameShape(QFrame::StyledPanel);
+    Panel3->setAutoFillBackground(true);
+    Panel3->setGeometry(286, 152, 182, 240);
+
+    Label2 = new QLabel(QStringLiteral("Aging Chart"), Panel3);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(10, 10, 159, 18);
+    Label2->setAlignment(Qt::AlignCenter);
+
+    Bevel2 = bevel(Panel3, "Bevel2", QRect(10, 34, 159, 166));
+    Shape9 = shape(Panel3, "Shape9", Bevel2->geometry().adjusted(2, 2, -2, -2), HeaderColor, BorderColor);
+    Bevel9 = bevel(Panel3, "Bevel9", QRect(40, 46, 119, 142));
+    Bevel9->hide();
+    Shape6 = shape(Panel3, "Shape6", QRect(35, 39, 129, 157), kChartBack, kChartBack);
+    Shape1 = shape(Panel3, "Shape1", QRect(70, 67, 13, 18), kAqua);
+    Shape2 = shape(Panel3, "Shape2", QRect(67, 89, 20, 19), kLime);
+    Shape3 = shape(Panel3, "Shape3", QRect(69, 116, 16, 18), kYellow);
+    Shape4 = shape(Panel3, "Shape4", QRect(72, 139, 18, 18), kRed);
+    Shape5 = shape(Panel3, "Shape5", QRect(49, 54, 65, 2), kColorBlack);
+    Label3 = new QLabel(QStringLiteral("0"), Panel3);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(13, 58, 15, 13);
+
+    Bevel11 = bevel(Panel3, "Bevel11", QRect(10, 202, 159, 32));
+    Shape10 = shape(Panel3, "Shape10", Bevel11->geometry().adjusted(2, 2, -2, -2), HeaderColor, BorderColor);
+    SpeedButton3 = toolButton(Panel3, "SpeedButton3", QStringLiteral("Close Chart"), QStyle::SP_DialogCloseButton);
+    AgeChartBtn = toolButton(Panel3, "AgeChartBtn", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    SpeedButton4 = toolButton(Panel3, "SpeedButton4", QStringLiteral("Accounts Receivable Report"),
+                              QStyle::SP_FileDialogDetailedView);
+    SpeedButton3->setGeometry(20, 203, 30, 30);
+    AgeChartBtn->setGeometry(75, 203, 30, 30);
+    SpeedButton4->setGeometry(130, 203, 30, 30);
+    // The bars and labels lie above the frames they stand in.
+    for (QWidget *w : {static_cast<QWidget *>(Shape6), static_cast<QWidget *>(Shape1),
+                       static_cast<QWidget *>(Shape2), static_cast<QWidget *>(Shape3),
+                       static_cast<QWidget *>(Shape4), static_cast<QWidget *>(Shape5),
+                       static_cast<QWidget *>(Label3), static_cast<QWidget *>(SpeedButton3),
+                       static_cast<QWidget *>(AgeChartBtn), static_cast<QWidget *>(SpeedButton4)})
+        w->raise();
+}
+
+QString TMainForm::statusPanelText(int panel) const
+{
+    return (panel == 0 || panel == 1) ? m_statusPanels[panel]->text() : QString();
+}
+
+void TMainForm::setStatusPanelText(int panel, const QString &text)
+{
+    if (panel == 0 || panel == 1)
+        m_statusPanels[panel]->setText(text);
+}
+
+void TMainForm::FormCreate()
+{
+    // 1. The shared form font.
+    qvn::ui::SetFormFont(this);
+
+    // 2. The start folder: the current folder.
+    StartFolder = QDir::currentPath().trimmed();
+    qvn::ui::setWindowPositionFile(UlsPath(QStringLiteral("QVNStock.INI")));
+
+    // 3-4. The uls folder and the default settings files.
+    PrepareUlsFolder(StartFolder);
+    CopyDefaultSettingsFiles(StartFolder);
+
+    // 5. The background tile.
+    initMainFormResources();
+    if (!TileBitmap)
+        TileBitmap = new QPixmap(QStringLiteral(":/shell/MTile5.xpm"));
+
+    // 6. The local database server.
+    if (StartLocalServerIfWanted(StartFolder) == LocalServerStart::TimedOut)
+        std::exit(0);
+
+    // 7.
+    WebPageConfirmed = false;
+
+    // 8. Number and date separators: the program's own formatting always uses "," "." and "/"; Qt's own
+    // number widgets follow the same.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    // 9. The aging chart starts hidden.
+    Panel3->hide();
+
+    // 10. A double-click in the date selection picks the date.
+    CalSelectMode = true;
+
+    // 11. The window position [MainForm], kept on the work area.
+    qvn::ui::restoreWindowPosition(this, QStringLiteral("MainForm"));
+}
+
+void TMainForm::FormPaint(QPainter &painter)
+{
+    if (!ShowBackground || !TileBitmap || TileBitmap->isNull())
+        return;
+    const int tileW = TileBitmap->width();
+    const int tileH = TileBitmap->height();
+    const int bottomOfPanel = Panel1->y() + Panel1->height();
+    for (int y = bottomOfPanel; y < height(); y += tileH)
+        for (int x = 0; x < width(); x += tileW)
+            painter.drawPixmap(x, y, *TileBitmap);
+}
+
+void TMainForm::FormResize()
+{
+    Panel1->setGeometry(0, 0, centralWidget()->width(), 136);
+    Bevel1->setGeometry(Panel1->x() + 5, Bevel1->y(), Panel1->width() - 12, Bevel1->height());
+    BarShape1->setGeometry(Bevel1->geometry());
+    BarShape1->setColors(HeaderColor, BorderColor);
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The login runs from the message loop, once the window is on the screen.
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TMainForm::paintFrameShapes()
+{
+    Shape7->setGeometry(ServPanel->geometry());
+    Shape7->lower();
+    Shape9->setGeometry(Bevel2->geometry().adjusted(2, 2, -2, -2));
+    Shape10->setGeometry(Bevel11->geometry().adjusted(2, 2, -2, -2));
+    Shape7->setBrushColor(HeaderColor);
+    Shape9->setColors(HeaderColor, BorderColor);
+    Shape10->setColors(HeaderColor, BorderColor);
+}
+
+bool TMainForm::FormShow()
+{
+    if (m_loginRan)
+        return m_loginDone;
+    m_loginRan = true;
+    paintFrameShapes();
+    setWindowTitle(qvn::ui::applicationTitle());
+    m_loginDone = runLogin();
+    return m_loginDone;
+}
+
+namespace {
+
+// The standard error box: the error's text under the application title.
+void showStandardError(const QString &text)
+{
+    qvn::ui::MessageDlg(text, qvn::ui::applicationTitle(), qvn::ui::MsgType::Error);
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const qvn::db::DbError *>(&e))
+        return db->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+template <class F>
+void quietly(F &&step)
+{
+    try {
+        step();
+    } catch (...) {
+        // The program ends after this; what could not be closed goes with it.
+    }
+}
+
+// The failure paths after the connection: the tables the login may have opened, the database, the transport.
+void disconnectFromServer()
+{
+    TDataModule1 *dm = DataModule1;
+    if (!dm)
+        return;
+    quietly([&] { dm->PWTbl->close(); });
+    quietly([&] { dm->VarTbl->close(); });
+    quietly([&] { dm->nxtnumTbl->close(); });
+    quietly([&] { dm->nxtcnotbl->close(); });
+    quietly([&] { dm->ThisDB->close(); });
+    quietly([&] { dm->NLegTrans->SetEnabled(false); });
+}
+
+void closeStatusBox()
+{
+    if (MyMsgBx) {
+        MyMsgBx->hide();
+        MyMsgBx->close();
+    }
+    ProcessMessages();
+}
+
+} // namespace
+
+bool TMainForm::runLogin()
+{
+    using qvn::ui::MessageDlg;
+    using qvn::ui::MsgType;
+
+    TDataModule1 *dm = DataModule1;
+    TLoginQV *dlg = LoginQV;
+    if (!dlg) {
+        EndProgram();
+        return false;
+    }
+
+    // 3.
+    if (dm)
+        dm->NLegTrans->SetServerName(QStringLiteral(" "));
+    LabelQueueChanged = false;
+    ProcessMessages();
+
+    // 4. The last server and login of this workstation.
+    std::optional<qvn::UserOptsRecord> stored;
+    if (qvn::fileExistsNoCase(StartFolder, QString::fromLatin1(qvn::kUserOptsFile))) {
+        qvn::UserOptsRecord rec;
+        const qvn::RecordFileResult r =
+            qvn::loadSettingsRecord(StartFolder, QString::fromLatin1(qvn::kUserOptsFile), &rec);
+        // A file that ends before its record does cannot be read either: nothing in it is to be trusted.
+        if (!r.ok || r.truncated()) {
+            const QString why = r.ok ? QStringLiteral("the file is shorter than one record (%1 of %2 bytes)")
+                                           .arg(r.fileSize)
+                                           .arg(r.recordSize)
+                                     : r.error;
+            showStandardError(QStringLiteral("%1: %2").arg(
+                qvn::settingsFilePath(StartFolder, QString::fromLatin1(qvn::kUserOptsFile)), why));
+            EndProgram();
+            return false;
+        }
+        stored = rec;
+    }
+    const LoginPrefill prefill = PrefillLogin(stored ? &*stored : nullptr);
+    dlg->Serv->setText(prefill.serv);
+    dlg->NBIP->setText(prefill.nbip);
+    dlg->ulogin->setText(prefill.login);
+
+    // 5.
+    const int answer = qvn::ui::ShowModal(dlg);
+    // The typed password is needed for this login only; it does not stay in the dialog for the session.
+    const QString typedPassword = dlg->upw->text();
+    dlg->upw->clear();
+    if (answer != qvn::ui::mrOk) {
+        EndProgram();
+        return false;
+    }
+
+    // 6-7. A typed address names the server; otherwise the search finds it.
+    const bool incomplete = AddressIncomplete(dlg->NBIP->text());
+    if (dm && AddressNamesServer(dlg->NBIP->text())) {
+        qvn::net::TFFConnectionManager *cm = dm->NLegTrans;
+        cm->SetRespondToBroadcasts(false);
+        cm->SetServerName(dlg->Serv->text().trimmed() + QLatin1Char('@') + dlg->NBIP->text().trimmed());
+        cm->SetTryProtocol1(qvn::net::ptNone);
+        cm->SetTryPriorityLocation(qvn::net::plAdviceRemote);
+        cm->SetTryPriorityAlias(qvn::net::paNoPriority);
+    }
+
+    // 8. Connect.
+    try {
+        if (!dm)
+            throw std::runtime_error("no data module");
+        ProcessMessages();
+        dm->NLegTrans->SetEnabled(true);
+        if (MyMsgBx) {
+            MyMsgBx->setWindowTitle(QString::fromLatin1(kServerConnectionCaption));
+            MyMsgBx->Lbl1->setText(QString::fromLatin1(kScanningText));
+            qvn::ui::centerOnScreen(MyMsgBx);
+            qvn::ui::Show(MyMsgBx);
+        }
+        ProcessMessages();
+        dm->ThisDB->open();
+        dm->VarTbl->open();
+        dm->PWTbl->open();
+        dm->VarTbl->first();
+        NoPasswordFlag = dm->VarTbl->fieldByName(QStringLiteral("Dcprininv")).asString().left(1);
+        Label1->setText(dm->NLegTrans->ServerName().trimmed());
+        closeStatusBox();
+    } catch (const std::exception &) {
+        closeStatusBox();
+        MessageDlg(QString::fromLatin1(kConnectFailedText), QString::fromLatin1(kConnectFailedCaption),
+                   MsgType::Information);
+        EndProgram();
+        return false;
+    }
+
+    // 9-22. Any error of the server from here on ends the login as the refusals do.
+    qvn::db::Table *pw = dm->PWTbl;
+    bool stamped = false;
+    try {
+        // 9.
+        const QString login = dlg->ulogin->text().trimmed();
+        pw->first();
+        pw->setKey();
+        pw->fieldByName(QStringLiteral("plogin")).setAsString(login);
+        const bool found = pw->gotoKey();
+
+        // 10.
+        if (!found) {
+            disconnectFromServer();
+            MessageDlg(QString::fromLatin1(kLoginNotFoundText), QString::fromLatin1(kLoginCaption),
+                       MsgType::Information);
+            EndProgram();
+            return false;
+        }
+
+        // 11.
+        const QString workstation = qvn::sys::WorkstationIdText();
+        if (LoggedInElsewhere(pw->fieldByName(QStringLiteral("plogged")).asString(),
+                              pw->fieldByName(QStringLiteral("sid")).asString(), workstation)) {
+            disconnectFromServer();
+            MessageDlg(QString::fromLatin1(kAlreadyLoggedInText), QString::fromLatin1(kAlreadyLoggedInCaption),
+                       MsgType::Error);
+            EndProgram();
+            return false;
+        }
+
+        // 12.
+        const PasswordCheck password = CheckLoginPassword(
+            NoPasswordFlag, typedPassword, pw->fieldByName(QStringLiteral("plword")).asString());
+        if (password == PasswordCheck::Refused) {
+            disconnectFromServer();
+            MessageDlg(QString::fromLatin1(kBadPasswordText), QString::fromLatin1(kPasswordCaption),
+                       MsgType::Error);
+            EndProgram();
+            return false;
+        }
+
+        // 13.
+        LoginID = pw->fieldByName(QStringLiteral("plogin")).asString().trimmed().left(kLoginIDWidth);
+        SecurityLevel = pw->fieldByName(QStringLiteral("plevel")).asString().trimmed().left(kSecurityLevelWidth);
+        UserID = pw->fieldByName(QStringLiteral("UID")).asString().trimmed().left(kUserIDWidth);
+
+        // 14. The login stamp (a clear-text password is replaced by its hash in the same write).
+        pw->edit();
+        pw->fieldByName(QStringLiteral("plogged")).setAsString(QStringLiteral("Y"));
+        pw->fieldByName(QStringLiteral("sid")).setAsString(workstation);
+        pw->fieldByName(QStringLiteral("compname")).setAsString(qvn::sys::GetComputerNameText());
+        if (password == PasswordCheck::AcceptedRehash)
+            pw->fieldByName(QStringLiteral("plword")).setAsString(qvn::db::hashPassword(typedPassword.trimmed()));
+        pw->post();
+        stamped = true;
+
+        // 15.
+        GroupBox4->setTitle(LoginBoxCaption(LoginID));
+        Label10->setText(SecurityLabelText(SecurityLevel));
+        TXTSystemID->setText(pw->fieldByName(QStringLiteral("compname")).asString());
+        ProcessMessages();
+        pw->close();
+
+        // 16. The address the search found is the one to remember.
+        const QString server = Label1->text();
+        if (incomplete && server.contains(QLatin1Char('@')))
+            dlg->NBIP->setText(server.mid(server.indexOf(QLatin1Char('@')) + 1).trimmed());
+
+        // 17.
+        const qvn::RecordFileResult saved =
+            qvn::saveSettingsRecord(StartFolder, QString::fromLatin1(qvn::kUserOptsFile),
+                                    UserOptsAfterLogin(dlg->Serv->text(), dlg->NBIP->text(), dlg->ulogin->text()));
+        if (!saved.ok)
+            throw std::runtime_error(
+                QStringLiteral("%1: %2")
+                    .arg(qvn::settingsFilePath(StartFolder, QString::fromLatin1(qvn::kUserOptsFile)), saved.error)
+                    .toLocal8Bit()
+                    .constData());
+
+        // 18.
+        LoadGlobalSettings();
+
+        // 19. The aging pass when the last one was on another day.
+        qvn::setShortDateFormat(qvn::ShortDatePattern::YearFirst);
+        const QString today = qvn::formatShortDate(QDate::currentDate());
+        dm->VarTbl->first();
+        if (dm->VarTbl->fieldByName(QStringLiteral("lastaging")).asString().trimmed() != today) {
+            CalculateAging();
+        } else {
+            const QString shown = ShowDateFormat(DateOrder);
+            if (!shown.isEmpty())
+                DateFMT->setText(shown);
+        }
+
+        // 20.
+        qvn::setShortDateFormat(DateOrder == QLatin1String("D") ? qvn::ShortDatePattern::DayFirst
+                                                                 : qvn::ShortDatePattern::MonthFirst);
+        InvTodayDate = POTodayDate = qvn::formatShortDate(QDate::currentDate());
+
+        // 21.
+        LoadTermsList();
+
+        // 22.
+        update();
+        ProcessMessages();
+        dm->ThisDB->closeTables();
+        ProcessMessages();
+    } catch (const std::exception &e) {
+        const QString text = errorText(e);
+        if (stamped) {
+            // The program ends: the user is not left marked as logged in here.
+            quietly([&] {
+                pw->open();
+                pw->setKey();
+                pw->fieldByName(QStringLiteral("plogin")).setAsString(LoginID);
+                if (pw->gotoKey()) {
+                    pw->edit();
+                    pw->fieldByName(QStringLiteral("plogged")).setAsString(QStringLiteral("N"));
+                    pw->fieldByName(QStringLiteral("sid")).setAsString(QStringLiteral("0"));
+                    pw->post();
+                }
+            });
+        }
+        disconnectFromServer();
+        LoginID.clear();
+        SecurityLevel.clear();
+        UserID.clear();
+        showStandardError(text);
+        EndProgram();
+        return false;
+    }
+    return true;
+}
+
+void CalculateAging()
+{
+    // The stamp of the pass and the date format box; the pass over the open items and the chart come with
+    // the aging work.
+    TDataModule1 *dm = DataModule1;
+    qvn::setShortDateFormat(qvn::ShortDatePattern::YearFirst);
+    const QString today = qvn::formatShortDate(QDate::currentDate());
+    qvn::db::Table *global = dm->VarTbl;
+    if (!global->isOpen())
+        global->open();
+    global->first();
+    global->edit();
+    global->fieldByName(QStringLiteral("lastaging")).setAsString(today);
+    global->post();
+    const QString shown = ShowDateFormat(DateOrder);
+    if (MainForm && !shown.isEmpty())
+        MainForm->DateFMT->setText(shown);
+    global->close();
+}

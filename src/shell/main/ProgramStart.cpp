@@ -1,0 +1,113 @@
+#include "shell/main/ProgramStart.h"
+
+#include "platform/ui/Dialogs.h"
+#include "shell/dialogs/CalForm.h"
+#include "shell/dialogs/FindBox.h"
+#include "shell/dialogs/ListWindow.h"
+#include "shell/session/LoginQV.h"
+#include "shell/main/MainForm.h"
+#include "shell/dialogs/MyMsgBx.h"
+#include "shell/settings/SFontOpts.h"
+#include "shell/dialogs/ShipWin.h"
+#include "platform/sys/SingleInstance.h"
+#include "shell/dialogs/TimerForm.h"
+
+#include <QApplication>
+
+#include <exception>
+
+namespace {
+
+std::unique_ptr<TDataModule1> &ownedDataModule()
+{
+    static std::unique_ptr<TDataModule1> module;
+    return module;
+}
+
+void showStartError(const QString &what)
+{
+    qvn::ui::MessageDlg(what, qvn::ui::applicationTitle(), qvn::ui::MsgType::Error);
+}
+
+} // namespace
+
+void CreateRemainingForms(const DataModuleFactory &makeDataModule)
+{
+    SFontOpts = new TSFontOpts(MainForm);
+    MyMsgBx = new TMyMsgBx(MainForm);
+    if (makeDataModule) {
+        ownedDataModule() = makeDataModule();
+        DataModule1 = ownedDataModule().get();
+    }
+    LoginQV = new TLoginQV(MainForm);
+    CalForm = new TCalForm(MainForm);
+    FindBox = new TFindBox(MainForm);
+    ListWindow = new TListWindow(MainForm);
+    TimerForm = new TTimerForm(MainForm);
+    ShipWin = new TShipWin(MainForm);
+}
+
+void DestroyForms()
+{
+    // The forms are children of the main window; the data module goes after them, closing the database.
+    delete MainForm;
+    MainForm = nullptr;
+    SFontOpts = nullptr;
+    MyMsgBx = nullptr;
+    LoginQV = nullptr;
+    CalForm = nullptr;
+    FindBox = nullptr;
+    ListWindow = nullptr;
+    TimerForm = nullptr;
+    ShipWin = nullptr;
+    DataModule1 = nullptr;
+    ownedDataModule().reset();
+    delete TileBitmap;
+    TileBitmap = nullptr;
+}
+
+int RunQVNStock(int argc, char **argv, const DataModuleFactory &makeDataModule)
+{
+    QApplication app(argc, argv);
+
+    // 1. One instance per user: a second start brings the first forward and ends here.
+    qvn::sys::SetStartGateProgram(QStringLiteral("QVNStock"));
+    qvn::sys::CheckSingleInstance();
+
+    // 2-4. The application and the main window; the start lock is released whether or not that worked.
+    QString failure;
+    qvn::sys::ActivationListener *listener = nullptr;
+    try {
+        qvn::ui::setApplicationTitle(QString::fromLatin1(kApplicationTitle));
+        app.setProperty("helpFile", QString::fromLatin1(kHelpFileName));
+        new TMainForm; // sets MainForm
+        MainForm->winId();
+        // From here a later start finds this instance.
+        listener = new qvn::sys::ActivationListener(MainForm, MainForm);
+        listener->listen();
+    } catch (const std::exception &e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    qvn::sys::ReleaseStartMutex();
+    if (!failure.isEmpty() || !MainForm) {
+        showStartError(failure.isEmpty() ? QStringLiteral("The main window could not be created.") : failure);
+        return 1;
+    }
+
+    // 5. Every other form.
+    try {
+        CreateRemainingForms(makeDataModule);
+    } catch (const std::exception &e) {
+        showStartError(QString::fromLocal8Bit(e.what()));
+        DestroyForms();
+        return 1;
+    }
+
+    // 6. The message loop; the main window's first showing logs the user in.
+    MainForm->show();
+    const int rc = app.exec();
+
+    // 7.
+    DestroyForms();
+    return rc;
+}

@@ -1,0 +1,116 @@
+#include "shell/start/StartSteps.h"
+
+#include "platform/files/FileLookup.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/start/RunProgram.h"
+#include "platform/sys/SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+const QList<DefaultSettingsRow> &DefaultSettingsTable()
+{
+    static const QList<DefaultSettingsRow> table = {
+        {"forms1.fnt", "forms1.qvs"},       {"POforms1.fnt", "POforms1.qvs"},
+        {"agfont.fnt", "agfont.qvs"},       {"capfont.fnt", "capfont.qvs"},
+        {"compfont.fnt", "compfont.qvs"},   {"custfont.fnt", "custfont.qvs"},
+        {"edfont.fnt", "edfont.qvs"},       {"invpohead.fnt", "invpohead.qvs"},
+        {"envpfont.fnt", "envpfont.qvs"},   {"rptfont.fnt", "rptfont.qvs"},
+        {"shadepfont.fnt", "shadepfont.qvs"}, {"smgfont.fnt", "smgfont.qvs"},
+        {"formfont.fnt", "formfont.qvs"},   {"mgrfont.fnt", "mgrfont.qvs"},
+        {"SetEm.qvs", "SetEm.qvs"},         {"SetBSP.qvs", "SetBSP.qvs"},
+        {"QVNStock.INI", "QVNStock.INI"},
+    };
+    return table;
+}
+
+bool PrepareUlsFolder(const QString &startFolder)
+{
+    const QString uls = startFolder + QStringLiteral("/uls");
+    if (QFileInfo(uls).isDir())
+        return true;
+    qvn::ui::ShowMessage(QString::fromLatin1(kUlsMissingText));
+    const bool made = QDir().mkdir(uls);
+    qvn::ui::ShowMessage(QString::fromLatin1(made ? kUlsCreatedText : kUlsNotCreatedText));
+    return made;
+}
+
+QStringList CopyDefaultSettingsFiles(const QString &startFolder)
+{
+    const QString uls = startFolder + QStringLiteral("/uls");
+    QStringList copied;
+    for (const DefaultSettingsRow &row : DefaultSettingsTable()) {
+        const QString target = QString::fromLatin1(row.target);
+        if (qvn::fileExistsNoCase(uls, target))
+            continue;
+        const QString source = qvn::findExistingFileNoCase(startFolder, QString::fromLatin1(row.source));
+        if (source.isEmpty())
+            continue;
+        // QFile::copy never replaces an existing file, so a copy made meanwhile by another start stays.
+        if (QFile::copy(source, uls + QLatin1Char('/') + target))
+            copied << target;
+    }
+    return copied;
+}
+
+QString LocalDataFolder(const QString &startFolder)
+{
+    return startFolder + QStringLiteral("/data");
+}
+
+namespace {
+
+// True when another process holds an exclusive lock on the file. The probe takes a shared lock for the
+// moment it needs and gives it back.
+bool fileLockedExclusively(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool locked = false;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
+        locked = (errno == EWOULDBLOCK);
+    else
+        ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
+
+bool IsLocalServerRunning(const QString &dataFolder)
+{
+    const QDir dir(dataFolder);
+    const QStringList tables = dir.entryList({QStringLiteral("*.FF2")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &t : tables) {
+        if (fileLockedExclusively(dir.filePath(t)))
+            return true;
+    }
+    return false;
+}
+
+LocalServerStart StartLocalServerIfWanted(const QString &startFolder)
+{
+    if (!QFileInfo::exists(qvn::resolveFileNoCase(startFolder, QString::fromLatin1(kLocalServerMarker))))
+        return LocalServerStart::NoMarker;
+    if (!QFileInfo::exists(localServerProgramPath()))
+        return LocalServerStart::NoProgram;
+    // Held while deciding and starting, so two starts at once do not both start a server.
+    if (!qvn::sys::AcquireStartMutex(10000))
+        return LocalServerStart::TimedOut;
+    LocalServerStart result = LocalServerStart::AlreadyRunning;
+    const QString data = LocalDataFolder(startFolder);
+    if (!IsLocalServerRunning(data)) {
+        LocalServerArguments = QStringList{data};
+        result = StartLocalServer() ? LocalServerStart::Started : LocalServerStart::StartFailed;
+    }
+    qvn::sys::ReleaseStartMutex();
+    return result;
+}

@@ -1,0 +1,195 @@
+// One QVNStock per user: the re-entrant start lock, its time-out, and a second program start that brings the
+// running instance forward and ends.
+
+#include "platform/sys/SingleInstance.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QtTest>
+
+namespace {
+
+// A second start of the real program, with the test's gate folder as its runtime folder.
+struct SecondStart
+{
+    QProcess process;
+    QTemporaryDir work;
+
+    explicit SecondStart(const QString &gateFolder)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", gateFolder);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(work.path());
+        process.setProgram(QStringLiteral(QVN_QVNSTOCK));
+    }
+    ~SecondStart()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startLockIsReentrant();
+    void gateTimesOutWhileAnotherStartHoldsTheLock();
+    void gateFindsRunningInstance();
+    void gateProceedsWhenNoInstanceRuns();
+    void staleSocketOfDeadInstanceIsReplaced();
+    void secondProgramStartRestoresMinimisedWindow();
+    void secondStartDuringFirstStartWaitsForItsWindow();
+
+private:
+    QTemporaryDir *m_gate = nullptr;
+};
+
+void TestSingleInstance::init()
+{
+    m_gate = new QTemporaryDir;
+    QVERIFY(m_gate->isValid());
+    qvn::sys::SetStartGateProgram(QStringLiteral("QVNStock"));
+    qvn::sys::SetStartGateFolder(m_gate->path());
+}
+
+void TestSingleInstance::cleanup()
+{
+    while (qvn::sys::StartMutexHeld())
+        qvn::sys::ReleaseStartMutex();
+    delete m_gate;
+    m_gate = nullptr;
+}
+
+void TestSingleInstance::startLockIsReentrant()
+{
+    QVERIFY(qvn::sys::AcquireStartMutex(1000));
+    // The creation step waits again while the program entry holds the lock: at once.
+    QVERIFY(qvn::sys::AcquireStartMutex(0));
+    qvn::sys::ReleaseStartMutex();
+    QVERIFY(qvn::sys::StartMutexHeld());
+    QLockFile other(qvn::sys::StartLockPath());
+    QVERIFY(!other.tryLock(0));
+    qvn::sys::ReleaseStartMutex();
+    QVERIFY(!qvn::sys::StartMutexHeld());
+    QVERIFY(other.tryLock(0));
+    other.unlock();
+}
+
+void TestSingleInstance::gateTimesOutWhileAnotherStartHoldsTheLock()
+{
+    QLockFile other(qvn::sys::StartLockPath());
+    other.setStaleLockTime(0);
+    QVERIFY(other.tryLock(0));
+    QCOMPARE(qvn::sys::PassStartGate(300), qvn::sys::StartGateResult::TimedOut);
+    QVERIFY(!qvn::sys::StartMutexHeld());
+    other.unlock();
+}
+
+void TestSingleInstance::gateFindsRunningInstance()
+{
+    QWidget window;
+    window.show();
+    qvn::sys::ActivationListener listener(&window);
+    QVERIFY(listener.listen());
+    QSignalSpy asked(&listener, &qvn::sys::ActivationListener::activationRequested);
+
+    // The request is answered by this thread's event loop, so ask from a second process.
+    SecondStart second(m_gate->path());
+    second.process.start();
+    QVERIFY(second.process.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(second.process.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(second.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.process.exitCode(), 0);
+    QCOMPARE(asked.count(), 1);
+}
+
+void TestSingleInstance::gateProceedsWhenNoInstanceRuns()
+{
+    QCOMPARE(qvn::sys::PassStartGate(1000), qvn::sys::StartGateResult::Proceed);
+    QVERIFY(qvn::sys::StartMutexHeld());
+    qvn::sys::ReleaseStartMutex();
+}
+
+void TestSingleInstance::staleSocketOfDeadInstanceIsReplaced()
+{
+    // A socket file left by an instance that died answers nobody: the gate goes on, and the new instance
+    // listens in its place.
+    {
+        QWidget w;
+        qvn::sys::ActivationListener dead(&w);
+        QVERIFY(dead.listen());
+    }
+    QFile leftover(qvn::sys::ActivationSocket());
+    QVERIFY(leftover.open(QIODevice::WriteOnly)); // a plain file where the socket was
+    leftover.close();
+    QCOMPARE(qvn::sys::PassStartGate(1000), qvn::sys::StartGateResult::Proceed);
+    QWidget window;
+    qvn::sys::ActivationListener listener(&window);
+    QVERIFY(listener.listen());
+    qvn::sys::ReleaseStartMutex();
+}
+
+void TestSingleInstance::secondProgramStartRestoresMinimisedWindow()
+{
+    QWidget window;
+    window.resize(200, 100);
+    window.showMinimized();
+    QTRY_VERIFY_WITH_TIMEOUT(window.isMinimized(), 5000);
+    qvn::sys::ActivationListener listener(&window);
+    QVERIFY(listener.listen());
+    QSignalSpy asked(&listener, &qvn::sys::ActivationListener::activationRequested);
+
+    SecondStart second(m_gate->path());
+    second.process.start();
+    QVERIFY(second.process.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(second.process.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(second.process.exitCode(), 0);
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(!window.isMinimized());
+    QVERIFY(window.isVisible());
+    // The second start made no window and left no lock behind.
+    QVERIFY(QDir(second.work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(qvn::sys::AcquireStartMutex(0));
+    qvn::sys::ReleaseStartMutex();
+}
+
+void TestSingleInstance::secondStartDuringFirstStartWaitsForItsWindow()
+{
+    // The first start holds the lock while it makes its main window.
+    QVERIFY(qvn::sys::AcquireStartMutex(0));
+    SecondStart second(m_gate->path());
+    second.process.start();
+    QVERIFY(second.process.waitForStarted(10000));
+    QTest::qWait(500);
+    QCOMPARE(second.process.state(), QProcess::Running); // waiting for the lock
+
+    QWidget window;
+    window.showMinimized();
+    qvn::sys::ActivationListener listener(&window);
+    QVERIFY(listener.listen());
+    QSignalSpy asked(&listener, &qvn::sys::ActivationListener::activationRequested);
+    qvn::sys::ReleaseStartMutex(); // the main window exists
+
+    QTRY_VERIFY_WITH_TIMEOUT(second.process.state() == QProcess::NotRunning, 20000);
+    QCOMPARE(second.process.exitCode(), 0);
+    QCOMPARE(asked.count(), 1);
+    QVERIFY(!window.isMinimized());
+}
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_single_instance.moc"
