@@ -1,33 +1,25 @@
 #include "shell/main/MainForm.h"
 
-#include "platform/core/DateFormat.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormFont.h"
-#include "platform/db/DbError.h"
-#include "platform/db/PasswordHash.h"
-#include "platform/files/FileLookup.h"
-#include "shell/dialogs/CalForm.h"
-#include "shell/session/CompanySettings.h"
-#include "shell/session/DataModule.h"
-#include "shell/session/Login.h"
-#include "shell/session/LoginQV.h"
-#include "shell/dialogs/MyMsgBx.h"
-#include "shell/settings/SettingsRecords.h"
-#include "platform/sys/Workstation.h"
-#include "shell/settings/FontColors.h"
+#include "shell/common/Application.h"
 #include "shell/common/FrameShape.h"
 #include "shell/common/Session.h"
-#include "platform/sys/SingleInstance.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/common/StartFolder.h"
+#include "shell/dialogs/CalForm.h"
+#include "shell/dialogs/MyMsgBx.h"
+#include "shell/session/DataModule.h"
+#include "shell/session/LoginFlow.h"
+#include "shell/session/LoginQV.h"
+#include "shell/settings/FontColors.h"
 #include "shell/start/StartSteps.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -45,8 +37,6 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
-#include <optional>
-#include <stdexcept>
 
 // Resources of a static library are pulled into the program by a reference from its code.
 static void initMainFormResources()
@@ -56,21 +46,6 @@ static void initMainFormResources()
 
 QPixmap *TileBitmap = nullptr;
 TMainForm *MainForm = nullptr;
-bool ProgramEndRequested = false;
-
-void EndProgram()
-{
-    ProgramEndRequested = true;
-    // exit() rather than quit(): quitting would ask the windows to close and run the main window's closing
-    // steps (the logout stamp), which a failed login must not do.
-    QCoreApplication::exit(0);
-}
-
-void ProcessMessages()
-{
-    QCoreApplication::processEvents();
-}
-
 namespace {
 
 // The main window's client area: paints the tiled background under the panels.
@@ -188,9 +163,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setSizeGripEnabled(true);
 
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    PrinSet1 = new QPrintDialog(m_printer.get(), this);
-    PrinSet1->setObjectName(QStringLiteral("PrinSet1"));
+    PrinSet1 = CreateSharedPrinter(this);
 
     MainForm = this;
     FormCreate();
@@ -199,7 +172,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 TMainForm::~TMainForm()
 {
     // The dialog refers to the printer, which goes before the window's children do.
-    delete PrinSet1;
+    DestroySharedPrinter();
     PrinSet1 = nullptr;
     if (MainForm == this)
         MainForm = nullptr;
@@ -409,40 +382,36 @@ void TMainForm::setStatusPanelText(int panel, const QString &text)
 
 void TMainForm::FormCreate()
 {
-    // 1. The shared form font.
     qvn::ui::SetFormFont(this);
 
-    // 2. The start folder: the current folder.
+    // The program is started in its company's folder: every settings file is found from there.
     StartFolder = QDir::currentPath().trimmed();
     qvn::ui::setWindowPositionFile(UlsPath(QStringLiteral("QVNStock.INI")));
 
-    // 3-4. The uls folder and the default settings files.
     PrepareUlsFolder(StartFolder);
     CopyDefaultSettingsFiles(StartFolder);
 
-    // 5. The background tile.
     initMainFormResources();
     if (!TileBitmap)
         TileBitmap = new QPixmap(QStringLiteral(":/shell/MTile5.xpm"));
 
-    // 6. The local database server.
+    // Without the start lock the program cannot know whether another start is bringing the server up.
     if (StartLocalServerIfWanted(StartFolder) == LocalServerStart::TimedOut)
         std::exit(0);
 
-    // 7.
     WebPageConfirmed = false;
 
-    // 8. Number and date separators: the program's own formatting always uses "," "." and "/"; Qt's own
+    // Number and date separators: the program's own formatting always uses "," "." and "/"; Qt's own
     // number widgets follow the same.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    // 9. The aging chart starts hidden.
+    // The aging chart stays hidden until it is asked for.
     Panel3->hide();
 
-    // 10. A double-click in the date selection picks the date.
+    // A double-click in the date selection picks the date.
     CalSelectMode = true;
 
-    // 11. The window position [MainForm], kept on the work area.
+    // The window comes back where the user left it, kept on the work area.
     qvn::ui::restoreWindowPosition(this, QStringLiteral("MainForm"));
 }
 
@@ -506,43 +475,6 @@ bool TMainForm::FormShow()
 
 namespace {
 
-// The standard error box: the error's text under the application title.
-void showStandardError(const QString &text)
-{
-    qvn::ui::MessageDlg(text, qvn::ui::applicationTitle(), qvn::ui::MsgType::Error);
-}
-
-QString errorText(const std::exception &e)
-{
-    if (const auto *db = dynamic_cast<const qvn::db::DbError *>(&e))
-        return db->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
-template <class F>
-void quietly(F &&step)
-{
-    try {
-        step();
-    } catch (...) {
-        // The program ends after this; what could not be closed goes with it.
-    }
-}
-
-// The failure paths after the connection: the tables the login may have opened, the database, the transport.
-void disconnectFromServer()
-{
-    TDataModule1 *dm = DataModule1;
-    if (!dm)
-        return;
-    quietly([&] { dm->PWTbl->close(); });
-    quietly([&] { dm->VarTbl->close(); });
-    quietly([&] { dm->nxtnumTbl->close(); });
-    quietly([&] { dm->nxtcnotbl->close(); });
-    quietly([&] { dm->ThisDB->close(); });
-    quietly([&] { dm->NLegTrans->SetEnabled(false); });
-}
-
 void closeStatusBox()
 {
     if (MyMsgBx) {
@@ -556,246 +488,58 @@ void closeStatusBox()
 
 bool TMainForm::runLogin()
 {
-    using qvn::ui::MessageDlg;
-    using qvn::ui::MsgType;
-
-    TDataModule1 *dm = DataModule1;
     TLoginQV *dlg = LoginQV;
     if (!dlg) {
         EndProgram();
         return false;
     }
 
-    // 3.
-    if (dm)
-        dm->NLegTrans->SetServerName(QStringLiteral(" "));
-    LabelQueueChanged = false;
+    const LoginStart start = PrepareLogin(DataModule1, StartFolder);
     ProcessMessages();
-
-    // 4. The last server and login of this workstation.
-    std::optional<qvn::UserOptsRecord> stored;
-    if (qvn::fileExistsNoCase(StartFolder, QString::fromLatin1(qvn::kUserOptsFile))) {
-        qvn::UserOptsRecord rec;
-        const qvn::RecordFileResult r =
-            qvn::loadSettingsRecord(StartFolder, QString::fromLatin1(qvn::kUserOptsFile), &rec);
-        // A file that ends before its record does cannot be read either: nothing in it is to be trusted.
-        if (!r.ok || r.truncated()) {
-            const QString why = r.ok ? QStringLiteral("the file is shorter than one record (%1 of %2 bytes)")
-                                           .arg(r.fileSize)
-                                           .arg(r.recordSize)
-                                     : r.error;
-            showStandardError(QStringLiteral("%1: %2").arg(
-                qvn::settingsFilePath(StartFolder, QString::fromLatin1(qvn::kUserOptsFile)), why));
-            EndProgram();
-            return false;
-        }
-        stored = rec;
+    if (!start.ok) {
+        qvn::ui::MessageDlg(start.error, qvn::ui::applicationTitle(), qvn::ui::MsgType::Error);
+        EndProgram();
+        return false;
     }
-    const LoginPrefill prefill = PrefillLogin(stored ? &*stored : nullptr);
-    dlg->Serv->setText(prefill.serv);
-    dlg->NBIP->setText(prefill.nbip);
-    dlg->ulogin->setText(prefill.login);
+    dlg->Serv->setText(start.prefill.serv);
+    dlg->NBIP->setText(start.prefill.nbip);
+    dlg->ulogin->setText(start.prefill.login);
 
-    // 5.
     const int answer = qvn::ui::ShowModal(dlg);
+    const LoginInput input{dlg->Serv->text(), dlg->NBIP->text(), dlg->ulogin->text(), dlg->upw->text()};
     // The typed password is needed for this login only; it does not stay in the dialog for the session.
-    const QString typedPassword = dlg->upw->text();
     dlg->upw->clear();
     if (answer != qvn::ui::mrOk) {
         EndProgram();
         return false;
     }
 
-    // 6-7. A typed address names the server; otherwise the search finds it.
-    const bool incomplete = AddressIncomplete(dlg->NBIP->text());
-    if (dm && AddressNamesServer(dlg->NBIP->text())) {
-        qvn::net::TFFConnectionManager *cm = dm->NLegTrans;
-        cm->SetRespondToBroadcasts(false);
-        cm->SetServerName(dlg->Serv->text().trimmed() + QLatin1Char('@') + dlg->NBIP->text().trimmed());
-        cm->SetTryProtocol1(qvn::net::ptNone);
-        cm->SetTryPriorityLocation(qvn::net::plAdviceRemote);
-        cm->SetTryPriorityAlias(qvn::net::paNoPriority);
-    }
-
-    // 8. Connect.
-    try {
-        if (!dm)
-            throw std::runtime_error("no data module");
-        ProcessMessages();
-        dm->NLegTrans->SetEnabled(true);
+    LoginProgress progress;
+    progress.connecting = [] {
         if (MyMsgBx) {
             MyMsgBx->setWindowTitle(QString::fromLatin1(kServerConnectionCaption));
             MyMsgBx->Lbl1->setText(QString::fromLatin1(kScanningText));
             qvn::ui::centerOnScreen(MyMsgBx);
             qvn::ui::Show(MyMsgBx);
         }
-        ProcessMessages();
-        dm->ThisDB->open();
-        dm->VarTbl->open();
-        dm->PWTbl->open();
-        dm->VarTbl->first();
-        NoPasswordFlag = dm->VarTbl->fieldByName(QStringLiteral("Dcprininv")).asString().left(1);
-        Label1->setText(dm->NLegTrans->ServerName().trimmed());
-        closeStatusBox();
-    } catch (const std::exception &) {
-        closeStatusBox();
-        MessageDlg(QString::fromLatin1(kConnectFailedText), QString::fromLatin1(kConnectFailedCaption),
-                   MsgType::Information);
+    };
+    progress.connectDone = closeStatusBox;
+    const LoginResult result = RunLoginFlow(DataModule1, StartFolder, input, progress);
+
+    if (!result.serverName.isEmpty())
+        Label1->setText(result.serverName);
+    if (!result.loggedIn()) {
+        qvn::ui::MessageDlg(result.message.text, result.message.caption, result.message.type);
         EndProgram();
         return false;
     }
-
-    // 9-22. Any error of the server from here on ends the login as the refusals do.
-    qvn::db::Table *pw = dm->PWTbl;
-    bool stamped = false;
-    try {
-        // 9.
-        const QString login = dlg->ulogin->text().trimmed();
-        pw->first();
-        pw->setKey();
-        pw->fieldByName(QStringLiteral("plogin")).setAsString(login);
-        const bool found = pw->gotoKey();
-
-        // 10.
-        if (!found) {
-            disconnectFromServer();
-            MessageDlg(QString::fromLatin1(kLoginNotFoundText), QString::fromLatin1(kLoginCaption),
-                       MsgType::Information);
-            EndProgram();
-            return false;
-        }
-
-        // 11.
-        const QString workstation = qvn::sys::WorkstationIdText();
-        if (LoggedInElsewhere(pw->fieldByName(QStringLiteral("plogged")).asString(),
-                              pw->fieldByName(QStringLiteral("sid")).asString(), workstation)) {
-            disconnectFromServer();
-            MessageDlg(QString::fromLatin1(kAlreadyLoggedInText), QString::fromLatin1(kAlreadyLoggedInCaption),
-                       MsgType::Error);
-            EndProgram();
-            return false;
-        }
-
-        // 12.
-        const PasswordCheck password = CheckLoginPassword(
-            NoPasswordFlag, typedPassword, pw->fieldByName(QStringLiteral("plword")).asString());
-        if (password == PasswordCheck::Refused) {
-            disconnectFromServer();
-            MessageDlg(QString::fromLatin1(kBadPasswordText), QString::fromLatin1(kPasswordCaption),
-                       MsgType::Error);
-            EndProgram();
-            return false;
-        }
-
-        // 13.
-        LoginID = pw->fieldByName(QStringLiteral("plogin")).asString().trimmed().left(kLoginIDWidth);
-        SecurityLevel = pw->fieldByName(QStringLiteral("plevel")).asString().trimmed().left(kSecurityLevelWidth);
-        UserID = pw->fieldByName(QStringLiteral("UID")).asString().trimmed().left(kUserIDWidth);
-
-        // 14. The login stamp (a clear-text password is replaced by its hash in the same write).
-        pw->edit();
-        pw->fieldByName(QStringLiteral("plogged")).setAsString(QStringLiteral("Y"));
-        pw->fieldByName(QStringLiteral("sid")).setAsString(workstation);
-        pw->fieldByName(QStringLiteral("compname")).setAsString(qvn::sys::GetComputerNameText());
-        if (password == PasswordCheck::AcceptedRehash)
-            pw->fieldByName(QStringLiteral("plword")).setAsString(qvn::db::hashPassword(typedPassword.trimmed()));
-        pw->post();
-        stamped = true;
-
-        // 15.
-        GroupBox4->setTitle(LoginBoxCaption(LoginID));
-        Label10->setText(SecurityLabelText(SecurityLevel));
-        TXTSystemID->setText(pw->fieldByName(QStringLiteral("compname")).asString());
-        ProcessMessages();
-        pw->close();
-
-        // 16. The address the search found is the one to remember.
-        const QString server = Label1->text();
-        if (incomplete && server.contains(QLatin1Char('@')))
-            dlg->NBIP->setText(server.mid(server.indexOf(QLatin1Char('@')) + 1).trimmed());
-
-        // 17.
-        const qvn::RecordFileResult saved =
-            qvn::saveSettingsRecord(StartFolder, QString::fromLatin1(qvn::kUserOptsFile),
-                                    UserOptsAfterLogin(dlg->Serv->text(), dlg->NBIP->text(), dlg->ulogin->text()));
-        if (!saved.ok)
-            throw std::runtime_error(
-                QStringLiteral("%1: %2")
-                    .arg(qvn::settingsFilePath(StartFolder, QString::fromLatin1(qvn::kUserOptsFile)), saved.error)
-                    .toLocal8Bit()
-                    .constData());
-
-        // 18.
-        LoadGlobalSettings();
-
-        // 19. The aging pass when the last one was on another day.
-        qvn::setShortDateFormat(qvn::ShortDatePattern::YearFirst);
-        const QString today = qvn::formatShortDate(QDate::currentDate());
-        dm->VarTbl->first();
-        if (dm->VarTbl->fieldByName(QStringLiteral("lastaging")).asString().trimmed() != today) {
-            CalculateAging();
-        } else {
-            const QString shown = ShowDateFormat(DateOrder);
-            if (!shown.isEmpty())
-                DateFMT->setText(shown);
-        }
-
-        // 20.
-        qvn::setShortDateFormat(DateOrder == QLatin1String("D") ? qvn::ShortDatePattern::DayFirst
-                                                                 : qvn::ShortDatePattern::MonthFirst);
-        InvTodayDate = POTodayDate = qvn::formatShortDate(QDate::currentDate());
-
-        // 21.
-        LoadTermsList();
-
-        // 22.
-        update();
-        ProcessMessages();
-        dm->ThisDB->closeTables();
-        ProcessMessages();
-    } catch (const std::exception &e) {
-        const QString text = errorText(e);
-        if (stamped) {
-            // The program ends: the user is not left marked as logged in here.
-            quietly([&] {
-                pw->open();
-                pw->setKey();
-                pw->fieldByName(QStringLiteral("plogin")).setAsString(LoginID);
-                if (pw->gotoKey()) {
-                    pw->edit();
-                    pw->fieldByName(QStringLiteral("plogged")).setAsString(QStringLiteral("N"));
-                    pw->fieldByName(QStringLiteral("sid")).setAsString(QStringLiteral("0"));
-                    pw->post();
-                }
-            });
-        }
-        disconnectFromServer();
-        LoginID.clear();
-        SecurityLevel.clear();
-        UserID.clear();
-        showStandardError(text);
-        EndProgram();
-        return false;
-    }
+    GroupBox4->setTitle(result.loginBoxCaption);
+    Label10->setText(result.securityLabel);
+    TXTSystemID->setText(result.computerName);
+    dlg->NBIP->setText(result.address);
+    if (!result.dateFormatText.isEmpty())
+        DateFMT->setText(result.dateFormatText);
+    update();
+    ProcessMessages();
     return true;
-}
-
-void CalculateAging()
-{
-    // The stamp of the pass and the date format box; the pass over the open items and the chart come with
-    // the aging work.
-    TDataModule1 *dm = DataModule1;
-    qvn::setShortDateFormat(qvn::ShortDatePattern::YearFirst);
-    const QString today = qvn::formatShortDate(QDate::currentDate());
-    qvn::db::Table *global = dm->VarTbl;
-    if (!global->isOpen())
-        global->open();
-    global->first();
-    global->edit();
-    global->fieldByName(QStringLiteral("lastaging")).setAsString(today);
-    global->post();
-    const QString shown = ShowDateFormat(DateOrder);
-    if (MainForm && !shown.isEmpty())
-        MainForm->DateFMT->setText(shown);
-    global->close();
 }

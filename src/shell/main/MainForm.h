@@ -3,6 +3,8 @@
 // format, computer name and login, and the aging chart panel. Its creation prepares the start folder (uls folder,
 // default settings, local server, window position); its first showing logs the user in.
 
+#include "shell/common/Application.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
@@ -19,7 +21,6 @@ class QMenuBar;
 class QPainter;
 class QPixmap;
 class QPrintDialog;
-class QPrinter;
 class QStatusBar;
 class QToolButton;
 class FrameShape;
@@ -156,7 +157,7 @@ public:
 
     // --- dialogs ---
     QFileDialog *OpenDialog1 = nullptr;
-    // The printer set-up dialog; its printer is the one every printing command prints on.
+    // The printer set-up dialog of the shared printer (SharedPrinter.h), which every printing command prints on.
     QPrintDialog *PrinSet1 = nullptr;
 
 protected:
@@ -172,22 +173,9 @@ private:
     bool runLogin();
 
     QLabel *m_statusPanels[2] = {nullptr, nullptr};
-    std::unique_ptr<QPrinter> m_printer;
     bool m_shownOnce = false;
     bool m_loginRan = false;
     bool m_loginDone = false;
 };
 
 extern TMainForm *MainForm;
-
-// Ending the program from the login: the message loop is asked to end without closing the main window, so
-// none of its closing steps run. ProgramEndRequested tells the caller (and tests) that it was asked.
-extern bool ProgramEndRequested;
-void EndProgram();
-
-// Lets pending window messages run.
-void ProcessMessages();
-
-// The aging pass. For now it only stamps the day of the pass into the company record (`lastaging`) and shows
-// the date format with today's date; the pass over the invoices and the chart come with the aging work.
-void CalculateAging();

@@ -70,11 +70,12 @@ int RunQVNStock(int argc, char **argv, const DataModuleFactory &makeDataModule)
 {
     QApplication app(argc, argv);
 
-    // 1. One instance per user: a second start brings the first forward and ends here.
+    // One instance per user: a second start brings the first forward and ends here.
     qvn::sys::SetStartGateProgram(QStringLiteral("QVNStock"));
     qvn::sys::CheckSingleInstance();
 
-    // 2-4. The application and the main window; the start lock is released whether or not that worked.
+    // The start lock is released whether or not the main window could be made, so a later start is never
+    // shut out by one that failed.
     QString failure;
     qvn::sys::ActivationListener *listener = nullptr;
     try {
@@ -94,7 +95,6 @@ int RunQVNStock(int argc, char **argv, const DataModuleFactory &makeDataModule)
         return 1;
     }
 
-    // 5. Every other form.
     try {
         CreateRemainingForms(makeDataModule);
     } catch (const std::exception &e) {
@@ -103,11 +103,10 @@ int RunQVNStock(int argc, char **argv, const DataModuleFactory &makeDataModule)
         return 1;
     }
 
-    // 6. The message loop; the main window's first showing logs the user in.
+    // The main window's first showing logs the user in.
     MainForm->show();
     const int rc = app.exec();
 
-    // 7.
     DestroyForms();
     return rc;
 }

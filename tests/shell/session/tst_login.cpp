@@ -1,5 +1,7 @@
-// The login against a real qvnserver on loopback: its refusals, what it accepts, the server found by
-// discovery, the session state, "useropts.qvs", and the stamp in `pwords`.
+// The login window end to end against a real qvnserver on loopback: what the dialog is offered, the status box,
+// the refusals as the user sees them, the server found by discovery, and what the main window shows afterwards.
+// The rules of the login (which rows and passwords it accepts, what it writes) are tested on the flow itself in
+// tst_loginflow.cpp.
 
 #include "LoginFixture.h"
 
@@ -69,9 +71,6 @@ private slots:
     void loginFillsSessionAndStampsUser();
     void refusals_data();
     void refusals();
-    void acceptedLogins_data();
-    void acceptedLogins();
-    void clearTextPasswordIsVerifiedOnceAndHashed();
     void firstStartFindsServerByDiscovery_data();
     void firstStartFindsServerByDiscovery();
     void storedUserOptsPrefillTheDialog();
@@ -282,83 +281,6 @@ void TestLogin::refusals()
     QVERIFY(!DataModule1->NLegTrans->Enabled());
     QVERIFY(!QFile::exists(m_dir->path() + "/useropts.qvs"));
     QCOMPARE(adminRow({"plogged", "sid", "compname"}), QStringList({plogged, sid, ""}));
-}
-
-void TestLogin::acceptedLogins_data()
-{
-    QTest::addColumn<QString>("login");
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("plogged");
-    QTest::addColumn<QString>("sid");
-    QTest::addColumn<QString>("flag");
-
-    const QString pw = QString::fromLatin1(kAdminPassword);
-    QTest::newRow("lower-case login") << "admin" << pw << "N" << "0" << "N";
-    QTest::newRow("blanks around the password") << "ADMIN" << "  " + pw + " " << "N" << "0" << "N";
-    QTest::newRow("logged in at this workstation before") << "ADMIN" << pw << "Y" << qvn::sys::WorkstationIdText() << "N";
-    QTest::newRow("wrong password, no password asked") << "ADMIN" << "wrong" << "N" << "0" << "Y";
-    QTest::newRow("wrong password, flag empty") << "ADMIN" << "wrong" << "N" << "0" << "";
-}
-
-void TestLogin::acceptedLogins()
-{
-    QFETCH(QString, login);
-    QFETCH(QString, password);
-    QFETCH(QString, plogged);
-    QFETCH(QString, sid);
-    QFETCH(QString, flag);
-
-    setFields(m_data, "pwords", {{"plogged", plogged}, {"sid", sid}});
-    setFields(m_data, "Global", {{"dcprininv", flag}});
-    QVERIFY(startServer());
-    DialogScript script;
-    Typed typed;
-    typed.login = login;
-    typed.password = password;
-    queueLogin(script, typed);
-
-    QVERIFY(m_form->FormShow());
-    QVERIFY(!ProgramEndRequested);
-    QVERIFY(script.messages().isEmpty());
-    QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(LoginID, QStringLiteral("ADMIN"));
-    QCOMPARE(NoPasswordFlag, flag);
-    qvn::UserOptsRecord opts;
-    QVERIFY(qvn::loadSettingsRecord(m_dir->path(), "useropts.qvs", &opts).ok);
-    QCOMPARE(opts.loginId, QStringLiteral("ADMIN")); // as the dialog upper-cased it
-    QCOMPARE(adminRow({"plogged", "sid"}), QStringList({"Y", qvn::sys::WorkstationIdText()}));
-}
-
-void TestLogin::clearTextPasswordIsVerifiedOnceAndHashed()
-{
-    // An older table still holds the password as clear text.
-    setFields(m_data, "pwords", {{"plword", "OpenUp"}});
-    QVERIFY(startServer());
-    {
-        DialogScript script;
-        script.autoOk();
-        Typed typed;
-        typed.password = "openup"; // case matters
-        queueLogin(script, typed);
-        QVERIFY(!m_form->FormShow());
-        QCOMPARE(script.messageTexts(), QStringList{"Your password is not valid."});
-        QCOMPARE(adminRow({"plword"}), QStringList{"OpenUp"}); // refused: left as it was
-    }
-
-    // A new start of the program.
-    delete m_form;
-    ProgramEndRequested = false;
-    m_form = new TMainForm;
-    DialogScript script;
-    Typed typed;
-    typed.password = " OpenUp ";
-    queueLogin(script, typed);
-    QVERIFY(m_form->FormShow());
-    QVN_VERIFY_DIALOG_SCRIPT(script);
-    const QString stored = adminRow({"plword"}).value(0);
-    QVERIFY(qvn::db::isPasswordHash(stored));
-    QVERIFY(!stored.contains("OpenUp"));
-    QVERIFY(qvn::db::verifyPassword("OpenUp", stored));
 }
 
 void TestLogin::firstStartFindsServerByDiscovery_data()

@@ -1,0 +1,18 @@
+#include "shell/common/Application.h"
+
+#include <QCoreApplication>
+
+bool ProgramEndRequested = false;
+
+void ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+void EndProgram()
+{
+    ProgramEndRequested = true;
+    // exit() rather than quit(): quitting would ask the windows to close and run the main window's closing
+    // steps (the logout stamp), which a failed login must not do.
+    QCoreApplication::exit(0);
+}

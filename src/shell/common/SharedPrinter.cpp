@@ -1,0 +1,50 @@
+#include "shell/common/SharedPrinter.h"
+
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QPrinter> &printer()
+{
+    static std::unique_ptr<QPrinter> p;
+    return p;
+}
+
+QPointer<QPrintDialog> &dialog()
+{
+    static QPointer<QPrintDialog> d;
+    return d;
+}
+
+} // namespace
+
+QPrintDialog *CreateSharedPrinter(QWidget *owner)
+{
+    DestroySharedPrinter();
+    printer() = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    dialog() = new QPrintDialog(printer().get(), owner);
+    dialog()->setObjectName(QStringLiteral("PrinSet1"));
+    return dialog();
+}
+
+void DestroySharedPrinter()
+{
+    // The dialog refers to the printer, so it goes first; its owner may have freed it already.
+    delete dialog().data();
+    dialog() = nullptr;
+    printer().reset();
+}
+
+QPrinter *SharedPrinter()
+{
+    return printer().get();
+}
+
+QPrintDialog *PrinterSetupDialog()
+{
+    return dialog();
+}
