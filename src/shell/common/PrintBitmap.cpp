@@ -9,7 +9,7 @@ void PrintBitmap(qvn::print::Canvas &canvas, const QImage &bitmap, int x, int y)
 
 void PrintBitmap(qvn::print::Canvas &canvas, const QImage &bitmap, int x, int y, int scaleX, int scaleY)
 {
-    // C++ integer division truncates toward zero, as the sizes are specified.
+    // C++ integer division truncates toward zero, as the sizes are defined.
     const int width = bitmap.width() * scaleX / 2;
     const int height = bitmap.height() * scaleY / 2;
     canvas.stretchDraw(QRect(x, y, width, height), bitmap);

@@ -30,17 +30,17 @@ TFindBox *FindBox = nullptr;
 
 namespace {
 
-const QList<FindTableSpec> &specs()
+const QList<FindTableDef> &tableDefs()
 {
-    static const QList<FindTableSpec> list = [] {
+    static const QList<FindTableDef> list = [] {
         const QStringList invSearch = {"IvCustNo", "IvSortDt", "IvStmtNote", "IvNotes", "IvNum", "IvSKey", "IvSName"};
         const QStringList partySearchTail = {"CustAdd1", "CustAdd2", "CustAdd3", "CustAdd4"};
         const QStringList partyRow = {"CustName", "CustNo", "CustPh1", "CustAdd1", "CustAdd2", "CustAdd3", "CustAdd4"};
         const QList<FindColumn> partyColumnsTail = {{"Number", 90},         {"Phone Number", 150},
                                                     {"Address Line 1", 150}, {"Address Line 2", 150},
                                                     {"Address Line 3", 150}, {"Address Line 4", 150}};
-        QList<FindTableSpec> l;
-        l << FindTableSpec{"Inv",
+        QList<FindTableDef> l;
+        l << FindTableDef{"Inv",
                            "Invs",
                            invSearch,
                            {"IvSortDt", "IvNum", "IvCustNo", "IvSKey", "IvSName", "IvStmtNote", "IvNotes"},
@@ -52,7 +52,7 @@ const QList<FindTableSpec> &specs()
                             {"Statement Note", 130},
                             {"Reference/Notes/Comments", 400}},
                            false};
-        l << FindTableSpec{"PO",
+        l << FindTableDef{"PO",
                            "PORec",
                            invSearch,
                            {"IvSortDt", "IvNum", "IvCustNo", "IvSKey", "IvSName", "IvNotes"},
@@ -64,19 +64,19 @@ const QList<FindTableSpec> &specs()
                             {"Reference/Notes/Comments", 400},
                             {"", 0}},
                            false};
-        l << FindTableSpec{"Cust",
+        l << FindTableDef{"Cust",
                            "Customer",
                            QStringList{"CustNo", "CustName", "CustPh1", "CEmailAdd"} + partySearchTail,
                            partyRow,
                            QList<FindColumn>{{"Customer Name", 200}} + partyColumnsTail,
                            false};
-        l << FindTableSpec{"Vend",
+        l << FindTableDef{"Vend",
                            "Vendors",
                            QStringList{"CustNo", "CustName", "CustPh1", "VEmailAdd"} + partySearchTail,
                            partyRow,
                            QList<FindColumn>{{"Vendor Name", 200}} + partyColumnsTail,
                            false};
-        l << FindTableSpec{"Prod",
+        l << FindTableDef{"Prod",
                            "Products",
                            {"ProdCode", "ProdDesc", "PPrefVend", "ProdSell"},
                            {"ProdCode", "ProdDesc", "PPrefVend", "ProdSell"},
@@ -107,9 +107,9 @@ qvn::db::Table *FindDataModuleTable(const QString &tableName)
     return nullptr;
 }
 
-const FindTableSpec *FindTableSpecFor(const QString &findTable)
+const FindTableDef *FindTableDefFor(const QString &findTable)
 {
-    for (const FindTableSpec &s : specs()) {
+    for (const FindTableDef &s : tableDefs()) {
         if (s.findTable == findTable)
             return &s;
     }
@@ -130,15 +130,15 @@ bool FindTextMatches(const QStringList &fieldTexts, const QString &searchText)
     return false;
 }
 
-int FindRecords(qvn::db::Table &table, const FindTableSpec &spec, const QString &searchText,
+int FindRecords(qvn::db::Table &table, const FindTableDef &def, const QString &searchText,
                 const std::function<void(const QStringList &row)> &onRow,
                 const std::function<void(qint64 recordsRead)> &onProgress)
 {
     QList<qvn::db::Field> search;
-    for (const QString &name : spec.searchFields)
+    for (const QString &name : def.searchFields)
         search << table.fieldByName(name);
     QList<qvn::db::Field> row;
-    for (const QString &name : spec.rowFields)
+    for (const QString &name : def.rowFields)
         row << table.fieldByName(name);
 
     int found = 0;
@@ -163,14 +163,14 @@ int FindRecords(qvn::db::Table &table, const FindTableSpec &spec, const QString 
     return found;
 }
 
-void SetFindColumns(QTreeWidget *list, const FindTableSpec *spec)
+void SetFindColumns(QTreeWidget *list, const FindTableDef *def)
 {
     if (!list)
         return;
     list->setColumnCount(7);
     QStringList captions;
     for (int i = 0; i < 7; ++i) {
-        const FindColumn c = spec && i < spec->columns.size() ? spec->columns.at(i) : FindColumn{};
+        const FindColumn c = def && i < def->columns.size() ? def->columns.at(i) : FindColumn{};
         captions << c.caption;
         list->setColumnHidden(i, c.width == 0);
         if (c.width > 0)
@@ -271,7 +271,7 @@ void TFindBox::showEvent(QShowEvent *event)
     FindShape1->applyHeaderColors();
     PBar->setValue(0);
     FindText->clear();
-    SetFindColumns(ListView1, FindTableSpecFor(FindTable));
+    SetFindColumns(ListView1, FindTableDefFor(FindTable));
     ListView1->clear();
     m_panel0->setText(QString::fromLatin1(kFindStartStatus));
     qvn::ui::Form::showEvent(event);
@@ -317,24 +317,24 @@ void TFindBox::FindBtnClick()
 
     const QString search = FindSearchText(FindText->text());
     m_panel0->setText(QStringLiteral("Searching..."));
-    const FindTableSpec *spec = FindTableSpecFor(FindTable);
+    const FindTableDef *def = FindTableDefFor(FindTable);
 
     int count = 0;
     QString error;
     try {
-        qvn::db::Table *table = !spec ? nullptr
-                                : FindTableLookup ? FindTableLookup(spec->tableName)
-                                                  : FindDataModuleTable(spec->tableName);
+        qvn::db::Table *table = !def ? nullptr
+                                : FindTableLookup ? FindTableLookup(def->tableName)
+                                                  : FindDataModuleTable(def->tableName);
         if (!table)
             throw qvn::db::DbError(qvn::db::DbError::Kind::State,
-                                   spec ? QStringLiteral("Table %1 is not available.").arg(spec->tableName)
+                                   def ? QStringLiteral("Table %1 is not available.").arg(def->tableName)
                                         : QStringLiteral("No table is set to search."));
         const qint64 total = table->recordCount();
         PBar->setRange(0, int(qMin<qint64>(total, std::numeric_limits<int>::max())));
         PBar->setValue(0);
-        const bool yield = spec->yieldAfterEachMatch;
+        const bool yield = def->yieldAfterEachMatch;
         count = FindRecords(
-            *table, *spec, search,
+            *table, *def, search,
             [this, yield](const QStringList &row) {
                 auto *item = new QTreeWidgetItem(ListView1, row);
                 Q_UNUSED(item);

@@ -42,7 +42,7 @@ struct FindColumn
     int width = 0; // pixels; 0 hides the column
 };
 
-struct FindTableSpec
+struct FindTableDef
 {
     QString findTable;          // "Inv"
     QString tableName;          // "Invs"
@@ -52,8 +52,8 @@ struct FindTableSpec
     bool yieldAfterEachMatch = false; // let waiting window messages run after each match
 };
 
-// The spec of a FindTable value (exact spelling), nullptr for any other.
-const FindTableSpec *FindTableSpecFor(const QString &findTable);
+// The definition of a FindTable value (exact spelling), nullptr for any other.
+const FindTableDef *FindTableDefFor(const QString &findTable);
 
 // The text searched for: trimmed, upper-cased and cut to 15 characters.
 QString FindSearchText(const QString &text);
@@ -64,12 +64,12 @@ bool FindTextMatches(const QStringList &fieldTexts, const QString &searchText);
 // calls onRow with the row texts; after each record calls onProgress with the number read. Returns the number
 // of matching records. A database error is thrown on (as qvn::db::DbError) after the rows found so far were
 // delivered.
-int FindRecords(qvn::db::Table &table, const FindTableSpec &spec, const QString &searchText,
+int FindRecords(qvn::db::Table &table, const FindTableDef &def, const QString &searchText,
                 const std::function<void(const QStringList &row)> &onRow,
                 const std::function<void(qint64 recordsRead)> &onProgress = {});
 
-// Sets the seven columns of the list for the spec (captions and widths, hidden where the width is 0).
-void SetFindColumns(QTreeWidget *list, const FindTableSpec *spec);
+// Sets the seven columns of the list for the table definition (captions and widths, hidden where the width is 0).
+void SetFindColumns(QTreeWidget *list, const FindTableDef *def);
 
 class TFindBox : public qvn::ui::Form
 {

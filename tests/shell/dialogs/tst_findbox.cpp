@@ -185,11 +185,11 @@ void TestFindBox::columnsPerTable()
     QFETCH(QString, tableName);
     QFETCH(QStringList, captions);
     QFETCH(QList<int>, widths);
-    const FindTableSpec *spec = FindTableSpecFor(findTable);
-    QVERIFY(spec);
-    QCOMPARE(spec->tableName, tableName);
+    const FindTableDef *def = FindTableDefFor(findTable);
+    QVERIFY(def);
+    QCOMPARE(def->tableName, tableName);
     QTreeWidget list;
-    SetFindColumns(&list, spec);
+    SetFindColumns(&list, def);
     QCOMPARE(list.columnCount(), 7);
     for (int i = 0; i < 7; ++i) {
         QCOMPARE(list.headerItem()->text(i), captions.at(i));
@@ -197,7 +197,7 @@ void TestFindBox::columnsPerTable()
         if (widths.at(i) > 0)
             QCOMPARE(list.columnWidth(i), widths.at(i));
     }
-    QVERIFY(!FindTableSpecFor(QStringLiteral("inv")));
+    QVERIFY(!FindTableDefFor(QStringLiteral("inv")));
 }
 
 void TestFindBox::searchEachTable_data()
@@ -236,12 +236,12 @@ void TestFindBox::searchEachTable()
     QFETCH(QString, findTable);
     QFETCH(QString, typed);
     QFETCH(QList<QStringList>, rows);
-    const FindTableSpec *spec = FindTableSpecFor(findTable);
-    QVERIFY(spec);
-    Table *t = table(spec->tableName);
+    const FindTableDef *def = FindTableDefFor(findTable);
+    QVERIFY(def);
+    Table *t = table(def->tableName);
     t->setIndexNumber(0); // insertion order, so the expected rows come in a known order
     QList<QStringList> got;
-    const int n = FindRecords(*t, *spec, FindSearchText(typed), [&](const QStringList &r) { got << r; });
+    const int n = FindRecords(*t, *def, FindSearchText(typed), [&](const QStringList &r) { got << r; });
     QCOMPARE(n, int(rows.size()));
     QCOMPARE(got, rows);
 }
@@ -251,13 +251,13 @@ void TestFindBox::progressAndErrorKeepRowsFound()
     Table *t = table("Customer");
     QList<qint64> progress;
     QStringList names;
-    FindRecords(*t, *FindTableSpecFor("Cust"), "", [&](const QStringList &r) { names << r.at(0); },
+    FindRecords(*t, *FindTableDefFor("Cust"), "", [&](const QStringList &r) { names << r.at(0); },
                 [&](qint64 n) { progress << n; });
     QCOMPARE(progress, (QList<qint64>{1, 2, 3}));
     QCOMPARE(names.size(), 3);
 
     // A field the table lacks is an error before anything is read.
-    FindTableSpec bad = *FindTableSpecFor("Cust");
+    FindTableDef bad = *FindTableDefFor("Cust");
     bad.searchFields << QStringLiteral("NoSuchField");
     QVERIFY_THROWS_EXCEPTION(db::DbError, FindRecords(*t, bad, "A", [](const QStringList &) {}));
 }
