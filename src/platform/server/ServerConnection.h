@@ -64,7 +64,8 @@ private:
     void handleFrame(const char *payload, quint32 size);
     void dispatch(proto::Op op, quint32 id, bool pipelined, proto::Reader &r);
 
-    // One member function per kind of request, found by dispatch in a table (handlerFor).
+    // One member function per kind of request (in ServerRequests.cpp), found by dispatch in a table
+    // (handlerFor).
     using Handler = void (ServerConnection::*)(quint32 id, bool pipelined, proto::Reader &r);
     struct RequestHandler;
     static const RequestHandler *handlerFor(proto::Op op);
