@@ -34,6 +34,14 @@ void TestEngineCounters::counterArithmetic_data()
     QTest::newRow("negative fraction") << "-0.25" << "0.75";
     QTest::newRow("fraction") << "2.50" << "3.5";
     QTest::newRow("plus sign") << "+7" << "8";
+    // Longer than any amount: the digits are carried a piece at a time.
+    QTest::newRow("long digit string") << "123456789012345678901234567890.25" << "123456789012345678901234567891.25";
+    QTest::newRow("carry out of nineteen digits") << "5" + QString(18, u'9') << "6" + QString(18, u'0');
+    QTest::newRow("carry through forty nines") << QString(40, u'9') << "1" + QString(40, u'0');
+    QTest::newRow("long negative borrows") << "-1" + QString(30, u'0') << "-" + QString(30, u'9');
+    QTest::newRow("long negative with fraction") << "-1" + QString(20, u'0') + ".5" << "-" + QString(20, u'9') + ".5";
+    QTest::newRow("long negative fraction") << "-0.123456789012345678901234" << "0.876543210987654321098766";
+    QTest::newRow("long tiny negative fraction") << "-0." + QString(20, u'0') + "1" << "0." + QString(21, u'9');
     QTest::newRow("empty") << "" << "-";
     QTest::newRow("letters") << "12A" << "-";
     QTest::newRow("exponent") << "1E3" << "-";
