@@ -27,6 +27,7 @@ void TestEngineCounters::counterArithmetic_data()
     QTest::newRow("carry") << "1999" << "2000";
     QTest::newRow("all nines") << "999" << "1000";
     QTest::newRow("blanks") << " 41 " << "42";
+    QTest::newRow("a tab is no blank here") << "\t41" << "-";
     QTest::newRow("leading zeros") << "0099" << "100";
     QTest::newRow("zero") << "0" << "1";
     QTest::newRow("minus one") << "-1" << "0";

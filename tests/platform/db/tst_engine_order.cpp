@@ -23,6 +23,7 @@ private slots:
     void gotoKeyLandsOnFirstInserted();
     void gotoNearest();
     void trimmedUniqueIndex();
+    void trimmedIndexCutsSpacesOnly();
     void eofBofRules();
     void bookmarks();
     void indexSwitchKeepsCurrentRecord();
@@ -241,6 +242,26 @@ void TestEngineOrder::trimmedUniqueIndex()
     QCOMPARE(expectError([&] { t.post(); }).kind(), DbError::Kind::Duplicate);
     t.cancel();
     QCOMPARE(column(t, QStringLiteral("ProdCode")), QStringList({" ab", "B"}));
+}
+
+void TestEngineOrder::trimmedIndexCutsSpacesOnly()
+{
+    // The table file cuts the key with SQLite's trim(): a tab around a code is part of it.
+    Fixture fx;
+    Table t(fx.db.get(), QStringLiteral("Prods"));
+    t.open();
+    appendRow(t, {{QStringLiteral("ProdCode"), QStringLiteral(" ab ")}});
+    appendRow(t, {{QStringLiteral("ProdCode"), QStringLiteral("ab\t")}});
+    QCOMPARE(t.recordCount(), 2);
+    t.setIndexName(QStringLiteral("PCode"));
+    QCOMPARE(column(t, QStringLiteral("ProdCode")), QStringList({" ab ", "ab\t"}));
+    t.setKey();
+    t.fieldByName(QStringLiteral("ProdCode")).setAsString(QStringLiteral("\tAB"));
+    QVERIFY(!t.gotoKey());
+    t.setKey();
+    t.fieldByName(QStringLiteral("ProdCode")).setAsString(QStringLiteral("AB\t  "));
+    QVERIFY(t.gotoKey());
+    QCOMPARE(t.fieldByName(QStringLiteral("ProdCode")).asString(), QStringLiteral("ab\t"));
 }
 
 void TestEngineOrder::eofBofRules()
