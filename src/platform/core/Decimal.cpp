@@ -129,12 +129,9 @@ Decimal Decimal::fromScaled(qint64 mantissa, int scale)
 
 std::optional<Decimal> Decimal::fromText(QStringView text)
 {
+    text = trimmedBlanks(text, Blanks::SpaceOnly);
     qsizetype i = 0;
-    qsizetype end = text.size();
-    while (i < end && text[i] == QLatin1Char(' '))
-        ++i;
-    while (end > i && text[end - 1] == QLatin1Char(' '))
-        --end;
+    const qsizetype end = text.size();
 
     bool negative = false;
     if (i < end && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {

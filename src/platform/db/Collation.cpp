@@ -1,5 +1,6 @@
 #include "platform/db/Collation.h"
 
+#include "platform/core/Blanks.h"
 #include "platform/db/Backend.h"
 
 #include <QChar>
@@ -120,15 +121,10 @@ int compareKeys(const QStringList &a, const QStringList &b)
 
 QString trimBlanks(const QString &text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && text[end - 1] == QLatin1Char(' '))
-        --end;
-    if (begin == 0 && end == text.size())
+    const QStringView kept = trimmedBlanks(text, Blanks::SpaceOnly);
+    if (kept.size() == text.size())
         return text;
-    return text.mid(begin, end - begin);
+    return kept.toString();
 }
 
 QString cutToWidth(const QString &text, int width)

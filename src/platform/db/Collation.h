@@ -26,7 +26,8 @@ int compareKeyUtf8(const char *a, int lengthA, const char *b, int lengthB);
 // Field by field, in order; a shorter list that matches the start of the longer sorts first.
 int compareKeys(const QStringList &a, const QStringList &b);
 
-// Blanks (U+0020) cut from both ends: how a trimmed index (product codes) sees a value.
+// Spaces cut from both ends (Blanks::SpaceOnly of platform/core/Blanks.h): how a trimmed index
+// (product codes) sees a value.
 QString trimBlanks(const QString &text);
 // The text cut to at most width characters (code points; a pair of surrogates is one character).
 QString cutToWidth(const QString &text, int width);

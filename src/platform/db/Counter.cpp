@@ -1,34 +1,52 @@
 #include "platform/db/Counter.h"
 
+#include "platform/core/Decimal.h"
 #include "platform/db/Collation.h"
+
+#include <algorithm>
 
 namespace qvn::db {
 
 namespace {
 
-// Digit strings without sign, most significant first.
-QString addOne(const QString &digits)
+// Decimal reads at most this many digits at once: a longer number is taken a piece at a time.
+constexpr qsizetype kPiece = Decimal::MaxTextDigits;
+
+// A run of digits (most significant first) plus step: +1, or -1 for a run above zero. Decimal
+// adds on the last piece; a piece of all nines plus one (all zeros less one) passes the step on
+// to the piece before it.
+QString stepDigits(const QString &digits, int step)
 {
     QString out = digits;
-    for (qsizetype i = out.size() - 1; i >= 0; --i) {
-        if (out[i] != QLatin1Char('9')) {
-            out[i] = QChar(out[i].unicode() + 1);
+    for (qsizetype end = out.size(); end > 0; end -= kPiece) {
+        const qsizetype start = std::max<qsizetype>(0, end - kPiece);
+        const qsizetype n = end - start;
+        const Decimal sum = *Decimal::fromText(QStringView(out).sliced(start, n)) + step;
+        if (sum.isNegative()) {
+            out.replace(start, n, QString(n, u'9'));
+            continue;
+        }
+        const QString text = sum.toFixed(0);
+        if (text.size() <= n) {
+            out.replace(start, n, text.rightJustified(n, u'0'));
             return out;
         }
-        out[i] = QLatin1Char('0');
+        out.replace(start, n, text.sliced(1));
     }
     return QLatin1Char('1') + out;
 }
 
-QString subtractOne(const QString &digits) // digits > 0
+// The fraction digits of 1 - 0.<digits>, as many as given (the last digit is not 0). Decimal
+// subtracts a piece at a time; every piece but the last lends one to the digits after it.
+QString complementFraction(const QString &digits)
 {
-    QString out = digits;
-    for (qsizetype i = out.size() - 1; i >= 0; --i) {
-        if (out[i] != QLatin1Char('0')) {
-            out[i] = QChar(out[i].unicode() - 1);
-            return out;
-        }
-        out[i] = QLatin1Char('9');
+    QString out;
+    for (qsizetype start = 0; start < digits.size(); start += kPiece) {
+        const qsizetype n = std::min(kPiece, digits.size() - start);
+        Decimal part = Decimal(1) - *Decimal::fromText(QStringLiteral("0.") + digits.mid(start, n));
+        if (start + n < digits.size())
+            part -= Decimal::fromScaled(1, int(n));
+        out += part.toFixed(int(n)).sliced(2);
     }
     return out;
 }
@@ -73,30 +91,17 @@ std::optional<QString> nextCounterValue(const QString &stored)
     QString resultFraction = fraction;
     bool resultNegative = false;
     if (!negative) {
-        resultWhole = addOne(whole);
+        resultWhole = stepDigits(whole, 1);
     } else if (whole != QLatin1String("0")) {
         // -(w.f) + 1 = -((w - 1).f)
-        resultWhole = stripLeadingZeros(subtractOne(whole));
+        resultWhole = stripLeadingZeros(stepDigits(whole, -1));
         resultNegative = resultWhole != QLatin1String("0") || !fraction.isEmpty();
+    } else if (fraction.isEmpty()) {
+        resultWhole = QStringLiteral("1");
     } else {
         // -(0.f) + 1 = 1 - 0.f
-        if (fraction.isEmpty()) {
-            resultWhole = QStringLiteral("1");
-        } else {
-            QString complement;
-            int borrow = 0;
-            for (qsizetype i = fraction.size() - 1; i >= 0; --i) {
-                int d = 0 - (fraction[i].unicode() - '0') - borrow;
-                borrow = d < 0 ? 1 : 0;
-                if (d < 0)
-                    d += 10;
-                complement.prepend(QChar(char16_t('0' + d)));
-            }
-            resultWhole = QStringLiteral("0");
-            resultFraction = complement;
-            while (resultFraction.endsWith(QLatin1Char('0')))
-                resultFraction.chop(1);
-        }
+        resultWhole = QStringLiteral("0");
+        resultFraction = complementFraction(fraction);
     }
     QString out = resultNegative ? QStringLiteral("-") : QString();
     out += resultWhole;

@@ -10,7 +10,7 @@
 //   ptTCPIP      TCP to "<name>@<IPv4 address>[:<tcp port>]" (see Discovery.h for the entry
 //                form), servers found by UDP discovery;
 //   ptSingleUser a server on this machine reached over a local socket named
-//                singleUserSocketName();
+//                proto::singleUserSocketName();
 //   ptIPXSPX     not supported on this workstation;
 //   ptRegistry   not supported (there is no stored protocol registry).
 
@@ -40,8 +40,6 @@ TffProtocolType toFfProtocol(TTryProtocolType p);     // ptNone is not a protoco
 TTryProtocolType toTryProtocol(TffProtocolType p);
 // Whether this workstation can use the protocol (TCP/IP and single user).
 bool isProtocolSupportedHere(TffProtocolType p);
-// The local socket name of the single-user server: "qvnserver-" + the user's login name.
-QString singleUserSocketName();
 
 // Result codes of a connect step and of the server search.
 inline constexpr int ResultOk = 0;

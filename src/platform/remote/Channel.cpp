@@ -1,7 +1,7 @@
 #include "platform/remote/Channel.h"
 
 #include "platform/net/InterfaceList.h"
-#include "platform/net/ConnectionManager.h"
+#include "platform/proto/SingleUserSocket.h"
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
@@ -66,7 +66,7 @@ Endpoint Endpoint::local(const QString &name)
 {
     Endpoint e;
     e.kind = Kind::Local;
-    e.localName = name.isEmpty() ? net::singleUserSocketName() : name;
+    e.localName = name.isEmpty() ? proto::singleUserSocketName() : name;
     return e;
 }
 

@@ -48,7 +48,7 @@ struct Endpoint {
 
     // "<name>@<host>[:<port>]" or "<host>[:<port>]"; std::nullopt when it names no host.
     static std::optional<Endpoint> fromServerEntry(const QString &entry);
-    // The single-user server of this machine (name empty: net::singleUserSocketName()).
+    // The single-user server of this machine (name empty: proto::singleUserSocketName()).
     static Endpoint local(const QString &name = {});
     // For messages: "10.0.0.5:27183", "the single-user server qvnserver-ann".
     QString text() const;

@@ -32,7 +32,7 @@ public:
 
     QString aliasName() const { return m_alias; }
     void setAliasName(const QString &alias) { m_alias = alias; }
-    // The local socket of the single-user protocol (empty: net::singleUserSocketName()).
+    // The local socket of the single-user protocol (empty: proto::singleUserSocketName()).
     QString singleUserName() const { return m_singleUserName; }
     void setSingleUserName(const QString &name) { m_singleUserName = name; }
 

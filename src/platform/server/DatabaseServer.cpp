@@ -2,9 +2,9 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
-#include "platform/net/ConnectionManager.h"
 #include "platform/net/Discovery.h"
 #include "platform/proto/Protocol.h"
+#include "platform/proto/SingleUserSocket.h"
 #include "platform/proto/Wire.h"
 #include "platform/server/ServerConnection.h"
 #include "platform/server/TableFileLocks.h"
@@ -190,7 +190,7 @@ void DatabaseServer::start()
 
         if (m_settings.singleUser) {
             const QString name =
-                m_settings.singleUserName.isEmpty() ? net::singleUserSocketName() : m_settings.singleUserName;
+                m_settings.singleUserName.isEmpty() ? proto::singleUserSocketName() : m_settings.singleUserName;
             d.local = std::make_unique<LocalListener>(this);
             d.local->setSocketOptions(QLocalServer::UserAccessOption);
             bool ok = d.local->listen(name);

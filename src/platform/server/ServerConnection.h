@@ -63,7 +63,35 @@ private:
     void serve(Link &link);
     void handleFrame(const char *payload, quint32 size);
     void dispatch(proto::Op op, quint32 id, bool pipelined, proto::Reader &r);
-    void handleHello(quint32 id, proto::Reader &r);
+
+    // One member function per kind of request (in ServerRequests.cpp), found by dispatch in a table
+    // (handlerFor).
+    using Handler = void (ServerConnection::*)(quint32 id, bool pipelined, proto::Reader &r);
+    struct RequestHandler;
+    static const RequestHandler *handlerFor(proto::Op op);
+    void handleHello(quint32 id, bool pipelined, proto::Reader &r);
+    void handlePing(quint32 id, bool pipelined, proto::Reader &r);
+    void handlePong(quint32 id, bool pipelined, proto::Reader &r);
+    void handleResetSession(quint32 id, bool pipelined, proto::Reader &r);
+    void handleOpenTable(quint32 id, bool pipelined, proto::Reader &r);
+    void handleCloseTable(quint32 id, bool pipelined, proto::Reader &r);
+    void handleFetch(quint32 id, bool pipelined, proto::Reader &r);
+    void handleCount(quint32 id, bool pipelined, proto::Reader &r);
+    void handleReadRecord(quint32 id, bool pipelined, proto::Reader &r);
+    void handleInsert(quint32 id, bool pipelined, proto::Reader &r);
+    void handleUpdate(quint32 id, bool pipelined, proto::Reader &r);
+    void handleDelete(quint32 id, bool pipelined, proto::Reader &r);
+    void handleEmptyTable(quint32 id, bool pipelined, proto::Reader &r);
+    void handleLock(quint32 id, bool pipelined, proto::Reader &r);
+    void handleUnlock(quint32 id, bool pipelined, proto::Reader &r);
+    void handleBegin(quint32 id, bool pipelined, proto::Reader &r);
+    void handleCommit(quint32 id, bool pipelined, proto::Reader &r);
+    void handleRollback(quint32 id, bool pipelined, proto::Reader &r);
+    void handleDrawCounter(quint32 id, bool pipelined, proto::Reader &r);
+    void handleClientCount(quint32 id, bool pipelined, proto::Reader &r);
+    void handleStartPack(quint32 id, bool pipelined, proto::Reader &r);
+    void handleStartReindex(quint32 id, bool pipelined, proto::Reader &r);
+    void handleTaskStatus(quint32 id, bool pipelined, proto::Reader &r);
     db::SessionBackend &session();
 
     void beginReply(quint32 id, proto::Status status);

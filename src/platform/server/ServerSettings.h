@@ -46,7 +46,7 @@ struct ServerSettings {
     bool discovery = true;
     quint16 discoveryPort = 27182;      // net::DefaultDiscoveryPort
     std::optional<QList<NetworkRange>> allow; // empty optional: the default networks
-    QString singleUserName;             // empty: net::singleUserSocketName(); see singleUser
+    QString singleUserName;             // empty: proto::singleUserSocketName(); see singleUser
     bool singleUser = true;
     int pingIntervalMs = 60000;
     int pingTimeoutMs = 300000;

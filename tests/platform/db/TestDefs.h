@@ -9,7 +9,10 @@
 #include "platform/db/TableFile.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace qvn::db::test {
 
@@ -57,6 +60,22 @@ inline TableDef counterDef(const QString &name = QStringLiteral("Counter"))
     t.fields = {{QStringLiteral("nxtnum"), 10, false}};
     return t;
 }
+
+// A new data folder with the tables above (the counter seeded at 1000) and one open session on it.
+struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<LocalEngine> engine;
+    std::unique_ptr<Database> db;
+
+    explicit Fixture(const QList<TableDef> &defs = {itemsDef(), prodsDef(), linesDef(), counterDef()},
+                     const QList<NewRecord> &records = {{QStringLiteral("Counter"), {{QStringLiteral("nxtnum"), QStringLiteral("1000")}}}})
+    {
+        createDatabase(dir.path(), defs, records);
+        engine = std::make_unique<LocalEngine>(dir.path());
+        db = std::make_unique<Database>(engine.get());
+        db->open();
+    }
+};
 
 inline QStringList column(Table &t, const QString &field, bool forward = true)
 {

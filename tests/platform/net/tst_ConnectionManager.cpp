@@ -710,10 +710,6 @@ private slots:
         QVERIFY(isProtocolSupportedHere(TffProtocolType::ptTCPIP));
         QVERIFY(isProtocolSupportedHere(TffProtocolType::ptSingleUser));
         QVERIFY(!isProtocolSupportedHere(TffProtocolType::ptIPXSPX));
-        const QString name = singleUserSocketName();
-        QVERIFY(name.startsWith("qvnserver-"));
-        QVERIFY(name.size() > 10);
-        QVERIFY(!name.contains('/'));
     }
 };
 

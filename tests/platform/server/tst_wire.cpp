@@ -1,7 +1,8 @@
 // The message format: every value survives the trip, and a broken or hostile message is
-// refused before it can cost more than its own size.
+// refused before it can cost more than its own size. Also the name of the single-user socket.
 
 #include "platform/proto/Protocol.h"
+#include "platform/proto/SingleUserSocket.h"
 #include "platform/proto/Wire.h"
 
 #include <QTest>
@@ -25,6 +26,7 @@ private slots:
     void oversizedMessageIsNotWritten();
     void unknownEnumValuesAreRefused_data();
     void unknownEnumValuesAreRefused();
+    void singleUserSocketNameIsAPlainName();
 };
 
 void TestWire::valuesRoundTrip()
@@ -253,6 +255,14 @@ void TestWire::unknownEnumValuesAreRefused()
         QVERIFY_THROWS_EXCEPTION(ProtocolError, readFilter(r));
     else
         QVERIFY_THROWS_EXCEPTION(ProtocolError, r.boolean());
+}
+
+void TestWire::singleUserSocketNameIsAPlainName()
+{
+    const QString name = singleUserSocketName();
+    QVERIFY(name.startsWith("qvnserver-"));
+    QVERIFY(name.size() > 10);
+    QVERIFY(!name.contains('/'));
 }
 
 QTEST_GUILESS_MAIN(TestWire)

@@ -1,0 +1,247 @@
+#pragma once
+// Internal to the in-process engine (see LocalEngine.h): what its source files share.
+//   LocalEngine.cpp        the requests of a session; the engine's start, its sessions and the
+//                          record locks they share
+//   LocalEngineTables.cpp  a session's SQLite connection, attaching table files and the SQL made
+//                          from a table's definition
+//   LocalEnginePack.cpp    work on whole table files outside any session: pack, re-index and the
+//                          settling of commits a dying process left half done
+
+#include "platform/db/Backend.h"
+#include "platform/db/Collation.h"
+#include "platform/db/LocalEngine.h"
+
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qvn::db::detail {
+
+// Record locks of one data folder, shared by every engine of the process that serves it.
+struct LockTable {
+    std::mutex mutex;
+    // lower-case table name -> record id -> owning session
+    QHash<QString, QHash<qint64, quint64>> owners;
+};
+
+// The SQL pieces of one table, derived from its definition.
+struct IndexSql {
+    QStringList keyColumns;
+    QList<int> keyWidths;   // width of each key field
+    bool trimBlanks = false;
+    QString hint;       // INDEXED BY clause
+    QString orderAsc;
+    QString orderDesc;
+};
+
+// What attaching a table file derives from the definition it holds. Sessions attach and detach
+// files all the time (SQLite allows only a few at once), so this is made once per file and kept
+// while the file holds the same definition text.
+struct TableTemplate {
+    QString definitionText; // as read from the file: a different text is derived again
+    TableDef def;
+    QString columns;        // qvn_id, "Field1", ...
+    QString insertTail;     // after INSERT INTO <from>
+    QString updateTail;     // after UPDATE <from>
+    QList<IndexSql> indexes; // [0]: insertion order
+};
+
+struct EngineShared {
+    QString folder;
+    QString commitPath;
+    std::shared_ptr<LockTable> locks;
+
+    std::mutex mutex;
+    int sessions = 0;
+    int nextTask = 0;
+    QHash<int, TaskStatus> tasks;
+    std::vector<std::thread> threads;
+
+    std::mutex templateMutex;
+    QHash<QString, std::shared_ptr<const TableTemplate>> templates; // by table file path
+};
+
+inline QString fileNameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// A process that died inside a commit leaves journals behind. Reading each such table once
+// makes SQLite roll it back (or finish it) now, before anything else (a backup) sees the files.
+void recoverInterruptedCommits(const QString &folder);
+
+class LocalSession final : public SessionBackend {
+public:
+    explicit LocalSession(std::shared_ptr<EngineShared> shared);
+    ~LocalSession() override;
+
+    TableDef openTable(const QString &table, int timeoutMs) override;
+    void closeTable(const QString &table) override;
+    QList<Row> fetch(const FetchRequest &request) override;
+    qint64 count(const QString &table, const FilterProgram &filter, int filterTimeoutMs,
+                 int timeoutMs) override;
+    std::optional<Row> readRecord(const QString &table, qint64 id, int timeoutMs) override;
+    Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override;
+    Row updateRecord(const QString &table, qint64 id, const QStringList &values,
+                     int timeoutMs) override;
+    void deleteRecord(const QString &table, qint64 id, int timeoutMs) override;
+    void emptyTable(const QString &table, int timeoutMs) override;
+    void lockRecord(const QString &table, qint64 id) override;
+    void unlockRecord(const QString &table, qint64 id) override;
+    void beginTransaction(int timeoutMs) override;
+    void commitTransaction(int timeoutMs) override;
+    void rollbackTransaction() override;
+    bool inTransaction() const override { return m_inTransaction; }
+    Row drawCounter(const QString &table, int timeoutMs) override;
+
+private:
+    using IndexSql = detail::IndexSql;
+    struct Tab {
+        QString alias;
+        QString path;
+        QString fileName;
+        TableDef def;
+        QString from;        // "alias"."Table"
+        QString columns;     // qvn_id, "Field1", ...
+        QString insertSql;
+        QString updateSql;
+        QList<IndexSql> indexes; // [0]: insertion order
+        QHash<QString, sqlite3_stmt *> statements;   // by SQL text; owns them
+        QHash<quint32, sqlite3_stmt *> shapes;       // unfiltered fetches by shape (see fetch)
+        quint64 lastUse = 0;
+        bool reserved = false; // write lock taken for the open transaction
+    };
+
+    // Binds, steps and always resets one cached statement.
+    class Run {
+    public:
+        Run(LocalSession &s, Tab *t, sqlite3_stmt *st) : m_s(s), m_t(t), m_st(st) {}
+        ~Run()
+        {
+            sqlite3_reset(m_st);
+            sqlite3_clear_bindings(m_st);
+        }
+        void bind(int i, const QString &v)
+        {
+            m_keep.append(v.toUtf8());
+            const QByteArray &b = m_keep.last();
+            sqlite3_bind_text(m_st, i, b.constData(), int(b.size()), SQLITE_STATIC);
+        }
+        // The text must outlive the run.
+        void bindUtf8(int i, QByteArrayView v)
+        {
+            sqlite3_bind_text(m_st, i, v.isEmpty() ? "" : v.data(), int(v.size()), SQLITE_STATIC);
+        }
+        void bind(int i, qint64 v) { sqlite3_bind_int64(m_st, i, v); }
+        bool step()
+        {
+            const int rc = sqlite3_step(m_st);
+            if (rc == SQLITE_ROW)
+                return true;
+            if (rc == SQLITE_DONE)
+                return false;
+            m_s.fail(rc, m_t);
+        }
+        sqlite3_stmt *statement() const { return m_st; }
+
+    private:
+        LocalSession &m_s;
+        Tab *m_t;
+        sqlite3_stmt *m_st;
+        QList<QByteArray> m_keep;
+    };
+
+    // Sets a time limit on the statements run while it lives (filter evaluation).
+    class FilterLimit {
+    public:
+        FilterLimit(LocalSession &s, bool active, int ms) : m_s(s), m_active(active && ms > 0)
+        {
+            if (m_active) {
+                m_s.m_filterDeadline.setRemainingTime(ms);
+                m_s.m_filterLimitMs = ms;
+                sqlite3_progress_handler(m_s.m_db, 1000, &LocalSession::progress, &m_s);
+            }
+        }
+        ~FilterLimit()
+        {
+            if (m_active) {
+                sqlite3_progress_handler(m_s.m_db, 0, nullptr, nullptr);
+                m_s.m_filterLimitMs = 0;
+            }
+        }
+
+    private:
+        LocalSession &m_s;
+        bool m_active;
+    };
+
+    static int progress(void *p)
+    {
+        auto *s = static_cast<LocalSession *>(p);
+        return s->m_filterDeadline.hasExpired() ? 1 : 0;
+    }
+
+    [[noreturn]] void fail(int rc, const Tab *t, const QString &doing = {});
+    void exec(const QString &sql, const Tab *t = nullptr);
+    void setBusyTimeout(int ms);
+    Tab &use(const QString &table, int timeoutMs);
+    Tab *attach(const QString &table);
+    void detach(Tab *t);
+    void makeRoom();
+    // The definition and SQL of a table file holding this definition text (made once, kept by
+    // the engine). Throws DbError Io when the text is not a valid definition.
+    std::shared_ptr<const detail::TableTemplate> tableTemplate(const QString &path, const QString &json,
+                                                               const QString &fileName);
+    sqlite3_stmt *statement(Tab &t, const QString &sql);
+    void endTransaction();
+    // A key as the index compares it: cut to the field widths, trimmed where the index is.
+    static QStringList searchKey(const IndexSql &ix, const QStringList &key)
+    {
+        QStringList out;
+        out.reserve(key.size());
+        for (qsizetype i = 0; i < key.size() && i < ix.keyWidths.size(); ++i) {
+            const QString v = cutToWidth(key[i], ix.keyWidths[i]);
+            out.append(ix.trimBlanks ? trimBlanks(v) : v);
+        }
+        return out;
+    }
+    Row readRow(sqlite3_stmt *st, const Tab &t) const;
+    QStringList storedValues(const Tab &t, const QStringList &values) const;
+    void checkRequired(const Tab &t, const QStringList &values) const;
+    void checkNotLockedByOther(const Tab &t, qint64 id);
+    [[noreturn]] void duplicate(const Tab &t, const QStringList &values);
+    // Runs an insert or update of row (its id bound after its values when bindId); a key already
+    // taken is reported as the duplicate it is.
+    void writeRow(Tab &t, const QString &sql, const Row &row, const QStringList &stored, bool bindId);
+    QString filterSql(const Tab &t, const FilterProgram &program, int firstParam) const;
+    void checkFilter(const Tab &t, const FilterProgram &program) const;
+    void bindFilter(Run &run, const FilterProgram &program, int firstParam) const;
+    QString lockKey(const Tab &t) const { return t.def.name.toLower(); }
+
+    std::shared_ptr<EngineShared> m_shared;
+    quint64 m_id;
+    sqlite3 *m_db = nullptr;
+    int m_attachLimit = 10;
+    int m_busyMs = -1;
+    quint64 m_clock = 0;
+    quint64 m_aliasSeq = 0;
+    bool m_inTransaction = false;
+    QHash<QString, Tab *> m_tabs; // lower-case table name
+    QStringList m_pendingDetach;
+    Tab *m_lastTab = nullptr; // the table of the last request, under the name it was asked by
+    QString m_lastName;
+    QDeadlineTimer m_filterDeadline;
+    int m_filterLimitMs = 0;
+};
+
+} // namespace qvn::db::detail

@@ -1,0 +1,126 @@
+#include "platform/db/LocalEngineInternal.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/TableFile.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace qvn::db {
+
+namespace {
+
+using detail::EngineShared;
+using detail::fileNameOf;
+
+void runTask(const std::shared_ptr<EngineShared> &shared, int id, QString path, int indexNumber)
+{
+    TaskStatus status;
+    status.known = true;
+    status.finished = true;
+    sqlite3 *db = nullptr;
+    const QString file = fileNameOf(path);
+    try {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            throw DbError(DbError::Kind::Io, QStringLiteral("The table file %1 cannot be opened").arg(file));
+        detail::registerCollation(db);
+        sqlite3_busy_timeout(db, 10000);
+        auto run = [&](const QString &sql) {
+            char *err = nullptr;
+            if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+                const QString msg = QString::fromUtf8(err ? err : "error");
+                sqlite3_free(err);
+                throw DbError(DbError::Kind::Io, QStringLiteral("%1: %2").arg(file, msg));
+            }
+        };
+        if (indexNumber < 0) {
+            run(QStringLiteral("VACUUM"));
+        } else {
+            sqlite3_stmt *st = nullptr;
+            QByteArray json;
+            if (sqlite3_prepare_v2(db, "SELECT value FROM qvn_meta WHERE key = 'definition'", -1, &st, nullptr) == SQLITE_OK
+                && sqlite3_step(st) == SQLITE_ROW)
+                json = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+            sqlite3_finalize(st);
+            const TableDef def = detail::definitionFromJson(json, file);
+            if (indexNumber > def.indexes.size())
+                throw DbError(DbError::Kind::BadName,
+                              QStringLiteral("Table %1 has no index number %2").arg(def.name).arg(indexNumber));
+            // Index 0 is the insertion order itself: there is nothing to rebuild.
+            if (indexNumber > 0)
+                run(QStringLiteral("REINDEX %1").arg(detail::indexSqlName(def.indexes[indexNumber - 1].name)));
+        }
+    } catch (const DbError &e) {
+        status.failed = true;
+        status.error = e.message();
+    }
+    sqlite3_close_v2(db);
+    std::lock_guard guard(shared->mutex);
+    shared->tasks[id] = status;
+}
+
+
+} // namespace
+
+namespace detail {
+
+void recoverInterruptedCommits(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &n : names) {
+        if (!n.endsWith(QLatin1String(".FF2-journal"), Qt::CaseInsensitive))
+            continue;
+        const QString table = dir.filePath(n.left(n.size() - int(qstrlen("-journal"))));
+        if (!QFileInfo(table).isFile())
+            continue;
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(table).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            detail::registerCollation(db);
+            sqlite3_busy_timeout(db, 10000);
+            sqlite3_exec(db, "SELECT count(*) FROM qvn_meta", nullptr, nullptr, nullptr);
+        }
+        sqlite3_close_v2(db);
+    }
+}
+
+} // namespace detail
+
+int LocalEngine::startPackTable(const QString &table)
+{
+    return startTask(table, -1);
+}
+
+int LocalEngine::startReindexTable(const QString &table, int indexNumber)
+{
+    if (indexNumber < 0)
+        throw DbError(DbError::Kind::BadName,
+                      QStringLiteral("Table %1 has no index number %2").arg(table).arg(indexNumber), table);
+    return startTask(table, indexNumber);
+}
+
+int LocalEngine::startTask(const QString &table, int indexNumber)
+{
+    if (!isValidObjectName(table))
+        throw DbError(DbError::Kind::BadName, QStringLiteral("\"%1\" is not a table name").arg(table), table);
+    const QString path = findTableFile(m_shared->folder, table);
+    if (path.isEmpty())
+        throw DbError(DbError::Kind::NotFound,
+                      QStringLiteral("The table file %1.FF2 does not exist in %2").arg(table, m_shared->folder),
+                      table);
+    std::lock_guard guard(m_shared->mutex);
+    const int id = ++m_shared->nextTask;
+    TaskStatus running;
+    running.known = true;
+    m_shared->tasks.insert(id, running);
+    m_shared->threads.emplace_back(runTask, m_shared, id, path, indexNumber);
+    return id;
+}
+
+TaskStatus LocalEngine::taskStatus(int taskId)
+{
+    std::lock_guard guard(m_shared->mutex);
+    return m_shared->tasks.value(taskId);
+}
+
+} // namespace qvn::db

@@ -1,0 +1,350 @@
+#include "platform/server/ServerConnection.h"
+
+#include "platform/proto/Protocol.h"
+
+namespace qvn::server {
+
+using db::DbError;
+using proto::Op;
+using proto::ProtocolError;
+using proto::Reader;
+using proto::Status;
+
+namespace {
+
+// A client that asks for more than this waits this long.
+int clampTimeout(qint32 ms)
+{
+    return qBound(0, int(ms), MaxRequestTimeoutMs);
+}
+
+} // namespace
+
+// Every request the server serves: its handler, and whether a lost transaction refuses it.
+struct ServerConnection::RequestHandler {
+    Op op;
+    Handler handle;
+    // After a failed write ended the transaction, this request would write (or begin) on its own.
+    bool refusedAfterLostTransaction;
+};
+
+const ServerConnection::RequestHandler *ServerConnection::handlerFor(Op op)
+{
+    static const RequestHandler handlers[] = {
+        {Op::Hello, &ServerConnection::handleHello, false},
+        {Op::Ping, &ServerConnection::handlePing, false},
+        {Op::Pong, &ServerConnection::handlePong, false},
+        {Op::ResetSession, &ServerConnection::handleResetSession, false},
+        {Op::OpenTable, &ServerConnection::handleOpenTable, false},
+        {Op::CloseTable, &ServerConnection::handleCloseTable, false},
+        {Op::Fetch, &ServerConnection::handleFetch, false},
+        {Op::Count, &ServerConnection::handleCount, false},
+        {Op::ReadRecord, &ServerConnection::handleReadRecord, false},
+        {Op::Insert, &ServerConnection::handleInsert, true},
+        {Op::Update, &ServerConnection::handleUpdate, true},
+        {Op::Delete, &ServerConnection::handleDelete, true},
+        {Op::EmptyTable, &ServerConnection::handleEmptyTable, true},
+        {Op::Lock, &ServerConnection::handleLock, true},
+        {Op::Unlock, &ServerConnection::handleUnlock, false},
+        {Op::Begin, &ServerConnection::handleBegin, true},
+        {Op::Commit, &ServerConnection::handleCommit, false},
+        {Op::Rollback, &ServerConnection::handleRollback, false},
+        {Op::DrawCounter, &ServerConnection::handleDrawCounter, true},
+        {Op::ClientCount, &ServerConnection::handleClientCount, false},
+        {Op::StartPack, &ServerConnection::handleStartPack, false},
+        {Op::StartReindex, &ServerConnection::handleStartReindex, false},
+        {Op::TaskStatus, &ServerConnection::handleTaskStatus, false},
+    };
+    for (const RequestHandler &h : handlers)
+        if (h.op == op)
+            return &h;
+    return nullptr;
+}
+
+void ServerConnection::dispatch(Op op, quint32 id, bool pipelined, Reader &r)
+{
+    const RequestHandler *handler = handlerFor(op);
+    if (!handler)
+        throw ProtocolError("unknown request");
+    if (m_lostTransaction && handler->refusedAfterLostTransaction)
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("The transaction was ended by a failed write (%1); it must be rolled back "
+                                     "before anything more is written")
+                          .arg(m_poisoned));
+    (this->*handler->handle)(id, pipelined, r);
+}
+
+void ServerConnection::handleHello(quint32 id, bool, Reader &r)
+{
+    if (m_session)
+        throw DbError(DbError::Kind::State, QStringLiteral("The connection has already greeted the server"));
+    const quint32 magic = r.u32();
+    if (magic != proto::HelloMagic)
+        throw ProtocolError("the greeting is not one of this program");
+    const quint16 version = r.u16();
+    const QString alias = r.str();
+    r.str();   // login name: the server asks for no login of its own
+    r.u32();   // password hash: likewise
+    r.expectEnd();
+    if (version != proto::ProtocolVersion) {
+        replyError(id, DbError(DbError::Kind::Connection,
+                               QStringLiteral("The server %1 speaks protocol version %2, the program version %3")
+                                   .arg(m_shared->serverName)
+                                   .arg(proto::ProtocolVersion)
+                                   .arg(version)));
+        m_close = true;
+        m_closeReason = QStringLiteral("protocol version %1 not spoken").arg(version);
+        return;
+    }
+    auto describe = [&](qint64 clientId) {
+        beginReply(id, Status::Ok);
+        m_writer.u16(proto::ProtocolVersion);
+        m_writer.str(m_shared->serverName);
+        m_writer.strs(m_shared->aliases);
+        m_writer.i64(clientId);
+        endReply();
+    };
+    if (alias.isEmpty()) {
+        describe(0);
+        m_close = true;
+        m_closeReason = QStringLiteral("description sent");
+        return;
+    }
+    if (!m_shared->aliases.contains(alias, Qt::CaseInsensitive)) {
+        replyError(id, DbError(DbError::Kind::NotFound,
+                               QStringLiteral("The server %1 does not serve the database alias \"%2\"")
+                                   .arg(m_shared->serverName, alias),
+                               {}, alias));
+        m_close = true;
+        m_closeReason = QStringLiteral("asked for the unknown alias \"%1\"").arg(alias);
+        return;
+    }
+    m_session = m_shared->engine->createSession();
+    m_clientId = m_shared->nextClientId.fetch_add(1);
+    describe(m_clientId);
+    m_shared->log(QStringLiteral("Client %1 connected from %2").arg(m_clientId).arg(m_peer));
+}
+
+void ServerConnection::handlePing(quint32 id, bool, Reader &r)
+{
+    r.expectEnd();
+    replyEmpty(id);
+}
+
+void ServerConnection::handlePong(quint32, bool, Reader &r)
+{
+    r.expectEnd();
+}
+
+void ServerConnection::handleResetSession(quint32 id, bool, Reader &r)
+{
+    r.expectEnd();
+    m_session.reset();
+    m_poisoned.clear();
+    m_lostTransaction = false;
+    m_session = m_shared->engine->createSession();
+    replyEmpty(id);
+}
+
+void ServerConnection::handleOpenTable(quint32 id, bool, Reader &r)
+{
+    const QString table = r.str();
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    const db::TableDef def = session().openTable(table, timeout);
+    beginReply(id, Status::Ok);
+    proto::writeTableDef(m_writer, def);
+    endReply();
+}
+
+void ServerConnection::handleCloseTable(quint32 id, bool, Reader &r)
+{
+    const QString table = r.str();
+    r.expectEnd();
+    session().closeTable(table);
+    replyEmpty(id);
+}
+
+void ServerConnection::handleFetch(quint32 id, bool, Reader &r)
+{
+    db::FetchRequest q = proto::readFetchRequest(r);
+    r.expectEnd();
+    q.timeoutMs = clampTimeout(q.timeoutMs);
+    q.filterTimeoutMs = clampTimeout(q.filterTimeoutMs);
+    replyRows(id, session().fetch(q));
+}
+
+void ServerConnection::handleCount(quint32 id, bool, Reader &r)
+{
+    const QString table = r.str();
+    const db::FilterProgram filter = proto::readFilter(r);
+    const int filterTimeout = clampTimeout(r.i32());
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    const qint64 n = session().count(table, filter, filterTimeout, timeout);
+    beginReply(id, Status::Ok);
+    m_writer.i64(n);
+    endReply();
+}
+
+void ServerConnection::handleReadRecord(quint32 id, bool, Reader &r)
+{
+    const QString table = r.str();
+    const qint64 rid = r.i64();
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    const std::optional<db::Row> row = session().readRecord(table, rid, timeout);
+    beginReply(id, Status::Ok);
+    proto::writeOptionalRow(m_writer, row);
+    endReply();
+}
+
+void ServerConnection::handleInsert(quint32 id, bool pipelined, Reader &r)
+{
+    const QString table = r.str();
+    const QStringList values = r.strs();
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    const db::Row row = session().insertRecord(table, values, timeout);
+    beginReply(id, Status::Ok);
+    // A pipelining client works out the stored values itself and needs only the id.
+    if (pipelined)
+        m_writer.i64(row.id);
+    else
+        proto::writeRow(m_writer, row);
+    endReply();
+}
+
+void ServerConnection::handleUpdate(quint32 id, bool pipelined, Reader &r)
+{
+    const QString table = r.str();
+    const qint64 rid = r.i64();
+    const QStringList values = r.strs();
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    const db::Row row = session().updateRecord(table, rid, values, timeout);
+    beginReply(id, Status::Ok);
+    if (!pipelined)
+        proto::writeRow(m_writer, row);
+    endReply();
+}
+
+void ServerConnection::handleDelete(quint32 id, bool, Reader &r)
+{
+    const QString table = r.str();
+    const qint64 rid = r.i64();
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    session().deleteRecord(table, rid, timeout);
+    replyEmpty(id);
+}
+
+void ServerConnection::handleEmptyTable(quint32 id, bool, Reader &r)
+{
+    const QString table = r.str();
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    session().emptyTable(table, timeout);
+    replyEmpty(id);
+}
+
+void ServerConnection::handleLock(quint32 id, bool, Reader &r)
+{
+    const QString table = r.str();
+    const qint64 rid = r.i64();
+    r.expectEnd();
+    session().lockRecord(table, rid);
+    replyEmpty(id);
+}
+
+void ServerConnection::handleUnlock(quint32 id, bool, Reader &r)
+{
+    const QString table = r.str();
+    const qint64 rid = r.i64();
+    r.expectEnd();
+    session().unlockRecord(table, rid);
+    replyEmpty(id);
+}
+
+void ServerConnection::handleBegin(quint32 id, bool, Reader &r)
+{
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    session().beginTransaction(timeout);
+    m_poisoned.clear();
+    replyEmpty(id);
+}
+
+void ServerConnection::handleCommit(quint32 id, bool, Reader &r)
+{
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    if (!m_poisoned.isEmpty() && inTransaction())
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("The transaction cannot be committed because one of its writes failed: %1")
+                          .arg(m_poisoned));
+    session().commitTransaction(timeout);
+    m_poisoned.clear();
+    replyEmpty(id);
+}
+
+void ServerConnection::handleRollback(quint32 id, bool, Reader &r)
+{
+    r.expectEnd();
+    session().rollbackTransaction();
+    m_poisoned.clear();
+    m_lostTransaction = false;
+    replyEmpty(id);
+}
+
+void ServerConnection::handleDrawCounter(quint32 id, bool, Reader &r)
+{
+    const QString table = r.str();
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    const db::Row row = session().drawCounter(table, timeout);
+    beginReply(id, Status::Ok);
+    proto::writeRow(m_writer, row);
+    endReply();
+}
+
+void ServerConnection::handleClientCount(quint32 id, bool, Reader &r)
+{
+    r.expectEnd();
+    beginReply(id, Status::Ok);
+    m_writer.i32(m_shared->engine->clientCount());
+    endReply();
+}
+
+void ServerConnection::handleStartPack(quint32 id, bool, Reader &r)
+{
+    const QString table = r.str();
+    r.expectEnd();
+    const int task = m_shared->engine->startPackTable(table);
+    beginReply(id, Status::Ok);
+    m_writer.i32(task);
+    endReply();
+}
+
+void ServerConnection::handleStartReindex(quint32 id, bool, Reader &r)
+{
+    const QString table = r.str();
+    const qint32 index = r.i32();
+    r.expectEnd();
+    const int task = m_shared->engine->startReindexTable(table, index);
+    beginReply(id, Status::Ok);
+    m_writer.i32(task);
+    endReply();
+}
+
+void ServerConnection::handleTaskStatus(quint32 id, bool, Reader &r)
+{
+    const qint32 task = r.i32();
+    r.expectEnd();
+    const db::TaskStatus status = m_shared->engine->taskStatus(task);
+    beginReply(id, Status::Ok);
+    proto::writeTaskStatus(m_writer, status);
+    endReply();
+}
+
+} // namespace qvn::server
