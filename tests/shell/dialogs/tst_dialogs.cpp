@@ -17,6 +17,7 @@
 #include "platform/files/RtfWriter.h"
 #include "shell/dialogs/ShipWin.h"
 #include "shell/dialogs/TimerForm.h"
+#include "support/TestFiles.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -36,6 +37,7 @@
 #include <QtTest>
 
 using namespace qvn;
+using namespace qvn::test;
 using namespace qvn::ui;
 
 class TestDialogs : public QObject
@@ -404,11 +406,7 @@ void TestDialogs::viewerSavesRichText()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QStringLiteral("custlist"));
-    {
-        QFile old(target + QStringLiteral(".RTF"));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
-    }
+    writeAll(target + QStringLiteral(".RTF"), "old contents");
     TListWindow w;
     QCOMPARE(w.LView->font().family(), QStringLiteral("Courier New"));
     QCOMPARE(w.LView->lineWrapMode(), QTextEdit::NoWrap);
@@ -488,11 +486,7 @@ void TestDialogs::viewerOverwritesWithoutAsking()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QStringLiteral("Vendor.RTF"));
-    {
-        QFile old(target);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
-    }
+    writeAll(target, "old contents");
     TListWindow w;
     w.LView->setPlainText(QStringLiteral("Vendor List"));
     ListFileName = QStringLiteral("Vendor");

@@ -3,7 +3,7 @@
 // globals at once, Cancel that writes nothing, OK that writes every file).
 
 #include "platform/ui/Dialogs.h"
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 #include "shell/common/ColorBox.h"
 #include "shell/settings/FontColors.h"
 #include "shell/settings/FontDialog.h"

@@ -2,7 +2,7 @@
 // server start, the workstation id, and the main window's creation, painting and layout.
 
 #include "platform/db/CompanyDatabase.h"
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 #include "platform/db/PasswordHash.h"
 #include "platform/files/IniFile.h"
 #include "platform/ui/Dialogs.h"
@@ -43,8 +43,7 @@ namespace {
 QString makeFakeServer(const QString &folder)
 {
     const QString path = folder + QStringLiteral("/fakeserver");
-    writeAll(path, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$*\" \"$(pwd)\" > \"$(dirname \"$0\")/started.txt\"\n");
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeExecutable(path, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$*\" \"$(pwd)\" > \"$(dirname \"$0\")/started.txt\"\n");
     return path;
 }
 
