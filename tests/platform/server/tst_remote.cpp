@@ -2,7 +2,10 @@
 // errors, locks and transactions across clients, pipelined writes, time-outs, lost links,
 // the ping rule, refusals and malformed requests, discovery and the connection manager.
 
-#include "ServerFixture.h"
+#include "support/DataFolder.h"
+#include "support/RawFrames.h"
+#include "support/ServerThread.h"
+#include "support/Wait.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -197,7 +200,7 @@ private slots:
     void packAndTaskStatusOverTheLink();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DataFolder> m_dir;
     std::unique_ptr<ServerThread> m_server;
 
     void startServer(const std::function<void(server::ServerSettings &)> &adjust = {})
@@ -211,16 +214,14 @@ private:
     }
     std::unique_ptr<RemoteEngine> client(RemoteEngine::Options options = {})
     {
-        return RemoteEngine::forServer(m_server->endpoint(), proto::DefaultAlias, options);
+        return RemoteEngine::forServer(m_server->address(), proto::DefaultAlias, options);
     }
 };
 
 void TestRemote::init()
 {
     remote::setReplyGraceMs(1000);
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    makeCompany(m_dir->path());
+    m_dir = std::make_unique<DataFolder>();
     startServer();
 }
 
@@ -247,8 +248,7 @@ void TestRemote::errorsTravelWithKindAndMessage()
 {
     QFETCH(int, which);
     // The same request on the same data in process gives the error to compare with.
-    QTemporaryDir localDir;
-    makeCompany(localDir.path());
+    DataFolder localDir;
     db::LocalEngine local(localDir.path());
     auto remoteEngine = client();
     auto run = [&](db::SessionBackend &s) -> DbError {
@@ -555,9 +555,7 @@ void TestRemote::lockRefusedInTransactionStopsTheCommit()
 
 void TestRemote::transactionGivenUpUnderPipelinedWritesWritesNothingMore()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    makeCompany(dir.path());
+    DataFolder dir;
     GivingUpEngine engine(dir.path());
     ConnectionsThread connections(&engine);
     const quint16 port = connections.startListening();
@@ -758,7 +756,7 @@ void TestRemote::peerOutsideAllowedNetworksIsRefused()
 
 void TestRemote::unknownAliasAndOtherVersionAreRefused()
 {
-    auto other = RemoteEngine::forServer(m_server->endpoint(), QStringLiteral("OTHER"), {});
+    auto other = RemoteEngine::forServer(m_server->address(), QStringLiteral("OTHER"), {});
     QCOMPARE(kindOf([&] { other->connectNow(); }), DbError::Kind::Connection);
 
     QTcpSocket s;
@@ -772,7 +770,7 @@ void TestRemote::unknownAliasAndOtherVersionAreRefused()
 
     // The description alone is answered, and the asker is no client.
     const remote::ServerInfo info =
-        Channel::describe(*remote::Endpoint::fromServerEntry(m_server->endpoint()), 5000);
+        Channel::describe(*remote::Endpoint::fromServerEntry(m_server->address()), 5000);
     QCOMPARE(info.name, QStringLiteral("testsrv"));
     QCOMPARE(info.aliases, QStringList{QStringLiteral("NWSTK")});
     QCOMPARE(info.clientId, qint64(0));

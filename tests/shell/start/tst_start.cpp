@@ -1,9 +1,6 @@
 // The start of the main program: the uls folder and its default settings, the shipped defaults, the local
 // server start, the workstation id, and the main window's creation, painting and layout.
 
-#include "platform/db/CompanyDatabase.h"
-#include "support/TestFiles.h"
-#include "platform/db/PasswordHash.h"
 #include "platform/files/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/dialogs/CalForm.h"
@@ -17,6 +14,9 @@
 #include "shell/common/StartFolder.h"
 #include "shell/start/StartSteps.h"
 #include "platform/sys/Workstation.h"
+#include "support/DataFolder.h"
+#include "support/ServerProcess.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,6 @@
 #include <QMenuBar>
 #include <QToolButton>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -373,16 +372,11 @@ void TestStart::realServerIsNotStartedTwice()
     const QString start = m_dir->path();
     QDir::setCurrent(start);
     const QString data = LocalDataFolder(start);
-    db::setPasswordHashMinimumCost(true);
-    db::createCompanyDatabase(data, db::CompanyInitOptions{QStringLiteral("Co"), QStringLiteral("pw")});
+    makeCompany(data);
     QVERIFY(!IsLocalServerRunning(data));
 
-    QProcess server;
-    server.start(QStringLiteral(QVN_QVNSERVER), {data, "--port", "0", "--discovery-port", "off", "--listen",
-                                                 "127.0.0.1", "--single-user", "off"});
-    QVERIFY(server.waitForStarted(20000));
-    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() != QProcess::Running, 20000);
-    QVERIFY(server.readLine().startsWith("Server "));
+    ServerProcess server(data, {"--discovery-port", "off"});
+    QVERIFY2(server.start(), qPrintable(server.why()));
     QVERIFY(IsLocalServerRunning(data));
 
     writeAll(start + "/lastserv.dat", "x");
@@ -392,8 +386,7 @@ void TestStart::realServerIsNotStartedTwice()
     QTest::qWait(100);
     QVERIFY(!QFile::exists(bin.path() + "/started.txt"));
 
-    server.terminate();
-    QVERIFY(server.waitForFinished(10000));
+    QVERIFY(server.stop());
     QVERIFY(!IsLocalServerRunning(data));
 }
 

@@ -1,0 +1,41 @@
+#include "support/DataFolder.h"
+
+#include "platform/db/CompanyDatabase.h"
+#include "platform/db/PasswordHash.h"
+
+namespace qvn::test {
+
+void makeCompany(const QString &folder)
+{
+    db::setPasswordHashMinimumCost(true);
+    db::CompanyInitOptions options;
+    options.companyName = QString::fromLatin1(kCompanyName);
+    options.adminPassword = QString::fromLatin1(kAdminPassword);
+    db::createCompanyDatabase(folder, options);
+}
+
+DataFolder::DataFolder()
+{
+    if (!m_dir.isValid())
+        qFatal("cannot make a temporary folder: %s", qPrintable(m_dir.errorString()));
+    makeCompany(m_dir.path());
+}
+
+DataFolder::DataFolder(const QList<db::TableDef> &tables, const QList<db::NewRecord> &records)
+{
+    if (!m_dir.isValid())
+        qFatal("cannot make a temporary folder: %s", qPrintable(m_dir.errorString()));
+    db::createDatabase(m_dir.path(), tables, records);
+}
+
+// The engine goes before its folder.
+DataFolder::~DataFolder() = default;
+
+db::LocalEngine *DataFolder::engine()
+{
+    if (!m_engine)
+        m_engine = std::make_unique<db::LocalEngine>(m_dir.path());
+    return m_engine.get();
+}
+
+} // namespace qvn::test
