@@ -28,13 +28,9 @@ DataFolder::DataFolder(const QList<db::TableDef> &tables, const QList<db::NewRec
     db::createDatabase(m_dir.path(), tables, records);
 }
 
-// The engine goes before its folder.
-DataFolder::~DataFolder() = default;
-
 db::LocalEngine *DataFolder::engine()
 {
-    if (!m_engine)
-        m_engine = std::make_unique<db::LocalEngine>(m_dir.path());
+    std::call_once(m_engineMade, [this] { m_engine = std::make_unique<db::LocalEngine>(m_dir.path()); });
     return m_engine.get();
 }
 

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <mutex>
 
 namespace qvn::test {
 
@@ -21,7 +22,8 @@ inline constexpr char kAdminPassword[] = "Sesame-42";
 // password. The password is hashed at the lowest cost: the tests log in often and test no hash strength.
 void makeCompany(const QString &folder);
 
-// A data folder of its own, removed with the object, with a local engine on it made when first asked for.
+// A data folder of its own, removed with the object, with a local engine on it made when first asked for (a test
+// that puts an engine of its own on the folder has only that one). Threads may ask for the engine at once.
 class DataFolder
 {
 public:
@@ -29,7 +31,6 @@ public:
     DataFolder();
     // The test's own tables with their first records.
     DataFolder(const QList<db::TableDef> &tables, const QList<db::NewRecord> &records = {});
-    ~DataFolder();
     DataFolder(const DataFolder &) = delete;
     DataFolder &operator=(const DataFolder &) = delete;
 
@@ -39,7 +40,8 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<db::LocalEngine> m_engine;
+    std::once_flag m_engineMade;
+    std::unique_ptr<db::LocalEngine> m_engine; // declared after the folder: it goes first
 };
 
 } // namespace qvn::test

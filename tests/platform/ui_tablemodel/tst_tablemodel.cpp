@@ -9,11 +9,11 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
 #include "platform/ui/TableModel.h"
+#include "support/DataFolder.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -141,7 +141,7 @@ private slots:
 private:
     void openBig(const QString &index);
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<test::DataFolder> m_data;
     std::unique_ptr<CountingEngine> m_engine;
     std::unique_ptr<db::Database> m_db;
     std::unique_ptr<db::Table> m_table;
@@ -157,8 +157,8 @@ void TestTableModel::initTestCase()
                                      {{QStringLiteral("Code"), codeOf(i)},
                                       {QStringLiteral("Name"), nameOf(i)},
                                       {QStringLiteral("Kind"), kindOf(i)}}});
-    db::createDatabase(m_dir.path(), {itemsDef()}, records);
-    m_engine = std::make_unique<CountingEngine>(m_dir.path());
+    m_data = std::make_unique<test::DataFolder>(QList<db::TableDef>{itemsDef()}, records);
+    m_engine = std::make_unique<CountingEngine>(m_data->path());
 
     m_byName.resize(kBig);
     std::iota(m_byName.begin(), m_byName.end(), 0);
@@ -354,12 +354,11 @@ void TestTableModel::followsFilter()
 
 void TestTableModel::followsWrites()
 {
-    QTemporaryDir dir;
     QList<db::NewRecord> records;
     for (int i = 0; i < 10; ++i)
         records.append({QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i * 10)}, {QStringLiteral("Name"), nameOf(i)}}});
-    db::createDatabase(dir.path(), {itemsDef()}, records);
-    db::LocalEngine engine(dir.path());
+    test::DataFolder data({itemsDef()}, records);
+    db::LocalEngine &engine = *data.engine();
     db::Database database(&engine);
     db::Table table(&database, QStringLiteral("Items"));
     table.setIndexName(QStringLiteral("byCode"));
@@ -436,12 +435,11 @@ void TestTableModel::disabledControlsDoNotFollow()
 
 void TestTableModel::othersWritesShowAfterReload()
 {
-    QTemporaryDir dir;
     QList<db::NewRecord> records;
     for (int i = 0; i < 100; ++i)
         records.append({QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i)}}});
-    db::createDatabase(dir.path(), {itemsDef()}, records);
-    db::LocalEngine engine(dir.path());
+    test::DataFolder data({itemsDef()}, records);
+    db::LocalEngine &engine = *data.engine();
     db::Database database(&engine);
     db::Table table(&database, QStringLiteral("Items"));
     table.setIndexName(QStringLiteral("byCode"));

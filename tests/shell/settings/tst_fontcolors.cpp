@@ -12,6 +12,7 @@
 #include "shell/common/Helpers.h"
 #include "shell/settings/SFontOpts.h"
 #include "shell/common/StartFolder.h"
+#include "support/CompanyFolder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qvn;
@@ -85,15 +85,13 @@ private slots:
     void dialogHelp();
 
 private:
-    QString uls(const QString &name) const { return m_dir->path() + QStringLiteral("/uls/") + name; }
-    QTemporaryDir *m_dir = nullptr;
+    QString uls(const QString &name) const { return m_dir->ulsPath(name); }
+    CompanyFolder *m_dir = nullptr;
 };
 
 void TestFontColors::init()
 {
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("uls")));
+    m_dir = new CompanyFolder(CompanyFolder::Uls);
     StartFolder = m_dir->path();
 }
 

@@ -14,6 +14,7 @@
 #include "shell/common/StartFolder.h"
 #include "shell/start/StartSteps.h"
 #include "platform/sys/Workstation.h"
+#include "support/CompanyFolder.h"
 #include "support/DataFolder.h"
 #include "support/ServerProcess.h"
 #include "support/TestFiles.h"
@@ -100,15 +101,12 @@ private slots:
     void mainWindowResizeLaysOutToolBar();
 
 private:
-    QTemporaryDir *m_dir = nullptr;
-    QString m_oldCurrent;
+    CompanyFolder *m_dir = nullptr;
 };
 
 void TestStart::init()
 {
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    m_oldCurrent = QDir::currentPath();
+    m_dir = new CompanyFolder;
     StartFolder = m_dir->path();
     LocalServerProgram.clear();
     LocalServerArguments.clear();
@@ -116,7 +114,6 @@ void TestStart::init()
 
 void TestStart::cleanup()
 {
-    QDir::setCurrent(m_oldCurrent);
     LocalServerProgram.clear();
     delete m_dir;
     m_dir = nullptr;
