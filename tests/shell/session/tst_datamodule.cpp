@@ -5,49 +5,13 @@
 #include "platform/db/LocalEngine.h"
 #include "shell/session/DataModule.h"
 #include "support/DataFolder.h"
+#include "support/FakeTransport.h"
 
 #include <QTest>
 
 #include <memory>
 
 using namespace qvn;
-
-namespace {
-
-// Transports that keep their settings and reach no server (the program's real ones speak TCP).
-class StubTransport final : public net::Transport {
-public:
-    net::TffProtocolType protocol() const override { return m_protocol; }
-    void setProtocol(net::TffProtocolType p) override { m_protocol = p; }
-    QString serverName() const override { return m_name; }
-    void setServerName(const QString &n) override { m_name = n; }
-    bool isEnabled() const override { return m_enabled; }
-    void setEnabled(bool e) override { m_enabled = e; }
-    bool respondToBroadcasts() const override { return m_respond; }
-    void setRespondToBroadcasts(bool r) override { m_respond = r; }
-    void startup() override {}
-    void shutdown() override {}
-    bool isSupported(net::TffProtocolType) const override { return true; }
-    QStringList broadcastForServers(int) override { return {}; }
-    QStringList readAliases(int, const net::LoginRequest &) override { return {}; }
-    int connect(const QString &, quint32, int, qint64 &) override { return net::ResultServerNotFound; }
-    bool isConnected() const override { return false; }
-    void disconnect() override {}
-
-private:
-    net::TffProtocolType m_protocol = net::TffProtocolType::ptSingleUser;
-    QString m_name;
-    bool m_enabled = false;
-    bool m_respond = false;
-};
-
-class StubFactory final : public net::TransportFactory {
-public:
-    std::unique_ptr<net::Transport> createTransport() override { return std::make_unique<StubTransport>(); }
-    quint32 passwordHash(const QString &) const override { return 0; }
-};
-
-} // namespace
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -267,8 +231,10 @@ void TestDataModule::engineFromFactory()
     test::DataFolder dir;
     net::TFFConnectionManager *seenTransport = nullptr;
     QString seenAlias;
+    test::FakeNetwork nobody; // its transports reach no server (the program's real ones speak TCP)
+    const auto transports = std::make_shared<test::FakeTransportFactory>(&nobody);
     {
-        TDataModule1 module(std::make_shared<StubFactory>(), [&](const TDataModule1::EngineContext &context) {
+        TDataModule1 module(transports, [&](const TDataModule1::EngineContext &context) {
             seenTransport = context.transport;
             seenAlias = context.aliasName;
             // The manager is set up before the engine is made on it.
@@ -289,7 +255,7 @@ void TestDataModule::engineFromFactory()
 
     bool refused = false;
     try {
-        TDataModule1 module(std::make_shared<StubFactory>(),
+        TDataModule1 module(transports,
                             [](const TDataModule1::EngineContext &) { return std::unique_ptr<db::Engine>(); });
     } catch (const std::invalid_argument &) {
         refused = true;
