@@ -4,6 +4,7 @@
 #include "platform/sys/RunProgram.h"
 #include "platform/ui/Dialogs.h"
 #include "support/TestFiles.h"
+#include "support/WindowChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@ class TestRunProgram : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { setApplicationTitle(QStringLiteral("QV Stockwright Summit")); }
+    void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
     void failureShowsTheMessage_data();
     void failureShowsTheMessage();
     void startsWithArgumentsAsGivenInTheCurrentFolder();

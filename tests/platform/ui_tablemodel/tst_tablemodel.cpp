@@ -10,6 +10,7 @@
 #include "platform/db/TableFile.h"
 #include "platform/ui/TableModel.h"
 #include "support/DataFolder.h"
+#include "support/WindowChecks.h"
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -170,6 +171,7 @@ void TestTableModel::cleanup()
 {
     m_table.reset();
     m_db.reset();
+    qvn::test::verifyNoTopLevelWindowsLeft();
 }
 
 void TestTableModel::openBig(const QString &index)

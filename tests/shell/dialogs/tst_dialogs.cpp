@@ -18,6 +18,7 @@
 #include "shell/dialogs/ShipWin.h"
 #include "shell/dialogs/TimerForm.h"
 #include "support/TestFiles.h"
+#include "support/WindowChecks.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -45,6 +46,7 @@ class TestDialogs : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
 
     void calendarDateText_data();
     void calendarDateText();

@@ -11,6 +11,7 @@
 #include "shell/dialogs/FindBox.h"
 #include "shell/common/FrameShape.h"
 #include "support/DataFolder.h"
+#include "support/WindowChecks.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -117,6 +118,7 @@ void TestFindBox::cleanup()
         if (!t->isOpen())
             t->open();
     }
+    qvn::test::verifyNoTopLevelWindowsLeft();
 }
 
 void TestFindBox::searchText_data()

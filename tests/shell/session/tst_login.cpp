@@ -5,6 +5,7 @@
 #include "support/CompanyTables.h"
 #include "support/ScriptedLogin.h"
 #include "support/ServerProcess.h"
+#include "support/WindowChecks.h"
 
 #include "platform/core/DateFormat.h"
 #include "platform/db/PasswordHash.h"
@@ -122,6 +123,7 @@ void TestLogin::cleanup()
     qvn::testing::setBeforeRenameHook({});
     delete m_dir;
     m_dir = nullptr;
+    qvn::test::verifyNoTopLevelWindowsLeft();
 }
 
 bool TestLogin::startServer()

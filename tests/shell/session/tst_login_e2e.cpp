@@ -6,6 +6,7 @@
 #include "support/CompanyTables.h"
 #include "support/ScriptedLogin.h"
 #include "support/ServerProcess.h"
+#include "support/WindowChecks.h"
 
 #include "platform/core/DateFormat.h"
 #include "platform/ui/Dialogs.h"
@@ -36,6 +37,7 @@ class TestLoginEndToEnd : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
     void freshCompanyToLoggedInMainWindow();
 };
 

@@ -7,6 +7,7 @@
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"
 #include "support/DataFolder.h"
+#include "support/WindowChecks.h"
 
 #include <QTest>
 
@@ -46,7 +47,11 @@ class TestServerClientCount : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { DataModule1 = nullptr; }
+    void cleanup()
+    {
+        DataModule1 = nullptr;
+        qvn::test::verifyNoTopLevelWindowsLeft();
+    }
     void countOrRefusal_data();
     void countOrRefusal();
     void noEngineRefuses();

@@ -13,6 +13,7 @@
 #include "shell/settings/SFontOpts.h"
 #include "shell/common/StartFolder.h"
 #include "support/CompanyFolder.h"
+#include "support/WindowChecks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,6 +101,7 @@ void TestFontColors::cleanup()
     StartFolder.clear();
     delete m_dir;
     m_dir = nullptr;
+    qvn::test::verifyNoTopLevelWindowsLeft();
 }
 
 void TestFontColors::defaultsWhenFilesAreMissing()

@@ -3,6 +3,7 @@
 #include "platform/ui/Dialogs.h"
 #include "shell/start/RunProgram.h"
 #include "support/TestFiles.h"
+#include "support/WindowChecks.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,6 +21,7 @@ class TestShellRunProgram : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
     void paths();
     void calculatorsInOrder();
     void missingProgramShowsItsMessage_data();

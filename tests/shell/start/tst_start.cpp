@@ -18,6 +18,7 @@
 #include "support/DataFolder.h"
 #include "support/ServerProcess.h"
 #include "support/TestFiles.h"
+#include "support/WindowChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,7 @@ void TestStart::cleanup()
     LocalServerProgram.clear();
     delete m_dir;
     m_dir = nullptr;
+    qvn::test::verifyNoTopLevelWindowsLeft();
 }
 
 void TestStart::ulsFolderIsMadeWithItsMessages()
