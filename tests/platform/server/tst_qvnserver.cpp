@@ -2,6 +2,7 @@
 // system picks, read from its first line of output.
 
 #include "support/DataFolder.h"
+#include "support/DbErrors.h"
 #include "support/RawFrames.h"
 #include "support/ServerProcess.h"
 #include "support/TestFiles.h"
@@ -38,16 +39,6 @@ QStringList product(const QString &code)
     QStringList v(28);
     v[0] = code;
     return v;
-}
-
-DbError::Kind kindOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e.kind();
-    }
-    return DbError::Kind(-1);
 }
 
 } // namespace

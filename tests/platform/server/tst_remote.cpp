@@ -3,6 +3,8 @@
 // the ping rule, refusals and malformed requests, discovery and the connection manager.
 
 #include "support/DataFolder.h"
+#include "support/DbErrors.h"
+#include "support/ForwardingEngine.h"
 #include "support/RawFrames.h"
 #include "support/ServerThread.h"
 #include "support/Wait.h"
@@ -43,69 +45,30 @@ QStringList product(const QString &code, const QString &desc = {})
     return v;
 }
 
-DbError::Kind kindOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e.kind();
-    }
-    return DbError::Kind(-1);
-}
-
 // An engine whose sessions give their transaction up on the write of the product code
 // "GIVEUP", as SQLite does on a full disk or an I/O error: rolled back, then the error.
-class GivingUpSession final : public db::SessionBackend {
+class GivingUpSession final : public ForwardingSession {
 public:
-    explicit GivingUpSession(std::unique_ptr<db::SessionBackend> inner) : m(std::move(inner)) {}
-    db::TableDef openTable(const QString &t, int ms) override { return m->openTable(t, ms); }
-    void closeTable(const QString &t) override { m->closeTable(t); }
-    QList<db::Row> fetch(const db::FetchRequest &q) override { return m->fetch(q); }
-    qint64 count(const QString &t, const db::FilterProgram &f, int fms, int ms) override
-    {
-        return m->count(t, f, fms, ms);
-    }
-    std::optional<db::Row> readRecord(const QString &t, qint64 id, int ms) override { return m->readRecord(t, id, ms); }
+    using ForwardingSession::ForwardingSession;
     db::Row insertRecord(const QString &t, const QStringList &v, int ms) override
     {
-        if (v.value(0) == QLatin1String("GIVEUP") && m->inTransaction()) {
-            m->rollbackTransaction();
+        if (v.value(0) == QLatin1String("GIVEUP") && inner().inTransaction()) {
+            inner().rollbackTransaction();
             throw DbError(DbError::Kind::Io, QStringLiteral("The file Products.FF2 cannot be written (disk full)"));
         }
-        return m->insertRecord(t, v, ms);
+        return ForwardingSession::insertRecord(t, v, ms);
     }
-    db::Row updateRecord(const QString &t, qint64 id, const QStringList &v, int ms) override
-    {
-        return m->updateRecord(t, id, v, ms);
-    }
-    void deleteRecord(const QString &t, qint64 id, int ms) override { m->deleteRecord(t, id, ms); }
-    void emptyTable(const QString &t, int ms) override { m->emptyTable(t, ms); }
-    void lockRecord(const QString &t, qint64 id) override { m->lockRecord(t, id); }
-    void unlockRecord(const QString &t, qint64 id) override { m->unlockRecord(t, id); }
-    void beginTransaction(int ms) override { m->beginTransaction(ms); }
-    void commitTransaction(int ms) override { m->commitTransaction(ms); }
-    void rollbackTransaction() override { m->rollbackTransaction(); }
-    bool inTransaction() const override { return m->inTransaction(); }
-    db::Row drawCounter(const QString &t, int ms) override { return m->drawCounter(t, ms); }
-
-private:
-    std::unique_ptr<db::SessionBackend> m;
 };
 
-class GivingUpEngine final : public db::Engine {
+class GivingUpEngine final : public ForwardingEngine {
 public:
-    explicit GivingUpEngine(const QString &folder) : m(folder) {}
-    std::unique_ptr<db::SessionBackend> createSession() override
-    {
-        return std::make_unique<GivingUpSession>(m.createSession());
-    }
-    int clientCount() override { return m.clientCount(); }
-    int startPackTable(const QString &t) override { return m.startPackTable(t); }
-    int startReindexTable(const QString &t, int i) override { return m.startReindexTable(t, i); }
-    db::TaskStatus taskStatus(int id) override { return m.taskStatus(id); }
+    using ForwardingEngine::ForwardingEngine;
 
-private:
-    db::LocalEngine m;
+protected:
+    std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) override
+    {
+        return std::make_unique<GivingUpSession>(std::move(session));
+    }
 };
 
 // Server connections on an engine of the test's own, taken by a listener in a thread of its own.
