@@ -55,18 +55,11 @@ QWidgetList topLevelWindowsLeft(const QWidgetList &kept)
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return {};
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QWidgetList left = collect(kept);
-    if (!left.isEmpty()) {
-        // A deletion asked for while closing can need another turn of the event loop before it runs.
-        const bool gone = QTest::qWaitFor(
-            [&] {
-                left = collect(kept);
-                return left.isEmpty();
-            },
-            1000);
-        Q_UNUSED(gone);
+    if (!collect(kept).isEmpty()) {
+        // A deletion asked for by a queued call or a timer needs a few turns of the event loop before it runs.
+        (void)QTest::qWaitFor([&] { return collect(kept).isEmpty(); }, 1000);
     }
-    return left;
+    return collect(kept);
 }
 
 bool verifyNoTopLevelWindowsLeft(const QWidgetList &kept, const std::source_location &where)

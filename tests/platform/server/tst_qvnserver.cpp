@@ -221,7 +221,8 @@ void TestQvnServer::initCreatesAndRefusesFolderWithTables()
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("company"));
     QProcess init;
-    init.start(ServerProcess::program(), {QStringLiteral("--init"), folder, QStringLiteral("--company"), QStringLiteral("Acme")});
+    init.start(ServerProcess::program(),
+               {QStringLiteral("--init"), folder, QStringLiteral("--company"), QStringLiteral("Acme")});
     QVERIFY(init.waitForFinished(30000));
     QCOMPARE(init.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(init.readAllStandardOutput());
@@ -238,7 +239,8 @@ void TestQvnServer::initCreatesAndRefusesFolderWithTables()
     // A folder that holds table files is refused, and left as it was.
     const QByteArray before = readAll(QDir(folder).filePath(QStringLiteral("pwords.FF2")));
     QProcess again;
-    again.start(ServerProcess::program(), {QStringLiteral("--init"), folder, QStringLiteral("--admin-password"), QStringLiteral("x")});
+    again.start(ServerProcess::program(),
+                {QStringLiteral("--init"), folder, QStringLiteral("--admin-password"), QStringLiteral("x")});
     QVERIFY(again.waitForFinished(30000));
     QCOMPARE(again.exitCode(), 1);
     QVERIFY(QString::fromLocal8Bit(again.readAllStandardError()).contains(QStringLiteral("already holds table files")));
