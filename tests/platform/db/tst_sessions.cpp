@@ -2,6 +2,7 @@
 // draws from several threads, and all-or-nothing commits when the writing process is killed.
 
 #include "TestDefs.h"
+#include "support/DataFolder.h"
 
 #include <sqlite3.h>
 
@@ -10,7 +11,6 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -23,16 +23,14 @@ using namespace qvn::db::test;
 
 namespace {
 
-struct Folder {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalEngine> engine;
+// Items "one" and "two", and a counter at 1000.
+struct Folder : qvn::test::DataFolder {
     Folder()
+        : DataFolder({itemsDef(), prodsDef(), counterDef()},
+                     {{QStringLiteral("Items"), {{QStringLiteral("Name"), QStringLiteral("one")}}},
+                      {QStringLiteral("Items"), {{QStringLiteral("Name"), QStringLiteral("two")}}},
+                      {QStringLiteral("Counter"), {{QStringLiteral("nxtnum"), QStringLiteral("1000")}}}})
     {
-        createDatabase(dir.path(), {itemsDef(), prodsDef(), counterDef()},
-                       {{QStringLiteral("Items"), {{QStringLiteral("Name"), QStringLiteral("one")}}},
-                        {QStringLiteral("Items"), {{QStringLiteral("Name"), QStringLiteral("two")}}},
-                        {QStringLiteral("Counter"), {{QStringLiteral("nxtnum"), QStringLiteral("1000")}}}});
-        engine = std::make_unique<LocalEngine>(dir.path());
     }
 };
 
@@ -62,8 +60,8 @@ private slots:
 void TestSessions::uncommittedWritesStayPrivate()
 {
     Folder f;
-    Database a(f.engine.get());
-    Database b(f.engine.get());
+    Database a(f.engine());
+    Database b(f.engine());
     Table ta(&a, QStringLiteral("Items"));
     Table tb(&b, QStringLiteral("Items"));
     ta.open();
@@ -84,8 +82,8 @@ void TestSessions::uncommittedWritesStayPrivate()
 void TestSessions::openCursorDoesNotBlockCommit()
 {
     Folder f;
-    Database a(f.engine.get());
-    Database b(f.engine.get());
+    Database a(f.engine());
+    Database b(f.engine());
     Table ta(&a, QStringLiteral("Items"));
     ta.open();
     ta.first(); // a window showing the table, positioned, holding nothing
@@ -104,8 +102,8 @@ void TestSessions::openCursorDoesNotBlockCommit()
 void TestSessions::editReadsAfresh()
 {
     Folder f;
-    Database a(f.engine.get());
-    Database b(f.engine.get());
+    Database a(f.engine());
+    Database b(f.engine());
     Table ta(&a, QStringLiteral("Items"));
     Table tb(&b, QStringLiteral("Items"));
     ta.open();
@@ -128,8 +126,8 @@ void TestSessions::editReadsAfresh()
 void TestSessions::standingCursorMovesOntoCurrentRecords()
 {
     Folder f;
-    Database a(f.engine.get());
-    Database b(f.engine.get());
+    Database a(f.engine());
+    Database b(f.engine());
     Table ta(&a, QStringLiteral("Items"));
     Table tb(&b, QStringLiteral("Items"));
     tb.open();
@@ -165,8 +163,8 @@ void TestSessions::standingCursorMovesOntoCurrentRecords()
 void TestSessions::lockRefusedAndReleased()
 {
     Folder f;
-    Database a(f.engine.get());
-    Database b(f.engine.get());
+    Database a(f.engine());
+    Database b(f.engine());
     Table ta(&a, QStringLiteral("Items"));
     Table tb(&b, QStringLiteral("Items"));
     ta.open();
@@ -205,11 +203,11 @@ void TestSessions::lockRefusedAndReleased()
 void TestSessions::locksEndWithSession()
 {
     Folder f;
-    Database b(f.engine.get());
+    Database b(f.engine());
     Table tb(&b, QStringLiteral("Items"));
     tb.open();
     {
-        Database a(f.engine.get());
+        Database a(f.engine());
         Table ta(&a, QStringLiteral("Items"));
         ta.open();
         ta.edit();
@@ -230,8 +228,8 @@ void TestSessions::locksEndWithSession()
 void TestSessions::writerWaitsThenTimesOut()
 {
     Folder f;
-    Database a(f.engine.get());
-    Database b(f.engine.get());
+    Database a(f.engine());
+    Database b(f.engine());
     Table ta(&a, QStringLiteral("Items"));
     Table tb(&b, QStringLiteral("Items"));
     ta.open();
@@ -262,7 +260,7 @@ void TestSessions::writerWaitsThenTimesOut()
 void TestSessions::writerWaitsForCommit()
 {
     Folder f;
-    Database a(f.engine.get());
+    Database a(f.engine());
     Table ta(&a, QStringLiteral("Items"));
     ta.open();
     a.startTransaction();
@@ -272,7 +270,7 @@ void TestSessions::writerWaitsForCommit()
     QString error;
     std::thread writer([&] {
         try {
-            Database b(f.engine.get());
+            Database b(f.engine());
             Table tb(&b, QStringLiteral("Items"));
             tb.setTimeout(20000);
             tb.open();
@@ -306,7 +304,7 @@ void TestSessions::concurrentCounterDraws()
     for (int i = 0; i < kThreads; ++i) {
         threads.emplace_back([&, i] {
             try {
-                Database db(f.engine.get());
+                Database db(f.engine());
                 Table t(&db, QStringLiteral("Counter"));
                 t.setTimeout(30000);
                 t.open();
@@ -349,12 +347,11 @@ void TestSessions::killedTransaction()
     QFETCH(QString, mode);
     QFETCH(bool, committed);
     QFETCH(bool, midCommit);
-    QTemporaryDir dir;
     QList<NewRecord> products;
     for (int i = 1; i <= 20; ++i)
         products.append({QStringLiteral("Products"),
                          {{QStringLiteral("ProdCode"), QStringLiteral("P%1").arg(i)}, {QStringLiteral("ProdOnHand"), QStringLiteral("100")}}});
-    createDatabase(dir.path(), companySchema(), products);
+    const qvn::test::DataFolder dir(companySchema(), products);
 
     QProcess child;
     child.start(helperPath(), {dir.path(), mode});

@@ -1,5 +1,5 @@
 #include "platform/files/IniFile.h"
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
 #include "platform/files/AtomicFile.h"
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 #include "platform/files/FileLookup.h"
 #include "platform/files/RecordFile.h"
 

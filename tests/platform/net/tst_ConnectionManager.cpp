@@ -1,7 +1,7 @@
 // The connection manager's search and connect rules, against transports of a network in memory.
 
 #include "platform/net/ConnectionManager.h"
-#include "FakeTransport.h"
+#include "support/FakeTransport.h"
 
 #include <QSemaphore>
 #include <QTest>
@@ -10,6 +10,7 @@
 #include <vector>
 
 using namespace qvn::net;
+using namespace qvn::test;
 
 namespace {
 
@@ -74,8 +75,8 @@ InterfaceSource workstation(QList<NetInterface> ifaces = {iface("lo", "127.0.0.1
 // The manager as the data module sets it up: search by TCP/IP, local servers first, alias
 // "NWSTK" required.
 struct Rig {
-    fake::Network net;
-    std::shared_ptr<fake::Factory> factory = std::make_shared<fake::Factory>(&net);
+    FakeNetwork net;
+    std::shared_ptr<FakeTransportFactory> factory = std::make_shared<FakeTransportFactory>(&net);
     TFFConnectionManager m{factory};
 
     Rig()
@@ -93,7 +94,7 @@ struct Rig {
         qint64 id = 0;
         return m.ConnectTransport(user, hash, timeoutMs, id);
     }
-    fake::Transport *base() { return static_cast<fake::Transport *>(m.base()); }
+    FakeTransport *base() { return static_cast<FakeTransport *>(m.base()); }
 };
 
 } // namespace
@@ -111,8 +112,8 @@ private slots:
 
     void constructorValues()
     {
-        fake::Network net;
-        TFFConnectionManager m(std::make_shared<fake::Factory>(&net));
+        FakeNetwork net;
+        TFFConnectionManager m(std::make_shared<FakeTransportFactory>(&net));
         QCOMPARE(m.AliasName(), QString());
         QCOMPARE(m.TryPriorityAlias(), paFindAlias);
         QCOMPARE(m.TryPriorityLocation(), plAdviceRemote);
@@ -128,8 +129,8 @@ private slots:
 
     void serverNameIsCutTo63()
     {
-        fake::Network net;
-        TFFConnectionManager m(std::make_shared<fake::Factory>(&net));
+        FakeNetwork net;
+        TFFConnectionManager m(std::make_shared<FakeTransportFactory>(&net));
         const QString longName = QString("N").repeated(20) + "@" + QString("1").repeated(60);
         m.SetServerName(longName);
         QCOMPARE(m.ServerName(), longName.left(63));
@@ -164,8 +165,8 @@ private slots:
         QFETCH(int, slot);
         QFETCH(QString, value);
         QFETCH(QString, after);
-        fake::Network net;
-        TFFConnectionManager m(std::make_shared<fake::Factory>(&net));
+        FakeNetwork net;
+        TFFConnectionManager m(std::make_shared<FakeTransportFactory>(&net));
         loadSlots(m, before);
         QCOMPARE(slotsText(m), before);
         if (loading)
@@ -176,8 +177,8 @@ private slots:
 
     void badSlotNumberThrows()
     {
-        fake::Network net;
-        TFFConnectionManager m(std::make_shared<fake::Factory>(&net));
+        FakeNetwork net;
+        TFFConnectionManager m(std::make_shared<FakeTransportFactory>(&net));
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, m.SetTryProtocol(0, ptTCPIP));
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, m.TryProtocol(5));
     }
@@ -346,7 +347,7 @@ private slots:
         r.m.SetTryProtocol1(ptSingleUser);
         r.m.SetTryPriorityAlias(paNoPriority);
         r.net.answers[TffProtocolType::ptSingleUser] = {"NWSTK@local"};
-        r.net.servers[fake::Transport::SingleUserKey] = {{"NWSTK"}};
+        r.net.servers[FakeTransport::SingleUserKey] = {{"NWSTK"}};
         QCOMPARE(r.connect(10000), ResultOk);
         const QStringList broadcasts = r.net.lines("broadcast ");
         QCOMPARE(broadcasts.size(), 1);
@@ -659,8 +660,8 @@ private slots:
 
     void connectWarning()
     {
-        fake::Network net;
-        fake::Transport automatic(&net, false);
+        FakeNetwork net;
+        FakeTransport automatic(&net, false);
         setAutomaticClientTransport(&automatic);
         Rig r;
         QStringList shown;

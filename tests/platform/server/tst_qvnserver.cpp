@@ -1,7 +1,12 @@
 // The qvnserver program as workstations meet it: a real process on 127.0.0.1 with ports the
 // system picks, read from its first line of output.
 
-#include "ServerFixture.h"
+#include "support/DataFolder.h"
+#include "support/DbErrors.h"
+#include "support/RawFrames.h"
+#include "support/ServerProcess.h"
+#include "support/TestFiles.h"
+#include "support/Wait.h"
 
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
@@ -13,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 using namespace qvn;
@@ -25,11 +29,6 @@ namespace {
 
 constexpr int T = 10000;
 
-QString serverProgram()
-{
-    return QStringLiteral(QVN_BINARY_DIR "/src/apps/qvnserver");
-}
-
 QString helperProgram()
 {
     return QStringLiteral(QVN_BINARY_DIR "/tests/platform/server/qvn_server_client_helper");
@@ -40,93 +39,6 @@ QStringList product(const QString &code)
     QStringList v(28);
     v[0] = code;
     return v;
-}
-
-// A qvnserver process, ended (and waited for) when the object goes.
-class ServerProcess {
-public:
-    ServerProcess(const QString &folder, const QStringList &extra = {})
-    {
-        QStringList args{folder, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
-                         QStringLiteral("0"), QStringLiteral("--discovery-port"), QStringLiteral("0"),
-                         QStringLiteral("--single-user"), QStringLiteral("off"), QStringLiteral("--name"),
-                         QStringLiteral("testsrv")};
-        args += extra;
-        m_process.start(serverProgram(), args);
-    }
-    ~ServerProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(10000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-            }
-        }
-    }
-
-    // Reads the start line; false when the server ended or said nothing in time.
-    bool waitStarted()
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!m_process.canReadLine()) {
-            if (t.elapsed() > 15000 || m_process.state() == QProcess::NotRunning)
-                return false;
-            m_process.waitForReadyRead(200);
-        }
-        m_line = QString::fromLocal8Bit(m_process.readLine()).trimmed();
-        static const QRegularExpression re(
-            QStringLiteral("^Server (\\S+) on TCP port (\\d+), discovery port (\\d+|off), alias NWSTK$"));
-        const QRegularExpressionMatch m = re.match(m_line);
-        if (!m.hasMatch())
-            return false;
-        m_entry = m.captured(1);
-        m_port = quint16(m.captured(2).toUInt());
-        m_discoveryPort = quint16(m.captured(3).toUInt());
-        return m_port != 0;
-    }
-    // Waits for the process to end by itself; its exit code, or -1 when it did not end in time.
-    int waitExit(int ms = 15000)
-    {
-        if (!m_process.waitForFinished(ms))
-            return -1;
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -2;
-    }
-    QString errorText()
-    {
-        m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_err;
-    }
-    bool stderrContains(const QString &text, int ms = 5000)
-    {
-        return waitFor([&] { return errorText().contains(text); }, ms);
-    }
-
-    QProcess &process() { return m_process; }
-    QString line() const { return m_line; }
-    QString entry() const { return m_entry; }
-    quint16 port() const { return m_port; }
-    quint16 discoveryPort() const { return m_discoveryPort; }
-    QString endpoint() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
-
-private:
-    QProcess m_process;
-    QString m_line;
-    QString m_entry;
-    QString m_err;
-    quint16 m_port = 0;
-    quint16 m_discoveryPort = 0;
-};
-
-DbError::Kind kindOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e.kind();
-    }
-    return DbError::Kind(-1);
 }
 
 } // namespace
@@ -152,21 +64,19 @@ private slots:
     void configFile();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DataFolder> m_dir;
 };
 
 void TestQvnServer::initTestCase()
 {
-    QVERIFY2(QFile::exists(serverProgram()), qPrintable(serverProgram()));
+    QVERIFY2(QFile::exists(ServerProcess::program()), qPrintable(ServerProcess::program()));
     QVERIFY2(QFile::exists(helperProgram()), qPrintable(helperProgram()));
     remote::setReplyGraceMs(2000);
 }
 
 void TestQvnServer::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    makeCompany(m_dir->path());
+    m_dir = std::make_unique<DataFolder>();
 }
 
 void TestQvnServer::cleanup()
@@ -177,7 +87,7 @@ void TestQvnServer::cleanup()
 void TestQvnServer::startLineNamesServerAndPorts()
 {
     ServerProcess server(m_dir->path());
-    QVERIFY2(server.waitStarted(), qPrintable(server.line() + server.errorText()));
+    QVERIFY2(server.start(), qPrintable(server.why()));
     QCOMPARE(server.entry(), QStringLiteral("testsrv@127.0.0.1:%1").arg(server.port()));
     QVERIFY(server.discoveryPort() != 0);
     QVERIFY(server.stderrContains(QStringLiteral("Serving")));
@@ -186,11 +96,11 @@ void TestQvnServer::startLineNamesServerAndPorts()
 void TestQvnServer::twoClientsSeeLocksAndCount()
 {
     ServerProcess server(m_dir->path());
-    QVERIFY(server.waitStarted());
+    QVERIFY(server.start());
     auto a = RemoteEngine::forServer(server.entry());
     auto sa = a->createSession();
     QCOMPARE(a->clientCount(), 1);
-    auto b = RemoteEngine::forServer(server.endpoint());
+    auto b = RemoteEngine::forServer(server.address());
     auto sb = b->createSession();
     QCOMPARE(a->clientCount(), 2);
 
@@ -209,13 +119,13 @@ void TestQvnServer::twoClientsSeeLocksAndCount()
 void TestQvnServer::killedClientReleasesLockAndTransaction()
 {
     ServerProcess server(m_dir->path());
-    QVERIFY(server.waitStarted());
-    auto b = RemoteEngine::forServer(server.endpoint());
+    QVERIFY(server.start());
+    auto b = RemoteEngine::forServer(server.address());
     auto sb = b->createSession();
     const db::Row row = sb->insertRecord(QStringLiteral("Products"), product(QStringLiteral("P1")), T);
 
     QProcess helper;
-    helper.start(helperProgram(), {server.endpoint(), QString::number(row.id)});
+    helper.start(helperProgram(), {server.address(), QString::number(row.id)});
     QVERIFY(helper.waitForStarted(10000));
     QVERIFY(waitFor([&] { return helper.canReadLine() || (helper.waitForReadyRead(50), helper.canReadLine()); }, 15000));
     QCOMPARE(helper.readLine().trimmed(), QByteArray("ready"));
@@ -234,7 +144,7 @@ void TestQvnServer::killedClientReleasesLockAndTransaction()
 void TestQvnServer::discoveryOnLoopbackFindsServerAndAlias()
 {
     ServerProcess server(m_dir->path());
-    QVERIFY(server.waitStarted());
+    QVERIFY(server.start());
     const QList<net::DiscoveredServer> found =
         net::discover(500, {QHostAddress(QHostAddress::LocalHost)}, server.discoveryPort());
     QCOMPARE(found.size(), 1);
@@ -245,8 +155,8 @@ void TestQvnServer::discoveryOnLoopbackFindsServerAndAlias()
 void TestQvnServer::malformedAndOversizedRequestsDoNotStopServer()
 {
     ServerProcess server(m_dir->path());
-    QVERIFY(server.waitStarted());
-    auto good = RemoteEngine::forServer(server.endpoint());
+    QVERIFY(server.start());
+    auto good = RemoteEngine::forServer(server.address());
     auto sg = good->createSession();
 
     QByteArray oversized(4, 0);
@@ -278,9 +188,9 @@ void TestQvnServer::peerOutsideAllowedNetworksIsRefused()
 {
     ServerProcess server(m_dir->path(), {QStringLiteral("--allow"), QStringLiteral("10.0.0.0/8"),
                                          QStringLiteral("--allow"), QStringLiteral("192.168.7.0/24")});
-    QVERIFY(server.waitStarted());
+    QVERIFY(server.start());
     try {
-        RemoteEngine::forServer(server.endpoint())->connectNow();
+        RemoteEngine::forServer(server.address())->connectNow();
         QFAIL("a peer outside the allowed networks was served");
     } catch (const DbError &e) {
         QCOMPARE(e.kind(), DbError::Kind::Connection);
@@ -295,13 +205,14 @@ void TestQvnServer::peerOutsideAllowedNetworksIsRefused()
 void TestQvnServer::secondServerOnSameFolderRefusesToStart()
 {
     ServerProcess first(m_dir->path());
-    QVERIFY(first.waitStarted());
+    QVERIFY(first.start());
     ServerProcess second(m_dir->path());
+    second.launch();
     QCOMPARE(second.waitExit(), 3);
     QVERIFY2(second.errorText().contains(QStringLiteral("is in use by another program")), qPrintable(second.errorText()));
     QVERIFY(server::isTableFileInUse(QDir(m_dir->path()).filePath(QStringLiteral("Invs.FF2"))));
     // The first one goes on serving.
-    auto a = RemoteEngine::forServer(first.endpoint());
+    auto a = RemoteEngine::forServer(first.address());
     QCOMPARE(a->clientCount(), 1);
 }
 
@@ -310,7 +221,8 @@ void TestQvnServer::initCreatesAndRefusesFolderWithTables()
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("company"));
     QProcess init;
-    init.start(serverProgram(), {QStringLiteral("--init"), folder, QStringLiteral("--company"), QStringLiteral("Acme")});
+    init.start(ServerProcess::program(),
+               {QStringLiteral("--init"), folder, QStringLiteral("--company"), QStringLiteral("Acme")});
     QVERIFY(init.waitForFinished(30000));
     QCOMPARE(init.exitCode(), 0);
     const QString out = QString::fromLocal8Bit(init.readAllStandardOutput());
@@ -325,23 +237,19 @@ void TestQvnServer::initCreatesAndRefusesFolderWithTables()
     }
 
     // A folder that holds table files is refused, and left as it was.
-    const QByteArray before = [&] {
-        QFile f(QDir(folder).filePath(QStringLiteral("pwords.FF2")));
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }();
+    const QByteArray before = readAll(QDir(folder).filePath(QStringLiteral("pwords.FF2")));
     QProcess again;
-    again.start(serverProgram(), {QStringLiteral("--init"), folder, QStringLiteral("--admin-password"), QStringLiteral("x")});
+    again.start(ServerProcess::program(),
+                {QStringLiteral("--init"), folder, QStringLiteral("--admin-password"), QStringLiteral("x")});
     QVERIFY(again.waitForFinished(30000));
     QCOMPARE(again.exitCode(), 1);
     QVERIFY(QString::fromLocal8Bit(again.readAllStandardError()).contains(QStringLiteral("already holds table files")));
-    QFile f(QDir(folder).filePath(QStringLiteral("pwords.FF2")));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), before);
+    QVERIFY(!before.isEmpty());
+    QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("pwords.FF2"))), before);
 
     // Given a password, none is printed.
     QProcess quiet;
-    quiet.start(serverProgram(), {QStringLiteral("--init"), dir.filePath(QStringLiteral("second")),
+    quiet.start(ServerProcess::program(), {QStringLiteral("--init"), dir.filePath(QStringLiteral("second")),
                                   QStringLiteral("--admin-password"), QStringLiteral("-")});
     QVERIFY(quiet.waitForStarted(10000));
     quiet.write("hunter22\n");
@@ -358,8 +266,8 @@ void TestQvnServer::sigtermRollsBackAndReleasesFiles()
     const QString products = QDir(m_dir->path()).filePath(QStringLiteral("Products.FF2"));
     {
         ServerProcess server(m_dir->path());
-        QVERIFY(server.waitStarted());
-        auto a = RemoteEngine::forServer(server.endpoint());
+        QVERIFY(server.start());
+        auto a = RemoteEngine::forServer(server.address());
         auto sa = a->createSession();
         sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("KEPT")), T);
         sa->beginTransaction(T);
@@ -401,13 +309,10 @@ void TestQvnServer::configFile()
     QFETCH(QString, text);
     QFETCH(int, exitCode);
     QFETCH(QString, expect);
-    QFile conf(QDir(m_dir->path()).filePath(QStringLiteral("qvnserver.conf")));
-    QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write(text.toUtf8());
-    conf.close();
+    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), text.toUtf8());
     // No --name here, so the file's name shows.
     QProcess p;
-    p.start(serverProgram(), {m_dir->path(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+    p.start(ServerProcess::program(), {m_dir->path(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
                               QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--discovery-port"),
                               QStringLiteral("off"), QStringLiteral("--single-user"), QStringLiteral("off")});
     if (exitCode >= 0) {

@@ -2,7 +2,12 @@
 // errors, locks and transactions across clients, pipelined writes, time-outs, lost links,
 // the ping rule, refusals and malformed requests, discovery and the connection manager.
 
-#include "ServerFixture.h"
+#include "support/DataFolder.h"
+#include "support/DbErrors.h"
+#include "support/ForwardingEngine.h"
+#include "support/RawFrames.h"
+#include "support/ServerThread.h"
+#include "support/Wait.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -40,69 +45,30 @@ QStringList product(const QString &code, const QString &desc = {})
     return v;
 }
 
-DbError::Kind kindOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const DbError &e) {
-        return e.kind();
-    }
-    return DbError::Kind(-1);
-}
-
 // An engine whose sessions give their transaction up on the write of the product code
 // "GIVEUP", as SQLite does on a full disk or an I/O error: rolled back, then the error.
-class GivingUpSession final : public db::SessionBackend {
+class GivingUpSession final : public ForwardingSession {
 public:
-    explicit GivingUpSession(std::unique_ptr<db::SessionBackend> inner) : m(std::move(inner)) {}
-    db::TableDef openTable(const QString &t, int ms) override { return m->openTable(t, ms); }
-    void closeTable(const QString &t) override { m->closeTable(t); }
-    QList<db::Row> fetch(const db::FetchRequest &q) override { return m->fetch(q); }
-    qint64 count(const QString &t, const db::FilterProgram &f, int fms, int ms) override
-    {
-        return m->count(t, f, fms, ms);
-    }
-    std::optional<db::Row> readRecord(const QString &t, qint64 id, int ms) override { return m->readRecord(t, id, ms); }
+    using ForwardingSession::ForwardingSession;
     db::Row insertRecord(const QString &t, const QStringList &v, int ms) override
     {
-        if (v.value(0) == QLatin1String("GIVEUP") && m->inTransaction()) {
-            m->rollbackTransaction();
+        if (v.value(0) == QLatin1String("GIVEUP") && inner().inTransaction()) {
+            inner().rollbackTransaction();
             throw DbError(DbError::Kind::Io, QStringLiteral("The file Products.FF2 cannot be written (disk full)"));
         }
-        return m->insertRecord(t, v, ms);
+        return ForwardingSession::insertRecord(t, v, ms);
     }
-    db::Row updateRecord(const QString &t, qint64 id, const QStringList &v, int ms) override
-    {
-        return m->updateRecord(t, id, v, ms);
-    }
-    void deleteRecord(const QString &t, qint64 id, int ms) override { m->deleteRecord(t, id, ms); }
-    void emptyTable(const QString &t, int ms) override { m->emptyTable(t, ms); }
-    void lockRecord(const QString &t, qint64 id) override { m->lockRecord(t, id); }
-    void unlockRecord(const QString &t, qint64 id) override { m->unlockRecord(t, id); }
-    void beginTransaction(int ms) override { m->beginTransaction(ms); }
-    void commitTransaction(int ms) override { m->commitTransaction(ms); }
-    void rollbackTransaction() override { m->rollbackTransaction(); }
-    bool inTransaction() const override { return m->inTransaction(); }
-    db::Row drawCounter(const QString &t, int ms) override { return m->drawCounter(t, ms); }
-
-private:
-    std::unique_ptr<db::SessionBackend> m;
 };
 
-class GivingUpEngine final : public db::Engine {
+class GivingUpEngine final : public ForwardingEngine {
 public:
-    explicit GivingUpEngine(const QString &folder) : m(folder) {}
-    std::unique_ptr<db::SessionBackend> createSession() override
-    {
-        return std::make_unique<GivingUpSession>(m.createSession());
-    }
-    int clientCount() override { return m.clientCount(); }
-    int startPackTable(const QString &t) override { return m.startPackTable(t); }
-    int startReindexTable(const QString &t, int i) override { return m.startReindexTable(t, i); }
-    db::TaskStatus taskStatus(int id) override { return m.taskStatus(id); }
+    using ForwardingEngine::ForwardingEngine;
 
-private:
-    db::LocalEngine m;
+protected:
+    std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) override
+    {
+        return std::make_unique<GivingUpSession>(std::move(session));
+    }
 };
 
 // Server connections on an engine of the test's own, taken by a listener in a thread of its own.
@@ -197,7 +163,7 @@ private slots:
     void packAndTaskStatusOverTheLink();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DataFolder> m_dir;
     std::unique_ptr<ServerThread> m_server;
 
     void startServer(const std::function<void(server::ServerSettings &)> &adjust = {})
@@ -211,16 +177,14 @@ private:
     }
     std::unique_ptr<RemoteEngine> client(RemoteEngine::Options options = {})
     {
-        return RemoteEngine::forServer(m_server->endpoint(), proto::DefaultAlias, options);
+        return RemoteEngine::forServer(m_server->address(), proto::DefaultAlias, options);
     }
 };
 
 void TestRemote::init()
 {
     remote::setReplyGraceMs(1000);
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    makeCompany(m_dir->path());
+    m_dir = std::make_unique<DataFolder>();
     startServer();
 }
 
@@ -247,8 +211,7 @@ void TestRemote::errorsTravelWithKindAndMessage()
 {
     QFETCH(int, which);
     // The same request on the same data in process gives the error to compare with.
-    QTemporaryDir localDir;
-    makeCompany(localDir.path());
+    DataFolder localDir;
     db::LocalEngine local(localDir.path());
     auto remoteEngine = client();
     auto run = [&](db::SessionBackend &s) -> DbError {
@@ -555,9 +518,7 @@ void TestRemote::lockRefusedInTransactionStopsTheCommit()
 
 void TestRemote::transactionGivenUpUnderPipelinedWritesWritesNothingMore()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    makeCompany(dir.path());
+    DataFolder dir;
     GivingUpEngine engine(dir.path());
     ConnectionsThread connections(&engine);
     const quint16 port = connections.startListening();
@@ -758,7 +719,7 @@ void TestRemote::peerOutsideAllowedNetworksIsRefused()
 
 void TestRemote::unknownAliasAndOtherVersionAreRefused()
 {
-    auto other = RemoteEngine::forServer(m_server->endpoint(), QStringLiteral("OTHER"), {});
+    auto other = RemoteEngine::forServer(m_server->address(), QStringLiteral("OTHER"), {});
     QCOMPARE(kindOf([&] { other->connectNow(); }), DbError::Kind::Connection);
 
     QTcpSocket s;
@@ -772,7 +733,7 @@ void TestRemote::unknownAliasAndOtherVersionAreRefused()
 
     // The description alone is answered, and the asker is no client.
     const remote::ServerInfo info =
-        Channel::describe(*remote::Endpoint::fromServerEntry(m_server->endpoint()), 5000);
+        Channel::describe(*remote::Endpoint::fromServerEntry(m_server->address()), 5000);
     QCOMPARE(info.name, QStringLiteral("testsrv"));
     QCOMPARE(info.aliases, QStringList{QStringLiteral("NWSTK")});
     QCOMPARE(info.clientId, qint64(0));

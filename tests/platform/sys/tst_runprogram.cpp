@@ -3,12 +3,15 @@
 
 #include "platform/sys/RunProgram.h"
 #include "platform/ui/Dialogs.h"
+#include "support/TestFiles.h"
+#include "support/WindowChecks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace qvn::test;
 using namespace qvn::ui;
 
 class TestRunProgram : public QObject
@@ -16,6 +19,7 @@ class TestRunProgram : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { setApplicationTitle(QStringLiteral("QV Stockwright Summit")); }
+    void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
     void failureShowsTheMessage_data();
     void failureShowsTheMessage();
     void startsWithArgumentsAsGivenInTheCurrentFolder();
@@ -48,17 +52,11 @@ void TestRunProgram::startsWithArgumentsAsGivenInTheCurrentFolder()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString program = dir.filePath(QStringLiteral("probe"));
-    {
-        QFile f(program);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n"
-                "out=\"$1\"; shift\n"
-                "pwd -P > \"$out.tmp\"\n"
-                "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.tmp\"; done\n"
-                "mv \"$out.tmp\" \"$out\"\n");
-        f.close();
-        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    }
+    writeExecutable(program, "#!/bin/sh\n"
+                             "out=\"$1\"; shift\n"
+                             "pwd -P > \"$out.tmp\"\n"
+                             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out.tmp\"; done\n"
+                             "mv \"$out.tmp\" \"$out\"\n");
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("work")));
     const QString work = QDir(dir.filePath(QStringLiteral("work"))).canonicalPath();
     const QString out = dir.filePath(QStringLiteral("out.txt"));
@@ -76,9 +74,7 @@ void TestRunProgram::startsWithArgumentsAsGivenInTheCurrentFolder()
     QVN_VERIFY_DIALOG_SCRIPT(script);
 
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), 20000);
-    QFile f(out);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(readAll(out)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines, QStringList{work} + args);
     QVERIFY(!QFile::exists(QDir(work).filePath(QStringLiteral("hacked"))));
     QVERIFY(!QFile::exists(QDir(work).filePath(QStringLiteral("hacked2"))));

@@ -2,6 +2,7 @@
 // and loud failure (never blocking) when a box or form comes that the test did not expect.
 
 #include "platform/ui/Dialogs.h"
+#include "support/WindowChecks.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -67,6 +68,7 @@ class TestDialogs : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
     void queuedAnswers_data();
     void queuedAnswers();
     void recordsMessagesExactly();

@@ -3,6 +3,7 @@
 
 #include "platform/ui/Form.h"
 #include "platform/ui/WindowPosition.h"
+#include "support/WindowChecks.h"
 
 #include <QFile>
 #include <QFontInfo>
@@ -48,6 +49,7 @@ void TestForm::cleanup()
     setWindowPositionFile(QString());
     delete m_dir;
     m_dir = nullptr;
+    qvn::test::verifyNoTopLevelWindowsLeft();
 }
 
 void TestForm::fontRuleAtCreation()

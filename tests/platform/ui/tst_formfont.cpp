@@ -2,6 +2,7 @@
 // system has it, grows by one point, else takes "Tahoma" at its old size. Controls without their own font follow.
 
 #include "platform/ui/FormFont.h"
+#include "support/WindowChecks.h"
 
 #include <QFontInfo>
 #include <QLabel>
@@ -14,6 +15,7 @@ class TestFormFont : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
     void rule_data();
     void rule();
     void styleIsKept();

@@ -9,11 +9,13 @@
 #include "platform/db/Table.h"
 #include "platform/db/TableFile.h"
 #include "platform/ui/TableModel.h"
+#include "support/DataFolder.h"
+#include "support/ForwardingEngine.h"
+#include "support/WindowChecks.h"
 
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -56,14 +58,15 @@ struct Counts {
     int counts = 0;
 };
 
-class CountingSession final : public db::SessionBackend {
+class CountingSession final : public test::ForwardingSession {
 public:
-    CountingSession(std::unique_ptr<db::SessionBackend> inner, Counts &counts) : m_in(std::move(inner)), m_c(counts) {}
-    db::TableDef openTable(const QString &t, int ms) override { return m_in->openTable(t, ms); }
-    void closeTable(const QString &t) override { m_in->closeTable(t); }
+    CountingSession(std::unique_ptr<db::SessionBackend> inner, Counts &counts)
+        : ForwardingSession(std::move(inner)), m_c(counts)
+    {
+    }
     QList<db::Row> fetch(const db::FetchRequest &r) override
     {
-        QList<db::Row> rows = m_in->fetch(r);
+        QList<db::Row> rows = ForwardingSession::fetch(r);
         ++m_c.fetches;
         m_c.rows += rows.size();
         return rows;
@@ -71,47 +74,24 @@ public:
     qint64 count(const QString &t, const db::FilterProgram &f, int fms, int ms) override
     {
         ++m_c.counts;
-        return m_in->count(t, f, fms, ms);
+        return ForwardingSession::count(t, f, fms, ms);
     }
-    std::optional<db::Row> readRecord(const QString &t, qint64 id, int ms) override { return m_in->readRecord(t, id, ms); }
-    db::Row insertRecord(const QString &t, const QStringList &v, int ms) override { return m_in->insertRecord(t, v, ms); }
-    db::Row updateRecord(const QString &t, qint64 id, const QStringList &v, int ms) override
-    {
-        return m_in->updateRecord(t, id, v, ms);
-    }
-    void deleteRecord(const QString &t, qint64 id, int ms) override { m_in->deleteRecord(t, id, ms); }
-    void emptyTable(const QString &t, int ms) override { m_in->emptyTable(t, ms); }
-    void lockRecord(const QString &t, qint64 id) override { m_in->lockRecord(t, id); }
-    void unlockRecord(const QString &t, qint64 id) override { m_in->unlockRecord(t, id); }
-    void beginTransaction(int ms) override { m_in->beginTransaction(ms); }
-    void commitTransaction(int ms) override { m_in->commitTransaction(ms); }
-    void rollbackTransaction() override { m_in->rollbackTransaction(); }
-    bool inTransaction() const override { return m_in->inTransaction(); }
-    db::Row drawCounter(const QString &t, int ms) override { return m_in->drawCounter(t, ms); }
 
 private:
-    std::unique_ptr<db::SessionBackend> m_in;
     Counts &m_c;
 };
 
-class CountingEngine final : public db::Engine {
+class CountingEngine final : public test::ForwardingEngine {
 public:
-    explicit CountingEngine(const QString &folder) : m_in(folder) {}
-    std::unique_ptr<db::SessionBackend> createSession() override
-    {
-        return std::make_unique<CountingSession>(m_in.createSession(), counts);
-    }
-    int clientCount() override { return m_in.clientCount(); }
-    int startPackTable(const QString &t) override { return m_in.startPackTable(t); }
-    int startReindexTable(const QString &t, int i) override { return m_in.startReindexTable(t, i); }
-    db::TaskStatus taskStatus(int id) override { return m_in.taskStatus(id); }
-
+    using ForwardingEngine::ForwardingEngine;
     Counts counts;
 
-private:
-    db::LocalEngine m_in;
+protected:
+    std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) override
+    {
+        return std::make_unique<CountingSession>(std::move(session), counts);
+    }
 };
-
 
 const QList<ui::TableColumn> kColumns{{QStringLiteral("code"), QStringLiteral("Item Code")},
                                       {QStringLiteral("Name"), QString()}};
@@ -141,7 +121,7 @@ private slots:
 private:
     void openBig(const QString &index);
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<test::DataFolder> m_data;
     std::unique_ptr<CountingEngine> m_engine;
     std::unique_ptr<db::Database> m_db;
     std::unique_ptr<db::Table> m_table;
@@ -157,8 +137,8 @@ void TestTableModel::initTestCase()
                                      {{QStringLiteral("Code"), codeOf(i)},
                                       {QStringLiteral("Name"), nameOf(i)},
                                       {QStringLiteral("Kind"), kindOf(i)}}});
-    db::createDatabase(m_dir.path(), {itemsDef()}, records);
-    m_engine = std::make_unique<CountingEngine>(m_dir.path());
+    m_data = std::make_unique<test::DataFolder>(QList<db::TableDef>{itemsDef()}, records);
+    m_engine = std::make_unique<CountingEngine>(m_data->path());
 
     m_byName.resize(kBig);
     std::iota(m_byName.begin(), m_byName.end(), 0);
@@ -170,6 +150,7 @@ void TestTableModel::cleanup()
 {
     m_table.reset();
     m_db.reset();
+    qvn::test::verifyNoTopLevelWindowsLeft();
 }
 
 void TestTableModel::openBig(const QString &index)
@@ -354,12 +335,11 @@ void TestTableModel::followsFilter()
 
 void TestTableModel::followsWrites()
 {
-    QTemporaryDir dir;
     QList<db::NewRecord> records;
     for (int i = 0; i < 10; ++i)
         records.append({QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i * 10)}, {QStringLiteral("Name"), nameOf(i)}}});
-    db::createDatabase(dir.path(), {itemsDef()}, records);
-    db::LocalEngine engine(dir.path());
+    test::DataFolder data({itemsDef()}, records);
+    db::LocalEngine &engine = *data.engine();
     db::Database database(&engine);
     db::Table table(&database, QStringLiteral("Items"));
     table.setIndexName(QStringLiteral("byCode"));
@@ -436,12 +416,11 @@ void TestTableModel::disabledControlsDoNotFollow()
 
 void TestTableModel::othersWritesShowAfterReload()
 {
-    QTemporaryDir dir;
     QList<db::NewRecord> records;
     for (int i = 0; i < 100; ++i)
         records.append({QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i)}}});
-    db::createDatabase(dir.path(), {itemsDef()}, records);
-    db::LocalEngine engine(dir.path());
+    test::DataFolder data({itemsDef()}, records);
+    db::LocalEngine &engine = *data.engine();
     db::Database database(&engine);
     db::Table table(&database, QStringLiteral("Items"));
     table.setIndexName(QStringLiteral("byCode"));

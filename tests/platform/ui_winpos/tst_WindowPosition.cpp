@@ -1,5 +1,5 @@
 #include "platform/files/IniFile.h"
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 #include "platform/ui/WindowPosition.h"
 
 #include <QFile>
@@ -17,9 +17,7 @@ const QRect kArea(0, 0, 1920, 1040);
 QString writeIni(const QTemporaryDir &dir, const QByteArray &text)
 {
     const QString path = dir.filePath(QStringLiteral("QVNStock.INI"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
-        qFatal("cannot write test file");
+    writeAll(path, text);
     return path;
 }
 

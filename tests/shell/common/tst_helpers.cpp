@@ -1,6 +1,7 @@
 #include "platform/core/DateFormat.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/Helpers.h"
+#include "support/WindowChecks.h"
 
 #include <QApplication>
 #include <QRandomGenerator>
@@ -46,6 +47,7 @@ class TestHelpers : public QObject {
 
 private slots:
     void init();
+    void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
 
     void padLeft_data();
     void padLeft();

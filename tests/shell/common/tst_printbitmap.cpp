@@ -4,6 +4,7 @@
 #include "platform/print/RecordingCanvas.h"
 #include "shell/common/PrintBitmap.h"
 #include "shell/common/PrinterScale.h"
+#include "support/WindowChecks.h"
 
 #include <QtTest>
 
@@ -13,6 +14,7 @@ class TestPrintBitmap : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
     void sizes_data();
     void sizes();
     void purchaseOrderPair();

@@ -17,6 +17,8 @@
 #include "platform/files/RtfWriter.h"
 #include "shell/dialogs/ShipWin.h"
 #include "shell/dialogs/TimerForm.h"
+#include "support/TestFiles.h"
+#include "support/WindowChecks.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -36,6 +38,7 @@
 #include <QtTest>
 
 using namespace qvn;
+using namespace qvn::test;
 using namespace qvn::ui;
 
 class TestDialogs : public QObject
@@ -43,6 +46,7 @@ class TestDialogs : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
 
     void calendarDateText_data();
     void calendarDateText();
@@ -404,11 +408,7 @@ void TestDialogs::viewerSavesRichText()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QStringLiteral("custlist"));
-    {
-        QFile old(target + QStringLiteral(".RTF"));
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
-    }
+    writeAll(target + QStringLiteral(".RTF"), "old contents");
     TListWindow w;
     QCOMPARE(w.LView->font().family(), QStringLiteral("Courier New"));
     QCOMPARE(w.LView->lineWrapMode(), QTextEdit::NoWrap);
@@ -488,11 +488,7 @@ void TestDialogs::viewerOverwritesWithoutAsking()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QStringLiteral("Vendor.RTF"));
-    {
-        QFile old(target);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("old contents");
-    }
+    writeAll(target, "old contents");
     TListWindow w;
     w.LView->setPlainText(QStringLiteral("Vendor List"));
     ListFileName = QStringLiteral("Vendor");

@@ -2,7 +2,6 @@
 // columns (searched in a fresh company database), and the window driven through its named widgets: results
 // sorted and the first focused, nothing found, a database error, the list's double-click and heading click.
 
-#include "platform/db/CompanyDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
@@ -11,12 +10,13 @@
 #include "shell/session/DataModule.h"
 #include "shell/dialogs/FindBox.h"
 #include "shell/common/FrameShape.h"
+#include "support/DataFolder.h"
+#include "support/WindowChecks.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -65,18 +65,14 @@ private slots:
 private:
     Table *table(const QString &name) { return m_tables.value(name); }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<db::LocalEngine> m_engine;
+    test::DataFolder m_company;
     std::unique_ptr<db::Database> m_db;
     QHash<QString, Table *> m_tables;
 };
 
 void TestFindBox::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    db::createCompanyDatabase(m_dir.path(), db::CompanyInitOptions{QStringLiteral("Test Co"), QStringLiteral("pw")});
-    m_engine = std::make_unique<db::LocalEngine>(m_dir.path());
-    m_db = std::make_unique<db::Database>(m_engine.get());
+    m_db = std::make_unique<db::Database>(m_company.engine());
     for (const char *name : {"Invs", "PORec", "Customer", "Vendors", "Products"}) {
         auto *t = new Table(m_db.get(), QString::fromLatin1(name), this);
         t->open();
@@ -114,7 +110,6 @@ void TestFindBox::cleanupTestCase()
     qDeleteAll(m_tables);
     m_tables.clear();
     m_db.reset();
-    m_engine.reset();
 }
 
 void TestFindBox::cleanup()
@@ -123,6 +118,7 @@ void TestFindBox::cleanup()
         if (!t->isOpen())
             t->open();
     }
+    qvn::test::verifyNoTopLevelWindowsLeft();
 }
 
 void TestFindBox::searchText_data()
@@ -429,7 +425,7 @@ void TestFindBox::dialogDoubleClickAnywhereInTheList()
 
 void TestFindBox::dialogUsesTheDataModuleByDefault()
 {
-    TDataModule1 module(m_engine.get());
+    TDataModule1 module(m_company.engine());
     DataModule1 = &module;
     const auto lookup = FindTableLookup;
     FindTableLookup = nullptr;

@@ -2,6 +2,7 @@
 // running instance forward and ends.
 
 #include "platform/sys/SingleInstance.h"
+#include "support/WindowChecks.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -73,6 +74,7 @@ void TestSingleInstance::cleanup()
         qvn::sys::ReleaseStartMutex();
     delete m_gate;
     m_gate = nullptr;
+    qvn::test::verifyNoTopLevelWindowsLeft();
 }
 
 void TestSingleInstance::startLockIsReentrant()

@@ -1,65 +1,17 @@
 // The data module: its components with their names and settings, the index each table opens
 // on, counter draws through the module, and the module's two ways of getting its engine.
 
-#include "platform/db/CompanyDatabase.h"
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
 #include "shell/session/DataModule.h"
+#include "support/DataFolder.h"
+#include "support/FakeTransport.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 
 using namespace qvn;
-
-namespace {
-
-struct Company {
-    QTemporaryDir dir;
-    std::unique_ptr<db::LocalEngine> engine;
-
-    Company()
-    {
-        db::createCompanyDatabase(dir.path(), db::CompanyInitOptions{QStringLiteral("Test Co"), QStringLiteral("secret1")});
-        engine = std::make_unique<db::LocalEngine>(dir.path());
-    }
-};
-
-// Transports that keep their settings and reach no server (the program's real ones speak TCP).
-class StubTransport final : public net::Transport {
-public:
-    net::TffProtocolType protocol() const override { return m_protocol; }
-    void setProtocol(net::TffProtocolType p) override { m_protocol = p; }
-    QString serverName() const override { return m_name; }
-    void setServerName(const QString &n) override { m_name = n; }
-    bool isEnabled() const override { return m_enabled; }
-    void setEnabled(bool e) override { m_enabled = e; }
-    bool respondToBroadcasts() const override { return m_respond; }
-    void setRespondToBroadcasts(bool r) override { m_respond = r; }
-    void startup() override {}
-    void shutdown() override {}
-    bool isSupported(net::TffProtocolType) const override { return true; }
-    QStringList broadcastForServers(int) override { return {}; }
-    QStringList readAliases(int, const net::LoginRequest &) override { return {}; }
-    int connect(const QString &, quint32, int, qint64 &) override { return net::ResultServerNotFound; }
-    bool isConnected() const override { return false; }
-    void disconnect() override {}
-
-private:
-    net::TffProtocolType m_protocol = net::TffProtocolType::ptSingleUser;
-    QString m_name;
-    bool m_enabled = false;
-    bool m_respond = false;
-};
-
-class StubFactory final : public net::TransportFactory {
-public:
-    std::unique_ptr<net::Transport> createTransport() override { return std::make_unique<StubTransport>(); }
-    quint32 passwordHash(const QString &) const override { return 0; }
-};
-
-} // namespace
 
 class TestDataModule : public QObject {
     Q_OBJECT
@@ -109,8 +61,8 @@ void TestDataModule::tableComponents()
     QFETCH(int, timeout);
     QFETCH(QString, indexOnOpen);
 
-    Company company;
-    TDataModule1 module(company.engine.get());
+    test::DataFolder company;
+    TDataModule1 module(company.engine());
     auto *table = module.findChild<db::Table *>(component, Qt::FindDirectChildrenOnly);
     QVERIFY2(table, qPrintable(component));
     QCOMPARE(table->tableName(), tableName);
@@ -128,8 +80,8 @@ void TestDataModule::tableComponents()
 
 void TestDataModule::chainComponents()
 {
-    Company company;
-    TDataModule1 module(company.engine.get());
+    test::DataFolder company;
+    TDataModule1 module(company.engine());
 
     net::TFFConnectionManager *t = module.NLegTrans;
     QVERIFY(t);
@@ -150,8 +102,8 @@ void TestDataModule::chainComponents()
     QVERIFY(!t->OnLogin && !t->OnFoundServer && !t->OnFoundNIC && !t->OnGetStoredProtocol && !t->OnSaveProtocol);
 
     QCOMPARE(module.findChild<QObject *>(QStringLiteral("NBServEng")), module.NBServEng);
-    QCOMPARE(module.NBServEng->engine(), company.engine.get());
-    QCOMPARE(module.serverEngine(), company.engine.get());
+    QCOMPARE(module.NBServEng->engine(), company.engine());
+    QCOMPARE(module.serverEngine(), company.engine());
     QCOMPARE(module.NBServEng->transport(), static_cast<net::Transport *>(module.NLegTrans));
 
     QCOMPARE(module.findChild<QObject *>(QStringLiteral("NBClientN")), module.NBClientN);
@@ -166,17 +118,17 @@ void TestDataModule::chainComponents()
     QCOMPARE(module.ThisDB->property("AliasName").toString(), QStringLiteral("NWSTK"));
     QCOMPARE(module.ThisDB->property("DatabaseName").toString(), QStringLiteral("MyDB"));
     QCOMPARE(module.ThisDB->property("SessionName").toString(), QStringLiteral("NBSession"));
-    QCOMPARE(module.ThisDB->engine(), company.engine.get());
+    QCOMPARE(module.ThisDB->engine(), company.engine());
     QCOMPARE(module.ThisDB->tables().size(), 15);
 }
 
 void TestDataModule::noTableOpenAtStart()
 {
-    Company company;
-    TDataModule1 module(company.engine.get());
+    test::DataFolder company;
+    TDataModule1 module(company.engine());
     // Nothing connects until the login opens the database.
     QVERIFY(!module.ThisDB->isOpen());
-    QCOMPARE(company.engine->clientCount(), 0);
+    QCOMPARE(company.engine()->clientCount(), 0);
     for (db::Table *t : module.ThisDB->tables())
         QVERIFY2(!t->isOpen(), qPrintable(t->objectName()));
 }
@@ -197,8 +149,8 @@ void TestDataModule::designIndexUnlessCallerChoseAnother()
     QFETCH(QString, designIndex);
     QFETCH(QString, other);
 
-    Company company;
-    TDataModule1 module(company.engine.get());
+    test::DataFolder company;
+    TDataModule1 module(company.engine());
     auto *table = module.findChild<db::Table *>(component);
     QVERIFY(table);
 
@@ -220,7 +172,7 @@ void TestDataModule::designIndexUnlessCallerChoseAnother()
     table->close();
 
     // A second module starts on the design index again.
-    TDataModule1 second(company.engine.get());
+    TDataModule1 second(company.engine());
     auto *fresh = second.findChild<db::Table *>(component);
     fresh->open();
     QCOMPARE(fresh->indexName(), designIndex);
@@ -228,9 +180,9 @@ void TestDataModule::designIndexUnlessCallerChoseAnother()
 
 void TestDataModule::counterDrawsThroughModule()
 {
-    Company company;
-    TDataModule1 module(company.engine.get());
-    TDataModule1 other(company.engine.get()); // a second workstation
+    test::DataFolder company;
+    TDataModule1 module(company.engine());
+    TDataModule1 other(company.engine()); // a second workstation
 
     module.nxtnumTbl->open();
     QCOMPARE(module.nxtnumTbl->drawCounter(), QStringLiteral("1001"));
@@ -238,7 +190,7 @@ void TestDataModule::counterDrawsThroughModule()
     other.nxtnumTbl->open();
     QCOMPARE(other.nxtnumTbl->drawCounter(), QStringLiteral("1002"));
     QCOMPARE(module.nxtnumTbl->drawCounter(), QStringLiteral("1003"));
-    QCOMPARE(company.engine->clientCount(), 2);
+    QCOMPARE(company.engine()->clientCount(), 2);
 
     // Appended in order: the last record holds the last number drawn.
     other.nxtnumTbl->last();
@@ -252,8 +204,8 @@ void TestDataModule::counterDrawsThroughModule()
 
 void TestDataModule::invoiceFilterSettings()
 {
-    Company company;
-    TDataModule1 module(company.engine.get());
+    test::DataFolder company;
+    TDataModule1 module(company.engine());
     QCOMPARE(module.InvTbl->filterTimeout(), 1000);
     QCOMPARE(module.ProdTbl->filterTimeout(), 0);
 
@@ -276,12 +228,13 @@ void TestDataModule::invoiceFilterSettings()
 
 void TestDataModule::engineFromFactory()
 {
-    QTemporaryDir dir;
-    db::createCompanyDatabase(dir.path(), db::CompanyInitOptions{QStringLiteral("Test Co"), QStringLiteral("secret1")});
+    test::DataFolder dir;
     net::TFFConnectionManager *seenTransport = nullptr;
     QString seenAlias;
+    test::FakeNetwork nobody; // its transports reach no server (the program's real ones speak TCP)
+    const auto transports = std::make_shared<test::FakeTransportFactory>(&nobody);
     {
-        TDataModule1 module(std::make_shared<StubFactory>(), [&](const TDataModule1::EngineContext &context) {
+        TDataModule1 module(transports, [&](const TDataModule1::EngineContext &context) {
             seenTransport = context.transport;
             seenAlias = context.aliasName;
             // The manager is set up before the engine is made on it.
@@ -302,7 +255,7 @@ void TestDataModule::engineFromFactory()
 
     bool refused = false;
     try {
-        TDataModule1 module(std::make_shared<StubFactory>(),
+        TDataModule1 module(transports,
                             [](const TDataModule1::EngineContext &) { return std::unique_ptr<db::Engine>(); });
     } catch (const std::invalid_argument &) {
         refused = true;
@@ -312,17 +265,17 @@ void TestDataModule::engineFromFactory()
 
 void TestDataModule::endingModuleEndsSession()
 {
-    Company company;
-    auto module = std::make_unique<TDataModule1>(company.engine.get());
+    test::DataFolder company;
+    auto module = std::make_unique<TDataModule1>(company.engine());
     DataModule1 = module.get();
-    TDataModule1 other(company.engine.get());
+    TDataModule1 other(company.engine());
 
     module->InvTbl->open();
     module->InvTbl->append();
     module->InvTbl->fieldByName(QStringLiteral("IvNum")).setAsString(QStringLiteral("A1001"));
     module->InvTbl->post();
     module->InvTbl->edit(); // holds the record's lock
-    QCOMPARE(company.engine->clientCount(), 1);
+    QCOMPARE(company.engine()->clientCount(), 1);
 
     other.InvTbl->open();
     other.InvTbl->first();
@@ -336,7 +289,7 @@ void TestDataModule::endingModuleEndsSession()
 
     module.reset();
     QCOMPARE(DataModule1, nullptr);
-    QCOMPARE(company.engine->clientCount(), 1);
+    QCOMPARE(company.engine()->clientCount(), 1);
     other.InvTbl->edit(); // the lock ended with the session
     other.InvTbl->cancel();
 }

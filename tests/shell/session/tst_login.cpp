@@ -3,12 +3,16 @@
 // The rules of the login (which rows and passwords it accepts, what it writes) are tested on the flow itself in
 // tst_loginflow.cpp.
 
-#include "LoginFixture.h"
+#include "support/CompanyFolder.h"
+#include "support/CompanyTables.h"
+#include "support/ScriptedLogin.h"
+#include "support/ServerProcess.h"
+#include "support/WindowChecks.h"
 
 #include "platform/core/DateFormat.h"
+#include "platform/db/PasswordHash.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/net/Discovery.h"
-#include "platform/remote/ClientTransport.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/session/CompanySettings.h"
 #include "shell/session/DataModule.h"
@@ -31,26 +35,13 @@
 #include <QTcpServer>
 #include <QtTest>
 
-using namespace loginfixture;
+using namespace qvn::test;
 using qvn::ui::DialogScript;
 
 namespace {
 
-struct Typed
-{
-    QString login = QStringLiteral("ADMIN");
-    QString password = QString::fromLatin1(kAdminPassword);
-    std::optional<QString> address; // unset: the server's address; set: as given
-};
-
-std::unique_ptr<TDataModule1> makeDataModule()
-{
-    return std::make_unique<TDataModule1>(
-        std::make_shared<qvn::remote::ClientTransportFactory>(),
-        [](const TDataModule1::EngineContext &ctx) -> std::unique_ptr<qvn::db::Engine> {
-            return std::make_unique<qvn::remote::RemoteEngine>(ctx.transport);
-        });
-}
+// What the user types; an address left unset is the server's.
+using Typed = LoginAnswer;
 
 QString today(qvn::ShortDatePattern pattern)
 {
@@ -85,25 +76,21 @@ private slots:
 
 private:
     bool startServer();
-    void queueLogin(DialogScript &script, const Typed &typed);
+    void queueLogin(DialogScript &script, Typed typed);
     QStringList adminRow(const QStringList &fields) { return readFields(*m_server, "pwords", fields); }
 
-    QTemporaryDir *m_dir = nullptr;
+    CompanyFolder *m_dir = nullptr;
     QString m_data;
     std::unique_ptr<ServerProcess> m_server;
     std::unique_ptr<TDataModule1> m_module;
     TMainForm *m_form = nullptr;
-    QString m_oldCurrent;
 };
 
 void TestLogin::init()
 {
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    m_oldCurrent = QDir::currentPath();
-    QDir::setCurrent(m_dir->path());
-    QVERIFY(QDir(m_dir->path()).mkdir("uls"));
-    m_data = makeCompany(m_dir->path());
+    m_dir = new CompanyFolder(CompanyFolder::Uls | CompanyFolder::Company);
+    m_dir->enter();
+    m_data = m_dir->dataPath();
     m_server = std::make_unique<ServerProcess>(m_data);
 
     ProgramEndRequested = false;
@@ -114,7 +101,7 @@ void TestLogin::init()
     DateOrder = QStringLiteral("M");
     qvn::net::setDiscoverySettings({{QHostAddress(QHostAddress::LocalHost)}, 9}); // nothing answers there
 
-    m_module = makeDataModule();
+    m_module = makeRemoteDataModule();
     DataModule1 = m_module.get();
     MyMsgBx = new TMyMsgBx;
     LoginQV = new TLoginQV;
@@ -133,9 +120,9 @@ void TestLogin::cleanup()
     m_module.reset();
     m_server.reset(); // stops the server
     qvn::testing::setBeforeRenameHook({});
-    QDir::setCurrent(m_oldCurrent);
     delete m_dir;
     m_dir = nullptr;
+    qvn::test::verifyNoTopLevelWindowsLeft();
 }
 
 bool TestLogin::startServer()
@@ -147,16 +134,11 @@ bool TestLogin::startServer()
     return true;
 }
 
-void TestLogin::queueLogin(DialogScript &script, const Typed &typed)
+void TestLogin::queueLogin(DialogScript &script, Typed typed)
 {
-    const QString address = typed.address.value_or(m_server->address());
-    script.onModal<TLoginQV>([typed, address](TLoginQV *d) {
-        d->ulogin->setText(typed.login);
-        d->upw->setText(typed.password);
-        d->NBIP->setText(address);
-        d->Button1->click();
-        return DialogScript::FormResult;
-    });
+    if (!typed.address)
+        typed.address = m_server->address();
+    qvn::test::queueLogin(script, typed);
 }
 
 void TestLogin::loginFillsSessionAndStampsUser()

@@ -2,10 +2,13 @@
 // running as its own process on loopback, the program's forms made as the program makes them, the main window
 // shown, the login dialog answered, and the login stamp read back from the server.
 
-#include "LoginFixture.h"
+#include "support/CompanyFolder.h"
+#include "support/CompanyTables.h"
+#include "support/ScriptedLogin.h"
+#include "support/ServerProcess.h"
+#include "support/WindowChecks.h"
 
 #include "platform/core/DateFormat.h"
-#include "platform/remote/ClientTransport.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/session/DataModule.h"
@@ -15,7 +18,6 @@
 #include "shell/main/ProgramStart.h"
 #include "shell/common/Session.h"
 #include "shell/settings/SettingsRecords.h"
-#include "shell/start/ShippedDefaults.h"
 #include "shell/common/StartFolder.h"
 #include "shell/start/StartSteps.h"
 #include "platform/sys/Workstation.h"
@@ -27,7 +29,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-using namespace loginfixture;
+using namespace qvn::test;
 using qvn::ui::DialogScript;
 
 class TestLoginEndToEnd : public QObject
@@ -35,24 +37,22 @@ class TestLoginEndToEnd : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
     void freshCompanyToLoggedInMainWindow();
 };
 
 void TestLoginEndToEnd::freshCompanyToLoggedInMainWindow()
 {
-    QTemporaryDir start;
-    QVERIFY(start.isValid());
-    const QString oldCurrent = QDir::currentPath();
-    QDir::setCurrent(start.path());
+    CompanyFolder start(CompanyFolder::ShippedDefaults);
+    start.enter();
 
     // The company, as the run command makes it.
     QProcess init;
-    init.start(QStringLiteral(QVN_QVNSERVER),
+    init.start(ServerProcess::program(),
                {"--init", start.path() + "/data", "--company", "End To End Ltd", "--admin-password", "Tr1cky pw"});
     QVERIFY(init.waitForFinished(60000));
     QCOMPARE(init.exitCode(), 0);
     QVERIFY(!init.readAllStandardOutput().contains("Tr1cky pw"));
-    QVERIFY(WriteShippedDefaults(start.path()));
 
     ServerProcess server(start.path() + "/data");
     QVERIFY2(server.start(), qPrintable(server.why()));
@@ -60,26 +60,17 @@ void TestLoginEndToEnd::freshCompanyToLoggedInMainWindow()
 
     DialogScript script;
     script.autoOk(); // the uls folder is new: its two notes
-    QStringList offered;
-    script.onModal<TLoginQV>([&](TLoginQV *d) {
-        offered = QStringList{d->Serv->text(), d->NBIP->text(), d->ulogin->text(), d->windowTitle()};
-        d->NBIP->setText(server.address());
-        d->upw->setText(QStringLiteral("Tr1cky pw"));
-        d->Button1->click();
-        return DialogScript::FormResult;
-    });
+    LoginOffer offered;
+    LoginAnswer typed;
+    typed.password = QStringLiteral("Tr1cky pw");
+    typed.address = server.address();
+    queueLogin(script, typed, &offered);
 
     // The program's start, as the program entry runs it.
     qvn::ui::setApplicationTitle(QString::fromLatin1(kApplicationTitle));
     new TMainForm;
     QVERIFY(MainForm);
-    CreateRemainingForms([] {
-        return std::make_unique<TDataModule1>(
-            std::make_shared<qvn::remote::ClientTransportFactory>(),
-            [](const TDataModule1::EngineContext &ctx) -> std::unique_ptr<qvn::db::Engine> {
-                return std::make_unique<qvn::remote::RemoteEngine>(ctx.transport);
-            });
-    });
+    CreateRemainingForms(makeRemoteDataModule);
     QVERIFY(DataModule1 && LoginQV && MyMsgBx && CalForm);
     QVERIFY(QFileInfo(start.path() + "/uls/formfont.qvs").isFile());
     QVERIFY(MainForm->Panel3->isHidden());
@@ -91,7 +82,7 @@ void TestLoginEndToEnd::freshCompanyToLoggedInMainWindow()
     QCOMPARE(script.messageTexts(),
              QStringList({QString::fromLatin1(kUlsMissingText), QString::fromLatin1(kUlsCreatedText)}));
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(offered, QStringList({"NWSTK", "", "ADMIN", "QV Stockwright Summit"}));
+    QCOMPARE(offered, (LoginOffer{"NWSTK", "", "ADMIN", "QV Stockwright Summit"}));
 
     // The main window's labels.
     QVERIFY(MainForm->isVisible());
@@ -123,7 +114,6 @@ void TestLoginEndToEnd::freshCompanyToLoggedInMainWindow()
 
     DestroyForms();
     server.stop();
-    QDir::setCurrent(oldCurrent);
 }
 
 QTEST_MAIN(TestLoginEndToEnd)

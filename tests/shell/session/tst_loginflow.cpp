@@ -1,9 +1,13 @@
 // The login flow without its window, on the in-process engine: what it accepts and refuses, what it leaves
 // behind either way (session, stamp, "useropts.qvs", connection), and the texts it hands the main window.
 
-#include "LoginFixture.h"
+#include "support/CompanyTables.h"
+#include "support/DataFolder.h"
 
 #include "platform/core/DateFormat.h"
+#include "platform/db/Database.h"
+#include "platform/db/LocalEngine.h"
+#include "platform/db/PasswordHash.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/sys/Workstation.h"
 #include "shell/common/CompanyGlobals.h"
@@ -14,7 +18,7 @@
 #include <QDate>
 #include <QtTest>
 
-using namespace loginfixture;
+using namespace qvn::test;
 using qvn::ui::MsgType;
 
 Q_DECLARE_METATYPE(LoginOutcome)
@@ -68,7 +72,8 @@ void TestLoginFlow::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_data = makeCompany(m_dir->path());
+    m_data = m_dir->path() + QStringLiteral("/data");
+    makeCompany(m_data);
     LoginID.clear();
     SecurityLevel.clear();
     UserID.clear();

@@ -5,11 +5,10 @@
 #include "shell/session/ServerClientCount.h"
 
 #include "platform/db/Backend.h"
-#include "platform/db/CompanyDatabase.h"
 #include "platform/db/DbError.h"
-#include "platform/db/LocalEngine.h"
+#include "support/DataFolder.h"
+#include "support/WindowChecks.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using qvn::db::DbError;
@@ -48,7 +47,11 @@ class TestServerClientCount : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { DataModule1 = nullptr; }
+    void cleanup()
+    {
+        DataModule1 = nullptr;
+        qvn::test::verifyNoTopLevelWindowsLeft();
+    }
     void countOrRefusal_data();
     void countOrRefusal();
     void noEngineRefuses();
@@ -99,16 +102,12 @@ void TestServerClientCount::noEngineRefuses()
 
 void TestServerClientCount::dataModuleEngineIsAsked()
 {
-    QTemporaryDir dir;
-    qvn::db::CompanyInitOptions options;
-    options.adminPassword = QStringLiteral("secret");
-    qvn::db::createCompanyDatabase(dir.path(), options);
-    qvn::db::LocalEngine engine(dir.path());
-    TDataModule1 module(&engine);
+    qvn::test::DataFolder company;
+    TDataModule1 module(company.engine());
     DataModule1 = &module;
     module.ThisDB->open();
     QCOMPARE(GetServerClientCount(), 1);
-    auto other = engine.createSession();
+    auto other = company.engine()->createSession();
     QCOMPARE(GetServerClientCount(), 2);
 }
 

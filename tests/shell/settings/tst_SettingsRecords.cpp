@@ -1,6 +1,6 @@
 #include "shell/common/Colors.h"
 #include "shell/settings/SettingsRecords.h"
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

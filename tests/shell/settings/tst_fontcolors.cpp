@@ -3,7 +3,7 @@
 // globals at once, Cancel that writes nothing, OK that writes every file).
 
 #include "platform/ui/Dialogs.h"
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 #include "shell/common/ColorBox.h"
 #include "shell/settings/FontColors.h"
 #include "shell/settings/FontDialog.h"
@@ -12,6 +12,8 @@
 #include "shell/common/Helpers.h"
 #include "shell/settings/SFontOpts.h"
 #include "shell/common/StartFolder.h"
+#include "support/CompanyFolder.h"
+#include "support/WindowChecks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,7 +23,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qvn;
@@ -85,15 +86,13 @@ private slots:
     void dialogHelp();
 
 private:
-    QString uls(const QString &name) const { return m_dir->path() + QStringLiteral("/uls/") + name; }
-    QTemporaryDir *m_dir = nullptr;
+    QString uls(const QString &name) const { return m_dir->ulsPath(name); }
+    CompanyFolder *m_dir = nullptr;
 };
 
 void TestFontColors::init()
 {
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("uls")));
+    m_dir = new CompanyFolder(CompanyFolder::Uls);
     StartFolder = m_dir->path();
 }
 
@@ -102,6 +101,7 @@ void TestFontColors::cleanup()
     StartFolder.clear();
     delete m_dir;
     m_dir = nullptr;
+    qvn::test::verifyNoTopLevelWindowsLeft();
 }
 
 void TestFontColors::defaultsWhenFilesAreMissing()

@@ -2,12 +2,15 @@
 
 #include "platform/ui/Dialogs.h"
 #include "shell/start/RunProgram.h"
+#include "support/TestFiles.h"
+#include "support/WindowChecks.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace qvn::test;
 using namespace qvn::ui;
 
 using Routine = bool (*)();
@@ -18,6 +21,7 @@ class TestShellRunProgram : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
     void paths();
     void calculatorsInOrder();
     void missingProgramShowsItsMessage_data();
@@ -59,21 +63,11 @@ void TestShellRunProgram::calculatorsInOrder()
              QStringList({QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"), QStringLiteral("galculator"),
                           QStringLiteral("mate-calc"), QStringLiteral("qalculate-gtk"), QStringLiteral("xcalc")}));
     QTemporaryDir a, b;
-    auto makeExe = [](const QString &path) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\n");
-        f.close();
-        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    };
-    makeExe(b.filePath(QStringLiteral("xcalc")));
-    makeExe(a.filePath(QStringLiteral("kcalc")));
-    makeExe(b.filePath(QStringLiteral("galculator")));
-    {
-        // Present but not executable: not a candidate.
-        QFile f(a.filePath(QStringLiteral("gnome-calculator")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
+    writeExecutable(b.filePath(QStringLiteral("xcalc")), "#!/bin/sh\n");
+    writeExecutable(a.filePath(QStringLiteral("kcalc")), "#!/bin/sh\n");
+    writeExecutable(b.filePath(QStringLiteral("galculator")), "#!/bin/sh\n");
+    // Present but not executable: not a candidate.
+    writeAll(a.filePath(QStringLiteral("gnome-calculator")), QByteArray());
     QCOMPARE(findCalculators({a.path(), b.path()}),
              QStringList({a.filePath(QStringLiteral("kcalc")), b.filePath(QStringLiteral("galculator")),
                           b.filePath(QStringLiteral("xcalc"))}));

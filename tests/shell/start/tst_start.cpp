@@ -1,9 +1,6 @@
 // The start of the main program: the uls folder and its default settings, the shipped defaults, the local
 // server start, the workstation id, and the main window's creation, painting and layout.
 
-#include "platform/db/CompanyDatabase.h"
-#include "TestFiles.h"
-#include "platform/db/PasswordHash.h"
 #include "platform/files/IniFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/dialogs/CalForm.h"
@@ -17,6 +14,11 @@
 #include "shell/common/StartFolder.h"
 #include "shell/start/StartSteps.h"
 #include "platform/sys/Workstation.h"
+#include "support/CompanyFolder.h"
+#include "support/DataFolder.h"
+#include "support/ServerProcess.h"
+#include "support/TestFiles.h"
+#include "support/WindowChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +27,6 @@
 #include <QMenuBar>
 #include <QToolButton>
 #include <QPainter>
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,8 +44,7 @@ namespace {
 QString makeFakeServer(const QString &folder)
 {
     const QString path = folder + QStringLiteral("/fakeserver");
-    writeAll(path, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$*\" \"$(pwd)\" > \"$(dirname \"$0\")/started.txt\"\n");
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    writeExecutable(path, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$*\" \"$(pwd)\" > \"$(dirname \"$0\")/started.txt\"\n");
     return path;
 }
 
@@ -102,15 +102,12 @@ private slots:
     void mainWindowResizeLaysOutToolBar();
 
 private:
-    QTemporaryDir *m_dir = nullptr;
-    QString m_oldCurrent;
+    CompanyFolder *m_dir = nullptr;
 };
 
 void TestStart::init()
 {
-    m_dir = new QTemporaryDir;
-    QVERIFY(m_dir->isValid());
-    m_oldCurrent = QDir::currentPath();
+    m_dir = new CompanyFolder;
     StartFolder = m_dir->path();
     LocalServerProgram.clear();
     LocalServerArguments.clear();
@@ -118,10 +115,10 @@ void TestStart::init()
 
 void TestStart::cleanup()
 {
-    QDir::setCurrent(m_oldCurrent);
     LocalServerProgram.clear();
     delete m_dir;
     m_dir = nullptr;
+    qvn::test::verifyNoTopLevelWindowsLeft();
 }
 
 void TestStart::ulsFolderIsMadeWithItsMessages()
@@ -374,16 +371,11 @@ void TestStart::realServerIsNotStartedTwice()
     const QString start = m_dir->path();
     QDir::setCurrent(start);
     const QString data = LocalDataFolder(start);
-    db::setPasswordHashMinimumCost(true);
-    db::createCompanyDatabase(data, db::CompanyInitOptions{QStringLiteral("Co"), QStringLiteral("pw")});
+    makeCompany(data);
     QVERIFY(!IsLocalServerRunning(data));
 
-    QProcess server;
-    server.start(QStringLiteral(QVN_QVNSERVER), {data, "--port", "0", "--discovery-port", "off", "--listen",
-                                                 "127.0.0.1", "--single-user", "off"});
-    QVERIFY(server.waitForStarted(20000));
-    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine() || server.state() != QProcess::Running, 20000);
-    QVERIFY(server.readLine().startsWith("Server "));
+    ServerProcess server(data, {"--discovery-port", "off"});
+    QVERIFY2(server.start(), qPrintable(server.why()));
     QVERIFY(IsLocalServerRunning(data));
 
     writeAll(start + "/lastserv.dat", "x");
@@ -393,8 +385,7 @@ void TestStart::realServerIsNotStartedTwice()
     QTest::qWait(100);
     QVERIFY(!QFile::exists(bin.path() + "/started.txt"));
 
-    server.terminate();
-    QVERIFY(server.waitForFinished(10000));
+    QVERIFY(server.stop());
     QVERIFY(!IsLocalServerRunning(data));
 }
 

@@ -1,32 +1,33 @@
-#pragma once
-// Reading and writing whole files in tests.
+#include "support/TestFiles.h"
 
-#include <QByteArray>
 #include <QFile>
-#include <QString>
 #include <QtGlobal>
 
 #include <sys/stat.h>
 
 namespace qvn::test {
 
-// The file's bytes; empty when it cannot be read.
-inline QByteArray readAll(const QString &path)
+QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Writes the bytes whole, or ends the test program: a fixture that was not laid out proves nothing.
-inline void writeAll(const QString &path, const QByteArray &b)
+void writeAll(const QString &path, const QByteArray &b)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(b) != b.size())
         qFatal("cannot write test file %s", qPrintable(path));
 }
 
-// The permission bits of a file; 0 when it does not exist.
-inline mode_t modeOf(const QString &path)
+void writeExecutable(const QString &path, const QByteArray &b)
+{
+    writeAll(path, b);
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        qFatal("cannot make test program %s executable", qPrintable(path));
+}
+
+mode_t modeOf(const QString &path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;

@@ -1,0 +1,28 @@
+#pragma once
+// Direct access to a company's tables: changed in the data folder before a server holds it, read back through
+// a running server afterwards. For the tables of one record (Global) and for the ADMIN row of pwords.
+
+#include "platform/db/Table.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qvn::test {
+
+class ServerProcess;
+
+// Opens a table of the data folder in this process, on its first record, and lets change do its work.
+void editTable(const QString &dataFolder, const QString &table, const std::function<void(db::Table &)> &change);
+
+// Sets fields of the first record of a table (Global) or of the ADMIN row (pwords).
+void setFields(const QString &dataFolder, const QString &table, const QList<QPair<QString, QString>> &fields);
+
+// Reads fields of the ADMIN row (pwords) or the first record (Global) through the running server; empty when
+// there is no ADMIN row.
+QStringList readFields(const ServerProcess &server, const QString &table, const QStringList &fields);
+
+} // namespace qvn::test

@@ -1,0 +1,86 @@
+#include "support/ForwardingEngine.h"
+
+namespace qvn::test {
+
+db::TableDef ForwardingSession::openTable(const QString &table, int timeoutMs)
+{
+    return m_inner->openTable(table, timeoutMs);
+}
+
+void ForwardingSession::closeTable(const QString &table)
+{
+    m_inner->closeTable(table);
+}
+
+QList<db::Row> ForwardingSession::fetch(const db::FetchRequest &request)
+{
+    return m_inner->fetch(request);
+}
+
+qint64 ForwardingSession::count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs,
+                                int timeoutMs)
+{
+    return m_inner->count(table, filter, filterTimeoutMs, timeoutMs);
+}
+
+std::optional<db::Row> ForwardingSession::readRecord(const QString &table, qint64 id, int timeoutMs)
+{
+    return m_inner->readRecord(table, id, timeoutMs);
+}
+
+db::Row ForwardingSession::insertRecord(const QString &table, const QStringList &values, int timeoutMs)
+{
+    return m_inner->insertRecord(table, values, timeoutMs);
+}
+
+db::Row ForwardingSession::updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs)
+{
+    return m_inner->updateRecord(table, id, values, timeoutMs);
+}
+
+void ForwardingSession::deleteRecord(const QString &table, qint64 id, int timeoutMs)
+{
+    m_inner->deleteRecord(table, id, timeoutMs);
+}
+
+void ForwardingSession::emptyTable(const QString &table, int timeoutMs)
+{
+    m_inner->emptyTable(table, timeoutMs);
+}
+
+void ForwardingSession::lockRecord(const QString &table, qint64 id)
+{
+    m_inner->lockRecord(table, id);
+}
+
+void ForwardingSession::unlockRecord(const QString &table, qint64 id)
+{
+    m_inner->unlockRecord(table, id);
+}
+
+void ForwardingSession::beginTransaction(int timeoutMs)
+{
+    m_inner->beginTransaction(timeoutMs);
+}
+
+void ForwardingSession::commitTransaction(int timeoutMs)
+{
+    m_inner->commitTransaction(timeoutMs);
+}
+
+void ForwardingSession::rollbackTransaction()
+{
+    m_inner->rollbackTransaction();
+}
+
+bool ForwardingSession::inTransaction() const
+{
+    return m_inner->inTransaction();
+}
+
+db::Row ForwardingSession::drawCounter(const QString &table, int timeoutMs)
+{
+    return m_inner->drawCounter(table, timeoutMs);
+}
+
+} // namespace qvn::test

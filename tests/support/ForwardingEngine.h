@@ -1,0 +1,64 @@
+#pragma once
+// An engine on a data folder that passes every call to a local engine there, for tests that watch or change a
+// few of the calls: a subclass wraps each new session in one of its own, which overrides only those calls.
+
+#include "platform/db/Backend.h"
+#include "platform/db/LocalEngine.h"
+
+#include <memory>
+
+namespace qvn::test {
+
+// Passes every call to the session it wraps.
+class ForwardingSession : public db::SessionBackend
+{
+public:
+    explicit ForwardingSession(std::unique_ptr<db::SessionBackend> inner) : m_inner(std::move(inner)) {}
+
+    db::TableDef openTable(const QString &table, int timeoutMs) override;
+    void closeTable(const QString &table) override;
+    QList<db::Row> fetch(const db::FetchRequest &request) override;
+    qint64 count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override;
+    std::optional<db::Row> readRecord(const QString &table, qint64 id, int timeoutMs) override;
+    db::Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override;
+    db::Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override;
+    void deleteRecord(const QString &table, qint64 id, int timeoutMs) override;
+    void emptyTable(const QString &table, int timeoutMs) override;
+    void lockRecord(const QString &table, qint64 id) override;
+    void unlockRecord(const QString &table, qint64 id) override;
+    void beginTransaction(int timeoutMs) override;
+    void commitTransaction(int timeoutMs) override;
+    void rollbackTransaction() override;
+    bool inTransaction() const override;
+    db::Row drawCounter(const QString &table, int timeoutMs) override;
+
+protected:
+    db::SessionBackend &inner() { return *m_inner; }
+
+private:
+    std::unique_ptr<db::SessionBackend> m_inner;
+};
+
+// Passes every call to a local engine on the folder; each session it makes goes through wrapSession.
+class ForwardingEngine : public db::Engine
+{
+public:
+    explicit ForwardingEngine(const QString &folder) : m_inner(folder) {}
+
+    std::unique_ptr<db::SessionBackend> createSession() override { return wrapSession(m_inner.createSession()); }
+    int clientCount() override { return m_inner.clientCount(); }
+    int startPackTable(const QString &table) override { return m_inner.startPackTable(table); }
+    int startReindexTable(const QString &table, int indexNumber) override
+    {
+        return m_inner.startReindexTable(table, indexNumber);
+    }
+    db::TaskStatus taskStatus(int taskId) override { return m_inner.taskStatus(taskId); }
+
+protected:
+    virtual std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) = 0;
+
+private:
+    db::LocalEngine m_inner;
+};
+
+} // namespace qvn::test

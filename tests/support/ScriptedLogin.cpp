@@ -1,0 +1,43 @@
+#include "support/ScriptedLogin.h"
+
+#include "platform/remote/ClientTransport.h"
+#include "platform/remote/RemoteEngine.h"
+#include "shell/session/LoginQV.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace qvn::test {
+
+char *toString(const LoginOffer &offer)
+{
+    const QString text = QStringLiteral("server \"%1\", address \"%2\", login \"%3\", title \"%4\"")
+                             .arg(offer.server, offer.address, offer.login, offer.title);
+    return QTest::toString(text);
+}
+
+void queueLogin(ui::DialogScript &script, const LoginAnswer &answer, LoginOffer *offered)
+{
+    script.onModal<TLoginQV>([answer, offered](TLoginQV *d) {
+        if (offered)
+            *offered = {d->Serv->text(), d->NBIP->text(), d->ulogin->text(), d->windowTitle()};
+        d->ulogin->setText(answer.login);
+        d->upw->setText(answer.password);
+        if (answer.address)
+            d->NBIP->setText(*answer.address);
+        d->Button1->click();
+        return ui::DialogScript::FormResult;
+    });
+}
+
+std::unique_ptr<TDataModule1> makeRemoteDataModule()
+{
+    return std::make_unique<TDataModule1>(
+        std::make_shared<remote::ClientTransportFactory>(),
+        [](const TDataModule1::EngineContext &ctx) -> std::unique_ptr<db::Engine> {
+            return std::make_unique<remote::RemoteEngine>(ctx.transport);
+        });
+}
+
+} // namespace qvn::test

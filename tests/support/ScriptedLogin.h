@@ -1,0 +1,44 @@
+#pragma once
+// The login as a user goes through it, answered through the dialog script: what the login dialog offered, and
+// what the user typed into it before clicking Login.
+
+#include "support/DataFolder.h"
+
+#include "platform/ui/Dialogs.h"
+#include "shell/session/DataModule.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace qvn::test {
+
+// What the user types. An address left unset leaves the address box as the dialog offered it.
+struct LoginAnswer {
+    QString login = QStringLiteral("ADMIN");
+    QString password = QString::fromLatin1(kAdminPassword);
+    std::optional<QString> address;
+};
+
+// What the login dialog offered before the user typed: the server name, its address, the login id, and the
+// dialog's title.
+struct LoginOffer {
+    QString server;
+    QString address;
+    QString login;
+    QString title;
+    friend bool operator==(const LoginOffer &, const LoginOffer &) = default;
+};
+
+// For QCOMPARE.
+char *toString(const LoginOffer &offer);
+
+// Queues the user's part at the next login dialog: notes what it offered in *offered (when given), types the
+// answer and clicks Login.
+void queueLogin(ui::DialogScript &script, const LoginAnswer &answer, LoginOffer *offered = nullptr);
+
+// The data module as the program makes it: its engine reaches the server over the network.
+std::unique_ptr<TDataModule1> makeRemoteDataModule();
+
+} // namespace qvn::test
