@@ -21,11 +21,11 @@ quint64 g_sink = 0;
 
 namespace {
 
-const char *const kWords1[] = {"Acme", "baker", "Central", "delta", "Eastern", "fair", "Global", "harbor",
-                               "Island", "jade", "Kent", "lake", "Metro", "north", "Oak", "pine",
-                               "Quality", "river", "Summit", "tri", "Union", "valley", "West", "york"};
-const char *const kWords2[] = {"Supply", "services", "Trading", "farms", "Motors", "foods", "Electric",
-                               "builders", "Paper", "systems", "Hardware", "partners", "Tools", "books"};
+const char *const kWords1[] = {"Acme",    "baker", "Central", "delta", "Eastern", "fair",   "Global", "harbor",
+                               "Island",  "jade",  "Kent",    "lake",  "Metro",   "north",  "Oak",    "pine",
+                               "Quality", "river", "Summit",  "tri",   "Union",   "valley", "West",   "york"};
+const char *const kWords2[] = {"Supply",   "services", "Trading", "farms",    "Motors",   "foods", "Electric",
+                               "builders", "Paper",    "systems", "Hardware", "partners", "Tools", "books"};
 
 QString customerName(int i)
 {
@@ -195,7 +195,8 @@ QString benchFolder(const QStringList &args, std::unique_ptr<QTemporaryDir> &tem
 
 void makeTwoCopies(const QString &base, const QString &first, const QString &second)
 {
-    if (QFile::exists(first + QStringLiteral("/Customer.FF2")) && QFile::exists(second + QStringLiteral("/Customer.FF2")))
+    if (QFile::exists(first + QStringLiteral("/Customer.FF2")) &&
+        QFile::exists(second + QStringLiteral("/Customer.FF2")))
         return;
     std::printf("Making two copies of the company tables (%d customers, %d products) in %s ...\n", kCustomers,
                 kProducts, qPrintable(base));
@@ -205,10 +206,8 @@ void makeTwoCopies(const QString &base, const QString &first, const QString &sec
 }
 
 DocumentTables::DocumentTables(Engine *engine)
-    : m_db(engine)
-    , m_inv(&m_db, QStringLiteral("Invs"))
-    , m_lines(&m_db, QStringLiteral("idetail"))
-    , m_prod(&m_db, QStringLiteral("Products"))
+    : m_db(engine), m_inv(&m_db, QStringLiteral("Invs")), m_lines(&m_db, QStringLiteral("idetail")),
+      m_prod(&m_db, QStringLiteral("Products"))
 {
     m_prod.setIndexName(QStringLiteral("PCode"));
     m_inv.open();
@@ -261,9 +260,7 @@ double openAndReadFirstRows(Engine &engine)
     return ms;
 }
 
-OpenCustomers::OpenCustomers(Engine *engine)
-    : db(engine)
-    , table(&db, QStringLiteral("Customer"))
+OpenCustomers::OpenCustomers(Engine *engine) : db(engine), table(&db, QStringLiteral("Customer"))
 {
     table.setIndexName(QStringLiteral("cname"));
     table.open();

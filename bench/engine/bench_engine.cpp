@@ -59,8 +59,7 @@ public:
     explicit Raw(const QString &mainFile)
     {
         if (sqlite3_open_v2(QFile::encodeName(mainFile).constData(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
-            != SQLITE_OK)
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             die(m_db, "open");
         detail::registerCollation(m_db);
         exec("PRAGMA synchronous=FULL");
@@ -92,8 +91,8 @@ public:
     {
         sqlite3_stmt *st = nullptr;
         const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr)
-            != SQLITE_OK)
+        if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+            SQLITE_OK)
             die(m_db, "prepare");
         m_statements.push_back(st);
         return st;
@@ -149,7 +148,8 @@ QString insertSql(const TableDef &def, const QString &alias)
         params.append(QStringLiteral("?%1").arg(i + 1));
     }
     return QStringLiteral("INSERT INTO %1.%2(%3) VALUES(%4)")
-        .arg(alias, detail::quoteIdentifier(def.name), cols.join(QLatin1String(", ")), params.join(QLatin1String(", ")));
+        .arg(alias, detail::quoteIdentifier(def.name), cols.join(QLatin1String(", ")),
+             params.join(QLatin1String(", ")));
 }
 
 struct Result {
@@ -205,8 +205,10 @@ int main(int argc, char *argv[])
             sqlite3_stmt *updProd = raw.prepare(
                 QStringLiteral("UPDATE prod.Products SET ProdOnHand = ?1 WHERE qvn_id = ?2"));
             const int onHandColumn = 1 + int(std::find_if(prods.fields.begin(), prods.fields.end(),
-                                                            [](const FieldDef &f) { return f.name == QLatin1String("ProdOnHand"); })
-                                             - prods.fields.begin());
+                                                          [](const FieldDef &f) {
+                                                              return f.name == QLatin1String("ProdOnHand");
+                                                          }) -
+                                             prods.fields.begin());
 
             auto enginePost = [&](int doc) { return tables.post(doc); };
             auto rawPost = [&](int doc) {

@@ -45,12 +45,8 @@ int main(int argc, char *argv[])
 
     const server::ServerCommandLine command = server::readServerCommandLine(QCoreApplication::arguments());
     switch (command.action) {
-    case server::ServerCommandLine::Action::Refuse:
-        err(command.text);
-        return server::ExitWrongCommandLine;
-    case server::ServerCommandLine::Action::Help:
-        out(command.text);
-        return server::ExitOk;
+    case server::ServerCommandLine::Action::Refuse: err(command.text); return server::ExitWrongCommandLine;
+    case server::ServerCommandLine::Action::Help: out(command.text); return server::ExitOk;
     case server::ServerCommandLine::Action::Init: {
         const server::InitOutcome outcome = server::runInitCommand(command.init, std::cin);
         if (!outcome.error.isEmpty())
@@ -59,8 +55,7 @@ int main(int argc, char *argv[])
             out(line);
         return outcome.exitCode;
     }
-    case server::ServerCommandLine::Action::Serve:
-        break;
+    case server::ServerCommandLine::Action::Serve: break;
     }
 
     server::DatabaseServer dbServer(command.settings);
@@ -82,13 +77,14 @@ int main(int argc, char *argv[])
         return server::ExitFailed;
     }
     QObject::connect(watcher.get(), &server::ShutdownSignals::received, &app, [&](int sig) {
-        err(QStringLiteral("Stopping on %1").arg(sig == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT")));
+        err(QStringLiteral("Stopping on %1")
+                .arg(sig == SIGTERM ? QStringLiteral("SIGTERM") : QStringLiteral("SIGINT")));
         dbServer.stop();
         app.quit();
     });
 
-    const QString discovery =
-        dbServer.discoveryPort() ? QString::number(dbServer.discoveryPort()) : QStringLiteral("off");
+    const QString discovery = dbServer.discoveryPort() ? QString::number(dbServer.discoveryPort())
+                                                       : QStringLiteral("off");
     out(QStringLiteral("Server %1 on TCP port %2, discovery port %3, alias %4")
             .arg(dbServer.entry())
             .arg(dbServer.port())

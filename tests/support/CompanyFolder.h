@@ -9,8 +9,7 @@
 
 namespace qvn::test {
 
-class CompanyFolder
-{
+class CompanyFolder {
 public:
     enum Part {
         Empty = 0,

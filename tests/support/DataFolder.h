@@ -24,8 +24,7 @@ void makeCompany(const QString &folder);
 
 // A data folder of its own, removed with the object, with a local engine on it made when first asked for (a test
 // that puts an engine of its own on the folder has only that one). Threads may ask for the engine at once.
-class DataFolder
-{
+class DataFolder {
 public:
     // A fresh company database (see makeCompany).
     DataFolder();

@@ -93,8 +93,8 @@ QStringList FakeTransport::readAliases(int timeoutMs, const net::LoginRequest &)
 int FakeTransport::connect(const QString &user, quint32 hash, int timeoutMs, qint64 &clientId)
 {
     m_net->write(QStringLiteral("%1 %2 %3 u=%4 h=%5 t=%6")
-                     .arg(m_isBase ? QStringLiteral("connect") : QStringLiteral("trial"),
-                          protocolName(m_protocol), m_serverName, user)
+                     .arg(m_isBase ? QStringLiteral("connect") : QStringLiteral("trial"), protocolName(m_protocol),
+                          m_serverName, user)
                      .arg(hash)
                      .arg(timeoutMs));
     QMutexLocker lock(&m_net->mutex);

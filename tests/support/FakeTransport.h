@@ -15,10 +15,10 @@ namespace qvn::test {
 
 struct FakeServer {
     QStringList aliases;
-    bool aliasError = false;     // reading its aliases fails
-    bool accepts = true;         // a connect answers 0
-    bool connectThrows = false;  // a connect fails with an error
-    bool staysConnected = true;  // after a 0 answer the transport reports itself connected
+    bool aliasError = false;    // reading its aliases fails
+    bool accepts = true;        // a connect answers 0
+    bool connectThrows = false; // a connect fails with an error
+    bool staysConnected = true; // after a 0 answer the transport reports itself connected
 };
 
 // Empty, it is a network where nothing answers.
@@ -27,19 +27,18 @@ struct FakeNetwork {
     QMap<net::TffProtocolType, QStringList> answers; // what a broadcast finds, per protocol
     QSet<net::TffProtocolType> broadcastFails;
     QSet<net::TffProtocolType> unsupported{net::TffProtocolType::ptIPXSPX, net::TffProtocolType::ptRegistry};
-    QMap<QString, FakeServer> servers;              // by entry "<name>@<address>"
+    QMap<QString, FakeServer> servers; // by entry "<name>@<address>"
     QStringList log;
     int broadcasts = 0;
     int created = 0;
-    std::function<void()> duringBroadcast;          // runs inside each broadcast, unlocked
+    std::function<void()> duringBroadcast; // runs inside each broadcast, unlocked
 
     void write(const QString &line);
     // The log lines that start with prefix.
     QStringList lines(const QString &prefix);
 };
 
-class FakeTransport : public net::Transport
-{
+class FakeTransport : public net::Transport {
 public:
     FakeTransport(FakeNetwork *net, bool isBase) : m_net(net), m_isBase(isBase) {}
 
@@ -78,8 +77,7 @@ private:
 };
 
 // The first transport it makes is the manager's own ("connect" in the log), the others its trials ("trial").
-class FakeTransportFactory : public net::TransportFactory
-{
+class FakeTransportFactory : public net::TransportFactory {
 public:
     explicit FakeTransportFactory(FakeNetwork *net) : m_net(net) {}
     std::unique_ptr<net::Transport> createTransport() override;

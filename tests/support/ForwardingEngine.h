@@ -10,8 +10,7 @@
 namespace qvn::test {
 
 // Passes every call to the session it wraps.
-class ForwardingSession : public db::SessionBackend
-{
+class ForwardingSession : public db::SessionBackend {
 public:
     explicit ForwardingSession(std::unique_ptr<db::SessionBackend> inner) : m_inner(std::move(inner)) {}
 
@@ -40,8 +39,7 @@ private:
 };
 
 // Passes every call to a local engine on the folder; each session it makes goes through wrapSession.
-class ForwardingEngine : public db::Engine
-{
+class ForwardingEngine : public db::Engine {
 public:
     explicit ForwardingEngine(const QString &folder) : m_inner(folder) {}
 

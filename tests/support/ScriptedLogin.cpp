@@ -33,11 +33,10 @@ void queueLogin(ui::DialogScript &script, const LoginAnswer &answer, LoginOffer 
 
 std::unique_ptr<TDataModule1> makeRemoteDataModule()
 {
-    return std::make_unique<TDataModule1>(
-        std::make_shared<remote::ClientTransportFactory>(),
-        [](const TDataModule1::EngineContext &ctx) -> std::unique_ptr<db::Engine> {
-            return std::make_unique<remote::RemoteEngine>(ctx.transport);
-        });
+    return std::make_unique<TDataModule1>(std::make_shared<remote::ClientTransportFactory>(),
+                                          [](const TDataModule1::EngineContext &ctx) -> std::unique_ptr<db::Engine> {
+                                              return std::make_unique<remote::RemoteEngine>(ctx.transport);
+                                          });
 }
 
 } // namespace qvn::test

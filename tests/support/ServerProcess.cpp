@@ -31,11 +31,16 @@ bool ServerProcess::start(int timeoutMs)
 void ServerProcess::launch()
 {
     QStringList args{m_data,
-                     QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                     QStringLiteral("--port"), QStringLiteral("0"),
-                     QStringLiteral("--discovery-port"), QStringLiteral("0"),
-                     QStringLiteral("--single-user"), QStringLiteral("off"),
-                     QStringLiteral("--name"), QStringLiteral("testsrv")};
+                     QStringLiteral("--listen"),
+                     QStringLiteral("127.0.0.1"),
+                     QStringLiteral("--port"),
+                     QStringLiteral("0"),
+                     QStringLiteral("--discovery-port"),
+                     QStringLiteral("0"),
+                     QStringLiteral("--single-user"),
+                     QStringLiteral("off"),
+                     QStringLiteral("--name"),
+                     QStringLiteral("testsrv")};
     args += m_extra;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start(program(), args);

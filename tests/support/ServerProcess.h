@@ -8,8 +8,7 @@
 
 namespace qvn::test {
 
-class ServerProcess
-{
+class ServerProcess {
 public:
     // The server named "testsrv", TCP and discovery on 127.0.0.1, no single-user socket; extraArguments come
     // after these and may override them.
@@ -40,8 +39,8 @@ public:
     bool stderrContains(const QString &text, int timeoutMs = 5000);
 
     QProcess &process() { return m_process; }
-    QString line() const { return m_line; }       // the start line
-    QString entry() const { return m_entry; }     // "testsrv@127.0.0.1:<port>"
+    QString line() const { return m_line; }   // the start line
+    QString entry() const { return m_entry; } // "testsrv@127.0.0.1:<port>"
     quint16 port() const { return m_port; }
     quint16 discoveryPort() const { return m_discoveryPort; }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }

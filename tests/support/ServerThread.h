@@ -18,8 +18,7 @@ namespace qvn::test {
 server::ServerSettings loopbackSettings(const QString &dataFolder);
 
 // A DatabaseServer with its own event loop, stopped when the object goes.
-class ServerThread : public QThread
-{
+class ServerThread : public QThread {
 public:
     explicit ServerThread(server::ServerSettings settings);
     ~ServerThread() override;

@@ -9,13 +9,16 @@ namespace {
 // The one process-wide state; all of the program's work runs on the main thread.
 ShortDatePattern g_shortDatePattern = ShortDatePattern::MonthFirst;
 
-constexpr std::array<const char *, 12> kMonthNames = {
-    "January", "February", "March", "April", "May", "June",
-    "July", "August", "September", "October", "November", "December"};
-constexpr std::array<const char *, 7> kDayNames = {
-    "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+constexpr std::array<const char *, 12> kMonthNames = {"January",   "February", "March",    "April",
+                                                      "May",       "June",     "July",     "August",
+                                                      "September", "October",  "November", "December"};
+constexpr std::array<const char *, 7> kDayNames = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                                   "Friday", "Saturday", "Sunday"};
 
-QString twoDigits(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+QString twoDigits(int v)
+{
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
 
 // Reads 1..maxDigits digits at pos; -1 when there are none or too many.
 int readNumber(QStringView text, qsizetype &pos, int minDigits, int maxDigits)
@@ -31,7 +34,10 @@ int readNumber(QStringView text, qsizetype &pos, int minDigits, int maxDigits)
     return count >= minDigits ? value : -1;
 }
 
-bool isLetter(QChar c, char lower) { return c.toLower() == QLatin1Char(lower); }
+bool isLetter(QChar c, char lower)
+{
+    return c.toLower() == QLatin1Char(lower);
+}
 
 qsizetype runLength(QStringView p, qsizetype i, char lower)
 {
@@ -48,15 +54,15 @@ bool startsWithCi(QStringView p, qsizetype i, QLatin1StringView what)
 
 bool hasAmPm(QStringView p)
 {
-    return p.contains(QLatin1StringView("am/pm"), Qt::CaseInsensitive)
-        || p.contains(QLatin1StringView("a/p"), Qt::CaseInsensitive);
+    return p.contains(QLatin1StringView("am/pm"), Qt::CaseInsensitive) ||
+           p.contains(QLatin1StringView("a/p"), Qt::CaseInsensitive);
 }
 
 QString formatPattern(const QDate &date, const QTime &time, QStringView p)
 {
     const bool twelveHour = hasAmPm(p);
     QString out;
-    bool afterHour = false;   // an m right after an hour is the minute
+    bool afterHour = false; // an m right after an hour is the minute
     qsizetype i = 0;
     while (i < p.size()) {
         const QChar c = p[i];
@@ -149,12 +155,14 @@ QString formatPattern(const QDate &date, const QTime &time, QStringView p)
 
 } // namespace
 
-void setShortDateFormat(ShortDatePattern pattern) { g_shortDatePattern = pattern; }
+void setShortDateFormat(ShortDatePattern pattern)
+{
+    g_shortDatePattern = pattern;
+}
 
 bool setShortDateFormat(QStringView pattern)
 {
-    for (ShortDatePattern p : {ShortDatePattern::MonthFirst, ShortDatePattern::DayFirst,
-                               ShortDatePattern::YearFirst}) {
+    for (ShortDatePattern p : {ShortDatePattern::MonthFirst, ShortDatePattern::DayFirst, ShortDatePattern::YearFirst}) {
         if (pattern.compare(patternText(p), Qt::CaseInsensitive) == 0) {
             g_shortDatePattern = p;
             return true;
@@ -163,9 +171,15 @@ bool setShortDateFormat(QStringView pattern)
     return false;
 }
 
-ShortDatePattern shortDatePattern() { return g_shortDatePattern; }
+ShortDatePattern shortDatePattern()
+{
+    return g_shortDatePattern;
+}
 
-QString shortDateFormat() { return patternText(g_shortDatePattern); }
+QString shortDateFormat()
+{
+    return patternText(g_shortDatePattern);
+}
 
 QString patternText(ShortDatePattern pattern)
 {
@@ -177,7 +191,10 @@ QString patternText(ShortDatePattern pattern)
     return QString();
 }
 
-QDate parseShortDate(QStringView text) { return parseShortDate(text, g_shortDatePattern); }
+QDate parseShortDate(QStringView text)
+{
+    return parseShortDate(text, g_shortDatePattern);
+}
 
 QDate parseShortDate(QStringView text, ShortDatePattern pattern)
 {
@@ -191,7 +208,7 @@ QDate parseShortDate(QStringView text, ShortDatePattern pattern)
 
     // Field order and digit limits of the pattern: 'd', 'm', 'y'.
     const char *order = pattern == ShortDatePattern::MonthFirst ? "mdy"
-                      : pattern == ShortDatePattern::DayFirst   ? "dmy"
+                        : pattern == ShortDatePattern::DayFirst ? "dmy"
                                                                 : "ymd";
     int day = -1, month = -1, year = -1;
     qsizetype pos = 0;
@@ -214,7 +231,10 @@ QDate parseShortDate(QStringView text, ShortDatePattern pattern)
     return QDate(year, month, day);
 }
 
-QString formatShortDate(const QDate &date) { return formatShortDate(date, g_shortDatePattern); }
+QString formatShortDate(const QDate &date)
+{
+    return formatShortDate(date, g_shortDatePattern);
+}
 
 QString formatShortDate(const QDate &date, ShortDatePattern pattern)
 {
@@ -257,18 +277,22 @@ QString formatDateTime(const QDateTime &dateTime, QStringView pattern)
 
 QString englishMonthName(int month)
 {
-    return month >= 1 && month <= 12 ? QString::fromLatin1(kMonthNames[std::size_t(month - 1)])
-                                     : QString();
+    return month >= 1 && month <= 12 ? QString::fromLatin1(kMonthNames[std::size_t(month - 1)]) : QString();
 }
 
-QString englishShortMonthName(int month) { return englishMonthName(month).left(3); }
+QString englishShortMonthName(int month)
+{
+    return englishMonthName(month).left(3);
+}
 
 QString englishDayName(int dayOfWeek)
 {
-    return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromLatin1(kDayNames[std::size_t(dayOfWeek - 1)])
-                                            : QString();
+    return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromLatin1(kDayNames[std::size_t(dayOfWeek - 1)]) : QString();
 }
 
-QString englishShortDayName(int dayOfWeek) { return englishDayName(dayOfWeek).left(3); }
+QString englishShortDayName(int dayOfWeek)
+{
+    return englishDayName(dayOfWeek).left(3);
+}
 
 } // namespace qvn

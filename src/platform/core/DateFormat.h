@@ -26,9 +26,9 @@
 namespace qvn {
 
 enum class ShortDatePattern {
-    MonthFirst,   // "mm/dd/yyyy"
-    DayFirst,     // "dd/mm/yyyy"
-    YearFirst,    // "yyyy/mm/dd"
+    MonthFirst, // "mm/dd/yyyy"
+    DayFirst,   // "dd/mm/yyyy"
+    YearFirst,  // "yyyy/mm/dd"
 };
 
 // Switches the process-wide short date format. The text form takes the three patterns above
@@ -36,7 +36,7 @@ enum class ShortDatePattern {
 void setShortDateFormat(ShortDatePattern pattern);
 bool setShortDateFormat(QStringView pattern);
 ShortDatePattern shortDatePattern();
-QString shortDateFormat();                        // "mm/dd/yyyy", "dd/mm/yyyy" or "yyyy/mm/dd"
+QString shortDateFormat(); // "mm/dd/yyyy", "dd/mm/yyyy" or "yyyy/mm/dd"
 QString patternText(ShortDatePattern pattern);
 inline constexpr QChar DateSeparator = u'/';
 
@@ -49,8 +49,8 @@ QString formatShortDate(const QDate &date);
 QString formatShortDate(const QDate &date, ShortDatePattern pattern);
 
 // Long forms: "Thursday, March 7, 2024" and "Thursday, 7 March, 2024".
-QString formatLongDateMonthFirst(const QDate &date);   // "dddd, mmmm d, yyyy"
-QString formatLongDateDayFirst(const QDate &date);     // "dddd, d mmmm, yyyy"
+QString formatLongDateMonthFirst(const QDate &date); // "dddd, mmmm d, yyyy"
+QString formatLongDateDayFirst(const QDate &date);   // "dddd, d mmmm, yyyy"
 
 // Pattern formatting for the other date and time texts of the program ("mmmm dd, yyyy",
 // "dd mmmm, yyyy", "dddd, mmmm d, yyyy, hh:mm AM/PM"). Letters are case-insensitive:

@@ -28,9 +28,15 @@ struct Pow10Table {
 };
 constexpr Pow10Table kPow10;
 
-Int pow10(int n) { return kPow10.v[n]; }
+Int pow10(int n)
+{
+    return kPow10.v[n];
+}
 
-[[noreturn]] void overflow() { throw DecimalError("Decimal overflow"); }
+[[noreturn]] void overflow()
+{
+    throw DecimalError("Decimal overflow");
+}
 
 void checkPlaces(int decimals)
 {
@@ -58,10 +64,10 @@ Int addChecked(Int a, Int b)
 Int divRoundHalfAway(Int a, Int b)
 {
     Int q = a / b;
-    Int r = a % b;               // same sign as a (or zero)
+    Int r = a % b; // same sign as a (or zero)
     UInt ar = r < 0 ? UInt(-r) : UInt(r);
     UInt ab = b < 0 ? UInt(0) - UInt(b) : UInt(b);
-    if (ar >= ab - ar) {         // |r| >= |b| / 2, without overflowing 2|r|
+    if (ar >= ab - ar) { // |r| >= |b| / 2, without overflowing 2|r|
         bool negative = (a < 0) != (b < 0);
         q += negative ? -1 : 1;
     }
@@ -82,7 +88,10 @@ std::string digitsOf(UInt v)
     return s;
 }
 
-UInt magnitude(Int v) { return v < 0 ? UInt(0) - UInt(v) : UInt(v); }
+UInt magnitude(Int v)
+{
+    return v < 0 ? UInt(0) - UInt(v) : UInt(v);
+}
 
 // Inserts "," between groups of three digits of a digit run.
 QString groupThousands(const QString &digits)
@@ -119,7 +128,10 @@ void Decimal::normalise()
         overflow();
 }
 
-Decimal Decimal::fromInt64(qint64 value) { return Decimal(Int(value), 0); }
+Decimal Decimal::fromInt64(qint64 value)
+{
+    return Decimal(Int(value), 0);
+}
 
 Decimal Decimal::fromScaled(qint64 mantissa, int scale)
 {
@@ -139,7 +151,7 @@ std::optional<Decimal> Decimal::fromText(QStringView text)
         ++i;
     }
 
-    std::string digits;          // integer and fraction digits, point removed
+    std::string digits; // integer and fraction digits, point removed
     int fractionDigits = 0;
     bool seenPoint = false;
     bool anyDigit = false;
@@ -147,7 +159,7 @@ std::optional<Decimal> Decimal::fromText(QStringView text)
         const char16_t c = text[i].unicode();
         if (c >= u'0' && c <= u'9') {
             anyDigit = true;
-            if (!(digits.empty() && c == u'0'))     // leading zeros carry no value
+            if (!(digits.empty() && c == u'0')) // leading zeros carry no value
                 digits.push_back(char(c));
             if (seenPoint)
                 ++fractionDigits;
@@ -185,7 +197,7 @@ std::optional<Decimal> Decimal::fromText(QStringView text)
         return std::nullopt;
 
     if (digits.empty())
-        return Decimal();        // zero, whatever its exponent
+        return Decimal(); // zero, whatever its exponent
 
     long exp10 = exponent - fractionDigits;
     while (digits.size() > 1 && digits.back() == '0') {
@@ -198,7 +210,7 @@ std::optional<Decimal> Decimal::fromText(QStringView text)
 
     Int m = 0;
     for (char d : digits)
-        m = m * 10 + (d - '0');  // at most 36 digits: fits
+        m = m * 10 + (d - '0'); // at most 36 digits: fits
     int scale = 0;
     if (exp10 > 0)
         m *= pow10(int(exp10));
@@ -228,7 +240,10 @@ Decimal Decimal::operator-() const
     return r;
 }
 
-Decimal Decimal::abs() const { return isNegative() ? -*this : *this; }
+Decimal Decimal::abs() const
+{
+    return isNegative() ? -*this : *this;
+}
 
 Decimal Decimal::operator+(const Decimal &other) const
 {
@@ -238,7 +253,10 @@ Decimal Decimal::operator+(const Decimal &other) const
     return Decimal(addChecked(a, b), scale);
 }
 
-Decimal Decimal::operator-(const Decimal &other) const { return *this + (-other); }
+Decimal Decimal::operator-(const Decimal &other) const
+{
+    return *this + (-other);
+}
 
 Decimal Decimal::operator*(const Decimal &other) const
 {

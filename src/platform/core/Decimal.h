@@ -43,14 +43,14 @@ public:
 
 class Decimal {
 public:
-    static constexpr int MaxScale = 38;          // most decimal places a value may carry
-    static constexpr int MaxTextDigits = 18;     // text: magnitude below 10^18, at most 18 decimals
+    static constexpr int MaxScale = 38;      // most decimal places a value may carry
+    static constexpr int MaxTextDigits = 18; // text: magnitude below 10^18, at most 18 decimals
 
     constexpr Decimal() = default;
     // Whole numbers convert implicitly (Decimal(100), x * 2); binary floating point never does.
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    constexpr Decimal(T value) : m_mantissa(Int(value)) {}     // NOLINT: implicit on purpose
+    requires(!std::same_as<T, bool>) constexpr Decimal(T value)
+        : m_mantissa(Int(value)) {} // NOLINT: implicit on purpose
     Decimal(double) = delete;
     Decimal(float) = delete;
     static Decimal fromInt64(qint64 value);
@@ -85,7 +85,7 @@ public:
     // Cut toward zero to `decimals` places (0..MaxScale); -1.99 -> -1 at 0 places.
     Decimal truncated(int decimals = 0) const;
 
-    bool operator==(const Decimal &other) const = default;   // shortest form makes this exact
+    bool operator==(const Decimal &other) const = default; // shortest form makes this exact
     std::strong_ordering operator<=>(const Decimal &other) const;
 
     // Whole part, cut toward zero. Throws DecimalError when it does not fit in 64 bits.
@@ -108,7 +108,7 @@ public:
 
 private:
     using Int = __int128;
-    Decimal(Int mantissa, int scale);   // normalises
+    Decimal(Int mantissa, int scale); // normalises
     void normalise();
 
     Int m_mantissa = 0;

@@ -66,8 +66,8 @@ private:
 struct FilterTerm {
     enum class Op : quint8 { Eq, Ne, Lt, Gt, Le, Ge, And, Or };
     Op op = Op::Eq;
-    int field = -1;   // comparisons only
-    QString value;    // comparisons only
+    int field = -1; // comparisons only
+    QString value;  // comparisons only
     bool operator==(const FilterTerm &) const = default;
 };
 using FilterProgram = QList<FilterTerm>;
@@ -83,7 +83,7 @@ enum class FetchMode : quint8 {
 
 struct FetchRequest {
     QString table;
-    int index = 0;           // 0 .. number of indexes
+    int index = 0; // 0 .. number of indexes
     FetchMode mode = FetchMode::First;
     QStringList key;         // After/Before: the position's key; AtOrAfter: the search key
     qint64 id = 0;           // After/Before: the position's record id
@@ -95,10 +95,10 @@ struct FetchRequest {
 
 // State of a pack or re-index task.
 struct TaskStatus {
-    bool known = false;      // false: no such task
+    bool known = false; // false: no such task
     bool finished = false;
     bool failed = false;
-    QString error;           // message when failed
+    QString error; // message when failed
 };
 
 // One client of the database. Not for use by two threads at once; different sessions may run
@@ -114,16 +114,14 @@ public:
     virtual void closeTable(const QString &table) = 0;
 
     virtual QList<Row> fetch(const FetchRequest &request) = 0;
-    virtual qint64 count(const QString &table, const FilterProgram &filter, int filterTimeoutMs,
-                         int timeoutMs) = 0;
+    virtual qint64 count(const QString &table, const FilterProgram &filter, int filterTimeoutMs, int timeoutMs) = 0;
     virtual std::optional<Row> readRecord(const QString &table, qint64 id, int timeoutMs) = 0;
 
     // Writes return the record as stored (values cut to their widths). Values are in field
     // order; missing ones are empty text. Update and delete refuse a record another session
     // holds locked (Locked) and a record that no longer exists (NotFound).
     virtual Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) = 0;
-    virtual Row updateRecord(const QString &table, qint64 id, const QStringList &values,
-                             int timeoutMs) = 0;
+    virtual Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) = 0;
     virtual void deleteRecord(const QString &table, qint64 id, int timeoutMs) = 0;
     virtual void emptyTable(const QString &table, int timeoutMs) = 0;
 

@@ -157,7 +157,7 @@ int fieldPosition(const TableDef &def, const QString &name)
 
 namespace {
 
-template<typename ValueAt>
+template <typename ValueAt>
 QStringList keyOf(const TableDef &def, int indexNumber, ValueAt valueAt)
 {
     QStringList key;
@@ -176,9 +176,8 @@ QStringList keyOf(const TableDef &def, int indexNumber, ValueAt valueAt)
 
 QStringList recordKey(const TableDef &def, int indexNumber, const QStringList &values)
 {
-    return keyOf(def, indexNumber, [&](int pos) {
-        return (pos >= 0 && pos < values.size()) ? values[pos] : QString();
-    });
+    return keyOf(def, indexNumber,
+                 [&](int pos) { return (pos >= 0 && pos < values.size()) ? values[pos] : QString(); });
 }
 
 QStringList recordKey(const TableDef &def, int indexNumber, const Row &row)

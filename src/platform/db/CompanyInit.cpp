@@ -80,16 +80,15 @@ CompanyInitContent companyInitialContent(const CompanyInitOptions &options)
     content.records.append(record(QStringLiteral("POCounter"), {field("pnumber", kCounterSeed)}));
     content.records.append(record(QStringLiteral("RecvTbl"), {field("NRecNo", kCounterSeed)}));
     content.records.append(record(QStringLiteral("VenCount"), {field("nvnum", kCounterSeed)}));
-    content.records.append(record(QStringLiteral("pwords"),
-                                  {
-                                      field("plogin", "ADMIN"),
-                                      field("pname", "System Administrator"),
-                                      field("plword", hashPassword(password)),
-                                      field("UID", "A"),
-                                      field("plevel", "123456789"),
-                                      field("plogged", "N"),
-                                      field("sid", "0"),
-                                  }));
+    content.records.append(record(QStringLiteral("pwords"), {
+                                                                field("plogin", "ADMIN"),
+                                                                field("pname", "System Administrator"),
+                                                                field("plword", hashPassword(password)),
+                                                                field("UID", "A"),
+                                                                field("plevel", "123456789"),
+                                                                field("plogged", "N"),
+                                                                field("sid", "0"),
+                                                            }));
     return content;
 }
 

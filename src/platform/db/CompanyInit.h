@@ -15,8 +15,8 @@ struct CompanyInitOptions {
 };
 
 struct InitialRecord {
-    QString table;                          // canonical table name
-    QList<QPair<QString, QString>> fields;  // canonical field name, value
+    QString table;                         // canonical table name
+    QList<QPair<QString, QString>> fields; // canonical field name, value
 };
 
 struct CompanyInitContent {

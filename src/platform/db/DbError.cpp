@@ -3,8 +3,8 @@
 namespace qvn::db {
 
 DbError::DbError(Kind kind, QString message, QString table, QString name)
-    : m_kind(kind), m_message(std::move(message)), m_table(std::move(table)),
-      m_name(std::move(name)), m_what(m_message.toUtf8())
+    : m_kind(kind), m_message(std::move(message)), m_table(std::move(table)), m_name(std::move(name)),
+      m_what(m_message.toUtf8())
 {
 }
 

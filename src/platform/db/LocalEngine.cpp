@@ -59,10 +59,10 @@ void LocalSession::checkRequired(const Tab &t, const QStringList &values) const
 {
     for (qsizetype i = 0; i < t.def.fields.size(); ++i)
         if (t.def.fields[i].required && values[i].isEmpty())
-            throw DbError(DbError::Kind::Required,
-                          QStringLiteral("Field %1 of table %2 must have a value")
-                              .arg(t.def.fields[i].name, t.def.name),
-                          t.def.name, t.def.fields[i].name);
+            throw DbError(
+                DbError::Kind::Required,
+                QStringLiteral("Field %1 of table %2 must have a value").arg(t.def.fields[i].name, t.def.name),
+                t.def.name, t.def.fields[i].name);
 }
 
 void LocalSession::checkNotLockedByOther(const Tab &t, qint64 id)
@@ -74,8 +74,7 @@ void LocalSession::checkNotLockedByOther(const Tab &t, qint64 id)
     const auto r = it->constFind(id);
     if (r != it->constEnd() && r.value() != m_id)
         throw DbError(DbError::Kind::Locked,
-                      QStringLiteral("The record of table %1 is locked by another user").arg(t.def.name),
-                      t.def.name);
+                      QStringLiteral("The record of table %1 is locked by another user").arg(t.def.name), t.def.name);
 }
 
 void LocalSession::duplicate(const Tab &t, const QStringList &values)
@@ -90,8 +89,7 @@ void LocalSession::duplicate(const Tab &t, const QStringList &values)
         break;
     }
     throw DbError(DbError::Kind::Duplicate,
-                  QStringLiteral("Table %1 already holds the key \"%2\" in index %3")
-                      .arg(t.def.name, key, name),
+                  QStringLiteral("Table %1 already holds the key \"%2\" in index %3").arg(t.def.name, key, name),
                   t.def.name, name);
 }
 
@@ -99,8 +97,7 @@ void LocalSession::checkFilter(const Tab &t, const FilterProgram &program) const
 {
     if (!isValidFilterProgram(program, int(t.def.fields.size())))
         throw DbError(DbError::Kind::BadFilter,
-                      QStringLiteral("The filter on table %1 is not well formed").arg(t.def.name),
-                      t.def.name);
+                      QStringLiteral("The filter on table %1 is not well formed").arg(t.def.name), t.def.name);
 }
 
 QString LocalSession::filterSql(const Tab &t, const FilterProgram &program, int firstParam) const
@@ -157,8 +154,7 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
     Tab &t = use(r.table, r.timeoutMs);
     if (r.index < 0 || r.index > t.def.indexes.size())
         throw DbError(DbError::Kind::BadName,
-                      QStringLiteral("Table %1 has no index number %2").arg(t.def.name).arg(r.index),
-                      t.def.name);
+                      QStringLiteral("Table %1 has no index number %2").arg(t.def.name).arg(r.index), t.def.name);
     checkFilter(t, r.filter);
     const int limit = qBound(1, r.limit, 100000);
     const IndexSql &ix = t.indexes[r.index];
@@ -220,20 +216,15 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
         if (r.key.size() != n)
             throw DbError(DbError::Kind::BadValue,
                           QStringLiteral("A position in index %1 of table %2 needs %3 key values")
-                              .arg(r.index == 0 ? QStringLiteral("0") : t.def.indexes[r.index - 1].name,
-                                   t.def.name)
+                              .arg(r.index == 0 ? QStringLiteral("0") : t.def.indexes[r.index - 1].name, t.def.name)
                               .arg(n),
                           t.def.name);
     };
     using Clauses = QPair<QString, QString>;
 
     switch (r.mode) {
-    case FetchMode::First:
-        query(First, {}, false, limit, [&] { return Clauses{{}, ix.orderAsc}; });
-        break;
-    case FetchMode::Last:
-        query(Last, {}, false, limit, [&] { return Clauses{{}, ix.orderDesc}; });
-        break;
+    case FetchMode::First: query(First, {}, false, limit, [&] { return Clauses{{}, ix.orderAsc}; }); break;
+    case FetchMode::Last: query(Last, {}, false, limit, [&] { return Clauses{{}, ix.orderDesc}; }); break;
     case FetchMode::After:
     case FetchMode::Before: {
         const bool forward = r.mode == FetchMode::After;
@@ -256,8 +247,7 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
         if (rows.size() < limit)
             query(forward ? GtAfter : LtBefore, key, false, limit - int(rows.size()), [&] {
                 const auto [cols, params] = keyVector(keyCount);
-                return Clauses{QStringLiteral("%1 %2 %3").arg(cols, cmp, params),
-                               forward ? ix.orderAsc : ix.orderDesc};
+                return Clauses{QStringLiteral("%1 %2 %3").arg(cols, cmp, params), forward ? ix.orderAsc : ix.orderDesc};
             });
         break;
     }
@@ -279,15 +269,15 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
     return rows;
 }
 
-qint64 LocalSession::count(const QString &table, const FilterProgram &filter, int filterTimeoutMs,
-                           int timeoutMs)
+qint64 LocalSession::count(const QString &table, const FilterProgram &filter, int filterTimeoutMs, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
     checkFilter(t, filter);
     const bool filtered = !filter.isEmpty();
     FilterLimit limitGuard(*this, filtered, filterTimeoutMs);
-    const QString sql = filtered ? QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(t.from, filterSql(t, filter, 1))
-                                 : QStringLiteral("SELECT count(*) FROM %1").arg(t.from);
+    const QString sql = filtered
+                            ? QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(t.from, filterSql(t, filter, 1))
+                            : QStringLiteral("SELECT count(*) FROM %1").arg(t.from);
     Run run(*this, &t, statement(t, sql));
     if (filtered)
         bindFilter(run, filter, 1);
@@ -341,8 +331,7 @@ Row LocalSession::updateRecord(const QString &table, qint64 id, const QStringLis
     writeRow(t, t.updateSql, row, stored, true);
     if (sqlite3_changes(m_db) == 0)
         throw DbError(DbError::Kind::NotFound,
-                      QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name),
-                      t.def.name);
+                      QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name), t.def.name);
     return row;
 }
 
@@ -357,8 +346,7 @@ void LocalSession::deleteRecord(const QString &table, qint64 id, int timeoutMs)
     }
     if (sqlite3_changes(m_db) == 0)
         throw DbError(DbError::Kind::NotFound,
-                      QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name),
-                      t.def.name);
+                      QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name), t.def.name);
 }
 
 void LocalSession::emptyTable(const QString &table, int timeoutMs)
@@ -370,10 +358,10 @@ void LocalSession::emptyTable(const QString &table, int timeoutMs)
         if (it != m_shared->locks->owners.constEnd())
             for (quint64 owner : *it)
                 if (owner != m_id)
-                    throw DbError(DbError::Kind::Locked,
-                                  QStringLiteral("Table %1 cannot be emptied: another user is editing a record")
-                                      .arg(t.def.name),
-                                  t.def.name);
+                    throw DbError(
+                        DbError::Kind::Locked,
+                        QStringLiteral("Table %1 cannot be emptied: another user is editing a record").arg(t.def.name),
+                        t.def.name);
     }
     Run run(*this, &t, statement(t, QStringLiteral("DELETE FROM %1").arg(t.from)));
     run.step();
@@ -447,20 +435,21 @@ Row LocalSession::drawCounter(const QString &table, int timeoutMs)
         const FieldDef &field = t.def.fields.first();
         QString last;
         {
-            Run run(*this, &t, statement(t, QStringLiteral("SELECT %1 FROM %2 ORDER BY qvn_id DESC LIMIT 1")
-                                                .arg(quoteIdentifier(field.name), t.from)));
+            Run run(*this, &t,
+                    statement(t, QStringLiteral("SELECT %1 FROM %2 ORDER BY qvn_id DESC LIMIT 1")
+                                     .arg(quoteIdentifier(field.name), t.from)));
             if (!run.step())
-                throw DbError(DbError::Kind::NotFound,
-                              QStringLiteral("The counter table %1 is empty").arg(t.def.name), t.def.name);
+                throw DbError(DbError::Kind::NotFound, QStringLiteral("The counter table %1 is empty").arg(t.def.name),
+                              t.def.name);
             last = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(run.statement(), 0)),
                                      sqlite3_column_bytes(run.statement(), 0));
         }
         const std::optional<QString> next = nextCounterValue(last);
         if (!next)
-            throw DbError(DbError::Kind::BadValue,
-                          QStringLiteral("The last number in counter table %1 is not a number: \"%2\"")
-                              .arg(t.def.name, last),
-                          t.def.name, field.name);
+            throw DbError(
+                DbError::Kind::BadValue,
+                QStringLiteral("The last number in counter table %1 is not a number: \"%2\"").arg(t.def.name, last),
+                t.def.name, field.name);
         QStringList values(t.def.fields.size());
         values[0] = *next;
         Row row = insertRecord(table, values, timeoutMs);
@@ -500,14 +489,13 @@ LocalEngine::LocalEngine(const QString &dataFolder) : m_shared(std::make_shared<
 {
     const QFileInfo info(dataFolder);
     if (!info.isDir())
-        throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 does not exist").arg(dataFolder),
-                      {}, dataFolder);
+        throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 does not exist").arg(dataFolder), {},
+                      dataFolder);
     m_shared->folder = info.canonicalFilePath();
     QDir dir(m_shared->folder);
     if (!dir.mkpath(QStringLiteral(".qvnsys")))
-        throw DbError(DbError::Kind::Io,
-                      QStringLiteral("The data folder %1 cannot be written").arg(m_shared->folder), {},
-                      m_shared->folder);
+        throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 cannot be written").arg(m_shared->folder),
+                      {}, m_shared->folder);
     m_shared->commitPath = dir.filePath(QStringLiteral(".qvnsys/commit.db"));
     m_shared->locks = lockTableFor(m_shared->folder);
     detail::recoverInterruptedCommits(m_shared->folder);

@@ -37,9 +37,9 @@ struct LockTable {
 // The SQL pieces of one table, derived from its definition.
 struct IndexSql {
     QStringList keyColumns;
-    QList<int> keyWidths;   // width of each key field
+    QList<int> keyWidths; // width of each key field
     bool trimBlanks = false;
-    QString hint;       // INDEXED BY clause
+    QString hint; // INDEXED BY clause
     QString orderAsc;
     QString orderDesc;
 };
@@ -50,9 +50,9 @@ struct IndexSql {
 struct TableTemplate {
     QString definitionText; // as read from the file: a different text is derived again
     TableDef def;
-    QString columns;        // qvn_id, "Field1", ...
-    QString insertTail;     // after INSERT INTO <from>
-    QString updateTail;     // after UPDATE <from>
+    QString columns;         // qvn_id, "Field1", ...
+    QString insertTail;      // after INSERT INTO <from>
+    QString updateTail;      // after UPDATE <from>
     QList<IndexSql> indexes; // [0]: insertion order
 };
 
@@ -88,12 +88,10 @@ public:
     TableDef openTable(const QString &table, int timeoutMs) override;
     void closeTable(const QString &table) override;
     QList<Row> fetch(const FetchRequest &request) override;
-    qint64 count(const QString &table, const FilterProgram &filter, int filterTimeoutMs,
-                 int timeoutMs) override;
+    qint64 count(const QString &table, const FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override;
     std::optional<Row> readRecord(const QString &table, qint64 id, int timeoutMs) override;
     Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override;
-    Row updateRecord(const QString &table, qint64 id, const QStringList &values,
-                     int timeoutMs) override;
+    Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override;
     void deleteRecord(const QString &table, qint64 id, int timeoutMs) override;
     void emptyTable(const QString &table, int timeoutMs) override;
     void lockRecord(const QString &table, qint64 id) override;
@@ -111,13 +109,13 @@ private:
         QString path;
         QString fileName;
         TableDef def;
-        QString from;        // "alias"."Table"
-        QString columns;     // qvn_id, "Field1", ...
+        QString from;    // "alias"."Table"
+        QString columns; // qvn_id, "Field1", ...
         QString insertSql;
         QString updateSql;
-        QList<IndexSql> indexes; // [0]: insertion order
-        QHash<QString, sqlite3_stmt *> statements;   // by SQL text; owns them
-        QHash<quint32, sqlite3_stmt *> shapes;       // unfiltered fetches by shape (see fetch)
+        QList<IndexSql> indexes;                   // [0]: insertion order
+        QHash<QString, sqlite3_stmt *> statements; // by SQL text; owns them
+        QHash<quint32, sqlite3_stmt *> shapes;     // unfiltered fetches by shape (see fetch)
         quint64 lastUse = 0;
         bool reserved = false; // write lock taken for the open transaction
     };

@@ -38,9 +38,11 @@ void runTask(const std::shared_ptr<EngineShared> &shared, int id, QString path, 
         } else {
             sqlite3_stmt *st = nullptr;
             QByteArray json;
-            if (sqlite3_prepare_v2(db, "SELECT value FROM qvn_meta WHERE key = 'definition'", -1, &st, nullptr) == SQLITE_OK
-                && sqlite3_step(st) == SQLITE_ROW)
-                json = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+            if (sqlite3_prepare_v2(db, "SELECT value FROM qvn_meta WHERE key = 'definition'", -1, &st, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
+                json = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                  sqlite3_column_bytes(st, 0));
             sqlite3_finalize(st);
             const TableDef def = detail::definitionFromJson(json, file);
             if (indexNumber > def.indexes.size())
@@ -58,7 +60,6 @@ void runTask(const std::shared_ptr<EngineShared> &shared, int id, QString path, 
     std::lock_guard guard(shared->mutex);
     shared->tasks[id] = status;
 }
-
 
 } // namespace
 
@@ -106,8 +107,7 @@ int LocalEngine::startTask(const QString &table, int indexNumber)
     const QString path = findTableFile(m_shared->folder, table);
     if (path.isEmpty())
         throw DbError(DbError::Kind::NotFound,
-                      QStringLiteral("The table file %1.FF2 does not exist in %2").arg(table, m_shared->folder),
-                      table);
+                      QStringLiteral("The table file %1.FF2 does not exist in %2").arg(table, m_shared->folder), table);
     std::lock_guard guard(m_shared->mutex);
     const int id = ++m_shared->nextTask;
     TaskStatus running;

@@ -25,15 +25,14 @@ LocalSession::LocalSession(std::shared_ptr<EngineShared> shared)
     : m_shared(std::move(shared)), m_id(g_nextSessionId.fetch_add(1))
 {
     const QByteArray path = QFile::encodeName(m_shared->commitPath);
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI
-                      | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
+                      SQLITE_OPEN_EXRESCODE;
     if (sqlite3_open_v2(path.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
         const QString msg = m_db ? sqliteMessage(m_db) : QStringLiteral("out of memory");
         sqlite3_close_v2(m_db);
         m_db = nullptr;
         throw DbError(DbError::Kind::Io,
-                      QStringLiteral("A session cannot be opened on the data folder %1: %2")
-                          .arg(m_shared->folder, msg),
+                      QStringLiteral("A session cannot be opened on the data folder %1: %2").arg(m_shared->folder, msg),
                       {}, m_shared->folder);
     }
     detail::registerCollation(m_db);
@@ -86,28 +85,22 @@ void LocalSession::fail(int rc, const Tab *t, const QString &doing)
     switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        throw DbError(DbError::Kind::Timeout,
-                      t ? QStringLiteral("%1Table %2 is in use by another session (waited %3 ms)")
-                              .arg(what, table)
-                              .arg(m_busyMs)
-                        : QStringLiteral("%1The database is in use by another session (waited %2 ms)")
-                              .arg(what)
-                              .arg(m_busyMs),
-                      table);
+        throw DbError(
+            DbError::Kind::Timeout,
+            t ? QStringLiteral("%1Table %2 is in use by another session (waited %3 ms)").arg(what, table).arg(m_busyMs)
+              : QStringLiteral("%1The database is in use by another session (waited %2 ms)").arg(what).arg(m_busyMs),
+            table);
     case SQLITE_INTERRUPT:
-        throw DbError(DbError::Kind::Timeout,
-                      QStringLiteral("%1The filter on table %2 took longer than %3 ms")
-                          .arg(what, table)
-                          .arg(m_filterLimitMs),
-                      table);
+        throw DbError(
+            DbError::Kind::Timeout,
+            QStringLiteral("%1The filter on table %2 took longer than %3 ms").arg(what, table).arg(m_filterLimitMs),
+            table);
     case SQLITE_CONSTRAINT:
-        throw DbError(DbError::Kind::Duplicate, QStringLiteral("%1Table %2: %3").arg(what, table, msg),
-                      table);
+        throw DbError(DbError::Kind::Duplicate, QStringLiteral("%1Table %2: %3").arg(what, table, msg), table);
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         throw DbError(DbError::Kind::Io,
-                      QStringLiteral("%1The file %2 is damaged or is not a table file (%3)")
-                          .arg(what, file, msg),
+                      QStringLiteral("%1The file %2 is damaged or is not a table file (%3)").arg(what, file, msg),
                       table, file);
     case SQLITE_IOERR:
     case SQLITE_FULL:
@@ -119,10 +112,9 @@ void LocalSession::fail(int rc, const Tab *t, const QString &doing)
                         : QStringLiteral("%1The data folder cannot be read or written (%2)").arg(what, msg),
                       table, file);
     default:
-        throw DbError(DbError::Kind::Internal,
-                      t ? QStringLiteral("%1Table %2: %3").arg(what, table, msg)
-                        : QStringLiteral("%1%2").arg(what, msg),
-                      table);
+        throw DbError(
+            DbError::Kind::Internal,
+            t ? QStringLiteral("%1Table %2: %3").arg(what, table, msg) : QStringLiteral("%1%2").arg(what, msg), table);
     }
 }
 
@@ -161,8 +153,8 @@ LocalSession::Tab &LocalSession::use(const QString &table, int timeoutMs)
         // Inside a transaction the first touch of a file takes its write lock, so a session that
         // read a table and then writes it never meets another that did the same (SQLite would
         // fail one of them at once instead of letting it wait).
-        sqlite3_stmt *st = statement(*t, QStringLiteral("DELETE FROM %1.qvn_meta WHERE 0")
-                                             .arg(quoteIdentifier(t->alias)));
+        sqlite3_stmt *st = statement(*t,
+                                     QStringLiteral("DELETE FROM %1.qvn_meta WHERE 0").arg(quoteIdentifier(t->alias)));
         Run run(*this, t, st);
         run.step();
         t->reserved = true;
@@ -190,9 +182,8 @@ void LocalSession::detach(Tab *t)
         sqlite3_finalize(st);
     t->statements.clear();
     t->shapes.clear();
-    if (sqlite3_exec(m_db, QStringLiteral("DETACH %1").arg(quoteIdentifier(t->alias)).toUtf8().constData(),
-                     nullptr, nullptr, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_exec(m_db, QStringLiteral("DETACH %1").arg(quoteIdentifier(t->alias)).toUtf8().constData(), nullptr,
+                     nullptr, nullptr) != SQLITE_OK)
         m_pendingDetach.append(t->alias); // still in use by the open transaction: detached at its end
     m_tabs.remove(t->def.name.toLower());
     if (m_lastTab == t)
@@ -203,15 +194,13 @@ void LocalSession::detach(Tab *t)
 LocalSession::Tab *LocalSession::attach(const QString &table)
 {
     if (!isValidObjectName(table))
-        throw DbError(DbError::Kind::BadName, QStringLiteral("\"%1\" is not a table name").arg(table),
-                      table);
+        throw DbError(DbError::Kind::BadName, QStringLiteral("\"%1\" is not a table name").arg(table), table);
     const QString path = findTableFile(m_shared->folder, table);
     const QString wantedFile = table + QLatin1String(".FF2");
     if (path.isEmpty())
         throw DbError(DbError::Kind::NotFound,
-                      QStringLiteral("The table file %1 does not exist in %2")
-                          .arg(wantedFile, m_shared->folder),
-                      table, wantedFile);
+                      QStringLiteral("The table file %1 does not exist in %2").arg(wantedFile, m_shared->folder), table,
+                      wantedFile);
     makeRoom();
 
     auto tab = std::make_unique<Tab>();
@@ -221,9 +210,9 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
     tab->def.name = table;
 
     // mode=rw: a file that vanished is reported, never created empty.
-    const QString uri = QStringLiteral("file:")
-                        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
-                        + QStringLiteral("?mode=rw");
+    const QString uri = QStringLiteral("file:") +
+                        QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")) +
+                        QStringLiteral("?mode=rw");
     {
         sqlite3_stmt *st = nullptr;
         const QByteArray sql = QStringLiteral("ATTACH ?1 AS %1").arg(quoteIdentifier(tab->alias)).toUtf8();
@@ -234,10 +223,10 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
         const int rc = sqlite3_step(st);
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
-            throw DbError(DbError::Kind::Io,
-                          QStringLiteral("The table file %1 cannot be opened (%2)")
-                              .arg(tab->fileName, sqliteMessage(m_db)),
-                          table, tab->fileName);
+            throw DbError(
+                DbError::Kind::Io,
+                QStringLiteral("The table file %1 cannot be opened (%2)").arg(tab->fileName, sqliteMessage(m_db)),
+                table, tab->fileName);
     }
     Tab *t = tab.release();
     m_tabs.insert(table.toLower(), t);
@@ -245,8 +234,8 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
         const QString a = quoteIdentifier(t->alias);
         auto notTableFile = [&](const QString &why) {
             return DbError(DbError::Kind::Io,
-                           QStringLiteral("The file %1 is not a table file (%2)").arg(t->fileName, why),
-                           table, t->fileName);
+                           QStringLiteral("The file %1 is not a table file (%2)").arg(t->fileName, why), table,
+                           t->fileName);
         };
         auto single = [&](const QString &sql) -> QString {
             sqlite3_stmt *st = nullptr;
@@ -299,10 +288,10 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
         if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
             const QString now = single(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(a));
             if (now.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
-                throw DbError(DbError::Kind::Io,
-                              QStringLiteral("The table file %1 cannot be switched to rollback-journal mode")
-                                  .arg(t->fileName),
-                              table, t->fileName);
+                throw DbError(
+                    DbError::Kind::Io,
+                    QStringLiteral("The table file %1 cannot be switched to rollback-journal mode").arg(t->fileName),
+                    table, t->fileName);
         }
         // (SQLite refuses to change it inside a transaction; FULL is also its default there.)
         if (sqlite3_get_autocommit(m_db))
@@ -322,7 +311,7 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
 }
 
 std::shared_ptr<const detail::TableTemplate> LocalSession::tableTemplate(const QString &path, const QString &json,
-                                                                        const QString &fileName)
+                                                                         const QString &fileName)
 {
     {
         std::lock_guard guard(m_shared->templateMutex);
@@ -346,11 +335,10 @@ std::shared_ptr<const detail::TableTemplate> LocalSession::tableTemplate(const Q
         sets.append(QStringLiteral("%1 = ?%2").arg(q).arg(i + 1));
     }
     made->columns = cols.join(QLatin1String(", "));
-    made->insertTail = QStringLiteral("(%1) VALUES(%2)")
-                           .arg(names.join(QLatin1String(", ")), params.join(QLatin1String(", ")));
-    made->updateTail = QStringLiteral(" SET %1 WHERE qvn_id = ?%2")
-                           .arg(sets.join(QLatin1String(", ")))
-                           .arg(def.fields.size() + 1);
+    made->insertTail =
+        QStringLiteral("(%1) VALUES(%2)").arg(names.join(QLatin1String(", ")), params.join(QLatin1String(", ")));
+    made->updateTail =
+        QStringLiteral(" SET %1 WHERE qvn_id = ?%2").arg(sets.join(QLatin1String(", "))).arg(def.fields.size() + 1);
     IndexSql sequential;
     sequential.orderAsc = QStringLiteral("qvn_id");
     sequential.orderDesc = QStringLiteral("qvn_id DESC");
@@ -391,8 +379,8 @@ sqlite3_stmt *LocalSession::statement(Tab &t, const QString &sql)
     }
     sqlite3_stmt *st = nullptr;
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                                      nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(st);
         fail(rc, &t);
@@ -408,8 +396,8 @@ void LocalSession::endTransaction()
         t->reserved = false;
     if (sqlite3_get_autocommit(m_db)) {
         for (const QString &alias : std::as_const(m_pendingDetach))
-            sqlite3_exec(m_db, QStringLiteral("DETACH %1").arg(quoteIdentifier(alias)).toUtf8().constData(),
-                         nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, QStringLiteral("DETACH %1").arg(quoteIdentifier(alias)).toUtf8().constData(), nullptr,
+                         nullptr, nullptr);
         m_pendingDetach.clear();
     }
 }

@@ -47,8 +47,8 @@ bool isPasswordHash(const QString &stored)
 {
     // The full shape of a libsodium Argon2 string, so that a clear-text password that merely
     // starts with "$argon2" is not taken for a hash.
-    static const QRegularExpression shape(QStringLiteral(
-        "^\\$argon2id?\\$v=[0-9]+\\$m=[0-9]+,t=[0-9]+,p=[0-9]+\\$[A-Za-z0-9+/]+\\$[A-Za-z0-9+/]+$"));
+    static const QRegularExpression shape(
+        QStringLiteral("^\\$argon2id?\\$v=[0-9]+\\$m=[0-9]+,t=[0-9]+,p=[0-9]+\\$[A-Za-z0-9+/]+\\$[A-Za-z0-9+/]+$"));
     return shape.match(stored.trimmed()).hasMatch();
 }
 
@@ -63,8 +63,8 @@ bool verifyPassword(const QString &plain, const QString &stored)
         ok = crypto_pwhash_str_verify(hash.constData(), utf8.constData(), size_t(utf8.size())) == 0;
     } else {
         const QByteArray clear = s.toUtf8();
-        ok = clear.size() == utf8.size()
-             && sodium_memcmp(clear.constData(), utf8.constData(), size_t(utf8.size())) == 0;
+        ok = clear.size() == utf8.size() &&
+             sodium_memcmp(clear.constData(), utf8.constData(), size_t(utf8.size())) == 0;
     }
     sodium_memzero(utf8.data(), size_t(utf8.size()));
     return ok;

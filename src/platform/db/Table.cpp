@@ -55,8 +55,7 @@ QString Table::sequentialIndexName()
 
 Table::Table(QObject *parent) : QObject(parent) {}
 
-Table::Table(Database *database, const QString &tableName, QObject *parent)
-    : QObject(parent), m_tableName(tableName)
+Table::Table(Database *database, const QString &tableName, QObject *parent) : QObject(parent), m_tableName(tableName)
 {
     setDatabase(database);
 }
@@ -102,16 +101,14 @@ int Table::timeout() const
 SessionBackend &Table::session()
 {
     if (!m_database)
-        throw DbError(DbError::Kind::State,
-                      QStringLiteral("Table %1 has no database").arg(m_tableName), m_tableName);
+        throw DbError(DbError::Kind::State, QStringLiteral("Table %1 has no database").arg(m_tableName), m_tableName);
     return m_database->session();
 }
 
 void Table::checkOpen() const
 {
     if (!m_open)
-        throw DbError(DbError::Kind::State, QStringLiteral("Table %1 is not open").arg(m_tableName),
-                      m_tableName);
+        throw DbError(DbError::Kind::State, QStringLiteral("Table %1 is not open").arg(m_tableName), m_tableName);
 }
 
 void Table::open()
@@ -132,8 +129,7 @@ void Table::open()
     }
     try {
         m_index = selectedIndexOnOpen();
-        m_program = m_filterText.trimmed().isEmpty() ? FilterProgram{}
-                                                     : qvn::db::compileFilter(m_def, m_filterText);
+        m_program = m_filterText.trimmed().isEmpty() ? FilterProgram{} : qvn::db::compileFilter(m_def, m_filterText);
         m_open = true;
         m_state = State::Browse;
         first();
@@ -178,9 +174,8 @@ int Table::resolveIndex(const QString &name) const
 
 void Table::unknownIndex(const QString &name) const
 {
-    throw DbError(DbError::Kind::BadName,
-                  QStringLiteral("Table %1 has no index \"%2\"").arg(m_tableName, name), m_tableName,
-                  name);
+    throw DbError(DbError::Kind::BadName, QStringLiteral("Table %1 has no index \"%2\"").arg(m_tableName, name),
+                  m_tableName, name);
 }
 
 int Table::selectedIndexOnOpen() const
@@ -224,9 +219,8 @@ QString Table::indexName() const
 {
     if (m_open) {
         if (m_index == 0)
-            return (m_indexChoice == IndexChoice::Name && !m_indexChoiceName.isEmpty())
-                       ? sequentialIndexName()
-                       : QString();
+            return (m_indexChoice == IndexChoice::Name && !m_indexChoiceName.isEmpty()) ? sequentialIndexName()
+                                                                                        : QString();
         return m_def.indexes[m_index - 1].name;
     }
     switch (m_indexChoice) {
@@ -246,8 +240,7 @@ QString Table::indexName() const
         return (m_def.indexes.size() >= m_indexChoiceNumber && m_indexChoiceNumber > 0)
                    ? m_def.indexes[m_indexChoiceNumber - 1].name
                    : QString();
-    case IndexChoice::Design:
-        return m_def.designIndex;
+    case IndexChoice::Design: return m_def.designIndex;
     }
     return {};
 }
@@ -370,11 +363,8 @@ void Table::checkBrowseMode()
         else
             cancel();
         break;
-    case State::SetKey:
-        m_state = State::Browse;
-        break;
-    default:
-        break;
+    case State::SetKey: m_state = State::Browse; break;
+    default: break;
     }
 }
 
@@ -527,9 +517,8 @@ Field Table::fieldByName(const QString &name)
     if (it == m_fieldPositions.constEnd())
         it = m_fieldPositions.constFind(name.toLower());
     if (it == m_fieldPositions.constEnd())
-        throw DbError(DbError::Kind::BadName,
-                      QStringLiteral("Table %1 has no field \"%2\"").arg(m_tableName, name), m_tableName,
-                      name);
+        throw DbError(DbError::Kind::BadName, QStringLiteral("Table %1 has no field \"%2\"").arg(m_tableName, name),
+                      m_tableName, name);
     m_lastFieldName = name;
     m_lastFieldPosition = *it;
     return Field(this, *it);
@@ -540,8 +529,7 @@ Field Table::field(int position)
     checkOpen();
     if (position < 0 || position >= m_def.fields.size())
         throw DbError(DbError::Kind::BadName,
-                      QStringLiteral("Table %1 has no field number %2").arg(m_tableName).arg(position),
-                      m_tableName);
+                      QStringLiteral("Table %1 has no field number %2").arg(m_tableName).arg(position), m_tableName);
     return Field(this, position);
 }
 
@@ -564,8 +552,7 @@ QString Table::value(int position) const
         return {};
     switch (m_state) {
     case State::Edit:
-    case State::Insert:
-        return m_buffer.value(position);
+    case State::Insert: return m_buffer.value(position);
     case State::SetKey: {
         const int k = keyPosition(position);
         return k >= 0 ? m_keyBuffer.value(k) : QString();
@@ -594,16 +581,14 @@ void Table::setValue(int position, const QString &value)
         if (k < 0)
             throw DbError(DbError::Kind::BadName,
                           QStringLiteral("Field %1 is not a key field of index %2 of table %3")
-                              .arg(f.name, indexName().isEmpty() ? sequentialIndexName() : indexName(),
-                                   m_tableName),
+                              .arg(f.name, indexName().isEmpty() ? sequentialIndexName() : indexName(), m_tableName),
                           m_tableName, f.name);
         m_keyBuffer[k] = cutToWidth(value, f.width);
         return;
     }
     default:
         throw DbError(DbError::Kind::State,
-                      QStringLiteral("Table %1 is not being edited: field %2 cannot be set")
-                          .arg(m_tableName, f.name),
+                      QStringLiteral("Table %1 is not being edited: field %2 cannot be set").arg(m_tableName, f.name),
                       m_tableName, f.name);
     }
 }
@@ -633,10 +618,8 @@ bool Table::gotoKey()
     FetchRequest r = fetchRequest(FetchMode::AtOrAfter, kSeekBatch);
     r.key = m_keyBuffer;
     QList<Row> rows = session().fetch(r);
-    if (rows.isEmpty()
-        || compareKeys(recordKey(m_def, m_index, rows.first()),
-                       normalisedSearchKey(m_def, m_index, m_keyBuffer))
-               != 0)
+    if (rows.isEmpty() ||
+        compareKeys(recordKey(m_def, m_index, rows.first()), normalisedSearchKey(m_def, m_index, m_keyBuffer)) != 0)
         return false;
     setRows(std::move(rows), 0);
     m_bof = m_eof = false;
@@ -791,8 +774,7 @@ void Table::deleteRecord()
     const Row *row = current();
     if (!row)
         throw DbError(DbError::Kind::NotFound,
-                      QStringLiteral("Table %1 has no current record to delete").arg(m_tableName),
-                      m_tableName);
+                      QStringLiteral("Table %1 has no current record to delete").arg(m_tableName), m_tableName);
     SessionBackend &s = session();
     const Row gone = *row;
     s.deleteRecord(m_tableName, gone.id, timeout());
@@ -857,8 +839,7 @@ void Table::setFilter(const QString &text)
         m_filterText = text;
         return;
     }
-    FilterProgram program =
-        text.trimmed().isEmpty() ? FilterProgram{} : qvn::db::compileFilter(m_def, text);
+    FilterProgram program = text.trimmed().isEmpty() ? FilterProgram{} : qvn::db::compileFilter(m_def, text);
     checkBrowseMode();
     const QString oldText = m_filterText;
     FilterProgram oldProgram = m_program;

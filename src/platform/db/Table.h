@@ -40,7 +40,7 @@ public:
     Field() = default;
 
     bool isValid() const { return m_table != nullptr; }
-    QString name() const;   // canonical spelling
+    QString name() const; // canonical spelling
     int width() const;
     int position() const { return m_position; }
 
@@ -142,7 +142,7 @@ public:
     void gotoNearest();
 
     // --- bookmarks ---
-    Bookmark bookmark() const; // invalid when there is no current record
+    Bookmark bookmark() const;                   // invalid when there is no current record
     void gotoBookmark(const Bookmark &bookmark); // NotFound when the record no longer exists
     void freeBookmark(Bookmark &bookmark) { bookmark = Bookmark{}; }
 
@@ -211,7 +211,7 @@ private:
     void placeOn(const Row &row);
     void clearCursor();
     void dropCachedRows();
-    void written(); // tells the other handles of this table in the session
+    void written();                           // tells the other handles of this table in the session
     int keyPosition(int fieldPosition) const; // -1 when not a key field of the selected index
     FilterProgram activeProgram() const { return m_filtered ? m_program : FilterProgram{}; }
 
@@ -249,9 +249,9 @@ private:
     int m_lastDirection = 0;
     QElapsedTimer m_rowsRead; // since the rows around the current one were read
 
-    QStringList m_buffer;  // edit or insert buffer
+    QStringList m_buffer; // edit or insert buffer
     bool m_modified = false;
-    qint64 m_editId = 0;   // record locked by edit()
+    qint64 m_editId = 0; // record locked by edit()
     QStringList m_keyBuffer;
 };
 

@@ -45,16 +45,14 @@ namespace {
 
 int collationCallback(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
-    return compareKeyUtf8(static_cast<const char *>(a), lengthA, static_cast<const char *>(b),
-                          lengthB);
+    return compareKeyUtf8(static_cast<const char *>(a), lengthA, static_cast<const char *>(b), lengthB);
 }
 
 } // namespace
 
 void registerCollation(sqlite3 *db)
 {
-    sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF8, nullptr, collationCallback,
-                                nullptr);
+    sqlite3_create_collation_v2(db, kCollationName, SQLITE_UTF8, nullptr, collationCallback, nullptr);
 }
 
 QByteArray definitionToJson(const TableDef &def)
@@ -89,8 +87,7 @@ TableDef definitionFromJson(const QByteArray &json, const QString &fileName)
 {
     auto bad = [&fileName]() {
         return DbError(DbError::Kind::Io,
-                       QStringLiteral("The file %1 is not a table file: its definition cannot be read")
-                           .arg(fileName),
+                       QStringLiteral("The file %1 is not a table file: its definition cannot be read").arg(fileName),
                        {}, fileName);
     };
     QJsonParseError err;
@@ -129,8 +126,8 @@ TableDef definitionFromJson(const QByteArray &json, const QString &fileName)
 void checkDefinition(const TableDef &def)
 {
     auto fail = [&def](const QString &what, const QString &name) {
-        throw DbError(DbError::Kind::BadName,
-                      QStringLiteral("Table definition %1: %2").arg(def.name, what), def.name, name);
+        throw DbError(DbError::Kind::BadName, QStringLiteral("Table definition %1: %2").arg(def.name, what), def.name,
+                      name);
     };
     if (!isValidObjectName(def.name))
         fail(QStringLiteral("\"%1\" cannot be a table name").arg(def.name), def.name);
@@ -160,8 +157,7 @@ void checkDefinition(const TableDef &def)
                 fail(QStringLiteral("index %1 names the unknown field %2").arg(i.name, f), f);
     }
     if (!def.designIndex.isEmpty() && def.indexPosition(def.designIndex) < 0)
-        fail(QStringLiteral("the design index %1 does not exist").arg(def.designIndex),
-             def.designIndex);
+        fail(QStringLiteral("the design index %1 does not exist").arg(def.designIndex), def.designIndex);
 }
 
 } // namespace detail
@@ -172,8 +168,7 @@ bool isValidObjectName(const QString &name)
         return false;
     for (QChar c : name) {
         const char16_t u = c.unicode();
-        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-                        || u == '_';
+        const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_';
         if (!ok)
             return false;
     }
@@ -225,8 +220,7 @@ void execOrThrow(sqlite3 *db, const QString &sql, const QString &file)
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : "unknown error");
         sqlite3_free(err);
-        throw DbError(DbError::Kind::Io,
-                      QStringLiteral("The table file %1 cannot be written: %2").arg(file, msg), {},
+        throw DbError(DbError::Kind::Io, QStringLiteral("The table file %1 cannot be written: %2").arg(file, msg), {},
                       file);
     }
 }
@@ -236,12 +230,10 @@ void writeTableFile(const QString &path, const TableDef &def, const QList<QStrin
     const QString fileName = QFileInfo(path).fileName();
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr)
-        != SQLITE_OK) {
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
         sqlite3_close(db);
-        throw DbError(DbError::Kind::Io,
-                      QStringLiteral("The table file %1 cannot be created: %2").arg(fileName, msg),
+        throw DbError(DbError::Kind::Io, QStringLiteral("The table file %1 cannot be created: %2").arg(fileName, msg),
                       {}, fileName);
     }
     struct Closer {
@@ -249,12 +241,10 @@ void writeTableFile(const QString &path, const TableDef &def, const QList<QStrin
         ~Closer() { sqlite3_close_v2(db); }
     } closer{db};
     registerCollation(db);
-    execOrThrow(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN"),
-                fileName);
+    execOrThrow(db, QStringLiteral("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN"), fileName);
 
     QString sql = QStringLiteral("CREATE TABLE qvn_meta(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL);");
-    sql += QStringLiteral("CREATE TABLE %1(qvn_id INTEGER PRIMARY KEY AUTOINCREMENT")
-               .arg(quoteIdentifier(def.name));
+    sql += QStringLiteral("CREATE TABLE %1(qvn_id INTEGER PRIMARY KEY AUTOINCREMENT").arg(quoteIdentifier(def.name));
     for (const FieldDef &f : def.fields)
         sql += QStringLiteral(", %1 TEXT COLLATE %2 NOT NULL DEFAULT ''")
                    .arg(quoteIdentifier(f.name), QLatin1String(kCollationName));
@@ -289,8 +279,7 @@ void writeTableFile(const QString &path, const TableDef &def, const QList<QStrin
         const int rc = sqlite3_step(st);
         sqlite3_finalize(st);
         if (rc != SQLITE_DONE)
-            throw DbError(DbError::Kind::Io,
-                          QStringLiteral("The table file %1 cannot be written").arg(fileName), {},
+            throw DbError(DbError::Kind::Io, QStringLiteral("The table file %1 cannot be written").arg(fileName), {},
                           fileName);
     };
     insertMeta("format", QByteArray(kMetaFormat));
@@ -321,8 +310,7 @@ void writeTableFile(const QString &path, const TableDef &def, const QList<QStrin
                 sqlite3_finalize(st);
                 const bool dup = (rc & 0xFF) == SQLITE_CONSTRAINT;
                 throw DbError(dup ? DbError::Kind::Duplicate : DbError::Kind::Io,
-                              QStringLiteral("An initial record of table %1 cannot be stored: %2")
-                                  .arg(def.name, msg),
+                              QStringLiteral("An initial record of table %1 cannot be stored: %2").arg(def.name, msg),
                               def.name);
             }
         }
@@ -333,8 +321,7 @@ void writeTableFile(const QString &path, const TableDef &def, const QList<QStrin
 
 } // namespace
 
-void createDatabase(const QString &folder, const QList<TableDef> &tables,
-                    const QList<NewRecord> &records)
+void createDatabase(const QString &folder, const QList<TableDef> &tables, const QList<NewRecord> &records)
 {
     // Everything is checked before the first file is written.
     QList<TableDef> defs;
@@ -342,8 +329,7 @@ void createDatabase(const QString &folder, const QList<TableDef> &tables,
     for (const TableDef &t : tables) {
         checkDefinition(t);
         if (byName.contains(t.name.toLower()))
-            throw DbError(DbError::Kind::BadName,
-                          QStringLiteral("Table %1 is listed twice").arg(t.name), t.name);
+            throw DbError(DbError::Kind::BadName, QStringLiteral("Table %1 is listed twice").arg(t.name), t.name);
         byName.insert(t.name.toLower(), defs.size());
         defs.append(canonical(t));
     }
@@ -352,8 +338,7 @@ void createDatabase(const QString &folder, const QList<TableDef> &tables,
         const auto it = byName.constFind(r.table.toLower());
         if (it == byName.constEnd())
             throw DbError(DbError::Kind::BadName,
-                          QStringLiteral("An initial record names the unknown table %1").arg(r.table),
-                          r.table);
+                          QStringLiteral("An initial record names the unknown table %1").arg(r.table), r.table);
         const TableDef &def = defs[*it];
         QStringList values(def.fields.size());
         for (const auto &[field, value] : r.fields) {
@@ -362,47 +347,42 @@ void createDatabase(const QString &folder, const QList<TableDef> &tables,
                 if (def.fields[i].name.compare(field, Qt::CaseInsensitive) == 0)
                     pos = int(i);
             if (pos < 0)
-                throw DbError(DbError::Kind::BadName,
-                              QStringLiteral("Table %1 has no field %2").arg(def.name, field),
+                throw DbError(DbError::Kind::BadName, QStringLiteral("Table %1 has no field %2").arg(def.name, field),
                               def.name, field);
             values[pos] = value;
         }
         for (qsizetype i = 0; i < def.fields.size(); ++i)
             if (def.fields[i].required && values[i].isEmpty())
-                throw DbError(DbError::Kind::Required,
-                              QStringLiteral("Field %1 of table %2 must have a value")
-                                  .arg(def.fields[i].name, def.name),
-                              def.name, def.fields[i].name);
+                throw DbError(
+                    DbError::Kind::Required,
+                    QStringLiteral("Field %1 of table %2 must have a value").arg(def.fields[i].name, def.name),
+                    def.name, def.fields[i].name);
         rows[*it].append(values);
     }
 
     QDir dir(folder);
     if (!dir.exists() && !QDir().mkpath(folder))
-        throw DbError(DbError::Kind::Io,
-                      QStringLiteral("The folder %1 cannot be created").arg(folder), {}, folder);
+        throw DbError(DbError::Kind::Io, QStringLiteral("The folder %1 cannot be created").arg(folder), {}, folder);
     if (folderHoldsTableFiles(folder))
-        throw DbError(DbError::Kind::Io,
-                      QStringLiteral("The folder %1 already holds table files").arg(folder), {},
+        throw DbError(DbError::Kind::Io, QStringLiteral("The folder %1 already holds table files").arg(folder), {},
                       folder);
 
     // Built aside, so a failure leaves no partial database behind to block the next attempt.
     QTemporaryDir staging(dir.filePath(QStringLiteral(".qvn-new-XXXXXX")));
     if (!staging.isValid())
-        throw DbError(DbError::Kind::Io,
-                      QStringLiteral("The folder %1 cannot be written").arg(folder), {}, folder);
+        throw DbError(DbError::Kind::Io, QStringLiteral("The folder %1 cannot be written").arg(folder), {}, folder);
     for (qsizetype i = 0; i < defs.size(); ++i)
         writeTableFile(staging.filePath(defs[i].name + QLatin1String(".FF2")), defs[i], rows[i]);
 
     if (folderHoldsTableFiles(folder))
-        throw DbError(DbError::Kind::Io,
-                      QStringLiteral("The folder %1 already holds table files").arg(folder), {},
+        throw DbError(DbError::Kind::Io, QStringLiteral("The folder %1 already holds table files").arg(folder), {},
                       folder);
     for (const TableDef &def : defs) {
         const QString name = def.name + QLatin1String(".FF2");
         if (!QFile::rename(staging.filePath(name), dir.filePath(name)))
             throw DbError(DbError::Kind::Io,
-                          QStringLiteral("The table file %1 cannot be moved into %2").arg(name, folder),
-                          def.name, name);
+                          QStringLiteral("The table file %1 cannot be moved into %2").arg(name, folder), def.name,
+                          name);
     }
 }
 

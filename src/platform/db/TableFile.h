@@ -36,8 +36,7 @@ struct NewRecord {
 // a folder that already holds table files ("*.FF2" in any case) is refused (DbError Io), and
 // bad definitions or records are refused (BadName) before anything is written. The files are
 // built aside and moved into the folder only when all of them are complete.
-void createDatabase(const QString &folder, const QList<TableDef> &tables,
-                    const QList<NewRecord> &records = {});
+void createDatabase(const QString &folder, const QList<TableDef> &tables, const QList<NewRecord> &records = {});
 
 // True when the folder holds a file whose name ends in ".FF2" (any case).
 bool folderHoldsTableFiles(const QString &folder);

@@ -98,7 +98,7 @@ void IniFile::setBytes(const QByteArray &bytes)
 {
     const QString text = fromWindows1252(bytes);
     m_eol = (text.contains(QLatin1Char('\n')) && !text.contains(QLatin1String("\r\n"))) ? QStringLiteral("\n")
-                                                                                         : QStringLiteral("\r\n");
+                                                                                        : QStringLiteral("\r\n");
     m_lines = text.split(QLatin1Char('\n'));
     for (QString &l : m_lines) {
         if (l.endsWith(QLatin1Char('\r')))

@@ -10,8 +10,7 @@
 
 namespace qvn {
 
-class IniFile
-{
+class IniFile {
 public:
     IniFile() = default;
     explicit IniFile(const QString &path);
@@ -48,7 +47,10 @@ public:
     void eraseSection(const QString &section);
 
 private:
-    struct Range { int header = -1; int end = -1; }; // header line and one past the section's last line
+    struct Range {
+        int header = -1;
+        int end = -1;
+    }; // header line and one past the section's last line
     Range findSection(const QString &section) const;
     int findKey(const Range &r, const QString &key) const;
 

@@ -8,8 +8,7 @@
 
 namespace qvn {
 
-struct RecordFileResult
-{
+struct RecordFileResult {
     bool exists = false;   // the file was there
     bool ok = false;       // read (or written) without an error; a short or long file still counts as read
     qint64 fileSize = 0;   // size of the file found

@@ -132,9 +132,8 @@ QList<RtfRun> RtfRunsFromDocument(const QTextDocument &document, const QColor &d
             const QTextCharFormat f = frag.charFormat();
             RtfRun r;
             r.text = frag.text();
-            const QStringList families = f.hasProperty(QTextFormat::FontFamilies)
-                                             ? f.fontFamilies().toStringList()
-                                             : QStringList();
+            const QStringList families = f.hasProperty(QTextFormat::FontFamilies) ? f.fontFamilies().toStringList()
+                                                                                  : QStringList();
             r.format.fontName = families.isEmpty() ? base.family() : families.first();
             r.format.pointSize = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : base.pointSizeF();
             if (r.format.pointSize <= 0)

@@ -12,8 +12,7 @@ class QTextDocument;
 
 namespace qvn {
 
-struct RtfCharFormat
-{
+struct RtfCharFormat {
     QString fontName = QStringLiteral("Courier New");
     double pointSize = 10; // written in half points
     QColor color = Qt::black;
@@ -27,8 +26,7 @@ struct RtfCharFormat
 
 // A piece of text in one format. "\n" ends a paragraph, "\t" is a tab, U+2028 a line break inside a paragraph;
 // other control characters are left out.
-struct RtfRun
-{
+struct RtfRun {
     QString text;
     RtfCharFormat format;
 };

@@ -63,7 +63,7 @@ std::atomic<Transport *> g_automaticTransport{nullptr};
 
 // The login the trial connections use, shared by every manager.
 QMutex g_loginMutex;
-QString g_loginUserName;          // up to 31 characters
+QString g_loginUserName; // up to 31 characters
 quint32 g_loginPasswordHash = 0;
 
 constexpr int MaxLoginNameLength = 31;
@@ -238,10 +238,22 @@ void TFFConnectionManager::SetServerName(const QString &value)
         m_base->setServerName(v);
 }
 
-bool TFFConnectionManager::Enabled() const { return m_base->isEnabled(); }
-void TFFConnectionManager::SetEnabled(bool value) { m_base->setEnabled(value); }
-bool TFFConnectionManager::RespondToBroadcasts() const { return m_base->respondToBroadcasts(); }
-void TFFConnectionManager::SetRespondToBroadcasts(bool value) { m_base->setRespondToBroadcasts(value); }
+bool TFFConnectionManager::Enabled() const
+{
+    return m_base->isEnabled();
+}
+void TFFConnectionManager::SetEnabled(bool value)
+{
+    m_base->setEnabled(value);
+}
+bool TFFConnectionManager::RespondToBroadcasts() const
+{
+    return m_base->respondToBroadcasts();
+}
+void TFFConnectionManager::SetRespondToBroadcasts(bool value)
+{
+    m_base->setRespondToBroadcasts(value);
+}
 
 void TFFConnectionManager::SetInterfaceSource(InterfaceSource source)
 {
@@ -269,17 +281,38 @@ void TFFConnectionManager::ClearKeptLogin()
 
 // ---- Transport, passed to the wrapped one --------------------------------------------------
 
-TransportState TFFConnectionManager::state() const { return m_base->state(); }
-void TFFConnectionManager::startup() { m_base->startup(); }
-void TFFConnectionManager::shutdown() { m_base->shutdown(); }
-bool TFFConnectionManager::isSupported(TffProtocolType p) const { return m_base->isSupported(p); }
-QStringList TFFConnectionManager::broadcastForServers(int timeoutMs) { return m_base->broadcastForServers(timeoutMs); }
+TransportState TFFConnectionManager::state() const
+{
+    return m_base->state();
+}
+void TFFConnectionManager::startup()
+{
+    m_base->startup();
+}
+void TFFConnectionManager::shutdown()
+{
+    m_base->shutdown();
+}
+bool TFFConnectionManager::isSupported(TffProtocolType p) const
+{
+    return m_base->isSupported(p);
+}
+QStringList TFFConnectionManager::broadcastForServers(int timeoutMs)
+{
+    return m_base->broadcastForServers(timeoutMs);
+}
 QStringList TFFConnectionManager::readAliases(int timeoutMs, const LoginRequest &login)
 {
     return m_base->readAliases(timeoutMs, login);
 }
-bool TFFConnectionManager::isConnected() const { return m_base->isConnected(); }
-void TFFConnectionManager::disconnect() { m_base->disconnect(); }
+bool TFFConnectionManager::isConnected() const
+{
+    return m_base->isConnected();
+}
+void TFFConnectionManager::disconnect()
+{
+    m_base->disconnect();
+}
 
 // ---- Connect step --------------------------------------------------------------------------
 
@@ -451,7 +484,7 @@ QStringList TFFConnectionManager::LocalAddressList(TTryProtocolType p, const QSt
         if (p == ptTCPIP) {
             locals = interfaceListText(m_interfaces());
             if (!locals.isEmpty())
-                locals.removeFirst();   // the entry for all interfaces names no adapter
+                locals.removeFirst(); // the entry for all interfaces names no adapter
             if (servers.size() == 1 && servers.first() == LocalServerEntry)
                 locals.append(LocalServerEntry);
         }
@@ -507,7 +540,7 @@ void TFFConnectionManager::KeepLoginFromEvent()
     bool result = true;
     OnLogin(this, user, password, result);
     const quint32 hash = m_factory->passwordHash(password);
-    password.fill(QChar(0));   // only the hash is kept
+    password.fill(QChar(0)); // only the hash is kept
     QMutexLocker lock(&g_loginMutex);
     g_loginUserName = user.left(MaxLoginNameLength);
     g_loginPasswordHash = hash;
@@ -534,8 +567,7 @@ bool TFFConnectionManager::TrialConnect(Transport &t, int timeoutMs)
     return true;
 }
 
-bool TFFConnectionManager::ReadAliasList(const QString &entry, TTryProtocolType p, int timeoutMs,
-                                         QStringList &aliases)
+bool TFFConnectionManager::ReadAliasList(const QString &entry, TTryProtocolType p, int timeoutMs, QStringList &aliases)
 {
     aliases.clear();
     try {
@@ -602,8 +634,8 @@ void TFFConnectionManager::ChooseInterface()
 
 QString TFFConnectionManager::WarningText() const
 {
-    return QStringLiteral("TFFConnectionManager (") + m_name + QStringLiteral("):\n\n")
-           + QStringLiteral("Warning: connection attempted by [automatic] components!");
+    return QStringLiteral("TFFConnectionManager (") + m_name + QStringLiteral("):\n\n") +
+           QStringLiteral("Warning: connection attempted by [automatic] components!");
 }
 
 void TFFConnectionManager::InstallWarning(bool install)

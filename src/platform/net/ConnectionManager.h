@@ -36,7 +36,7 @@ enum TTryNIC : quint8 { tnDefault, tnLocalNIC, tnDialUp };
 // The protocols a transport speaks: the first four members of TTryProtocolType.
 enum class TffProtocolType : quint8 { ptSingleUser, ptTCPIP, ptIPXSPX, ptRegistry };
 
-TffProtocolType toFfProtocol(TTryProtocolType p);     // ptNone is not a protocol: throws
+TffProtocolType toFfProtocol(TTryProtocolType p); // ptNone is not a protocol: throws
 TTryProtocolType toTryProtocol(TffProtocolType p);
 // Whether this workstation can use the protocol (TCP/IP and single user).
 bool isProtocolSupportedHere(TffProtocolType p);
@@ -136,8 +136,7 @@ using TGetStoredProtocolEvent = std::function<void(TTryProtocolType &aProtocol, 
 using TSaveProtocolEvent = std::function<void(TTryProtocolType aProtocol, const QString &aAddress)>;
 using TFoundServerEvent =
     std::function<void(TTryProtocolType aProtocol, const QString &aAddress, const QString &aAliases, bool &UseServer)>;
-using TFoundNICEvent =
-    std::function<void(const QString &aNetName, quint32 aAddr, bool IsRasConnection, bool &UseNIC)>;
+using TFoundNICEvent = std::function<void(const QString &aNetName, quint32 aAddr, bool IsRasConnection, bool &UseNIC)>;
 using TLoginEvent =
     std::function<void(TFFConnectionManager *aSource, QString &aUserName, QString &aPassword, bool &aResult)>;
 
@@ -284,7 +283,7 @@ private:
     mutable QRecursiveMutex m_searchLock;
     std::atomic<int> m_searchState{0};
     bool m_searchFound = false;
-    QString m_connectUserName;       // the login the connect step passes on after a search
+    QString m_connectUserName; // the login the connect step passes on after a search
     quint32 m_connectPasswordHash = 0;
     std::atomic<bool> m_suppressNotify{false};
 

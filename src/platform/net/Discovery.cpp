@@ -103,7 +103,7 @@ QString addressHost(const QString &address)
 {
     const int colon = address.indexOf(u':');
     if (colon < 0 || address.indexOf(u':', colon + 1) >= 0)
-        return address;   // no port, or not an IPv4 form at all
+        return address; // no port, or not an IPv4 form at all
     if (!allDigits(QStringView(address).mid(colon + 1)))
         return address;
     return address.left(colon);
@@ -270,9 +270,9 @@ QList<DiscoveredServer> discover(int timeoutMs, const QList<QHostAddress> &targe
         const qint64 left = qint64(timeoutMs) - timer.elapsed();
         if (left <= 0)
             break;
-        if (!sock.waitForReadyRead(int(left)) && !sock.hasPendingDatagrams()
-            && sock.error() != QAbstractSocket::SocketTimeoutError)
-            QThread::msleep(10);   // a socket error that does not end the wait: do not spin
+        if (!sock.waitForReadyRead(int(left)) && !sock.hasPendingDatagrams() &&
+            sock.error() != QAbstractSocket::SocketTimeoutError)
+            QThread::msleep(10); // a socket error that does not end the wait: do not spin
     }
     return found;
 }
@@ -280,8 +280,7 @@ QList<DiscoveredServer> discover(int timeoutMs, const QList<QHostAddress> &targe
 QStringList discoverServerEntries(int timeoutMs)
 {
     const DiscoverySettings s = discoverySettings();
-    const QList<QHostAddress> targets =
-        s.targets.isEmpty() ? defaultDiscoveryTargets(systemInterfaces()) : s.targets;
+    const QList<QHostAddress> targets = s.targets.isEmpty() ? defaultDiscoveryTargets(systemInterfaces()) : s.targets;
     QStringList out;
     for (const DiscoveredServer &srv : discover(timeoutMs, targets, s.port))
         out.append(srv.entry());
@@ -290,10 +289,7 @@ QStringList discoverServerEntries(int timeoutMs)
 
 // ---- Responder -----------------------------------------------------------------------------
 
-DiscoveryResponder::DiscoveryResponder(QObject *parent)
-    : QObject(parent), m_source(defaultInterfaceSource())
-{
-}
+DiscoveryResponder::DiscoveryResponder(QObject *parent) : QObject(parent), m_source(defaultInterfaceSource()) {}
 
 DiscoveryResponder::~DiscoveryResponder() = default;
 

@@ -37,8 +37,8 @@ class QUdpSocket;
 
 namespace qvn::net {
 
-inline constexpr quint16 DefaultDiscoveryPort = 27182;   // UDP, where servers listen for requests
-inline constexpr quint16 DefaultServerPort = 27183;      // TCP, where a server takes connections
+inline constexpr quint16 DefaultDiscoveryPort = 27182; // UDP, where servers listen for requests
+inline constexpr quint16 DefaultServerPort = 27183;    // TCP, where a server takes connections
 inline constexpr int MaxRequestSize = 64;
 inline constexpr int MaxReplySize = 2048;
 inline constexpr int MaxNameLength = 63;
@@ -55,7 +55,7 @@ public:
 // What a server says about itself.
 struct DiscoveredServer {
     QString name;
-    QString address;          // IPv4 text
+    QString address; // IPv4 text
     quint16 tcpPort = DefaultServerPort;
     QStringList aliases;
 
@@ -66,7 +66,7 @@ struct DiscoveredServer {
 
 // Process-wide discovery settings, read by the TCP/IP transport when it broadcasts.
 struct DiscoverySettings {
-    QList<QHostAddress> targets;     // empty: the broadcast addresses of the interfaces
+    QList<QHostAddress> targets; // empty: the broadcast addresses of the interfaces
     quint16 port = DefaultDiscoveryPort;
 };
 DiscoverySettings discoverySettings();

@@ -20,16 +20,16 @@ namespace qvn::net {
 // One IPv4 address of an interface.
 struct NetAddressEntry {
     QHostAddress ip;
-    QHostAddress broadcast;   // null when the interface has none
-    int prefixLength = -1;    // -1 when unknown
+    QHostAddress broadcast; // null when the interface has none
+    int prefixLength = -1;  // -1 when unknown
 };
 
 // One network interface with its IPv4 addresses (IPv6 addresses are not kept: the database
 // transport and the discovery speak IPv4 only).
 struct NetInterface {
-    QString name;             // system name: "eth0", "ppp0", "wlan0"
-    QString humanName;        // the name the system shows to people
-    bool up = false;          // up and running
+    QString name;      // system name: "eth0", "ppp0", "wlan0"
+    QString humanName; // the name the system shows to people
+    bool up = false;   // up and running
     bool loopback = false;
     bool pointToPoint = false;
     bool canBroadcast = false;
@@ -50,8 +50,8 @@ bool isDialUpInterface(const NetInterface &iface);
 // Local interface n of the workstation: the IPv4 addresses of the interfaces that are up,
 // loopback excepted, in the system's order (an interface with two addresses counts twice).
 struct LocalInterface {
-    QString hostName;         // the workstation's host name
-    QString adapterName;      // NetInterface::name
+    QString hostName;    // the workstation's host name
+    QString adapterName; // NetInterface::name
     QHostAddress address;
 };
 QList<LocalInterface> localInterfaces(const QList<NetInterface> &ifaces);
@@ -88,12 +88,11 @@ class TRasConnectionsList;
 // One active dial-up connection: a point-to-point interface that is up.
 class TRasConnectionItem {
 public:
-    TRasConnectionItem(TRasConnectionsList *list, QString entryName, QString deviceName,
-                       QList<QHostAddress> addresses);
+    TRasConnectionItem(TRasConnectionsList *list, QString entryName, QString deviceName, QList<QHostAddress> addresses);
 
     TRasConnectionsList *list() const { return m_list; }
-    QString entryName() const { return m_entryName; }      // interface name, "ppp0"
-    QString deviceName() const { return m_deviceName; }    // the name the system shows
+    QString entryName() const { return m_entryName; }   // interface name, "ppp0"
+    QString deviceName() const { return m_deviceName; } // the name the system shows
     // The addresses the link was given (its IP projection); empty when it has none yet.
     QList<QHostAddress> addresses() const { return m_addresses; }
 

@@ -14,8 +14,7 @@
 namespace qvn::print {
 
 // Raised when a target cannot be drawn on (no printer, a PDF file that cannot be created).
-class CanvasError : public std::runtime_error
-{
+class CanvasError : public std::runtime_error {
 public:
     explicit CanvasError(const QString &what) : std::runtime_error(what.toStdString()) {}
 };
@@ -49,8 +48,7 @@ struct CanvasBrush {
     friend bool operator==(const CanvasBrush &, const CanvasBrush &) = default;
 };
 
-class Canvas
-{
+class Canvas {
 public:
     virtual ~Canvas() = default;
 

@@ -12,8 +12,7 @@ class QPaintDevice;
 
 namespace qvn::print {
 
-class PainterCanvas : public Canvas
-{
+class PainterCanvas : public Canvas {
 public:
     // Draws on a paged device; the device must outlive the canvas. The page is the device's drawable area.
     explicit PainterCanvas(QPagedPaintDevice *device);
@@ -80,8 +79,7 @@ private:
 };
 
 // Pages drawn into images of a fixed pixel size and resolution, kept in order (the preview, tests).
-class ImageCanvas : public PainterCanvas
-{
+class ImageCanvas : public PainterCanvas {
 public:
     ImageCanvas(QSize pageSize, int dotsPerInch);
     ~ImageCanvas() override;
@@ -105,7 +103,7 @@ private:
     int m_dpi;
     QList<QImage> m_pages;
     QImage m_drawing; // the page being drawn (the painter's device, so it never moves in memory)
-    QImage m_metric; // a one-pixel image at the resolution, for measuring before the document begins
+    QImage m_metric;  // a one-pixel image at the resolution, for measuring before the document begins
 };
 
 } // namespace qvn::print

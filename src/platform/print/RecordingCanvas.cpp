@@ -10,8 +10,9 @@ RecordingCanvas::RecordingCanvas(int pageWidth, int pageHeight, int resolutionX,
 
 void RecordingCanvas::setTextMetric(WidthMetric width, HeightMetric height)
 {
-    m_widthMetric = width ? std::move(width)
-                          : WidthMetric([](const QString &text, const CanvasFont &f) { return int(text.size()) * f.size; });
+    m_widthMetric = width ? std::move(width) : WidthMetric([](const QString &text, const CanvasFont &f) {
+        return int(text.size()) * f.size;
+    });
     m_heightMetric = height ? std::move(height) : HeightMetric([](const CanvasFont &f) { return 2 * f.size; });
 }
 

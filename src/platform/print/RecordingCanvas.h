@@ -14,26 +14,24 @@ namespace qvn::print {
 struct CanvasOp {
     enum Kind { BeginDoc, NewPage, EndDoc, AbortDoc, TextOut, MoveTo, LineTo, Rectangle, FillRect, StretchDraw };
     Kind kind = TextOut;
-    int page = 0;      // the page it was drawn on (NewPage: the new page's number)
-    QPoint from;       // LineTo: the pen position before; Rectangle: (x1, y1)
-    QPoint to;         // TextOut, MoveTo: (x, y); LineTo: the end; Rectangle: (x2, y2)
-    QRect rect;        // FillRect, StretchDraw: the rectangle given
-    QString text;      // TextOut: the text; BeginDoc: the title
-    CanvasFont font;   // the state when the call was made
+    int page = 0;    // the page it was drawn on (NewPage: the new page's number)
+    QPoint from;     // LineTo: the pen position before; Rectangle: (x1, y1)
+    QPoint to;       // TextOut, MoveTo: (x, y); LineTo: the end; Rectangle: (x2, y2)
+    QRect rect;      // FillRect, StretchDraw: the rectangle given
+    QString text;    // TextOut: the text; BeginDoc: the title
+    CanvasFont font; // the state when the call was made
     CanvasPen pen;
     CanvasBrush brush;
-    QImage image;      // StretchDraw
+    QImage image; // StretchDraw
 };
 
-class RecordingCanvas : public Canvas
-{
+class RecordingCanvas : public Canvas {
 public:
     using WidthMetric = std::function<int(const QString &text, const CanvasFont &font)>;
     using HeightMetric = std::function<int(const CanvasFont &font)>;
 
     // A page of the given size in units, with that many units to the inch (default: Letter at 300 dpi).
-    explicit RecordingCanvas(int pageWidth = 2550, int pageHeight = 3300, int resolutionX = 300,
-                             int resolutionY = 300);
+    explicit RecordingCanvas(int pageWidth = 2550, int pageHeight = 3300, int resolutionX = 300, int resolutionY = 300);
 
     // The fake metric; by default a text is (number of characters x font size) wide and a line is
     // (2 x font size) high.

@@ -19,8 +19,8 @@ QString singleUserSocketName()
         user = QString::number(uid);
     // The name becomes a file name under the runtime folder: keep it to plain characters.
     for (QChar &c : user) {
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-                           || c == u'.' || c == u'_' || c == u'-';
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+                           c == u'.' || c == u'_' || c == u'-';
         if (!plain)
             c = u'_';
     }

@@ -78,10 +78,22 @@ bool Reader::boolean()
     return v == 1;
 }
 
-quint16 Reader::u16() { return get<quint16>(); }
-quint32 Reader::u32() { return get<quint32>(); }
-qint32 Reader::i32() { return get<qint32>(); }
-qint64 Reader::i64() { return get<qint64>(); }
+quint16 Reader::u16()
+{
+    return get<quint16>();
+}
+quint32 Reader::u32()
+{
+    return get<quint32>();
+}
+qint32 Reader::i32()
+{
+    return get<qint32>();
+}
+qint64 Reader::i64()
+{
+    return get<qint64>();
+}
 
 QString Reader::str()
 {
@@ -365,8 +377,7 @@ bool isKnownOp(quint8 code)
     case Op::ClientCount:
     case Op::StartPack:
     case Op::StartReindex:
-    case Op::TaskStatus:
-        return true;
+    case Op::TaskStatus: return true;
     }
     return false;
 }

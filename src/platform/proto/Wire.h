@@ -69,8 +69,11 @@ public:
     qsizetype frameBytes() const { return m_out.size() - m_frameStart - FrameHeaderSize; }
 
 private:
-    template<typename T>
-    void put(T v) { m_out.append(reinterpret_cast<const char *>(&v), sizeof v); }
+    template <typename T>
+    void put(T v)
+    {
+        m_out.append(reinterpret_cast<const char *>(&v), sizeof v);
+    }
 
     QByteArray &m_out;
     qsizetype m_frameStart = -1;
@@ -102,7 +105,7 @@ public:
 
 private:
     void need(qsizetype n) const;
-    template<typename T>
+    template <typename T>
     T get()
     {
         need(sizeof(T));

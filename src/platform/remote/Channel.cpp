@@ -122,8 +122,9 @@ void Channel::connectTo(int timeoutMs)
                                     : m_tcp->errorString();
             m_broken = true;
             m_brokenReason = why;
-            throw DbError(DbError::Kind::Connection,
-                          QStringLiteral("The database server at %1 cannot be reached: %2").arg(m_endpoint.text(), why));
+            throw DbError(
+                DbError::Kind::Connection,
+                QStringLiteral("The database server at %1 cannot be reached: %2").arg(m_endpoint.text(), why));
         }
         m_tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_tcp->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
@@ -137,8 +138,9 @@ void Channel::connectTo(int timeoutMs)
             const QString why = m_local->errorString();
             m_broken = true;
             m_brokenReason = why;
-            throw DbError(DbError::Kind::Connection,
-                          QStringLiteral("The database server at %1 cannot be reached: %2").arg(m_endpoint.text(), why));
+            throw DbError(
+                DbError::Kind::Connection,
+                QStringLiteral("The database server at %1 cannot be reached: %2").arg(m_endpoint.text(), why));
         }
         m_dev = m_local.get();
         connect(m_local.get(), &QLocalSocket::readyRead, this, &Channel::onReadyRead);
@@ -155,7 +157,7 @@ ServerInfo Channel::greet(const QString &alias, int timeoutMs)
             w.u32(proto::HelloMagic);
             w.u16(proto::ProtocolVersion);
             w.str(alias);
-            w.str(QString());   // no login is given to the server
+            w.str(QString()); // no login is given to the server
             w.u32(0);
         },
         timeoutMs,
@@ -231,8 +233,9 @@ void Channel::fail(DbError::Kind kind, const QString &message)
 void Channel::checkOpen() const
 {
     if (m_broken)
-        throw DbError(DbError::Kind::Connection, QStringLiteral("The connection to the database server at %1 is lost (%2)")
-                                                     .arg(m_endpoint.text(), m_brokenReason));
+        throw DbError(DbError::Kind::Connection,
+                      QStringLiteral("The connection to the database server at %1 is lost (%2)")
+                          .arg(m_endpoint.text(), m_brokenReason));
 }
 
 // ---- Frames --------------------------------------------------------------------------------
@@ -254,8 +257,9 @@ QByteArray Channel::frame(quint32 id, Op op, quint8 flags, const BodyWriter &bod
     try {
         w.endFrame();
     } catch (const ProtocolError &) {
-        throw DbError(DbError::Kind::BadValue,
-                      QStringLiteral("A request to the database server is larger than %1 bytes").arg(proto::MaxFrameSize));
+        throw DbError(
+            DbError::Kind::BadValue,
+            QStringLiteral("A request to the database server is larger than %1 bytes").arg(proto::MaxFrameSize));
     }
     return out;
 }
@@ -271,11 +275,12 @@ void Channel::send(const QByteArray &bytes, int timeoutMs)
     QDeadlineTimer deadline(replyWait(timeoutMs));
     while (m_dev->bytesToWrite() > MaxUnsentBytes) {
         if (!connected())
-            fail(DbError::Kind::Connection, QStringLiteral("The connection to the database server at %1 broke")
-                                                .arg(m_endpoint.text()));
+            fail(DbError::Kind::Connection,
+                 QStringLiteral("The connection to the database server at %1 broke").arg(m_endpoint.text()));
         if (deadline.hasExpired())
-            fail(DbError::Kind::Timeout,
-                 QStringLiteral("The database server at %1 took no request for %2 ms").arg(m_endpoint.text()).arg(replyWait(timeoutMs)));
+            fail(DbError::Kind::Timeout, QStringLiteral("The database server at %1 took no request for %2 ms")
+                                             .arg(m_endpoint.text())
+                                             .arg(replyWait(timeoutMs)));
         // Reading the replies meanwhile keeps the server from stalling on them.
         if (m_dev->waitForBytesWritten(50))
             deadline.setRemainingTime(replyWait(timeoutMs));

@@ -75,11 +75,9 @@ Endpoint ClientTransport::endpoint() const
             throw TransportError(QStringLiteral("\"%1\" names no database server").arg(m_serverName).toStdString());
         return *e;
     }
-    case TffProtocolType::ptSingleUser:
-        return Endpoint::local(m_singleUserName);
+    case TffProtocolType::ptSingleUser: return Endpoint::local(m_singleUserName);
     case TffProtocolType::ptIPXSPX:
-    case TffProtocolType::ptRegistry:
-        break;
+    case TffProtocolType::ptRegistry: break;
     }
     throw TransportError("this protocol is not supported on this workstation");
 }
@@ -87,9 +85,7 @@ Endpoint ClientTransport::endpoint() const
 QStringList ClientTransport::broadcastForServers(int timeoutMs)
 {
     switch (m_protocol) {
-    case TffProtocolType::ptTCPIP:
-        try {
-            return net::discoverServerEntries(qBound(1, timeoutMs, DiscoveryWindowMs));
+    case TffProtocolType::ptTCPIP: try { return net::discoverServerEntries(qBound(1, timeoutMs, DiscoveryWindowMs));
         } catch (const net::DiscoveryError &e) {
             throw TransportError(e.what());
         }
@@ -101,8 +97,7 @@ QStringList ClientTransport::broadcastForServers(int timeoutMs)
             return {};
         }
     case TffProtocolType::ptIPXSPX:
-    case TffProtocolType::ptRegistry:
-        break;
+    case TffProtocolType::ptRegistry: break;
     }
     throw TransportError("this protocol is not supported on this workstation");
 }

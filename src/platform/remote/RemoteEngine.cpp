@@ -74,7 +74,8 @@ public:
 
     void closeTable(const QString &table) override
     {
-        m_ch->post(Op::CloseTable, [&](Writer &w) { w.str(table); }, Mode::Ignored, m_options.timeoutMs);
+        m_ch->post(
+            Op::CloseTable, [&](Writer &w) { w.str(table); }, Mode::Ignored, m_options.timeoutMs);
     }
 
     QList<Row> fetch(const db::FetchRequest &request) override
@@ -189,29 +190,38 @@ public:
     {
         forget(table, id);
         const qint64 real = m_ch->realId(id, timeoutMs);
-        send(Op::Delete, [&](Writer &w) {
-            w.str(table);
-            w.i64(real);
-            w.i32(timeoutMs);
-        }, timeoutMs, pipelining());
+        send(
+            Op::Delete,
+            [&](Writer &w) {
+                w.str(table);
+                w.i64(real);
+                w.i32(timeoutMs);
+            },
+            timeoutMs, pipelining());
     }
 
     void emptyTable(const QString &table, int timeoutMs) override
     {
         m_known.remove(table.toLower());
-        send(Op::EmptyTable, [&](Writer &w) {
-            w.str(table);
-            w.i32(timeoutMs);
-        }, timeoutMs, pipelining());
+        send(
+            Op::EmptyTable,
+            [&](Writer &w) {
+                w.str(table);
+                w.i32(timeoutMs);
+            },
+            timeoutMs, pipelining());
     }
 
     void lockRecord(const QString &table, qint64 id) override
     {
         const qint64 real = m_ch->realId(id, m_options.timeoutMs);
-        send(Op::Lock, [&](Writer &w) {
-            w.str(table);
-            w.i64(real);
-        }, m_options.timeoutMs, pipelining());
+        send(
+            Op::Lock,
+            [&](Writer &w) {
+                w.str(table);
+                w.i64(real);
+            },
+            m_options.timeoutMs, pipelining());
         m_locks.insert({table.toLower(), real});
     }
 
@@ -220,30 +230,35 @@ public:
         const qint64 real = m_ch->realId(id, m_options.timeoutMs);
         // Outside a transaction the caller may go on to tell someone the record is free, so
         // the unlock waits for the server like any other request.
-        send(Op::Unlock, [&](Writer &w) {
-            w.str(table);
-            w.i64(real);
-        }, m_options.timeoutMs, pipelining());
+        send(
+            Op::Unlock,
+            [&](Writer &w) {
+                w.str(table);
+                w.i64(real);
+            },
+            m_options.timeoutMs, pipelining());
         m_locks.remove({table.toLower(), real});
     }
 
     void beginTransaction(int timeoutMs) override
     {
         clearKnown();
-        m_ch->call(Op::Begin, [&](Writer &w) { w.i32(timeoutMs); }, timeoutMs);
+        m_ch->call(
+            Op::Begin, [&](Writer &w) { w.i32(timeoutMs); }, timeoutMs);
     }
 
     void commitTransaction(int timeoutMs) override
     {
         clearKnown();
-        m_ch->call(Op::Commit, [&](Writer &w) { w.i32(timeoutMs); }, timeoutMs);
+        m_ch->call(
+            Op::Commit, [&](Writer &w) { w.i32(timeoutMs); }, timeoutMs);
     }
 
     void rollbackTransaction() override
     {
         clearKnown();
         if (!m_ch->isOpen())
-            return;   // the server rolled it back when the connection ended
+            return; // the server rolled it back when the connection ended
         m_ch->call(Op::Rollback, {}, m_options.timeoutMs, {}, Channel::EarlierErrors::Discard);
     }
 
@@ -251,10 +266,13 @@ public:
 
     Row drawCounter(const QString &table, int timeoutMs) override
     {
-        return callForRow(Op::DrawCounter, [&](Writer &w) {
-            w.str(table);
-            w.i32(timeoutMs);
-        }, timeoutMs);
+        return callForRow(
+            Op::DrawCounter,
+            [&](Writer &w) {
+                w.str(table);
+                w.i32(timeoutMs);
+            },
+            timeoutMs);
     }
 
 private:
@@ -344,7 +362,7 @@ private:
     std::shared_ptr<Channel> m_ch;
     bool m_own;
     RemoteEngine::Options m_options;
-    QHash<QString, db::TableDef> m_defs; // lower-case table name
+    QHash<QString, db::TableDef> m_defs;  // lower-case table name
     QSet<QPair<QString, qint64>> m_locks; // record locks taken and not given back (may be refused ones)
     static constexpr int MaxKnownRows = 20000;
     QHash<QString, QHash<qint64, Row>> m_known; // lower-case table name -> public id -> record
@@ -368,8 +386,8 @@ std::unique_ptr<RemoteEngine> RemoteEngine::forServer(const QString &server, con
 {
     auto transport = std::make_unique<ClientTransport>(alias);
     const QString s = server.trimmed();
-    if (s.compare(QLatin1String("local"), Qt::CaseInsensitive) == 0
-        || s.startsWith(QLatin1String("local:"), Qt::CaseInsensitive)) {
+    if (s.compare(QLatin1String("local"), Qt::CaseInsensitive) == 0 ||
+        s.startsWith(QLatin1String("local:"), Qt::CaseInsensitive)) {
         transport->setProtocol(net::TffProtocolType::ptSingleUser);
         transport->setSingleUserName(s.mid(6));
     } else {
@@ -385,7 +403,8 @@ std::shared_ptr<Channel> RemoteEngine::mainChannel()
 {
     ClientTransport *ct = ClientTransport::find(m_transport);
     if (!ct)
-        throw DbError(DbError::Kind::Connection, QStringLiteral("The database transport is not a link to a database server"));
+        throw DbError(DbError::Kind::Connection,
+                      QStringLiteral("The database transport is not a link to a database server"));
     if (!m_transport->isConnected()) {
         qint64 clientId = 0;
         int result = net::ResultServerNotFound;

@@ -45,8 +45,8 @@ class ClientTransport;
 class RemoteEngine final : public db::Engine {
 public:
     struct Options {
-        int timeoutMs = 10000;    // connecting, and requests that carry no table time-out
-        bool pipelining = true;   // false: every request waits for its reply
+        int timeoutMs = 10000;  // connecting, and requests that carry no table time-out
+        bool pipelining = true; // false: every request waits for its reply
     };
 
     // The transport must outlive the engine.

@@ -64,8 +64,8 @@ namespace {
 
 void logToStderr(const QString &line)
 {
-    const QByteArray text = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                             + QStringLiteral(" qvnserver: ") + line + u'\n')
+    const QByteArray text = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                             QStringLiteral(" qvnserver: ") + line + u'\n')
                                 .toLocal8Bit();
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
     std::fflush(stderr);
@@ -95,8 +95,8 @@ void sendRefusal(qintptr descriptor, const QString &message)
 
 bool isAnyAddress(const QHostAddress &a)
 {
-    return a == QHostAddress(QHostAddress::AnyIPv4) || a == QHostAddress(QHostAddress::Any)
-           || a == QHostAddress(QHostAddress::AnyIPv6);
+    return a == QHostAddress(QHostAddress::AnyIPv4) || a == QHostAddress(QHostAddress::Any) ||
+           a == QHostAddress(QHostAddress::AnyIPv6);
 }
 
 } // namespace
@@ -189,8 +189,8 @@ void DatabaseServer::start()
         }
 
         if (m_settings.singleUser) {
-            const QString name =
-                m_settings.singleUserName.isEmpty() ? proto::singleUserSocketName() : m_settings.singleUserName;
+            const QString name = m_settings.singleUserName.isEmpty() ? proto::singleUserSocketName()
+                                                                     : m_settings.singleUserName;
             d.local = std::make_unique<LocalListener>(this);
             d.local->setSocketOptions(QLocalServer::UserAccessOption);
             bool ok = d.local->listen(name);
@@ -259,7 +259,7 @@ void DatabaseServer::stop()
     d.tcp.reset();
     d.local.reset();
     m_shared->engine = nullptr;
-    d.engine.reset();   // every session is gone: SQLite has closed the table files
+    d.engine.reset(); // every session is gone: SQLite has closed the table files
     d.locks.release();
     log(QStringLiteral("Stopped; the table files are closed"));
 }
@@ -280,13 +280,15 @@ void DatabaseServer::acceptTcp(qintptr descriptor)
     if (peer.isNull() || !m_impl->allowed.allows(peer)) {
         log(QStringLiteral("Refused a connection from %1: not in the allowed networks (%2)")
                 .arg(peerText, m_impl->allowed.describe()));
-        sendRefusal(descriptor, QStringLiteral("The server %1 does not serve your network (%2)")
-                                    .arg(m_impl->name, peerText));
+        sendRefusal(descriptor,
+                    QStringLiteral("The server %1 does not serve your network (%2)").arg(m_impl->name, peerText));
         ::close(int(descriptor));
         return;
     }
     if (int(m_impl->connections.size()) >= m_settings.maxConnections) {
-        log(QStringLiteral("Refused a connection from %1: already %2 connections").arg(peerText).arg(m_settings.maxConnections));
+        log(QStringLiteral("Refused a connection from %1: already %2 connections")
+                .arg(peerText)
+                .arg(m_settings.maxConnections));
         sendRefusal(descriptor, QStringLiteral("The server %1 takes no more connections").arg(m_impl->name));
         ::close(int(descriptor));
         return;
@@ -307,7 +309,8 @@ void DatabaseServer::acceptLocal(quintptr descriptor)
 void DatabaseServer::startConnection(ServerConnection *c)
 {
     m_impl->connections.emplace_back(c);
-    connect(c, &QThread::finished, this, [this, c] { connectionFinished(c); }, Qt::QueuedConnection);
+    connect(
+        c, &QThread::finished, this, [this, c] { connectionFinished(c); }, Qt::QueuedConnection);
     c->start();
 }
 

@@ -56,9 +56,9 @@ public:
     bool isRunning() const;
 
     QString name() const;
-    quint16 port() const;            // the TCP port taken (after start)
-    quint16 discoveryPort() const;   // 0 when there are no discovery answers
-    QString singleUserName() const;  // empty when there is no single-user socket
+    quint16 port() const;           // the TCP port taken (after start)
+    quint16 discoveryPort() const;  // 0 when there are no discovery answers
+    QString singleUserName() const; // empty when there is no single-user socket
     // The address the server names in its start line: the listen address when it is a
     // particular one, else this machine's first IPv4 address that is not loopback (127.0.0.1
     // when there is none).

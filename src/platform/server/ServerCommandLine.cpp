@@ -65,8 +65,8 @@ ServerCommandLine readServerCommandLine(const QStringList &arguments)
                                          QStringLiteral("Password of the ADMIN user (with --init; \"-\": read it "
                                                         "from standard input; default: a random one, printed once)"),
                                          QStringLiteral("password"));
-    parser.addOptions({portOpt, discoveryOpt, nameOpt, allowOpt, listenOpt, singleUserOpt, initOpt, companyOpt,
-                       passwordOpt});
+    parser.addOptions(
+        {portOpt, discoveryOpt, nameOpt, allowOpt, listenOpt, singleUserOpt, initOpt, companyOpt, passwordOpt});
     if (!parser.parse(arguments))
         return refuse(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -106,7 +106,7 @@ ServerCommandLine readServerCommandLine(const QStringList &arguments)
         if (parser.isSet(singleUserOpt))
             applySetting(settings, QStringLiteral("single-user"), parser.value(singleUserOpt));
         if (parser.isSet(allowOpt)) {
-            settings.allow.reset();   // the command line's list replaces the file's
+            settings.allow.reset(); // the command line's list replaces the file's
             for (const QString &a : parser.values(allowOpt))
                 applySetting(settings, QStringLiteral("allow"), a);
         }

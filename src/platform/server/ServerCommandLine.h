@@ -18,10 +18,10 @@
 namespace qvn::server {
 
 // Exit codes of qvnserver.
-inline constexpr int ExitOk = 0;             // stopped normally, or the database was created
-inline constexpr int ExitFailed = 1;         // could not start or create
+inline constexpr int ExitOk = 0;     // stopped normally, or the database was created
+inline constexpr int ExitFailed = 1; // could not start or create
 inline constexpr int ExitWrongCommandLine = 2;
-inline constexpr int ExitFolderInUse = 3;    // another server holds the data folder
+inline constexpr int ExitFolderInUse = 3; // another server holds the data folder
 
 // What "--init" was given.
 struct InitCommand {

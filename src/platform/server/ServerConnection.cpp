@@ -206,9 +206,8 @@ void ServerConnection::serve(Link &link)
                 heard.restart();
             } else if (pinged && silent >= m_shared->pingTimeoutMs) {
                 m_closeReason = QStringLiteral("no answer to a ping for %1 s").arg(silent / 1000);
-                m_shared->log(QStringLiteral("Client %1 (%2) stopped answering; ending its session")
-                                  .arg(m_clientId)
-                                  .arg(m_peer));
+                m_shared->log(
+                    QStringLiteral("Client %1 (%2) stopped answering; ending its session").arg(m_clientId).arg(m_peer));
                 return;
             }
             continue;
@@ -256,8 +255,9 @@ void ServerConnection::handleFrame(const char *payload, quint32 size)
         poison(e.message());
         replyError(h.id, e);
     } catch (const std::exception &e) {
-        const DbError error(DbError::Kind::Internal,
-                            QStringLiteral("The server could not carry out a request: %1").arg(QString::fromUtf8(e.what())));
+        const DbError error(
+            DbError::Kind::Internal,
+            QStringLiteral("The server could not carry out a request: %1").arg(QString::fromUtf8(e.what())));
         poison(error.message());
         replyError(h.id, error);
     }

@@ -113,7 +113,7 @@ private:
     qint64 m_clientId = 0;
     QByteArray m_out;
     proto::Writer m_writer{m_out};
-    QString m_poisoned;   // the first pipelined write that failed in the open transaction
+    QString m_poisoned; // the first pipelined write that failed in the open transaction
     // A pipelined write failed so badly that the engine gave the transaction up (SQLite rolls
     // back by itself on a full disk or an I/O error). The client has sent, or is sending, more
     // writes it means for that transaction: none of them may be carried out on its own. Until

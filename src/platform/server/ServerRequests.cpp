@@ -83,8 +83,8 @@ void ServerConnection::handleHello(quint32 id, bool, Reader &r)
         throw ProtocolError("the greeting is not one of this program");
     const quint16 version = r.u16();
     const QString alias = r.str();
-    r.str();   // login name: the server asks for no login of its own
-    r.u32();   // password hash: likewise
+    r.str(); // login name: the server asks for no login of its own
+    r.u32(); // password hash: likewise
     r.expectEnd();
     if (version != proto::ProtocolVersion) {
         replyError(id, DbError(DbError::Kind::Connection,
@@ -280,9 +280,9 @@ void ServerConnection::handleCommit(quint32 id, bool, Reader &r)
     const int timeout = clampTimeout(r.i32());
     r.expectEnd();
     if (!m_poisoned.isEmpty() && inTransaction())
-        throw DbError(DbError::Kind::State,
-                      QStringLiteral("The transaction cannot be committed because one of its writes failed: %1")
-                          .arg(m_poisoned));
+        throw DbError(
+            DbError::Kind::State,
+            QStringLiteral("The transaction cannot be committed because one of its writes failed: %1").arg(m_poisoned));
     session().commitTransaction(timeout);
     m_poisoned.clear();
     replyEmpty(id);

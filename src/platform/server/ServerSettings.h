@@ -40,13 +40,13 @@ public:
 
 struct ServerSettings {
     QString dataFolder;
-    QString name;                       // empty: the host name
+    QString name; // empty: the host name
     QHostAddress listenAddress = QHostAddress(QHostAddress::AnyIPv4);
-    quint16 port = 27183;               // net::DefaultServerPort
+    quint16 port = 27183; // net::DefaultServerPort
     bool discovery = true;
-    quint16 discoveryPort = 27182;      // net::DefaultDiscoveryPort
+    quint16 discoveryPort = 27182;            // net::DefaultDiscoveryPort
     std::optional<QList<NetworkRange>> allow; // empty optional: the default networks
-    QString singleUserName;             // empty: proto::singleUserSocketName(); see singleUser
+    QString singleUserName;                   // empty: proto::singleUserSocketName(); see singleUser
     bool singleUser = true;
     int pingIntervalMs = 60000;
     int pingTimeoutMs = 300000;

@@ -86,7 +86,7 @@ void TableFileLocks::release()
 {
     for (Held &h : m_held)
         if (h.fd >= 0)
-            ::close(h.fd);   // closing the last descriptor of the open file ends the flock
+            ::close(h.fd); // closing the last descriptor of the open file ends the flock
     m_held.clear();
 }
 

@@ -37,8 +37,7 @@ QString &gateFolderOverride()
     return folder;
 }
 
-struct StartMutex
-{
+struct StartMutex {
     std::unique_ptr<QLockFile> lock;
     int depth = 0;
 };
@@ -73,7 +72,8 @@ QString StartGateFolder()
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty()) {
         // No runtime folder: a folder of the user's own under the temporary folder.
-        folder = QDir::tempPath() + QLatin1Char('/') + gateProgram().toLower() + QLatin1Char('-') + qEnvironmentVariable("USER", QStringLiteral("user"));
+        folder = QDir::tempPath() + QLatin1Char('/') + gateProgram().toLower() + QLatin1Char('-') +
+                 qEnvironmentVariable("USER", QStringLiteral("user"));
         QDir().mkpath(folder);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }

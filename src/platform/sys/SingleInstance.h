@@ -56,8 +56,7 @@ bool AskRunningInstanceToActivate(int timeoutMs);
 
 // The running instance's end of the gate: listens on the socket and brings the window forward when a later
 // start asks for it.
-class ActivationListener : public QObject
-{
+class ActivationListener : public QObject {
     Q_OBJECT
 public:
     explicit ActivationListener(QWidget *window, QObject *parent = nullptr);

@@ -110,8 +110,7 @@ int askMessage(RecordedMessage m)
 }
 
 // Ends a local event loop when the watched widget is hidden (modal showing of a widget that is no QDialog).
-class HideWatcher : public QObject
-{
+class HideWatcher : public QObject {
 public:
     HideWatcher(QWidget *w, QEventLoop *loop) : m_loop(loop) { w->installEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -343,9 +342,10 @@ int DialogScript::takeModal(QWidget *form)
     }
     QueuedModal queued = std::move(m_modals.front());
     m_modals.pop_front();
-    if (!queued.expectedName.isEmpty() && queued.expectedName != rec.objectName
-        && !form->inherits(queued.expectedName.toLatin1().constData())) {
-        addFailure(QStringLiteral("modal form %1 shown where %2 was expected").arg(formName(form), queued.expectedName));
+    if (!queued.expectedName.isEmpty() && queued.expectedName != rec.objectName &&
+        !form->inherits(queued.expectedName.toLatin1().constData())) {
+        addFailure(
+            QStringLiteral("modal form %1 shown where %2 was expected").arg(formName(form), queued.expectedName));
         return finish(mrCancel, false);
     }
 

@@ -77,8 +77,8 @@ struct RecordedForm {
     QString className;
     QString windowTitle;
     bool modal = true;
-    int result = mrNone;   // modal only
-    bool handled = false;  // modal only: a callback drove it
+    int result = mrNone;  // modal only
+    bool handled = false; // modal only: a callback drove it
 };
 
 // The test stand-in for the user. Constructing one makes it active (the previous one, if any, comes back when
@@ -90,8 +90,7 @@ struct RecordedForm {
 //   ... run the code ...
 //   QCOMPARE(script.messages().at(0).text, "Are you sure?");
 //   QVN_VERIFY_DIALOG_SCRIPT(script);
-class DialogScript
-{
+class DialogScript {
 public:
     using ModalHandler = std::function<int(QWidget *)>;
 

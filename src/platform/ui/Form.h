@@ -30,8 +30,7 @@ void centerOnScreen(QWidget *window);
 // Centred on the window of its owner, or on the screen when it has none.
 void centerOnOwnerOrScreen(QWidget *window);
 
-class Form : public QDialog
-{
+class Form : public QDialog {
     Q_OBJECT
 public:
     // designFont: the font the form is laid out in, before the shared rule applies. positionSection: the

@@ -447,8 +447,7 @@ int TableModel::locate(qint64 id, const Pos &target) const
 
 // --- view link -------------------------------------------------------------------------------
 
-TableViewLink::TableViewLink(QTableView *view, TableModel *model)
-    : QObject(view), m_view(view), m_model(model)
+TableViewLink::TableViewLink(QTableView *view, TableModel *model) : QObject(view), m_view(view), m_model(model)
 {
     view->setModel(model);
     connect(model, &TableModel::currentRowChanged, this, &TableViewLink::modelRowChanged);

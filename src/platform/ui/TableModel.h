@@ -39,9 +39,9 @@ class TableModel : public QAbstractTableModel {
 public:
     // What the model has read from the engine since it was made (or its statistics reset).
     struct Stats {
-        int requests = 0;   // fetch requests
-        qint64 rows = 0;    // rows they returned
-        int counts = 0;     // record-count requests
+        int requests = 0; // fetch requests
+        qint64 rows = 0;  // rows they returned
+        int counts = 0;   // record-count requests
     };
 
     TableModel(db::Table *table, QList<TableColumn> columns, QObject *parent = nullptr);
@@ -125,11 +125,11 @@ private:
     int m_count = 0;
     int m_currentRow = -1;
 
-    mutable QHash<int, QList<db::Row>> m_pages;     // page number -> its rows
-    mutable QList<int> m_pageUse;                   // least recently used first
-    mutable QHash<qint64, int> m_rowOfId;           // rows of the kept pages
-    mutable std::map<int, Pos> m_anchors;           // row -> position, at page boundaries
-    mutable QSet<int> m_missingPages;               // pages not found (fewer records than counted)
+    mutable QHash<int, QList<db::Row>> m_pages; // page number -> its rows
+    mutable QList<int> m_pageUse;               // least recently used first
+    mutable QHash<qint64, int> m_rowOfId;       // rows of the kept pages
+    mutable std::map<int, Pos> m_anchors;       // row -> position, at page boundaries
+    mutable QSet<int> m_missingPages;           // pages not found (fewer records than counted)
     mutable Stats m_stats;
     mutable QString m_lastError;
 };

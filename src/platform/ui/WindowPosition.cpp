@@ -6,19 +6,18 @@ namespace qvn {
 
 namespace {
 
-struct SectionDefault
-{
+struct SectionDefault {
     const char *name;
     int width;
     int height;
 };
 
 constexpr SectionDefault kSections[] = {
-    {"MainForm", 600, 480},   {"DymoForm", 421, 441}, {"PrdEForm", 675, 571},   {"ProdWin", 703, 408},
-    {"PBoxForm", 664, 434},   {"VnedForm", 568, 476}, {"VenlForm", 633, 448},   {"LblwForm", 645, 525},
-    {"POLForm", 667, 440},    {"POedForm", 728, 542}, {"IvedForm", 729, 521},   {"IvListForm", 725, 448},
-    {"RpvwForm", 766, 578},   {"RptSForm", 465, 539}, {"LWzForm", 800, 600},    {"RcvrForm", 664, 412},
-    {"CuedForm", 568, 482},   {"CLForm", 671, 398},
+    {"MainForm", 600, 480}, {"DymoForm", 421, 441}, {"PrdEForm", 675, 571}, {"ProdWin", 703, 408},
+    {"PBoxForm", 664, 434}, {"VnedForm", 568, 476}, {"VenlForm", 633, 448}, {"LblwForm", 645, 525},
+    {"POLForm", 667, 440},  {"POedForm", 728, 542}, {"IvedForm", 729, 521}, {"IvListForm", 725, 448},
+    {"RpvwForm", 766, 578}, {"RptSForm", 465, 539}, {"LWzForm", 800, 600},  {"RcvrForm", 664, 412},
+    {"CuedForm", 568, 482}, {"CLForm", 671, 398},
 };
 
 const QString kTop = QStringLiteral("Top");

@@ -9,8 +9,7 @@
 
 namespace qvn {
 
-struct WindowGeometry
-{
+struct WindowGeometry {
     int top = 10;
     int left = 10;
     int width = 0;

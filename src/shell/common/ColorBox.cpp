@@ -17,18 +17,32 @@ QIcon swatch(std::uint32_t color)
 
 ColorBox::ColorBox(QWidget *parent) : QComboBox(parent)
 {
-    struct Named
-    {
+    struct Named {
         const char *name;
         std::uint32_t color; // 0x00BBGGRR
     };
     static const Named fixed[] = {
-        {"Black", 0x000000}, {"Maroon", 0x000080}, {"Green", 0x008000}, {"Olive", 0x008080},
-        {"Navy", 0x800000},  {"Purple", 0x800080}, {"Teal", 0x808000},  {"Gray", 0x808080},
-        {"Silver", 0xC0C0C0}, {"Red", 0x0000FF},   {"Lime", 0x00FF00},  {"Yellow", 0x00FFFF},
-        {"Blue", 0xFF0000},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0xFFFF00}, {"White", 0xFFFFFF},
+        {"Black", 0x000000},
+        {"Maroon", 0x000080},
+        {"Green", 0x008000},
+        {"Olive", 0x008080},
+        {"Navy", 0x800000},
+        {"Purple", 0x800080},
+        {"Teal", 0x808000},
+        {"Gray", 0x808080},
+        {"Silver", 0xC0C0C0},
+        {"Red", 0x0000FF},
+        {"Lime", 0x00FF00},
+        {"Yellow", 0x00FFFF},
+        {"Blue", 0xFF0000},
+        {"Fuchsia", 0xFF00FF},
+        {"Aqua", 0xFFFF00},
+        {"White", 0xFFFFFF},
         // extended
-        {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xF0CAA6}, {"Cream", 0xF0FBFF}, {"Medium Gray", 0xA4A0A0},
+        {"Money Green", 0xC0DCC0},
+        {"Sky Blue", 0xF0CAA6},
+        {"Cream", 0xF0FBFF},
+        {"Medium Gray", 0xA4A0A0},
     };
     for (const Named &n : fixed)
         addColor(QString::fromLatin1(n.name), n.color);

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-class ColorBox : public QComboBox
-{
+class ColorBox : public QComboBox {
     Q_OBJECT
 public:
     explicit ColorBox(QWidget *parent = nullptr);

@@ -12,8 +12,7 @@ bool ShowBackground = true;
 
 namespace {
 
-struct SystemColor
-{
+struct SystemColor {
     const char *name;
     QPalette::ColorGroup group;
     QPalette::ColorRole role;
@@ -23,37 +22,37 @@ struct SystemColor
 const SystemColor *systemColor(int index)
 {
     static const SystemColor table[] = {
-        {"Scroll Bar", QPalette::Active, QPalette::Midlight},              // 0
-        {"Background", QPalette::Active, QPalette::Dark},                  // 1
-        {"Active Caption", QPalette::Active, QPalette::Highlight},         // 2
-        {"Inactive Caption", QPalette::Inactive, QPalette::Highlight},     // 3
-        {"Menu", QPalette::Active, QPalette::Window},                      // 4
-        {"Window", QPalette::Active, QPalette::Base},                      // 5
-        {"Window Frame", QPalette::Active, QPalette::Shadow},              // 6
-        {"Menu Text", QPalette::Active, QPalette::WindowText},             // 7
-        {"Window Text", QPalette::Active, QPalette::WindowText},           // 8
-        {"Caption Text", QPalette::Active, QPalette::HighlightedText},     // 9
-        {"Active Border", QPalette::Active, QPalette::Button},             // 10
-        {"Inactive Border", QPalette::Inactive, QPalette::Button},         // 11
-        {"Application Workspace", QPalette::Active, QPalette::Mid},        // 12
-        {"Highlight", QPalette::Active, QPalette::Highlight},              // 13
-        {"Highlight Text", QPalette::Active, QPalette::HighlightedText},   // 14
-        {"Button Face", QPalette::Active, QPalette::Button},               // 15
-        {"Button Shadow", QPalette::Active, QPalette::Dark},               // 16
-        {"Gray Text", QPalette::Disabled, QPalette::WindowText},           // 17
-        {"Button Text", QPalette::Active, QPalette::ButtonText},           // 18
+        {"Scroll Bar", QPalette::Active, QPalette::Midlight},                     // 0
+        {"Background", QPalette::Active, QPalette::Dark},                         // 1
+        {"Active Caption", QPalette::Active, QPalette::Highlight},                // 2
+        {"Inactive Caption", QPalette::Inactive, QPalette::Highlight},            // 3
+        {"Menu", QPalette::Active, QPalette::Window},                             // 4
+        {"Window", QPalette::Active, QPalette::Base},                             // 5
+        {"Window Frame", QPalette::Active, QPalette::Shadow},                     // 6
+        {"Menu Text", QPalette::Active, QPalette::WindowText},                    // 7
+        {"Window Text", QPalette::Active, QPalette::WindowText},                  // 8
+        {"Caption Text", QPalette::Active, QPalette::HighlightedText},            // 9
+        {"Active Border", QPalette::Active, QPalette::Button},                    // 10
+        {"Inactive Border", QPalette::Inactive, QPalette::Button},                // 11
+        {"Application Workspace", QPalette::Active, QPalette::Mid},               // 12
+        {"Highlight", QPalette::Active, QPalette::Highlight},                     // 13
+        {"Highlight Text", QPalette::Active, QPalette::HighlightedText},          // 14
+        {"Button Face", QPalette::Active, QPalette::Button},                      // 15
+        {"Button Shadow", QPalette::Active, QPalette::Dark},                      // 16
+        {"Gray Text", QPalette::Disabled, QPalette::WindowText},                  // 17
+        {"Button Text", QPalette::Active, QPalette::ButtonText},                  // 18
         {"Inactive Caption Text", QPalette::Inactive, QPalette::HighlightedText}, // 19
-        {"Button Highlight", QPalette::Active, QPalette::Light},           // 20
-        {"3D Dark Shadow", QPalette::Active, QPalette::Shadow},            // 21
-        {"3D Light", QPalette::Active, QPalette::Midlight},                // 22
-        {"Info Text", QPalette::Active, QPalette::ToolTipText},            // 23
-        {"Info Background", QPalette::Active, QPalette::ToolTipBase},      // 24
-        {nullptr, QPalette::Active, QPalette::NoRole},                     // 25: not used by the desktop
-        {"Hot Light", QPalette::Active, QPalette::Link},                   // 26
-        {"Gradient Active Caption", QPalette::Active, QPalette::Highlight},     // 27
-        {"Gradient Inactive Caption", QPalette::Inactive, QPalette::Highlight}, // 28
-        {"Menu Highlight", QPalette::Active, QPalette::Highlight},         // 29
-        {"Menu Bar", QPalette::Active, QPalette::Window},                  // 30
+        {"Button Highlight", QPalette::Active, QPalette::Light},                  // 20
+        {"3D Dark Shadow", QPalette::Active, QPalette::Shadow},                   // 21
+        {"3D Light", QPalette::Active, QPalette::Midlight},                       // 22
+        {"Info Text", QPalette::Active, QPalette::ToolTipText},                   // 23
+        {"Info Background", QPalette::Active, QPalette::ToolTipBase},             // 24
+        {nullptr, QPalette::Active, QPalette::NoRole},                            // 25: not used by the desktop
+        {"Hot Light", QPalette::Active, QPalette::Link},                          // 26
+        {"Gradient Active Caption", QPalette::Active, QPalette::Highlight},       // 27
+        {"Gradient Inactive Caption", QPalette::Inactive, QPalette::Highlight},   // 28
+        {"Menu Highlight", QPalette::Active, QPalette::Highlight},                // 29
+        {"Menu Bar", QPalette::Active, QPalette::Window},                         // 30
     };
     if (index < 0 || index >= int(std::size(table)) || !table[index].name)
         return nullptr;

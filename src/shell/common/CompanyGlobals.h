@@ -8,20 +8,20 @@
 // Display order of dates: "M" month first ("mm/dd/yyyy"), "D" day first ("dd/mm/yyyy").
 extern QString DateOrder;
 
-extern QString CompanyName;      // 35, trimmed
-extern QString CompanyAddr1;     // 40
+extern QString CompanyName;  // 35, trimmed
+extern QString CompanyAddr1; // 40
 extern QString CompanyAddr2;
 extern QString CompanyAddr3;
 extern QString CompanyAddr4;
-extern QString CompanyPhone;     // 35
-extern QString SalesMsg1;        // 78
+extern QString CompanyPhone; // 35
+extern QString SalesMsg1;    // 78
 extern QString SalesMsg2;
 extern QString SalesMsg3;
 extern QString SalesMsg4;
-extern QString AgingDays1;       // 3, as stored (may carry blanks)
+extern QString AgingDays1; // 3, as stored (may carry blanks)
 extern QString AgingDays2;
 extern QString AgingDays3;
-extern QString AgingCaption1;    // 10
+extern QString AgingCaption1; // 10
 extern QString AgingCaption2;
 extern QString AgingCaption3;
 extern QString AuditTrail;       // 1: "Y" audit trail required
@@ -42,8 +42,8 @@ extern QString POShipTo1;        // 40, trimmed
 extern QString POShipTo2;
 extern QString POShipTo3;
 extern QString POShipTo4;
-extern QString POMessage1;       // 78, trimmed
+extern QString POMessage1; // 78, trimmed
 extern QString POMessage2;
 extern QString POMessage3;
 extern QString POMessage4;
-extern QString LastRepeatDate;   // 10
+extern QString LastRepeatDate; // 10

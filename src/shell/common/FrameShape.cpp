@@ -5,9 +5,7 @@
 #include <QEvent>
 #include <QPainter>
 
-FrameShape::FrameShape(QWidget *parent) : QWidget(parent)
-{
-}
+FrameShape::FrameShape(QWidget *parent) : QWidget(parent) {}
 
 void FrameShape::setColors(std::uint32_t brushColor, std::uint32_t penColor)
 {

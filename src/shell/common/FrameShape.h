@@ -8,8 +8,7 @@
 
 #include <cstdint>
 
-class FrameShape : public QWidget
-{
+class FrameShape : public QWidget {
     Q_OBJECT
 public:
     explicit FrameShape(QWidget *parent = nullptr);

@@ -14,11 +14,20 @@
 
 namespace {
 
-QString trimBlanks(const QString &text) { return qvn::trimmedBlanks(text).toString(); }
+QString trimBlanks(const QString &text)
+{
+    return qvn::trimmedBlanks(text).toString();
+}
 
-bool allBlank(const QString &text) { return trimBlanks(text).isEmpty(); }
+bool allBlank(const QString &text)
+{
+    return trimBlanks(text).isEmpty();
+}
 
-bool parses(const QString &text) { return qvn::Decimal::fromText(text).has_value(); }
+bool parses(const QString &text)
+{
+    return qvn::Decimal::fromText(text).has_value();
+}
 
 QString cellText(const QTableWidget *grid, int row, int column)
 {
@@ -66,8 +75,7 @@ void quickSortRows(QTableWidget *grid, int column, int low, int high)
 // Restores repainting, the cursor and the grid's signals on every way out of the sort.
 class GridSortGuard {
 public:
-    explicit GridSortGuard(QTableWidget *grid)
-        : m_grid(grid), m_blocker(grid), m_sorting(grid->isSortingEnabled())
+    explicit GridSortGuard(QTableWidget *grid) : m_grid(grid), m_blocker(grid), m_sorting(grid->isSortingEnabled())
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_grid->setSortingEnabled(false);
@@ -112,11 +120,20 @@ QString StripCommas(const QString &text)
     return out;
 }
 
-bool IsValidNumber(const QString &text) { return !allBlank(text) && parses(text); }
+bool IsValidNumber(const QString &text)
+{
+    return !allBlank(text) && parses(text);
+}
 
-bool IsValidNumberOrBlank(const QString &text) { return allBlank(text) || parses(text); }
+bool IsValidNumberOrBlank(const QString &text)
+{
+    return allBlank(text) || parses(text);
+}
 
-bool IsValidNumberOrEmpty(const QString &text) { return text.isEmpty() || parses(text); }
+bool IsValidNumberOrEmpty(const QString &text)
+{
+    return text.isEmpty() || parses(text);
+}
 
 bool IsValidTrimmedNumber(const QString &text)
 {
@@ -124,7 +141,10 @@ bool IsValidTrimmedNumber(const QString &text)
     return !t.isEmpty() && parses(t);
 }
 
-bool IsValidNumberAsIs(const QString &text) { return !allBlank(text) && parses(text); }
+bool IsValidNumberAsIs(const QString &text)
+{
+    return !allBlank(text) && parses(text);
+}
 
 bool IsValidNumberOrMinus(const QString &text)
 {

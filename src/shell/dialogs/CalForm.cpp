@@ -1,12 +1,12 @@
 #include "shell/dialogs/CalForm.h"
 
 #include "platform/core/DateFormat.h"
+#include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/CompanyGlobals.h"
-#include "shell/settings/FontColors.h"
 #include "shell/common/FrameShape.h"
-#include "platform/sys/Help.h"
 #include "shell/common/Helpers.h"
+#include "shell/settings/FontColors.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -33,8 +33,7 @@ QString CalendarStartText(const QString &dateText, const QDate &today);
 // length (29 February in a year without it becomes the 28th).
 QDate CalendarDateInYear(const QDate &date, int year);
 
-class TCalForm : public qvn::ui::Form
-{
+class TCalForm : public qvn::ui::Form {
     Q_OBJECT
 public:
     explicit TCalForm(QWidget *parent = nullptr);

@@ -3,11 +3,11 @@
 #include "platform/db/Database.h" // Table.h needs the whole Database type
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
-#include "platform/ui/Dialogs.h"
-#include "shell/session/DataModule.h"
-#include "shell/common/FrameShape.h"
 #include "platform/sys/Help.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/common/FrameShape.h"
 #include "shell/common/Helpers.h"
+#include "shell/session/DataModule.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -36,53 +36,58 @@ const QList<FindTableDef> &tableDefs()
         const QStringList invSearch = {"IvCustNo", "IvSortDt", "IvStmtNote", "IvNotes", "IvNum", "IvSKey", "IvSName"};
         const QStringList partySearchTail = {"CustAdd1", "CustAdd2", "CustAdd3", "CustAdd4"};
         const QStringList partyRow = {"CustName", "CustNo", "CustPh1", "CustAdd1", "CustAdd2", "CustAdd3", "CustAdd4"};
-        const QList<FindColumn> partyColumnsTail = {{"Number", 90},         {"Phone Number", 150},
+        const QList<FindColumn> partyColumnsTail = {{"Number", 90},          {"Phone Number", 150},
                                                     {"Address Line 1", 150}, {"Address Line 2", 150},
                                                     {"Address Line 3", 150}, {"Address Line 4", 150}};
         QList<FindTableDef> l;
         l << FindTableDef{"Inv",
-                           "Invs",
-                           invSearch,
-                           {"IvSortDt", "IvNum", "IvCustNo", "IvSKey", "IvSName", "IvStmtNote", "IvNotes"},
-                           {{"Year/Mo/Dy", 80},
-                            {"Invoice#", 60},
-                            {"Customer#", 75},
-                            {"Key Code", 75},
-                            {"Short Name", 80},
-                            {"Statement Note", 130},
-                            {"Reference/Notes/Comments", 400}},
-                           false};
+                          "Invs",
+                          invSearch,
+                          {"IvSortDt", "IvNum", "IvCustNo", "IvSKey", "IvSName", "IvStmtNote", "IvNotes"},
+                          {{"Year/Mo/Dy", 80},
+                           {"Invoice#", 60},
+                           {"Customer#", 75},
+                           {"Key Code", 75},
+                           {"Short Name", 80},
+                           {"Statement Note", 130},
+                           {"Reference/Notes/Comments", 400}},
+                          false};
         l << FindTableDef{"PO",
-                           "PORec",
-                           invSearch,
-                           {"IvSortDt", "IvNum", "IvCustNo", "IvSKey", "IvSName", "IvNotes"},
-                           {{"Year/Mo/Dy", 80},
-                            {"PO#", 60},
-                            {"Vendor#", 75},
-                            {"Key Code", 75},
-                            {"Short Name", 80},
-                            {"Reference/Notes/Comments", 400},
-                            {"", 0}},
-                           false};
+                          "PORec",
+                          invSearch,
+                          {"IvSortDt", "IvNum", "IvCustNo", "IvSKey", "IvSName", "IvNotes"},
+                          {{"Year/Mo/Dy", 80},
+                           {"PO#", 60},
+                           {"Vendor#", 75},
+                           {"Key Code", 75},
+                           {"Short Name", 80},
+                           {"Reference/Notes/Comments", 400},
+                           {"", 0}},
+                          false};
         l << FindTableDef{"Cust",
-                           "Customer",
-                           QStringList{"CustNo", "CustName", "CustPh1", "CEmailAdd"} + partySearchTail,
-                           partyRow,
-                           QList<FindColumn>{{"Customer Name", 200}} + partyColumnsTail,
-                           false};
+                          "Customer",
+                          QStringList{"CustNo", "CustName", "CustPh1", "CEmailAdd"} + partySearchTail,
+                          partyRow,
+                          QList<FindColumn>{{"Customer Name", 200}} + partyColumnsTail,
+                          false};
         l << FindTableDef{"Vend",
-                           "Vendors",
-                           QStringList{"CustNo", "CustName", "CustPh1", "VEmailAdd"} + partySearchTail,
-                           partyRow,
-                           QList<FindColumn>{{"Vendor Name", 200}} + partyColumnsTail,
-                           false};
+                          "Vendors",
+                          QStringList{"CustNo", "CustName", "CustPh1", "VEmailAdd"} + partySearchTail,
+                          partyRow,
+                          QList<FindColumn>{{"Vendor Name", 200}} + partyColumnsTail,
+                          false};
         l << FindTableDef{"Prod",
-                           "Products",
-                           {"ProdCode", "ProdDesc", "PPrefVend", "ProdSell"},
-                           {"ProdCode", "ProdDesc", "PPrefVend", "ProdSell"},
-                           {{"Product#", 150}, {"Description", 300}, {"Preferred Vendor", 150}, {"Price", 85},
-                            {"", 0}, {"", 0}, {"", 0}},
-                           true};
+                          "Products",
+                          {"ProdCode", "ProdDesc", "PPrefVend", "ProdSell"},
+                          {"ProdCode", "ProdDesc", "PPrefVend", "ProdSell"},
+                          {{"Product#", 150},
+                           {"Description", 300},
+                           {"Preferred Vendor", 150},
+                           {"Price", 85},
+                           {"", 0},
+                           {"", 0},
+                           {"", 0}},
+                          true};
         return l;
     }();
     return list;
@@ -322,13 +327,13 @@ void TFindBox::FindBtnClick()
     int count = 0;
     QString error;
     try {
-        qvn::db::Table *table = !def ? nullptr
+        qvn::db::Table *table = !def              ? nullptr
                                 : FindTableLookup ? FindTableLookup(def->tableName)
                                                   : FindDataModuleTable(def->tableName);
         if (!table)
             throw qvn::db::DbError(qvn::db::DbError::Kind::State,
                                    def ? QStringLiteral("Table %1 is not available.").arg(def->tableName)
-                                        : QStringLiteral("No table is set to search."));
+                                       : QStringLiteral("No table is set to search."));
         const qint64 total = table->recordCount();
         PBar->setRange(0, int(qMin<qint64>(total, std::numeric_limits<int>::max())));
         PBar->setValue(0);

@@ -36,19 +36,17 @@ extern std::function<qvn::db::Table *(const QString &tableName)> FindTableLookup
 // The component of DataModule1 for the table name (InvTbl, POTbl, CustTbl, VendTbl, ProdTbl), or nullptr.
 qvn::db::Table *FindDataModuleTable(const QString &tableName);
 
-struct FindColumn
-{
+struct FindColumn {
     QString caption;
     int width = 0; // pixels; 0 hides the column
 };
 
-struct FindTableDef
-{
-    QString findTable;          // "Inv"
-    QString tableName;          // "Invs"
-    QStringList searchFields;   // fields whose text is searched
-    QStringList rowFields;      // the row: caption, then the sub-items
-    QList<FindColumn> columns;  // always seven
+struct FindTableDef {
+    QString findTable;                // "Inv"
+    QString tableName;                // "Invs"
+    QStringList searchFields;         // fields whose text is searched
+    QStringList rowFields;            // the row: caption, then the sub-items
+    QList<FindColumn> columns;        // always seven
     bool yieldAfterEachMatch = false; // let waiting window messages run after each match
 };
 
@@ -71,8 +69,7 @@ int FindRecords(qvn::db::Table &table, const FindTableDef &def, const QString &s
 // Sets the seven columns of the list for the table definition (captions and widths, hidden where the width is 0).
 void SetFindColumns(QTreeWidget *list, const FindTableDef *def);
 
-class TFindBox : public qvn::ui::Form
-{
+class TFindBox : public qvn::ui::Form {
     Q_OBJECT
 public:
     explicit TFindBox(QWidget *parent = nullptr);

@@ -1,10 +1,10 @@
 #include "shell/dialogs/ListWindow.h"
 
 #include "platform/files/AtomicFile.h"
+#include "platform/files/RtfWriter.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/settings/FontColors.h"
 #include "shell/settings/FontDialog.h"
-#include "platform/files/RtfWriter.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

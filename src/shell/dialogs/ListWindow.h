@@ -28,8 +28,7 @@ bool SaveRichText(const QTextEdit *view, const QString &path, QString *error = n
 // Prints the viewer's text with title as the print job's name.
 void PrintRichText(QTextEdit *view, const QString &title, QPrinter *printer);
 
-class TListWindow : public qvn::ui::Form
-{
+class TListWindow : public qvn::ui::Form {
     Q_OBJECT
 public:
     explicit TListWindow(QWidget *parent = nullptr);

@@ -8,8 +8,7 @@
 
 class QLabel;
 
-class TMyMsgBx : public qvn::ui::Form
-{
+class TMyMsgBx : public qvn::ui::Form {
     Q_OBJECT
 public:
     explicit TMyMsgBx(QWidget *parent = nullptr);

@@ -9,8 +9,7 @@ class QLineEdit;
 class QPushButton;
 class FrameShape;
 
-class TShipWin : public qvn::ui::Form
-{
+class TShipWin : public qvn::ui::Form {
     Q_OBJECT
 public:
     explicit TShipWin(QWidget *parent = nullptr);

@@ -1,7 +1,7 @@
 #include "shell/dialogs/TimerForm.h"
 
-#include "shell/settings/FontColors.h"
 #include "platform/sys/Help.h"
+#include "shell/settings/FontColors.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -59,8 +59,7 @@ QString StopwatchHoursText(const QString &elapsedText)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TTimerForm::TTimerForm(QWidget *parent)
-    : qvn::ui::Form(parent), m_clock([] { return QTime::currentTime(); })
+TTimerForm::TTimerForm(QWidget *parent) : qvn::ui::Form(parent), m_clock([] { return QTime::currentTime(); })
 {
     setObjectName(QStringLiteral("TimerForm"));
     setWindowTitle(QStringLiteral("QV Timer"));

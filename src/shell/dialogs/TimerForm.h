@@ -24,8 +24,7 @@ QString StopwatchElapsedText(const QString &startText, const QTime &now);
 // time.
 QString StopwatchHoursText(const QString &elapsedText);
 
-class TTimerForm : public qvn::ui::Form
-{
+class TTimerForm : public qvn::ui::Form {
     Q_OBJECT
 public:
     explicit TTimerForm(QWidget *parent = nullptr);

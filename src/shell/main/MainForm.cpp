@@ -49,8 +49,7 @@ TMainForm *MainForm = nullptr;
 namespace {
 
 // The main window's client area: paints the tiled background under the panels.
-class MainBackground : public QWidget
-{
+class MainBackground : public QWidget {
 public:
     explicit MainBackground(TMainForm *form) : QWidget(form), m_form(form) {}
 
@@ -97,8 +96,7 @@ QAction *menuItem(QMenu *menu, const char *name, const QString &caption)
     return a;
 }
 
-FrameShape *shape(QWidget *parent, const char *name, const QRect &geometry, std::uint32_t brush,
-                  std::uint32_t pen = 0)
+FrameShape *shape(QWidget *parent, const char *name, const QRect &geometry, std::uint32_t brush, std::uint32_t pen = 0)
 {
     auto *s = new FrameShape(parent);
     s->setObjectName(QString::fromLatin1(name));
@@ -221,10 +219,9 @@ void TMainForm::buildMenus()
     InterestWizard1 = menuItem(Tools1, "InterestWizard1", QStringLiteral("&Interest Wizard..."));
     PriceChangeWizard1 = menuItem(Tools1, "PriceChangeWizard1", QStringLiteral("Price C&hange Wizard..."));
     Tools1->addSeparator();
-    DeleteOldPaidInvoices1 =
-        menuItem(Tools1, "DeleteOldPaidInvoices1", QStringLiteral("&Delete Old Paid Invoices..."));
-    DeleteOldPurchaseOrders1 =
-        menuItem(Tools1, "DeleteOldPurchaseOrders1", QStringLiteral("Delete Old Purchase Orders..."));
+    DeleteOldPaidInvoices1 = menuItem(Tools1, "DeleteOldPaidInvoices1", QStringLiteral("&Delete Old Paid Invoices..."));
+    DeleteOldPurchaseOrders1 = menuItem(Tools1, "DeleteOldPurchaseOrders1",
+                                        QStringLiteral("Delete Old Purchase Orders..."));
     DataBaseRepair1 = menuItem(Tools1, "DataBaseRepair1", QStringLiteral("Rebuild Data Files..."));
     Tools1->addSeparator();
     SingleUserConversionUtility1 = menuItem(Tools1, "SingleUserConversionUtility1",
@@ -235,8 +232,7 @@ void TMainForm::buildMenus()
     Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
     Contents1 = menuItem(Help1, "Contents1", QStringLiteral("&Topics"));
-    FrequentAskedQuestions1 =
-        menuItem(Help1, "FrequentAskedQuestions1", QStringLiteral("&Frequently Asked Questions"));
+    FrequentAskedQuestions1 = menuItem(Help1, "FrequentAskedQuestions1", QStringLiteral("&Frequently Asked Questions"));
     Help1->addSeparator();
     About1 = menuItem(Help1, "About1", QStringLiteral("&About..."));
     HomeButn = menuItem(Help1, "HomeButn", QStringLiteral("&Our Web Site..."));
@@ -270,8 +266,7 @@ void TMainForm::buildTopPanel()
     Bevel1->hide();
     BarShape1 = shape(Panel1, "BarShape1", Bevel1->geometry(), HeaderColor, BorderColor);
 
-    struct ToolDef
-    {
+    struct ToolDef {
         QToolButton **button;
         const char *name;
         const char *hint;
@@ -361,9 +356,8 @@ void TMainForm::buildAgingChart(QWidget *central)
     AgeChartBtn->setGeometry(75, 203, 30, 30);
     SpeedButton4->setGeometry(130, 203, 30, 30);
     // The bars and labels lie above the frames they stand in.
-    for (QWidget *w : {static_cast<QWidget *>(Shape6), static_cast<QWidget *>(Shape1),
-                       static_cast<QWidget *>(Shape2), static_cast<QWidget *>(Shape3),
-                       static_cast<QWidget *>(Shape4), static_cast<QWidget *>(Shape5),
+    for (QWidget *w : {static_cast<QWidget *>(Shape6), static_cast<QWidget *>(Shape1), static_cast<QWidget *>(Shape2),
+                       static_cast<QWidget *>(Shape3), static_cast<QWidget *>(Shape4), static_cast<QWidget *>(Shape5),
                        static_cast<QWidget *>(Label3), static_cast<QWidget *>(SpeedButton3),
                        static_cast<QWidget *>(AgeChartBtn), static_cast<QWidget *>(SpeedButton4)})
         w->raise();

@@ -28,8 +28,7 @@ class FrameShape;
 // The tiled background picture, loaded by the main window's creation.
 extern QPixmap *TileBitmap;
 
-class TMainForm : public QMainWindow
-{
+class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
@@ -138,19 +137,19 @@ public:
 
     // --- aging chart ---
     QFrame *Panel3 = nullptr;
-    FrameShape *Shape9 = nullptr;  // coloured frame inside Bevel2
-    QFrame *Bevel2 = nullptr;      // the visible chart frame
-    QFrame *Bevel9 = nullptr;      // hidden frame the bars are measured against
-    FrameShape *Shape6 = nullptr;  // chart background
-    FrameShape *Shape1 = nullptr;  // bars: aqua, lime, yellow, red
+    FrameShape *Shape9 = nullptr; // coloured frame inside Bevel2
+    QFrame *Bevel2 = nullptr;     // the visible chart frame
+    QFrame *Bevel9 = nullptr;     // hidden frame the bars are measured against
+    FrameShape *Shape6 = nullptr; // chart background
+    FrameShape *Shape1 = nullptr; // bars: aqua, lime, yellow, red
     FrameShape *Shape2 = nullptr;
     FrameShape *Shape3 = nullptr;
     FrameShape *Shape4 = nullptr;
-    FrameShape *Shape5 = nullptr;  // the zero line
-    QLabel *Label3 = nullptr;      // "0"
-    QLabel *Label2 = nullptr;      // "Aging Chart"
-    FrameShape *Shape10 = nullptr; // coloured frame inside Bevel11
-    QFrame *Bevel11 = nullptr;     // frame of the chart's buttons
+    FrameShape *Shape5 = nullptr;        // the zero line
+    QLabel *Label3 = nullptr;            // "0"
+    QLabel *Label2 = nullptr;            // "Aging Chart"
+    FrameShape *Shape10 = nullptr;       // coloured frame inside Bevel11
+    QFrame *Bevel11 = nullptr;           // frame of the chart's buttons
     QToolButton *SpeedButton3 = nullptr; // "Close Chart"
     QToolButton *AgeChartBtn = nullptr;  // "Help"
     QToolButton *SpeedButton4 = nullptr; // "Accounts Receivable Report"

@@ -1,16 +1,16 @@
 #include "shell/main/ProgramStart.h"
 
+#include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/FindBox.h"
 #include "shell/dialogs/ListWindow.h"
-#include "shell/session/LoginQV.h"
-#include "shell/main/MainForm.h"
 #include "shell/dialogs/MyMsgBx.h"
-#include "shell/settings/SFontOpts.h"
 #include "shell/dialogs/ShipWin.h"
-#include "platform/sys/SingleInstance.h"
 #include "shell/dialogs/TimerForm.h"
+#include "shell/main/MainForm.h"
+#include "shell/session/LoginQV.h"
+#include "shell/settings/SFontOpts.h"
 
 #include <QApplication>
 

@@ -6,8 +6,7 @@
 
 class TDataModule1;
 
-struct AgingPassResult
-{
+struct AgingPassResult {
     QString dateFormatText; // for the main window's date format box; empty: leave the box as it is
 };
 

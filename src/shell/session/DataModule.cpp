@@ -33,10 +33,7 @@ public:
         changeState(net::TransportState::Started);
     }
     void shutdown() override { changeState(net::TransportState::Inactive); }
-    bool isSupported(net::TffProtocolType protocol) const override
-    {
-        return net::isProtocolSupportedHere(protocol);
-    }
+    bool isSupported(net::TffProtocolType protocol) const override { return net::isProtocolSupportedHere(protocol); }
     QStringList broadcastForServers(int) override { return {}; }
     QStringList readAliases(int, const net::LoginRequest &) override { return {}; }
     int connect(const QString &, quint32, int, qint64 &) override { return net::ResultServerNotFound; }

@@ -25,8 +25,7 @@ inline constexpr char kScanningText[] = "Scanning your network...";
 
 // What the login dialog offers: from "useropts.qvs" when it was read (a server field without "@" offers
 // nothing), else server "NWSTK", no address and login "ADMIN".
-struct LoginPrefill
-{
+struct LoginPrefill {
     QString serv;
     QString nbip;
     QString login;
@@ -44,7 +43,7 @@ bool AddressIncomplete(const QString &address);
 bool LoggedInElsewhere(const QString &plogged, const QString &sid, const QString &workstationId);
 
 enum class PasswordCheck {
-    NotAsked,       // the company asks no password
+    NotAsked, // the company asks no password
     Accepted,
     AcceptedRehash, // right, and stored as clear text still: store its hash now
     Refused,

@@ -55,8 +55,8 @@ QString userOptsPath(const QString &startFolder)
 }
 
 // A refusal: nothing stays connected and the message says which one.
-LoginResult refused(TDataModule1 *dm, LoginResult result, LoginOutcome outcome, const char *text,
-                    const char *caption, qvn::ui::MsgType type)
+LoginResult refused(TDataModule1 *dm, LoginResult result, LoginOutcome outcome, const char *text, const char *caption,
+                    qvn::ui::MsgType type)
 {
     disconnectFromServer(dm);
     result.outcome = outcome;
@@ -103,8 +103,8 @@ LoginStart PrepareLogin(TDataModule1 *dm, const QString &startFolder)
     std::optional<qvn::UserOptsRecord> stored;
     if (qvn::fileExistsNoCase(startFolder, QString::fromLatin1(qvn::kUserOptsFile))) {
         qvn::UserOptsRecord rec;
-        const qvn::RecordFileResult r =
-            qvn::loadSettingsRecord(startFolder, QString::fromLatin1(qvn::kUserOptsFile), &rec);
+        const qvn::RecordFileResult r = qvn::loadSettingsRecord(startFolder, QString::fromLatin1(qvn::kUserOptsFile),
+                                                                &rec);
         // A file that ends before its record does cannot be read either: nothing in it is to be trusted.
         if (!r.ok || r.truncated()) {
             const QString why = r.ok ? QStringLiteral("the file is shorter than one record (%1 of %2 bytes)")
@@ -169,11 +169,11 @@ LoginResult RunLoginFlow(TDataModule1 *dm, const QString &startFolder, const Log
         const QString workstation = qvn::sys::WorkstationIdText();
         if (LoggedInElsewhere(pw->fieldByName(QStringLiteral("plogged")).asString(),
                               pw->fieldByName(QStringLiteral("sid")).asString(), workstation))
-            return refused(dm, result, LoginOutcome::LoggedInElsewhere, kAlreadyLoggedInText,
-                           kAlreadyLoggedInCaption, MsgType::Error);
+            return refused(dm, result, LoginOutcome::LoggedInElsewhere, kAlreadyLoggedInText, kAlreadyLoggedInCaption,
+                           MsgType::Error);
 
-        const PasswordCheck password = CheckLoginPassword(
-            NoPasswordFlag, input.password, pw->fieldByName(QStringLiteral("plword")).asString());
+        const PasswordCheck password = CheckLoginPassword(NoPasswordFlag, input.password,
+                                                          pw->fieldByName(QStringLiteral("plword")).asString());
         if (password == PasswordCheck::Refused)
             return refused(dm, result, LoginOutcome::PasswordRefused, kBadPasswordText, kPasswordCaption,
                            MsgType::Error);
@@ -202,9 +202,9 @@ LoginResult RunLoginFlow(TDataModule1 *dm, const QString &startFolder, const Log
         if (incomplete && result.serverName.contains(QLatin1Char('@')))
             result.address = result.serverName.mid(result.serverName.indexOf(QLatin1Char('@')) + 1).trimmed();
 
-        const qvn::RecordFileResult saved =
-            qvn::saveSettingsRecord(startFolder, QString::fromLatin1(qvn::kUserOptsFile),
-                                    UserOptsAfterLogin(input.serverName, result.address, input.login));
+        const qvn::RecordFileResult saved = qvn::saveSettingsRecord(
+            startFolder, QString::fromLatin1(qvn::kUserOptsFile),
+            UserOptsAfterLogin(input.serverName, result.address, input.login));
         if (!saved.ok)
             throw std::runtime_error(
                 QStringLiteral("%1: %2").arg(userOptsPath(startFolder), saved.error).toLocal8Bit().constData());
@@ -221,7 +221,7 @@ LoginResult RunLoginFlow(TDataModule1 *dm, const QString &startFolder, const Log
             result.dateFormatText = ShowDateFormat(DateOrder);
 
         qvn::setShortDateFormat(DateOrder == QLatin1String("D") ? qvn::ShortDatePattern::DayFirst
-                                                                 : qvn::ShortDatePattern::MonthFirst);
+                                                                : qvn::ShortDatePattern::MonthFirst);
         InvTodayDate = POTodayDate = qvn::formatShortDate(QDate::currentDate());
 
         LoadTermsListFrom(dm->TermsTbl);

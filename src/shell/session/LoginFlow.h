@@ -16,8 +16,7 @@ class TDataModule1;
 // Before the dialog: the connection manager set back to no server, the label queue marked unchanged, and the
 // dialog's offer read from "useropts.qvs" in the start folder. A file that is there but cannot be read whole
 // ends the login with error (the file's path and why).
-struct LoginStart
-{
+struct LoginStart {
     bool ok = true;
     LoginPrefill prefill;
     QString error;
@@ -25,8 +24,7 @@ struct LoginStart
 LoginStart PrepareLogin(TDataModule1 *dm, const QString &startFolder);
 
 // What the user gave the login dialog.
-struct LoginInput
-{
+struct LoginInput {
     QString serverName; // "QV Server Name:"
     QString address;    // "QV Server IP Address:"
     QString login;      // "Your User ID:"
@@ -39,34 +37,31 @@ enum class LoginOutcome {
     LoginNotFound,     // no row for the login id
     LoggedInElsewhere, // the row is marked logged in at another workstation
     PasswordRefused,
-    Failed,            // any other error of the server or of "useropts.qvs"
+    Failed, // any other error of the server or of "useropts.qvs"
 };
 
-struct LoginMessage
-{
+struct LoginMessage {
     QString text;
     QString caption;
     qvn::ui::MsgType type = qvn::ui::MsgType::Information;
 };
 
-struct LoginResult
-{
+struct LoginResult {
     LoginOutcome outcome = LoginOutcome::Failed;
-    LoginMessage message;     // what to show when the login did not succeed
-    QString serverName;       // the server connected to; empty when no connection was made
+    LoginMessage message; // what to show when the login did not succeed
+    QString serverName;   // the server connected to; empty when no connection was made
     // After a login:
-    QString loginBoxCaption;  // " Login ID: ADMIN "
-    QString securityLabel;    // "Security: ..."
-    QString computerName;     // as stamped into the user's row
-    QString address;          // the address to show in the dialog (the one the search found when none was typed)
-    QString dateFormatText;   // the date format box; empty: leave it as it is
+    QString loginBoxCaption; // " Login ID: ADMIN "
+    QString securityLabel;   // "Security: ..."
+    QString computerName;    // as stamped into the user's row
+    QString address;         // the address to show in the dialog (the one the search found when none was typed)
+    QString dateFormatText;  // the date format box; empty: leave it as it is
 
     bool loggedIn() const { return outcome == LoginOutcome::LoggedIn; }
 };
 
 // What the caller shows while the flow connects (the status box "Scanning your network...").
-struct LoginProgress
-{
+struct LoginProgress {
     std::function<void()> connecting;
     std::function<void()> connectDone; // after the connection, whether or not it was made
 };

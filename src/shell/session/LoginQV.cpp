@@ -1,9 +1,9 @@
 #include "shell/session/LoginQV.h"
 
+#include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormFont.h"
 #include "shell/settings/FontColors.h"
-#include "platform/sys/Help.h"
 
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -21,8 +21,7 @@ TLoginQV *LoginQV = nullptr;
 namespace {
 
 // The password box shows each typed character as "@".
-class AtPasswordStyle : public QProxyStyle
-{
+class AtPasswordStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override

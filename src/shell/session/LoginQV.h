@@ -9,8 +9,7 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 
-class TLoginQV : public qvn::ui::Form
-{
+class TLoginQV : public qvn::ui::Form {
     Q_OBJECT
 public:
     explicit TLoginQV(QWidget *parent = nullptr);
@@ -25,9 +24,9 @@ public:
     QLineEdit *ulogin = nullptr;   // "Your User ID:", 5 characters
     QLineEdit *upw = nullptr;      // "Your Password ( if required ):", 20 characters, shown as "@"
     QLabel *PWNote1 = nullptr;
-    QWidget *TabSheet2 = nullptr;  // "  &Server Connection Setup  "
-    QLineEdit *Serv = nullptr;     // "QV Server Name:", 15 characters
-    QLineEdit *NBIP = nullptr;     // "QV Server IP Address:", 30 characters
+    QWidget *TabSheet2 = nullptr; // "  &Server Connection Setup  "
+    QLineEdit *Serv = nullptr;    // "QV Server Name:", 15 characters
+    QLineEdit *NBIP = nullptr;    // "QV Server IP Address:", 30 characters
     QLabel *Label4 = nullptr;
     QPushButton *Button1 = nullptr; // "&Login"
     QPushButton *Button2 = nullptr; // "&Cancel"

@@ -97,19 +97,17 @@ const QList<FontFileEntry> &FontFileTable()
     static const QList<FontFileEntry> table = {
         {qvn::kFormFontFile, &BodyFont, "Form Body Text", "Body Text", false, "FormFontBtn", "FormFontLbl"},
         {qvn::kCapFontFile, &CaptionFont, "Caption Headers", "Captions", false, "CapFontBtn", "CapFontLbl"},
-        {qvn::kCompFontFile, &CompanyFont, "Company Address", "Company Address", false, "CompFontBtn",
-         "CompFontLbl"},
+        {qvn::kCompFontFile, &CompanyFont, "Company Address", "Company Address", false, "CompFontBtn", "CompFontLbl"},
         {qvn::kCustFontFile, &CustomerFont, "Customer Address", "Customer Address", false, "CustFontBtn",
          "CustFontLbl"},
         {qvn::kEdFontFile, &ManagerFont, "Manager Windows", "Managers Font", false, "EdFontBtn", "EdFontLbl"},
         {qvn::kMgrFontFile, &EditorFont, "Invoice Editor", "Editor Font", false, "MgrFontBtn", "MgrFontLbl"},
         {qvn::kAgFontFile, &AgingFont, "Aging Analysis", "Aging", false, "AgFontBtn", "AgFontLbl"},
-        {qvn::kSmgFontFile, &SalesMsgFont, "Sales Message", "Sales Message Text", false, "SmgFontBtn",
-         "SmgFontLbl"},
+        {qvn::kSmgFontFile, &SalesMsgFont, "Sales Message", "Sales Message Text", false, "SmgFontBtn", "SmgFontLbl"},
         {qvn::kEnvpFontFile, &EnvelopeFont, "Envelopes", "Envelope Font", false, "EnvpFontBtn", "EnvpFontLbl"},
         {qvn::kBoxpFontFile, &BoxColorRec, "Box Color", "Box Color", true, "BoxpFontBtn", "BoxpFontLbl"},
-        {qvn::kShadepFontFile, &ShadeColorRec, "Shading / Lines Color", "Shading / Lines Color", true,
-         "ShadepFontBtn", "ShadepFontLbl"},
+        {qvn::kShadepFontFile, &ShadeColorRec, "Shading / Lines Color", "Shading / Lines Color", true, "ShadepFontBtn",
+         "ShadepFontLbl"},
     };
     return table;
 }

@@ -19,18 +19,17 @@
 // ---------------------------------------------------------------------------------------------------------------
 // Globals.
 
-extern qvn::FontRecord BodyFont;     // "formfont.qvs": body text of documents
-extern qvn::FontRecord CaptionFont;  // "capfont.qvs": document captions
-extern qvn::FontRecord CompanyFont;  // "compfont.qvs": company block
-extern qvn::FontRecord CustomerFont; // "custfont.qvs": party and ship-to blocks
-extern qvn::FontRecord ManagerFont;  // "edfont.qvs": grids of the manager windows
-extern qvn::FontRecord EditorFont;   // "mgrfont.qvs": the invoice and purchase order editors
-extern qvn::FontRecord AgingFont;    // "agfont.qvs": aging block
-extern qvn::FontRecord SalesMsgFont; // "smgfont.qvs": message area
-extern qvn::FontRecord EnvelopeFont; // "envpfont.qvs": envelopes
+extern qvn::FontRecord BodyFont;      // "formfont.qvs": body text of documents
+extern qvn::FontRecord CaptionFont;   // "capfont.qvs": document captions
+extern qvn::FontRecord CompanyFont;   // "compfont.qvs": company block
+extern qvn::FontRecord CustomerFont;  // "custfont.qvs": party and ship-to blocks
+extern qvn::FontRecord ManagerFont;   // "edfont.qvs": grids of the manager windows
+extern qvn::FontRecord EditorFont;    // "mgrfont.qvs": the invoice and purchase order editors
+extern qvn::FontRecord AgingFont;     // "agfont.qvs": aging block
+extern qvn::FontRecord SalesMsgFont;  // "smgfont.qvs": message area
+extern qvn::FontRecord EnvelopeFont;  // "envpfont.qvs": envelopes
 extern qvn::FontRecord BoxColorRec;   // "boxpfont.qvs": only its colour is used (document boxes)
 extern qvn::FontRecord ShadeColorRec; // "shadepfont.qvs": only its colour is used (shading and lines)
-
 
 inline constexpr char kBackgroundMarkerFile[] = "bkgrd.qvs";
 // The shipped default the marker is copied from.
@@ -50,8 +49,7 @@ qvn::FontRecord ColorOnlyRecord(std::uint32_t color);
 qvn::FontRecord HeaderRecord(std::uint32_t headerColor, int intensity);
 
 // One of the eleven records the dialog edits, in the order of their files.
-struct FontFileEntry
-{
+struct FontFileEntry {
     const char *fileName;      // "formfont.qvs"
     qvn::FontRecord *record;   // &BodyFont
     const char *buttonCaption; // "Form Body Text"
@@ -65,8 +63,7 @@ const QList<FontFileEntry> &FontFileTable();
 // ---------------------------------------------------------------------------------------------------------------
 // Loading and saving.
 
-struct FontColorFolders
-{
+struct FontColorFolders {
     QString uls;     // where the twelve record files are
     QString current; // where the background marker is
 };
@@ -84,8 +81,7 @@ void LoadFontsAndColors(const FontColorFolders &folders = DefaultFontColorFolder
 // on it.
 bool HeaderColorHidesText(std::uint32_t headerColor, std::uint32_t textColor);
 
-struct FontColorSaveResult
-{
+struct FontColorSaveResult {
     bool ok = true;
     QString failedFile; // the file whose write failed
     QString error;      // why

@@ -15,8 +15,7 @@ class QPushButton;
 class QSpinBox;
 class ColorBox;
 
-class TFontDialog : public qvn::ui::Form
-{
+class TFontDialog : public qvn::ui::Form {
     Q_OBJECT
 public:
     explicit TFontDialog(QWidget *parent = nullptr);

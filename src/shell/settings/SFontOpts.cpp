@@ -1,10 +1,10 @@
 #include "shell/settings/SFontOpts.h"
 
+#include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/ColorBox.h"
-#include "shell/settings/FontDialog.h"
 #include "shell/common/FrameShape.h"
-#include "platform/sys/Help.h"
+#include "shell/settings/FontDialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -43,10 +43,12 @@ TSFontOpts::TSFontOpts(QWidget *parent) : qvn::ui::Form(parent), m_folders(Defau
     BkgrdCB->setObjectName(QStringLiteral("BkgrdCB"));
     (new QVBoxLayout(GroupBox1))->addWidget(BkgrdCB);
 
-    NoteLbl1 = new QLabel(QStringLiteral(
-        "The color below is used for the Manager windows header and footer colors, as well as most system "
-        "options. Choose a color that makes the TEXT easy to read. NOTE:  Button Face uses the default windows "
-        "color."), this);
+    NoteLbl1 = new QLabel(
+        QStringLiteral(
+            "The color below is used for the Manager windows header and footer colors, as well as most system "
+            "options. Choose a color that makes the TEXT easy to read. NOTE:  Button Face uses the default windows "
+            "color."),
+        this);
     NoteLbl1->setObjectName(QStringLiteral("NoteLbl1"));
     NoteLbl1->setWordWrap(true);
 
@@ -73,11 +75,13 @@ TSFontOpts::TSFontOpts(QWidget *parent) : qvn::ui::Form(parent), m_folders(Defau
     UpDown1->setPageStep(5);
     UpDown1->setFixedWidth(36);
 
-    NoteLbl2 = new QLabel(QStringLiteral(
-        "Please Note: All of these settings are LOCAL to this computer (workstation) only. This is done so "
-        "different computers can connect to different printers with different settings and font capabilities. "
-        "Changing ANY of these settings will NOT effect other workstations. They must define their own "
-        "settings."), this);
+    NoteLbl2 = new QLabel(
+        QStringLiteral(
+            "Please Note: All of these settings are LOCAL to this computer (workstation) only. This is done so "
+            "different computers can connect to different printers with different settings and font capabilities. "
+            "Changing ANY of these settings will NOT effect other workstations. They must define their own "
+            "settings."),
+        this);
     NoteLbl2->setObjectName(QStringLiteral("NoteLbl2"));
     NoteLbl2->setWordWrap(true);
 
@@ -211,8 +215,8 @@ void TSFontOpts::OkBtnClick()
         ColorBox1Change();
         return;
     }
-    const FontColorSaveResult r =
-        SaveFontsAndColors(m_folders, ColorBox1->selected(), shownIntensity(), BkgrdCB->isChecked());
+    const FontColorSaveResult r = SaveFontsAndColors(m_folders, ColorBox1->selected(), shownIntensity(),
+                                                     BkgrdCB->isChecked());
     if (!r.ok) {
         qvn::ui::MessageDlg(QStringLiteral("Cannot write \"%1\": %2").arg(r.failedFile, r.error),
                             qvn::ui::applicationTitle(), qvn::ui::MsgType::Error);

@@ -19,8 +19,7 @@ class ColorBox;
 class FrameShape;
 class TFontDialog;
 
-class TSFontOpts : public qvn::ui::Form
-{
+class TSFontOpts : public qvn::ui::Form {
     Q_OBJECT
 public:
     // Loads the globals from DefaultFontColorFolders() (StartFolder) and shows them.
@@ -30,9 +29,9 @@ public:
     FontColorFolders folders() const { return m_folders; }
 
     // Handlers (public so tests and other windows can run them as a click would).
-    void PickFont(int index);   // one of the eleven buttons, in the order of FontFileTable()
-    void ColorBox1Change();     // a header colour was chosen
-    void UpDown1Click();        // the intensity arrows moved
+    void PickFont(int index); // one of the eleven buttons, in the order of FontFileTable()
+    void ColorBox1Change();   // a header colour was chosen
+    void UpDown1Click();      // the intensity arrows moved
     void OkBtnClick();
     void CancelBtnClick();
     void HelpBtnClick();
@@ -48,8 +47,8 @@ public:
     QCheckBox *BkgrdCB = nullptr;     // "Turn Background OFF"
     QLabel *NoteLbl1 = nullptr;
     ColorBox *ColorBox1 = nullptr;
-    FrameShape *Shape1 = nullptr;     // the sample shape
-    QLabel *SampleText = nullptr;     // its text
+    FrameShape *Shape1 = nullptr;       // the sample shape
+    QLabel *SampleText = nullptr;       // its text
     QLabel *IntensityCaption = nullptr; // "Light Border Intensity: "
     QLabel *IntensityLbl = nullptr;
     QScrollBar *UpDown1 = nullptr;

@@ -60,12 +60,11 @@ QByteArray FontRecord::encode() const
 namespace {
 
 template <class R>
-struct Field
-{
+struct Field {
     int offset;
-    int chars;            // text[chars]; 0 for a flag
-    QString R::*text;     // set for a text field
-    bool R::*flag;        // set for a flag field
+    int chars;        // text[chars]; 0 for a flag
+    QString R::*text; // set for a text field
+    bool R::*flag;    // set for a flag field
 };
 
 template <class R>
@@ -180,17 +179,10 @@ const Field<P> kPOFormFields[] = {
 
 using E = EmailSettingsRecord;
 const Field<E> kEmailFields[] = {
-    text<E>(0, 60, &E::smtpServer),
-    text<E>(61, 5, &E::port),
-    text<E>(67, 60, &E::returnAddress),
-    text<E>(128, 70, &E::subject),
-    text<E>(199, 60, &E::password),
-    text<E>(260, 60, &E::userLogin),
-    text<E>(321, 1, &E::flag1),
-    text<E>(323, 1, &E::flag2),
-    text<E>(325, 1, &E::flag3),
-    text<E>(327, 1, &E::flag4),
-    text<E>(329, 1, &E::flag5),
+    text<E>(0, 60, &E::smtpServer), text<E>(61, 5, &E::port),       text<E>(67, 60, &E::returnAddress),
+    text<E>(128, 70, &E::subject),  text<E>(199, 60, &E::password), text<E>(260, 60, &E::userLogin),
+    text<E>(321, 1, &E::flag1),     text<E>(323, 1, &E::flag2),     text<E>(325, 1, &E::flag3),
+    text<E>(327, 1, &E::flag4),     text<E>(329, 1, &E::flag5),
 };
 
 } // namespace

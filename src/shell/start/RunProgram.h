@@ -12,15 +12,15 @@ extern QStringList LocalServerArguments;
 
 // The programs each routine would start (for the Tools menu, tests and messages).
 QString localServerProgramPath();
-QString singleUserConversionPath();   // "QV5Convert" beside the executable
-QString tallywrightConversionPath();  // "TLPro4Convert" beside the executable
+QString singleUserConversionPath();  // "QV5Convert" beside the executable
+QString tallywrightConversionPath(); // "TLPro4Convert" beside the executable
 // The desktop calculators tried, in order.
 QStringList calculatorCandidates();
 // The calculators of calculatorCandidates() that exist, in order, looked for in searchPaths (empty: PATH).
 QStringList findCalculators(const QStringList &searchPaths = QStringList());
 
 // Each returns whether the program started; on failure its message has been shown.
-bool StartLocalServer();          // "Server not found."
-bool RunSingleUserConversion();   // "Stockwright Conversion Utility not found."
-bool RunTallywrightConversion();  // "Tallywright 4 Conversion Utility not found."
-bool RunCalculator();             // "Windows Calculator not found."
+bool StartLocalServer();         // "Server not found."
+bool RunSingleUserConversion();  // "Stockwright Conversion Utility not found."
+bool RunTallywrightConversion(); // "Tallywright 4 Conversion Utility not found."
+bool RunCalculator();            // "Windows Calculator not found."

@@ -8,9 +8,8 @@
 #include <QList>
 #include <QString>
 
-struct ShippedFile
-{
-    QString name;        // as spelled in the start folder: "formfont.fnt", "SetEm.qvs", ...
+struct ShippedFile {
+    QString name; // as spelled in the start folder: "formfont.fnt", "SetEm.qvs", ...
     QByteArray contents;
 };
 

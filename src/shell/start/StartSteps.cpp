@@ -1,9 +1,9 @@
 #include "shell/start/StartSteps.h"
 
 #include "platform/files/FileLookup.h"
+#include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/start/RunProgram.h"
-#include "platform/sys/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,15 +17,12 @@
 const QList<DefaultSettingsRow> &DefaultSettingsTable()
 {
     static const QList<DefaultSettingsRow> table = {
-        {"forms1.fnt", "forms1.qvs"},       {"POforms1.fnt", "POforms1.qvs"},
-        {"agfont.fnt", "agfont.qvs"},       {"capfont.fnt", "capfont.qvs"},
-        {"compfont.fnt", "compfont.qvs"},   {"custfont.fnt", "custfont.qvs"},
-        {"edfont.fnt", "edfont.qvs"},       {"invpohead.fnt", "invpohead.qvs"},
-        {"envpfont.fnt", "envpfont.qvs"},   {"rptfont.fnt", "rptfont.qvs"},
-        {"shadepfont.fnt", "shadepfont.qvs"}, {"smgfont.fnt", "smgfont.qvs"},
-        {"formfont.fnt", "formfont.qvs"},   {"mgrfont.fnt", "mgrfont.qvs"},
-        {"SetEm.qvs", "SetEm.qvs"},         {"SetBSP.qvs", "SetBSP.qvs"},
-        {"QVNStock.INI", "QVNStock.INI"},
+        {"forms1.fnt", "forms1.qvs"},     {"POforms1.fnt", "POforms1.qvs"},     {"agfont.fnt", "agfont.qvs"},
+        {"capfont.fnt", "capfont.qvs"},   {"compfont.fnt", "compfont.qvs"},     {"custfont.fnt", "custfont.qvs"},
+        {"edfont.fnt", "edfont.qvs"},     {"invpohead.fnt", "invpohead.qvs"},   {"envpfont.fnt", "envpfont.qvs"},
+        {"rptfont.fnt", "rptfont.qvs"},   {"shadepfont.fnt", "shadepfont.qvs"}, {"smgfont.fnt", "smgfont.qvs"},
+        {"formfont.fnt", "formfont.qvs"}, {"mgrfont.fnt", "mgrfont.qvs"},       {"SetEm.qvs", "SetEm.qvs"},
+        {"SetBSP.qvs", "SetBSP.qvs"},     {"QVNStock.INI", "QVNStock.INI"},
     };
     return table;
 }

@@ -7,8 +7,7 @@
 #include <QStringList>
 
 // One row of the default settings table: a shipped file of the start folder and its copy in the "uls" folder.
-struct DefaultSettingsRow
-{
+struct DefaultSettingsRow {
     const char *source; // in the start folder
     const char *target; // in <StartFolder>/uls
 };
@@ -44,8 +43,8 @@ enum class LocalServerStart {
     NoProgram,      // the server program is not there
     AlreadyRunning, // a server already serves the data folder
     Started,
-    StartFailed,    // "Server not found." was shown
-    TimedOut,       // the start lock was not obtained (the caller ends the program)
+    StartFailed, // "Server not found." was shown
+    TimedOut,    // the start lock was not obtained (the caller ends the program)
 };
 
 // The local server step of the main window's creation: only when the marker and the server program exist,

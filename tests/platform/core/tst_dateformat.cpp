@@ -64,7 +64,7 @@ void TestDateFormat::parse_data()
 {
     QTest::addColumn<ShortDatePattern>("pattern");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QDate>("expected");   // invalid: refused
+    QTest::addColumn<QDate>("expected"); // invalid: refused
 
     const auto M = ShortDatePattern::MonthFirst;
     const auto D = ShortDatePattern::DayFirst;
@@ -155,8 +155,7 @@ void TestDateFormat::formatShort()
 
 void TestDateFormat::roundTripEveryDayOfALeapYear()
 {
-    for (ShortDatePattern p : {ShortDatePattern::MonthFirst, ShortDatePattern::DayFirst,
-                               ShortDatePattern::YearFirst}) {
+    for (ShortDatePattern p : {ShortDatePattern::MonthFirst, ShortDatePattern::DayFirst, ShortDatePattern::YearFirst}) {
         for (QDate d(2024, 1, 1); d.year() == 2024; d = d.addDays(1)) {
             const QString text = formatShortDate(d, p);
             QCOMPARE(text.size(), 10);

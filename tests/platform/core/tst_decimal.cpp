@@ -164,7 +164,7 @@ void TestDecimal::percentOfAmountIsExactBeforeRounding()
     QCOMPARE(tax.rounded(2).toFixed(2), QStringLiteral("0.51"));
     QCOMPARE(tax.toFixed(2), QStringLiteral("0.51"));
 
-    const Decimal rate = Decimal::fromScaled(825, 4);   // 8.25 %
+    const Decimal rate = Decimal::fromScaled(825, 4); // 8.25 %
     QCOMPARE((dec("19.99") * rate).toShortest(), QStringLiteral("1.649175"));
 }
 
@@ -227,8 +227,7 @@ void TestDecimal::division()
     QFETCH(QString, b);
     QFETCH(int, decimals);
     QFETCH(QString, expected);
-    QCOMPARE(dec(a.toLatin1().constData()).divided(dec(b.toLatin1().constData()), decimals).toShortest(),
-             expected);
+    QCOMPARE(dec(a.toLatin1().constData()).divided(dec(b.toLatin1().constData()), decimals).toShortest(), expected);
 }
 
 void TestDecimal::divisionByZeroIsAnError()

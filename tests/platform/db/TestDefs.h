@@ -68,7 +68,8 @@ struct Fixture {
     std::unique_ptr<Database> db;
 
     explicit Fixture(const QList<TableDef> &defs = {itemsDef(), prodsDef(), linesDef(), counterDef()},
-                     const QList<NewRecord> &records = {{QStringLiteral("Counter"), {{QStringLiteral("nxtnum"), QStringLiteral("1000")}}}})
+                     const QList<NewRecord> &records = {
+                         {QStringLiteral("Counter"), {{QStringLiteral("nxtnum"), QStringLiteral("1000")}}}})
     {
         createDatabase(dir.path(), defs, records);
         engine = std::make_unique<LocalEngine>(dir.path());

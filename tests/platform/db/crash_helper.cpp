@@ -62,7 +62,10 @@ int xClose(sqlite3_file *f)
     reinterpret_cast<ShimFile *>(f)->name.~basic_string();
     return rc;
 }
-int xRead(sqlite3_file *f, void *p, int n, sqlite3_int64 o) { return real(f)->pMethods->xRead(real(f), p, n, o); }
+int xRead(sqlite3_file *f, void *p, int n, sqlite3_int64 o)
+{
+    return real(f)->pMethods->xRead(real(f), p, n, o);
+}
 int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 o)
 {
     auto *s = reinterpret_cast<ShimFile *>(f);
@@ -73,25 +76,86 @@ int xWrite(sqlite3_file *f, const void *p, int n, sqlite3_int64 o)
     }
     return s->real->pMethods->xWrite(s->real, p, n, o);
 }
-int xTruncate(sqlite3_file *f, sqlite3_int64 n) { return real(f)->pMethods->xTruncate(real(f), n); }
-int xSync(sqlite3_file *f, int flags) { return real(f)->pMethods->xSync(real(f), flags); }
-int xFileSize(sqlite3_file *f, sqlite3_int64 *n) { return real(f)->pMethods->xFileSize(real(f), n); }
-int xLock(sqlite3_file *f, int l) { return real(f)->pMethods->xLock(real(f), l); }
-int xUnlock(sqlite3_file *f, int l) { return real(f)->pMethods->xUnlock(real(f), l); }
-int xCheckReservedLock(sqlite3_file *f, int *r) { return real(f)->pMethods->xCheckReservedLock(real(f), r); }
-int xFileControl(sqlite3_file *f, int op, void *a) { return real(f)->pMethods->xFileControl(real(f), op, a); }
-int xSectorSize(sqlite3_file *f) { return real(f)->pMethods->xSectorSize(real(f)); }
-int xDeviceCharacteristics(sqlite3_file *f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
-int xShmMap(sqlite3_file *f, int i, int sz, int e, void volatile **pp) { return real(f)->pMethods->xShmMap(real(f), i, sz, e, pp); }
-int xShmLock(sqlite3_file *f, int o, int n, int fl) { return real(f)->pMethods->xShmLock(real(f), o, n, fl); }
-void xShmBarrier(sqlite3_file *f) { real(f)->pMethods->xShmBarrier(real(f)); }
-int xShmUnmap(sqlite3_file *f, int d) { return real(f)->pMethods->xShmUnmap(real(f), d); }
-int xFetch(sqlite3_file *f, sqlite3_int64 o, int n, void **pp) { return real(f)->pMethods->xFetch(real(f), o, n, pp); }
-int xUnfetch(sqlite3_file *f, sqlite3_int64 o, void *p) { return real(f)->pMethods->xUnfetch(real(f), o, p); }
+int xTruncate(sqlite3_file *f, sqlite3_int64 n)
+{
+    return real(f)->pMethods->xTruncate(real(f), n);
+}
+int xSync(sqlite3_file *f, int flags)
+{
+    return real(f)->pMethods->xSync(real(f), flags);
+}
+int xFileSize(sqlite3_file *f, sqlite3_int64 *n)
+{
+    return real(f)->pMethods->xFileSize(real(f), n);
+}
+int xLock(sqlite3_file *f, int l)
+{
+    return real(f)->pMethods->xLock(real(f), l);
+}
+int xUnlock(sqlite3_file *f, int l)
+{
+    return real(f)->pMethods->xUnlock(real(f), l);
+}
+int xCheckReservedLock(sqlite3_file *f, int *r)
+{
+    return real(f)->pMethods->xCheckReservedLock(real(f), r);
+}
+int xFileControl(sqlite3_file *f, int op, void *a)
+{
+    return real(f)->pMethods->xFileControl(real(f), op, a);
+}
+int xSectorSize(sqlite3_file *f)
+{
+    return real(f)->pMethods->xSectorSize(real(f));
+}
+int xDeviceCharacteristics(sqlite3_file *f)
+{
+    return real(f)->pMethods->xDeviceCharacteristics(real(f));
+}
+int xShmMap(sqlite3_file *f, int i, int sz, int e, void volatile **pp)
+{
+    return real(f)->pMethods->xShmMap(real(f), i, sz, e, pp);
+}
+int xShmLock(sqlite3_file *f, int o, int n, int fl)
+{
+    return real(f)->pMethods->xShmLock(real(f), o, n, fl);
+}
+void xShmBarrier(sqlite3_file *f)
+{
+    real(f)->pMethods->xShmBarrier(real(f));
+}
+int xShmUnmap(sqlite3_file *f, int d)
+{
+    return real(f)->pMethods->xShmUnmap(real(f), d);
+}
+int xFetch(sqlite3_file *f, sqlite3_int64 o, int n, void **pp)
+{
+    return real(f)->pMethods->xFetch(real(f), o, n, pp);
+}
+int xUnfetch(sqlite3_file *f, sqlite3_int64 o, void *p)
+{
+    return real(f)->pMethods->xUnfetch(real(f), o, p);
+}
 
-const sqlite3_io_methods g_methods = {3, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock,
-                                      xCheckReservedLock, xFileControl, xSectorSize, xDeviceCharacteristics,
-                                      xShmMap, xShmLock, xShmBarrier, xShmUnmap, xFetch, xUnfetch};
+const sqlite3_io_methods g_methods = {3,
+                                      xClose,
+                                      xRead,
+                                      xWrite,
+                                      xTruncate,
+                                      xSync,
+                                      xFileSize,
+                                      xLock,
+                                      xUnlock,
+                                      xCheckReservedLock,
+                                      xFileControl,
+                                      xSectorSize,
+                                      xDeviceCharacteristics,
+                                      xShmMap,
+                                      xShmLock,
+                                      xShmBarrier,
+                                      xShmUnmap,
+                                      xFetch,
+                                      xUnfetch};
 
 int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int *outFlags)
 {
@@ -130,7 +194,9 @@ void installShim()
     g_vfs.xOpen = xOpen;
     g_vfs.xDelete = xDelete;
     g_vfs.xAccess = [](sqlite3_vfs *, const char *n, int f, int *r) { return g_real->xAccess(g_real, n, f, r); };
-    g_vfs.xFullPathname = [](sqlite3_vfs *, const char *n, int sz, char *out) { return g_real->xFullPathname(g_real, n, sz, out); };
+    g_vfs.xFullPathname = [](sqlite3_vfs *, const char *n, int sz, char *out) {
+        return g_real->xFullPathname(g_real, n, sz, out);
+    };
     g_vfs.xDlOpen = [](sqlite3_vfs *, const char *n) { return g_real->xDlOpen(g_real, n); };
     g_vfs.xDlError = [](sqlite3_vfs *, int n, char *m) { g_real->xDlError(g_real, n, m); };
     g_vfs.xDlSym = [](sqlite3_vfs *, void *h, const char *s) { return g_real->xDlSym(g_real, h, s); };
@@ -182,7 +248,8 @@ int main(int argc, char **argv)
         for (int i = 1; i <= 99; ++i) {
             lines.append();
             lines.fieldByName(QStringLiteral("DtlInvNum")).setAsString(QStringLiteral("A1001"));
-            lines.fieldByName(QStringLiteral("Dtllineno")).setAsString(QStringLiteral("A1001%1").arg(i, 2, 10, QLatin1Char('0')));
+            lines.fieldByName(QStringLiteral("Dtllineno"))
+                .setAsString(QStringLiteral("A1001%1").arg(i, 2, 10, QLatin1Char('0')));
             lines.fieldByName(QStringLiteral("DtlQuan")).setAsString(QStringLiteral("1"));
             lines.post();
         }

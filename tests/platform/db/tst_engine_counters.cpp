@@ -62,7 +62,8 @@ void TestEngineCounters::counterArithmetic()
 
 void TestEngineCounters::counterDraws()
 {
-    Fixture fx({counterDef(), counterDef(QStringLiteral("Empty")), counterDef(QStringLiteral("Full")), counterDef(QStringLiteral("Bad"))},
+    Fixture fx({counterDef(), counterDef(QStringLiteral("Empty")), counterDef(QStringLiteral("Full")),
+                counterDef(QStringLiteral("Bad"))},
                {{QStringLiteral("Counter"), {{QStringLiteral("nxtnum"), QStringLiteral("1000")}}},
                 {QStringLiteral("Full"), {{QStringLiteral("nxtnum"), QStringLiteral("9999999999")}}},
                 {QStringLiteral("Bad"), {{QStringLiteral("nxtnum"), QStringLiteral("abc")}}}});

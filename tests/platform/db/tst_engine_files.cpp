@@ -132,16 +132,20 @@ void TestEngineFiles::createDatabaseRefusals()
     bad.fields.append({QStringLiteral("a b"), 3, false});
     QCOMPARE(expectError([&] { createDatabase(sub, {prodsDef(), bad}); }).kind(), DbError::Kind::BadName);
     e = expectError([&] {
-        createDatabase(sub, {itemsDef()}, {{QStringLiteral("Items"), {{QStringLiteral("Colour"), QStringLiteral("x")}}}});
+        createDatabase(sub, {itemsDef()},
+                       {{QStringLiteral("Items"), {{QStringLiteral("Colour"), QStringLiteral("x")}}}});
     });
     QCOMPARE(e.kind(), DbError::Kind::BadName);
     QVERIFY(e.message().contains(QStringLiteral("Colour")));
-    QCOMPARE(expectError([&] { createDatabase(sub, {itemsDef()}, {{QStringLiteral("Nope"), {}}}); }).kind(),
+    QCOMPARE(expectError([&] {
+                 createDatabase(sub, {itemsDef()}, {{QStringLiteral("Nope"), {}}});
+             }).kind(),
              DbError::Kind::BadName);
     QVERIFY(!folderHoldsTableFiles(sub));
 
     // Initial records, cut to width; and the folder is then refused a second time.
-    createDatabase(sub, {itemsDef()}, {{QStringLiteral("items"), {{QStringLiteral("NOTE"), QStringLiteral("1234567")}}}});
+    createDatabase(sub, {itemsDef()},
+                   {{QStringLiteral("items"), {{QStringLiteral("NOTE"), QStringLiteral("1234567")}}}});
     QCOMPARE(QDir(sub).entryList({QStringLiteral("*.FF2")}, QDir::Files), QStringList({"Items.FF2"}));
     QCOMPARE(expectError([&] { createDatabase(sub, {prodsDef()}); }).kind(), DbError::Kind::Io);
     LocalEngine engine(sub);
@@ -155,7 +159,8 @@ void TestEngineFiles::folderNameWithSpecialCharacters()
 {
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).filePath(QStringLiteral("Co 1 #2 %41 ?x=y é"));
-    createDatabase(folder, {itemsDef()}, {{QStringLiteral("Items"), {{QStringLiteral("Name"), QStringLiteral("here")}}}});
+    createDatabase(folder, {itemsDef()},
+                   {{QStringLiteral("Items"), {{QStringLiteral("Name"), QStringLiteral("here")}}}});
     LocalEngine engine(folder);
     Database db(&engine);
     Table t(&db, QStringLiteral("Items"));
@@ -242,7 +247,8 @@ void TestEngineFiles::packAndReindex()
     QVERIFY(s.finished && s.failed);
     QVERIFY(s.error.contains(QStringLiteral("Items")));
     QVERIFY(!fx.engine->taskStatus(99999).known);
-    QCOMPARE(expectError([&] { fx.engine->startPackTable(QStringLiteral("Missing")); }).kind(), DbError::Kind::NotFound);
+    QCOMPARE(expectError([&] { fx.engine->startPackTable(QStringLiteral("Missing")); }).kind(),
+             DbError::Kind::NotFound);
 
     // The data survives, in order.
     QCOMPARE(t.recordCount(), before);

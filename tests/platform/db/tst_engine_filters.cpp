@@ -51,7 +51,7 @@ void TestEngineFilters::filters()
     Fixture fx;
     Table t(fx.db.get(), QStringLiteral("Items"));
     t.open();
-    const char *rows[][3] = {{"100A", "n1", "I"}, {"200", "n2", "I"}, {"300", "n3", "I"}, {"100A", "n4", "X"},
+    const char *rows[][3] = {{"100A", "n1", "I"}, {"200", "n2", "I"}, {"300", "n3", "I"},   {"100A", "n4", "X"},
                              {"100a", "n5", "I"}, {"0", "n6", ""},    {"9", "O'Brien", "I"}};
     for (const auto &r : rows)
         appendRow(t, {{QStringLiteral("Code"), QString::fromLatin1(r[0])},

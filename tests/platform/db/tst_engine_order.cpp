@@ -36,19 +36,17 @@ void TestEngineOrder::collationOrder()
     Table t(fx.db.get(), QStringLiteral("Items"));
     t.open();
     // Inserted scrambled; "a" after "A" and "é" after "É" so equal keys show insertion order.
-    const QStringList inserted = {QStringLiteral("b"), QStringLiteral("9"), QStringLiteral("A"),
-                                  QStringLiteral(" "), QStringLiteral("É"), QStringLiteral("AB"),
-                                  QStringLiteral("-"), QStringLiteral(""), QStringLiteral("a"),
-                                  QStringLiteral("!"), QStringLiteral("é"), QStringLiteral("Z"),
-                                  QStringLiteral("0"), QStringLiteral("."), QStringLiteral("z1")};
+    const QStringList inserted = {QStringLiteral("b"), QStringLiteral("9"),  QStringLiteral("A"), QStringLiteral(" "),
+                                  QStringLiteral("É"), QStringLiteral("AB"), QStringLiteral("-"), QStringLiteral(""),
+                                  QStringLiteral("a"), QStringLiteral("!"),  QStringLiteral("é"), QStringLiteral("Z"),
+                                  QStringLiteral("0"), QStringLiteral("."),  QStringLiteral("z1")};
     for (const QString &k : inserted)
         appendRow(t, {{QStringLiteral("Name"), k}});
     t.setIndexName(QStringLiteral("byName"));
-    const QStringList expected = {QStringLiteral(""), QStringLiteral(" "), QStringLiteral("!"),
-                                  QStringLiteral("-"), QStringLiteral("."), QStringLiteral("0"),
-                                  QStringLiteral("9"), QStringLiteral("A"), QStringLiteral("a"),
-                                  QStringLiteral("AB"), QStringLiteral("b"), QStringLiteral("Z"),
-                                  QStringLiteral("z1"), QStringLiteral("É"), QStringLiteral("é")};
+    const QStringList expected = {QStringLiteral(""),   QStringLiteral(" "),  QStringLiteral("!"), QStringLiteral("-"),
+                                  QStringLiteral("."),  QStringLiteral("0"),  QStringLiteral("9"), QStringLiteral("A"),
+                                  QStringLiteral("a"),  QStringLiteral("AB"), QStringLiteral("b"), QStringLiteral("Z"),
+                                  QStringLiteral("z1"), QStringLiteral("É"),  QStringLiteral("é")};
     QCOMPARE(column(t, QStringLiteral("Name")), expected);
     QStringList backward = expected;
     std::reverse(backward.begin(), backward.end());
@@ -93,7 +91,10 @@ void TestEngineOrder::equalKeysKeepInsertionOrderAcrossBatches()
     Table t(fx.db.get(), QStringLiteral("Items"));
     t.open();
     // 300 records, 7 keys in mixed case: every key group spans several fetch batches.
-    struct Rec { QString name; QString code; };
+    struct Rec {
+        QString name;
+        QString code;
+    };
     QList<Rec> recs;
     fx.db->startTransaction();
     for (int i = 0; i < 300; ++i) {
@@ -130,11 +131,21 @@ void TestEngineOrder::multiFieldIndexOrder()
     Fixture fx;
     Table t(fx.db.get(), QStringLiteral("Items"));
     t.open();
-    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("b")}, {QStringLiteral("Kind"), QStringLiteral("P")}, {QStringLiteral("Name"), QStringLiteral("1")}});
-    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("A")}, {QStringLiteral("Kind"), QStringLiteral("P")}, {QStringLiteral("Name"), QStringLiteral("2")}});
-    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("B")}, {QStringLiteral("Kind"), QStringLiteral("L")}, {QStringLiteral("Name"), QStringLiteral("3")}});
-    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("a")}, {QStringLiteral("Kind"), QStringLiteral("")}, {QStringLiteral("Name"), QStringLiteral("4")}});
-    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("B")}, {QStringLiteral("Kind"), QStringLiteral("l")}, {QStringLiteral("Name"), QStringLiteral("5")}});
+    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("b")},
+                  {QStringLiteral("Kind"), QStringLiteral("P")},
+                  {QStringLiteral("Name"), QStringLiteral("1")}});
+    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("A")},
+                  {QStringLiteral("Kind"), QStringLiteral("P")},
+                  {QStringLiteral("Name"), QStringLiteral("2")}});
+    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("B")},
+                  {QStringLiteral("Kind"), QStringLiteral("L")},
+                  {QStringLiteral("Name"), QStringLiteral("3")}});
+    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("a")},
+                  {QStringLiteral("Kind"), QStringLiteral("")},
+                  {QStringLiteral("Name"), QStringLiteral("4")}});
+    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("B")},
+                  {QStringLiteral("Kind"), QStringLiteral("l")},
+                  {QStringLiteral("Name"), QStringLiteral("5")}});
     t.setIndexName(QStringLiteral("byCodeKind"));
     QCOMPARE(column(t, QStringLiteral("Name")), QStringList({"4", "2", "3", "5", "1"}));
     QCOMPARE(column(t, QStringLiteral("Name"), false), QStringList({"1", "5", "3", "2", "4"}));
@@ -158,10 +169,14 @@ void TestEngineOrder::gotoKeyLandsOnFirstInserted()
     Table t(fx.db.get(), QStringLiteral("Items"));
     t.open();
     appendRow(t, {{QStringLiteral("Code"), QStringLiteral("X9")}, {QStringLiteral("Name"), QStringLiteral("other")}});
-    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("I100")}, {QStringLiteral("Name"), QStringLiteral("invoice")}});
-    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("i100")}, {QStringLiteral("Name"), QStringLiteral("payment 1")}});
-    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("I100")}, {QStringLiteral("Name"), QStringLiteral("payment 2")}});
-    appendRow(t, {{QStringLiteral("Code"), QStringLiteral("I1000")}, {QStringLiteral("Name"), QStringLiteral("longer")}});
+    appendRow(t,
+              {{QStringLiteral("Code"), QStringLiteral("I100")}, {QStringLiteral("Name"), QStringLiteral("invoice")}});
+    appendRow(
+        t, {{QStringLiteral("Code"), QStringLiteral("i100")}, {QStringLiteral("Name"), QStringLiteral("payment 1")}});
+    appendRow(
+        t, {{QStringLiteral("Code"), QStringLiteral("I100")}, {QStringLiteral("Name"), QStringLiteral("payment 2")}});
+    appendRow(t,
+              {{QStringLiteral("Code"), QStringLiteral("I1000")}, {QStringLiteral("Name"), QStringLiteral("longer")}});
     t.setIndexName(QStringLiteral("byCode"));
     t.last();
     t.setKey();
@@ -189,7 +204,8 @@ void TestEngineOrder::gotoNearest()
     Table t(fx.db.get(), QStringLiteral("Items"));
     t.open();
     for (const char *c : {"2024/01/05", " ", "2024/03/01", "", "2023/12/31"})
-        appendRow(t, {{QStringLiteral("Code"), QString::fromLatin1(c)}, {QStringLiteral("Name"), QString::fromLatin1(c)}});
+        appendRow(t,
+                  {{QStringLiteral("Code"), QString::fromLatin1(c)}, {QStringLiteral("Name"), QString::fromLatin1(c)}});
     t.setIndexName(QStringLiteral("byCode"));
     auto nearest = [&](const QString &key) {
         t.setKey();
@@ -213,7 +229,8 @@ void TestEngineOrder::trimmedUniqueIndex()
     Fixture fx;
     Table t(fx.db.get(), QStringLiteral("Prods"));
     t.open();
-    appendRow(t, {{QStringLiteral("ProdCode"), QStringLiteral(" ab")}, {QStringLiteral("OnHand"), QStringLiteral("5")}});
+    appendRow(t,
+              {{QStringLiteral("ProdCode"), QStringLiteral(" ab")}, {QStringLiteral("OnHand"), QStringLiteral("5")}});
     appendRow(t, {{QStringLiteral("ProdCode"), QStringLiteral("B")}});
 
     t.append();

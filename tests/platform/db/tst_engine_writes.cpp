@@ -178,7 +178,7 @@ void TestEngineWrites::handlesOfOneSessionSeeEachOthersWrites()
         appendRow(b, {{QStringLiteral("Name"), QString::fromLatin1(n)}});
     a.first(); // a holds all three rows now
     appendRow(b, {{QStringLiteral("Name"), QStringLiteral("b")}});
-    b.last(); // "b" in insertion order
+    b.last();  // "b" in insertion order
     b.prior(); // "e"
     b.edit();
     b.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("bb"));

@@ -277,7 +277,8 @@ void TestSessions::writerWaitsForCommit()
             b.startTransaction();
             started = true;
             tb.last(); // waits here for a's write lock
-            appendRow(tb, {{QStringLiteral("Name"), tb.fieldByName(QStringLiteral("Name")).asString() + QStringLiteral(" then second")}});
+            appendRow(tb, {{QStringLiteral("Name"),
+                            tb.fieldByName(QStringLiteral("Name")).asString() + QStringLiteral(" then second")}});
             b.commit();
         } catch (const DbError &e) {
             error = e.message();
@@ -350,7 +351,8 @@ void TestSessions::killedTransaction()
     QList<NewRecord> products;
     for (int i = 1; i <= 20; ++i)
         products.append({QStringLiteral("Products"),
-                         {{QStringLiteral("ProdCode"), QStringLiteral("P%1").arg(i)}, {QStringLiteral("ProdOnHand"), QStringLiteral("100")}}});
+                         {{QStringLiteral("ProdCode"), QStringLiteral("P%1").arg(i)},
+                          {QStringLiteral("ProdOnHand"), QStringLiteral("100")}}});
     const qvn::test::DataFolder dir(companySchema(), products);
 
     QProcess child;
@@ -372,7 +374,8 @@ void TestSessions::killedTransaction()
     if (midCommit) {
         // The kill hit inside the commit: journals of the table files are still there.
         QStringList journals;
-        QDirIterator it(dir.path(), {QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(dir.path(), {QStringLiteral("*-journal")}, QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         while (it.hasNext())
             journals << it.next();
         QVERIFY2(!journals.isEmpty(), "no journal left behind: the kill point was not inside the commit");
@@ -389,7 +392,8 @@ void TestSessions::killedTransaction()
             detail::registerCollation(raw);
             sqlite3_stmt *st = nullptr;
             const QByteArray sql = QByteArray("SELECT count(*) FROM ") + table;
-            if (sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            if (sqlite3_prepare_v2(raw, sql.constData(), -1, &st, nullptr) == SQLITE_OK &&
+                sqlite3_step(st) == SQLITE_ROW)
                 n = sqlite3_column_int64(st, 0);
             sqlite3_finalize(st);
         }

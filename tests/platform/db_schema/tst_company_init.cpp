@@ -62,8 +62,7 @@ private slots:
         QStringList tables;
         for (const InitialRecord &r : c.records)
             tables << r.table;
-        QCOMPARE(tables, (QStringList{"Global", "icounter", "ccounter", "POCounter", "RecvTbl", "VenCount",
-                                      "pwords"}));
+        QCOMPARE(tables, (QStringList{"Global", "icounter", "ccounter", "POCounter", "RecvTbl", "VenCount", "pwords"}));
     }
 
     void globalValues_data()
@@ -194,8 +193,8 @@ private slots:
     void passwordTooLongForTheLogin()
     {
         const QString twenty(kMaxLoginPasswordLength, QChar('x'));
-        QVERIFY(verifyPassword(twenty, value(recordsOf(companyInitialContent({"", twenty}), "pwords").first(),
-                                              "plword")));
+        QVERIFY(
+            verifyPassword(twenty, value(recordsOf(companyInitialContent({"", twenty}), "pwords").first(), "plword")));
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, companyInitialContent({"", twenty + "y"}));
     }
 };

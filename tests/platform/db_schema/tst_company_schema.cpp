@@ -23,16 +23,16 @@ private slots:
         QStringList names;
         for (const TableDef &t : companySchema())
             names << t.name;
-        QCOMPARE(names, (QStringList{"Products", "Customer", "Global", "Invs", "idetail", "ITerms",
-                                     "pwords", "icounter", "PORec", "PODetRec", "Vendors", "ccounter",
-                                     "POCounter", "RecvTbl", "VenCount"}));
+        QCOMPARE(names,
+                 (QStringList{"Products", "Customer", "Global", "Invs", "idetail", "ITerms", "pwords", "icounter",
+                              "PORec", "PODetRec", "Vendors", "ccounter", "POCounter", "RecvTbl", "VenCount"}));
     }
 
     void tableShape_data()
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("fieldCount");
-        QTest::addColumn<int>("indexCount");   // besides the built-in index 0
+        QTest::addColumn<int>("indexCount"); // besides the built-in index 0
         QTest::addColumn<QString>("designIndex");
         QTest::newRow("Products") << "Products" << 28 << 1 << "";
         QTest::newRow("Customer") << "customer" << 28 << 2 << "cname";
@@ -218,14 +218,12 @@ private slots:
         QStringList names;
         for (const FieldDef &f : t.fields)
             names << f.name;
-        QCOMPARE(names, (QStringList{
-                            "DtlType",  "DtlSTran",   "DtlStkCd",   "DtlCoNum",     "DtlPONum",
-                            "DtlDate",  "DtlPCode",   "DtlVendNo",  "DTLSName",     "DtlRecd",
-                            "DtlRecDate", "DtlRecQuan", "DtlRecNum", "DtlSerial",  "DtlIndexLine",
-                            "DtlEx1",   "DtlEx2",     "DtlEx3",     "DtlEx4",       "DtlEx5",
-                            "DtlEx6",   "DtlEx7",     "DtlEx8",     "DtlEx9",       "DtlDesc2",
-                            "DtlLineTyp", "DtlDisc1", "DtlDisc2",   "DtlQuan",      "DtlUnitPr",
-                            "DtlTaxFlag", "DtlExtend"}));
+        QCOMPARE(names, (QStringList{"DtlType",    "DtlSTran",   "DtlStkCd",     "DtlCoNum", "DtlPONum",   "DtlDate",
+                                     "DtlPCode",   "DtlVendNo",  "DTLSName",     "DtlRecd",  "DtlRecDate", "DtlRecQuan",
+                                     "DtlRecNum",  "DtlSerial",  "DtlIndexLine", "DtlEx1",   "DtlEx2",     "DtlEx3",
+                                     "DtlEx4",     "DtlEx5",     "DtlEx6",       "DtlEx7",   "DtlEx8",     "DtlEx9",
+                                     "DtlDesc2",   "DtlLineTyp", "DtlDisc1",     "DtlDisc2", "DtlQuan",    "DtlUnitPr",
+                                     "DtlTaxFlag", "DtlExtend"}));
     }
 
     void onlyThePurchaseOrderNumberIsRequired()

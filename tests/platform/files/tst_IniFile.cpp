@@ -11,8 +11,7 @@ using namespace qvn::test;
 namespace {
 } // namespace
 
-class TestIniFile : public QObject
-{
+class TestIniFile : public QObject {
     Q_OBJECT
 private slots:
     void values_data();

@@ -1,7 +1,7 @@
 #include "platform/files/AtomicFile.h"
-#include "support/TestFiles.h"
 #include "platform/files/FileLookup.h"
 #include "platform/files/RecordFile.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,14 +19,12 @@ QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
-struct HookGuard
-{
+struct HookGuard {
     ~HookGuard() { testing::setBeforeRenameHook({}); }
 };
 } // namespace
 
-class TestRecordFile : public QObject
-{
+class TestRecordFile : public QObject {
     Q_OBJECT
 private slots:
     void read_data();
@@ -94,9 +92,13 @@ void TestRecordFile::writeWholeRecord()
     QTemporaryDir dir;
     const QString path = dir.filePath("r.qvs");
     writeAll(path, QByteArray(100, 'x')); // a longer old file must not leave a tail behind
-    const RecordFileResult r = writeRecordFile(path, QByteArray("\x03" "abc\0\0", 6));
+    const RecordFileResult r = writeRecordFile(path, QByteArray("\x03"
+                                                                "abc\0\0",
+                                                                6));
     QVERIFY2(r.ok, qPrintable(r.error));
-    QCOMPARE(readAll(path), QByteArray("\x03" "abc\0\0", 6));
+    QCOMPARE(readAll(path), QByteArray("\x03"
+                                       "abc\0\0",
+                                       6));
     QCOMPARE(filesIn(dir.path()), QStringList{"r.qvs"});
 }
 
@@ -114,8 +116,8 @@ void TestRecordFile::renameOverKeepsOldFileUntilSafe()
     testing::setBeforeRenameHook([&](const QString &temp, const QString &target) {
         called = true;
         // The old file is still there and whole, the new contents are complete in the same folder.
-        if (readAll(path) != "old contents" || QFileInfo(temp).absolutePath() != QFileInfo(path).absolutePath()
-            || readAll(temp) != "new" || QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
+        if (readAll(path) != "old contents" || QFileInfo(temp).absolutePath() != QFileInfo(path).absolutePath() ||
+            readAll(temp) != "new" || QFileInfo(target).absoluteFilePath() != QFileInfo(path).absoluteFilePath())
             return false;
         return true;
     });

@@ -5,8 +5,7 @@
 
 using namespace qvn;
 
-class TestText8Fields : public QObject
-{
+class TestText8Fields : public QObject {
     Q_OBJECT
 private slots:
     void everyByteRoundTrips();
@@ -99,7 +98,9 @@ void TestText8Fields::readShortString()
 void TestText8Fields::outsideTheRecord()
 {
     // A field reaching past the end of the bytes reads the missing part as zero and writes nothing there.
-    QByteArray rec("\x04" "ab", 3);
+    QByteArray rec("\x04"
+                   "ab",
+                   3);
     QCOMPARE(rec::readShortString(rec, 0, 10), QStringLiteral("ab"));
     QCOMPARE(rec::readShortString(rec, 5, 10), QString());
     QCOMPARE(rec::readInt32(rec, 1), qint32(0x6261));

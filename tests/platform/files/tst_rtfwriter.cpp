@@ -28,8 +28,7 @@ bool bracesBalance(const QByteArray &rtf)
 
 } // namespace
 
-class TestRtfWriter : public QObject
-{
+class TestRtfWriter : public QObject {
     Q_OBJECT
 private slots:
     void escape_data();
@@ -92,8 +91,10 @@ void TestRtfWriter::formatChangesAndTables()
     b.color = QColor(0, 0, 255);
     b.bold = false;
     b.italic = b.underline = b.strikeOut = true;
-    const QByteArray rtf = qvn::RtfFromRuns({{QStringLiteral("one "), a}, {QStringLiteral("two "), a},
-                                        {QStringLiteral("three"), b}, {QStringLiteral(" four"), a}});
+    const QByteArray rtf = qvn::RtfFromRuns({{QStringLiteral("one "), a},
+                                             {QStringLiteral("two "), a},
+                                             {QStringLiteral("three"), b},
+                                             {QStringLiteral(" four"), a}});
     QVERIFY(rtf.contains("{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}{\\f1\\fnil\\fcharset0 Times New Roman;}}"));
     QVERIFY(rtf.contains("{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"));
     // Equal formats in a row are written once; 10.5 points are 21 half points.

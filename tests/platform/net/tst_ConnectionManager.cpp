@@ -16,10 +16,14 @@ namespace {
 
 TTryProtocolType protoFromText(const QString &t)
 {
-    if (t == "SU") return ptSingleUser;
-    if (t == "TCP") return ptTCPIP;
-    if (t == "IPX") return ptIPXSPX;
-    if (t == "REG") return ptRegistry;
+    if (t == "SU")
+        return ptSingleUser;
+    if (t == "TCP")
+        return ptTCPIP;
+    if (t == "IPX")
+        return ptIPXSPX;
+    if (t == "REG")
+        return ptRegistry;
     return ptNone;
 }
 
@@ -300,9 +304,9 @@ private slots:
         Rig r;
         r.m.SetTryPriorityLocation(plAdviceRemote);
         r.net.answers[TffProtocolType::ptTCPIP] = {"A@10.0.0.5", "B@10.0.0.6", "C@10.0.0.7"};
-        r.net.servers["A@10.0.0.5"] = {{"PAYROLL", "STOCK"}};   // accepts connections, wrong aliases
+        r.net.servers["A@10.0.0.5"] = {{"PAYROLL", "STOCK"}}; // accepts connections, wrong aliases
         r.net.servers["B@10.0.0.6"] = {{"NWSTK"}, true};      // alias list cannot be read
-        r.net.servers["C@10.0.0.7"] = {{"ARCHIVE", "nwstk"}};   // alias compared without case
+        r.net.servers["C@10.0.0.7"] = {{"ARCHIVE", "nwstk"}}; // alias compared without case
         QCOMPARE(r.connect(), ResultOk);
         QCOMPARE(r.net.lines("trial "), QStringList{"trial TCP C@10.0.0.7 u= h=0 t=10000"});
         QCOMPARE(r.net.lines("connect "), QStringList{"connect TCP C@10.0.0.7 u= h=0 t=10000"});
@@ -358,7 +362,7 @@ private slots:
         // The connect itself keeps the caller's time-out.
         QVERIFY(r.net.lines("connect ").first().endsWith(" t=10000"));
         QCOMPARE(r.base()->protocol(), TffProtocolType::ptSingleUser);
-        QCOMPARE(r.m.ServerName(), QString("Local"));   // a single-user link names no server
+        QCOMPARE(r.m.ServerName(), QString("Local")); // a single-user link names no server
     }
 
     void searchRunsOnceUntilASearchSettingChanges_data()
@@ -390,17 +394,28 @@ private slots:
         QCOMPARE(r.connect(), ResultOk);
         QCOMPARE(r.net.broadcasts, 1);
 
-        if (change == "alias-same") r.m.SetAliasName("NWSTK");
-        if (change == "alias") r.m.SetAliasName("other");
-        if (change == "palias") r.m.SetTryPriorityAlias(paNoPriority);
-        if (change == "plocation") r.m.SetTryPriorityLocation(plForceLocal);
-        if (change == "plocation-same") r.m.SetTryPriorityLocation(plAdviceLocal);
-        if (change == "slot") r.m.SetTryProtocol2(ptSingleUser);
-        if (change == "slot-same") r.m.SetTryProtocol2(ptTCPIP);
-        if (change == "nic") r.m.SetTryNIC(tnDialUp);
-        if (change == "servername") r.m.SetServerName("X@10.1.1.1");
-        if (change == "protocol") r.m.SetProtocol(TffProtocolType::ptSingleUser);
-        if (change == "event") r.m.OnSaveProtocol = [](TTryProtocolType, const QString &) {};
+        if (change == "alias-same")
+            r.m.SetAliasName("NWSTK");
+        if (change == "alias")
+            r.m.SetAliasName("other");
+        if (change == "palias")
+            r.m.SetTryPriorityAlias(paNoPriority);
+        if (change == "plocation")
+            r.m.SetTryPriorityLocation(plForceLocal);
+        if (change == "plocation-same")
+            r.m.SetTryPriorityLocation(plAdviceLocal);
+        if (change == "slot")
+            r.m.SetTryProtocol2(ptSingleUser);
+        if (change == "slot-same")
+            r.m.SetTryProtocol2(ptTCPIP);
+        if (change == "nic")
+            r.m.SetTryNIC(tnDialUp);
+        if (change == "servername")
+            r.m.SetServerName("X@10.1.1.1");
+        if (change == "protocol")
+            r.m.SetProtocol(TffProtocolType::ptSingleUser);
+        if (change == "event")
+            r.m.OnSaveProtocol = [](TTryProtocolType, const QString &) {};
         QCOMPARE(r.m.SearchState(), searchesAgain ? 0 : 2);
         r.connect();
         QCOMPARE(r.net.broadcasts, searchesAgain ? 2 : 1);
@@ -422,9 +437,9 @@ private slots:
         std::vector<int> results(Threads, -1);
         for (int i = 0; i < Threads; ++i)
             threads.emplace_back([&r, &results, i] { results[size_t(i)] = r.connect(); });
-        broadcastStarted.acquire();            // one thread is inside the search now
+        broadcastStarted.acquire(); // one thread is inside the search now
         const int stateDuringSearch = r.m.SearchState();
-        broadcastGo.release(Threads);          // let it (and any mistaken second search) go on
+        broadcastGo.release(Threads); // let it (and any mistaken second search) go on
         for (auto &t : threads)
             t.join();
         QCOMPARE(stateDuringSearch, 1);
@@ -492,7 +507,7 @@ private slots:
         QVERIFY(r.m.Enabled());
         QCOMPARE(r.m.state(), TransportState::Started);
         QCOMPARE(told, 0);
-        r.m.shutdown();   // outside the search the wrapped transport's news go through
+        r.m.shutdown(); // outside the search the wrapped transport's news go through
         QCOMPARE(told, 1);
     }
 
@@ -526,8 +541,8 @@ private slots:
         Rig r;
         r.m.SetTryPriorityLocation(plAdviceRemote);
         r.net.answers[TffProtocolType::ptTCPIP] = {"A@10.0.0.5", "B@10.0.0.6", "C@10.0.0.7"};
-        r.net.servers["A@10.0.0.5"] = {{"NWSTK"}, false, true, true};          // connect throws
-        r.net.servers["B@10.0.0.6"] = {{"NWSTK"}, false, true, false, false};  // 0 but not connected
+        r.net.servers["A@10.0.0.5"] = {{"NWSTK"}, false, true, true};         // connect throws
+        r.net.servers["B@10.0.0.6"] = {{"NWSTK"}, false, true, false, false}; // 0 but not connected
         r.net.servers["C@10.0.0.7"] = {{"NWSTK"}};
         QCOMPARE(r.connect(), ResultOk);
         QCOMPARE(r.net.lines("trial ").size(), 3);
@@ -537,11 +552,11 @@ private slots:
     void foundServerEventChoosesWithoutOrderingOrAliasTest()
     {
         Rig r;
-        r.m.SetTryPriorityLocation(plForceRemote);   // would leave out B
+        r.m.SetTryPriorityLocation(plForceRemote); // would leave out B
         r.net.answers[TffProtocolType::ptTCPIP] = {"A@10.0.0.5", "B@10.0.0.9", "C@10.0.0.7"};
         r.net.servers["A@10.0.0.5"] = {{"NWSTK"}};
         r.net.servers["B@10.0.0.9"] = {{"zed", "ALPHA", "mid"}};
-        r.net.servers["C@10.0.0.7"] = {{}, true};   // alias error: skipped, not offered
+        r.net.servers["C@10.0.0.7"] = {{}, true}; // alias error: skipped, not offered
         QStringList offered;
         r.m.OnFoundServer = [&](TTryProtocolType p, const QString &entry, const QString &aliases, bool &use) {
             offered.append(protoText(p) + " " + entry + " [" + aliases + "]");
@@ -570,7 +585,7 @@ private slots:
         r.m.OnSaveProtocol = [&](TTryProtocolType p, const QString &a) { saved.append(protoText(p) + " " + a); };
         QCOMPARE(r.connect(), ResultOk);
         QCOMPARE(asked, 1);
-        QCOMPARE(r.net.broadcasts, 0);   // the stored server answered: no search
+        QCOMPARE(r.net.broadcasts, 0); // the stored server answered: no search
         QCOMPARE(saved, QStringList{"TCP S@10.9.9.9"});
         QCOMPARE(r.m.ServerName(), QString("S@10.9.9.9"));
     }
@@ -629,11 +644,11 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, address);
         Rig r;
-        r.m.SetInterfaceSource(workstation({iface("lo", "127.0.0.1", true, false, true),
-                                            iface("ppp0", "10.64.0.2", true, true),
-                                            iface("tun0", "10.8.0.6"),      // a tunnel by its name
-                                            iface("eth1", "10.0.1.9", false), // down: not an interface
-                                            iface("eth0", "10.0.0.9")}));
+        r.m.SetInterfaceSource(
+            workstation({iface("lo", "127.0.0.1", true, false, true), iface("ppp0", "10.64.0.2", true, true),
+                         iface("tun0", "10.8.0.6"),        // a tunnel by its name
+                         iface("eth1", "10.0.1.9", false), // down: not an interface
+                         iface("eth0", "10.0.0.9")}));
         r.m.SetTryNIC(TTryNIC(nic));
         QStringList seen;
         if (withEvent) {
@@ -668,11 +683,11 @@ private slots:
         r.m.ShowWarning = [&](const QString &t) { shown.append(t); };
 
         automatic.startup();
-        QVERIFY(shown.isEmpty());   // off by default
+        QVERIFY(shown.isEmpty()); // off by default
         automatic.shutdown();
 
         r.m.SetWarnOnAutomaticConnect(true);
-        automatic.startup();         // Inactive -> Starting -> Started: warned once
+        automatic.startup(); // Inactive -> Starting -> Started: warned once
         QCOMPARE(shown, QStringList{"TFFConnectionManager (NLegTrans):\n\n"
                                     "Warning: connection attempted by [automatic] components!"});
         automatic.shutdown();

@@ -21,7 +21,7 @@ DiscoveredServer stock(quint16 tcpPort = DefaultServerPort)
 {
     DiscoveredServer s;
     s.name = "NWSTK";
-    s.address = "";   // chosen per peer
+    s.address = ""; // chosen per peer
     s.tcpPort = tcpPort;
     s.aliases = {"NWSTK"};
     return s;
@@ -172,7 +172,7 @@ private slots:
         s.aliases = {};
         for (int i = 0; i < 100; ++i)
             s.aliases.append(QString(40, QChar('A' + i % 26)));
-        QVERIFY(buildServerReply(s).isEmpty());   // more than a reply may carry
+        QVERIFY(buildServerReply(s).isEmpty()); // more than a reply may carry
     }
 
     void defaultTargets()
@@ -189,17 +189,14 @@ private slots:
         const QList<NetInterface> ifaces{
             mk("lo", true, true, false, "127.0.0.1", ""),
             mk("eth0", true, false, true, "10.0.0.9", "10.0.0.255"),
-            mk("eth1", false, false, true, "10.0.1.9", "10.0.1.255"),     // down
-            mk("ppp0", true, false, false, "10.64.0.2", ""),              // cannot broadcast
-            mk("br0", true, false, true, "10.0.0.10", "10.0.0.255"),      // same net twice
+            mk("eth1", false, false, true, "10.0.1.9", "10.0.1.255"), // down
+            mk("ppp0", true, false, false, "10.64.0.2", ""),          // cannot broadcast
+            mk("br0", true, false, true, "10.0.0.10", "10.0.0.255"),  // same net twice
         };
         QCOMPARE(defaultDiscoveryTargets(ifaces), QList<QHostAddress>{QHostAddress("10.0.0.255")});
     }
 
-    void noTargetIsAnError()
-    {
-        QVERIFY_THROWS_EXCEPTION(DiscoveryError, discover(100, {}, 27182));
-    }
+    void noTargetIsAnError() { QVERIFY_THROWS_EXCEPTION(DiscoveryError, discover(100, {}, 27182)); }
 
     void settingsReplaceTheTargets()
     {
@@ -309,8 +306,7 @@ private slots:
         QCOMPARE(request.data(), DiscoveryRequest);
         const QByteArray good("QVNSTOCK-SERVER 1\nNWSTK\n127.0.0.1\n27183\nNWSTK");
         const QByteArray other("QVNSTOCK-SERVER 1\nSPARE\n127.0.0.2\n27183\nNWSTK\nOLD");
-        for (const QByteArray &r : {QByteArray("QVNSTOCK-SERVER 1\nbroken"), good, QByteArray(5000, 'x'), good,
-                                    other})
+        for (const QByteArray &r : {QByteArray("QVNSTOCK-SERVER 1\nbroken"), good, QByteArray(5000, 'x'), good, other})
             server.writeDatagram(r, request.senderAddress(), quint16(request.senderPort()));
         QTRY_VERIFY_WITH_TIMEOUT(finished(f), 20000);
         const QList<DiscoveredServer> found = f.get();

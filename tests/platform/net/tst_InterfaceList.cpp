@@ -31,11 +31,11 @@ QList<NetInterface> workstation()
 {
     return {iface("lo", {addr("127.0.0.1", 8)}, true, false, true),
             iface("eth0", {addr("10.0.0.9"), addr("192.168.5.2", 24)}),
-            iface("wlan0", {addr("172.16.0.4", 16)}, false),   // down
+            iface("wlan0", {addr("172.16.0.4", 16)}, false), // down
             iface("ppp0", {addr("10.64.0.2", 32)}, true, true),
-            iface("tun0", {addr("10.8.0.6", 24)}),             // a tunnel known by its name
-            iface("wwan1", {}, false),                          // mobile link, not up
-            iface("eth1", {})};                                 // up, no IPv4 address
+            iface("tun0", {addr("10.8.0.6", 24)}), // a tunnel known by its name
+            iface("wwan1", {}, false),             // mobile link, not up
+            iface("eth1", {})};                    // up, no IPv4 address
 }
 
 } // namespace
@@ -83,7 +83,7 @@ private slots:
         list.assignTo(names);
         QCOMPARE(names, (QStringList{"ppp0", "tun0"}));
 
-        list.refresh();   // a second refresh replaces, never appends
+        list.refresh(); // a second refresh replaces, never appends
         QCOMPARE(list.count(), 2);
         QCOMPARE(changes, 2);
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, list.item(2));

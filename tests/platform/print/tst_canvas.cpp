@@ -37,8 +37,7 @@ QString runTool(const QString &tool, const QStringList &args)
 
 } // namespace
 
-class TestCanvas : public QObject
-{
+class TestCanvas : public QObject {
     Q_OBJECT
 private slots:
     void recordsCallsWithTheirState();

@@ -21,12 +21,8 @@ QString describe(const ServerCommandLine &c, const QString &folder)
 {
     QString out;
     switch (c.action) {
-    case ServerCommandLine::Action::Refuse:
-        out = QStringLiteral("refused: ") + c.text;
-        break;
-    case ServerCommandLine::Action::Help:
-        out = QStringLiteral("help");
-        break;
+    case ServerCommandLine::Action::Refuse: out = QStringLiteral("refused: ") + c.text; break;
+    case ServerCommandLine::Action::Help: out = QStringLiteral("help"); break;
     case ServerCommandLine::Action::Init:
         out = QStringLiteral("init %1 company \"%2\" password \"%3\"")
                   .arg(c.init.folder, c.init.companyName, c.init.adminPassword);
@@ -61,8 +57,8 @@ private slots:
 
 void TestServerCommandLine::commandLine_data()
 {
-    QTest::addColumn<QString>("conf");           // the data folder's qvnserver.conf; empty: none
-    QTest::addColumn<QStringList>("arguments");  // after the program; "DATA" stands for the data folder
+    QTest::addColumn<QString>("conf");          // the data folder's qvnserver.conf; empty: none
+    QTest::addColumn<QStringList>("arguments"); // after the program; "DATA" stands for the data folder
     QTest::addColumn<QString>("expected");
 
     const QString defaults = QStringLiteral("port 27183 discovery 27182 name \"\" listen 0.0.0.0 allow \"\" "

@@ -127,7 +127,8 @@ void TestQvnServer::killedClientReleasesLockAndTransaction()
     QProcess helper;
     helper.start(helperProgram(), {server.address(), QString::number(row.id)});
     QVERIFY(helper.waitForStarted(10000));
-    QVERIFY(waitFor([&] { return helper.canReadLine() || (helper.waitForReadyRead(50), helper.canReadLine()); }, 15000));
+    QVERIFY(
+        waitFor([&] { return helper.canReadLine() || (helper.waitForReadyRead(50), helper.canReadLine()); }, 15000));
     QCOMPARE(helper.readLine().trimmed(), QByteArray("ready"));
     QCOMPARE(b->clientCount(), 2);
     QCOMPARE(kindOf([&] { sb->lockRecord(QStringLiteral("Products"), row.id); }), DbError::Kind::Locked);
@@ -145,8 +146,8 @@ void TestQvnServer::discoveryOnLoopbackFindsServerAndAlias()
 {
     ServerProcess server(m_dir->path());
     QVERIFY(server.start());
-    const QList<net::DiscoveredServer> found =
-        net::discover(500, {QHostAddress(QHostAddress::LocalHost)}, server.discoveryPort());
+    const QList<net::DiscoveredServer> found = net::discover(500, {QHostAddress(QHostAddress::LocalHost)},
+                                                             server.discoveryPort());
     QCOMPARE(found.size(), 1);
     QCOMPARE(found[0].entry(), server.entry());
     QVERIFY(found[0].aliases.contains(QStringLiteral("NWSTK")));
@@ -161,9 +162,9 @@ void TestQvnServer::malformedAndOversizedRequestsDoNotStopServer()
 
     QByteArray oversized(4, 0);
     qToBigEndian(quint32(512 * 1024 * 1024), oversized.data());
-    const QList<QByteArray> attacks{oversized + QByteArray(64 * 1024, 'x'),
-                                    helloFrame() + rawFrame(2, proto::Op(0x7F)),
-                                    helloFrame() + rawFrame(2, proto::Op::Fetch, [](proto::Writer &w) { w.u32(0xFFFFFFFF); }),
+    const QList<QByteArray> attacks{oversized + QByteArray(64 * 1024, 'x'), helloFrame() + rawFrame(2, proto::Op(0x7F)),
+                                    helloFrame() +
+                                        rawFrame(2, proto::Op::Fetch, [](proto::Writer &w) { w.u32(0xFFFFFFFF); }),
                                     QByteArray(70000, '\xff')};
     for (const QByteArray &bytes : attacks) {
         QTcpSocket bad;
@@ -209,7 +210,8 @@ void TestQvnServer::secondServerOnSameFolderRefusesToStart()
     ServerProcess second(m_dir->path());
     second.launch();
     QCOMPARE(second.waitExit(), 3);
-    QVERIFY2(second.errorText().contains(QStringLiteral("is in use by another program")), qPrintable(second.errorText()));
+    QVERIFY2(second.errorText().contains(QStringLiteral("is in use by another program")),
+             qPrintable(second.errorText()));
     QVERIFY(server::isTableFileInUse(QDir(m_dir->path()).filePath(QStringLiteral("Invs.FF2"))));
     // The first one goes on serving.
     auto a = RemoteEngine::forServer(first.address());
@@ -250,7 +252,7 @@ void TestQvnServer::initCreatesAndRefusesFolderWithTables()
     // Given a password, none is printed.
     QProcess quiet;
     quiet.start(ServerProcess::program(), {QStringLiteral("--init"), dir.filePath(QStringLiteral("second")),
-                                  QStringLiteral("--admin-password"), QStringLiteral("-")});
+                                           QStringLiteral("--admin-password"), QStringLiteral("-")});
     QVERIFY(quiet.waitForStarted(10000));
     quiet.write("hunter22\n");
     quiet.closeWriteChannel();
@@ -293,8 +295,8 @@ void TestQvnServer::sigtermRollsBackAndReleasesFiles()
 void TestQvnServer::configFile_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("exitCode");     // -1: starts
-    QTest::addColumn<QString>("expect");   // in the start line, or in the error
+    QTest::addColumn<int>("exitCode");   // -1: starts
+    QTest::addColumn<QString>("expect"); // in the start line, or in the error
 
     QTest::newRow("settings from the file") << "# test server\nname = fromfile\n\nping-interval = 30\n" << -1
                                             << "fromfile@127.0.0.1:";
@@ -312,9 +314,10 @@ void TestQvnServer::configFile()
     writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), text.toUtf8());
     // No --name here, so the file's name shows.
     QProcess p;
-    p.start(ServerProcess::program(), {m_dir->path(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                              QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--discovery-port"),
-                              QStringLiteral("off"), QStringLiteral("--single-user"), QStringLiteral("off")});
+    p.start(ServerProcess::program(),
+            {m_dir->path(), QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
+             QStringLiteral("0"), QStringLiteral("--discovery-port"), QStringLiteral("off"),
+             QStringLiteral("--single-user"), QStringLiteral("off")});
     if (exitCode >= 0) {
         QVERIFY(p.waitForFinished(15000));
         QCOMPARE(p.exitCode(), exitCode);

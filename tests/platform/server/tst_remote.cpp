@@ -633,8 +633,8 @@ void TestRemote::silentClientIsDroppedAnsweringOneIsNot()
     }));
     QVERIFY(silent.waitForBytesWritten(5000));
     QVERIFY(waitFor([&] { return m_server->clientCount() == 2; }));
-    QVERIFY(waitFor([&] { return kindOf([&] { sb->lockRecord(QStringLiteral("Products"), row.id); })
-                                 == DbError::Kind::Locked; }));
+    QVERIFY(waitFor(
+        [&] { return kindOf([&] { sb->lockRecord(QStringLiteral("Products"), row.id); }) == DbError::Kind::Locked; }));
 
     // The raw client never answers the pings; the engine client does, from the event loop.
     QVERIFY(waitFor([&] { return m_server->clientCount() == 1; }, 5000));
@@ -705,7 +705,9 @@ void TestRemote::malformedRequestsCloseOnlyTheirConnection()
 void TestRemote::peerOutsideAllowedNetworksIsRefused()
 {
     m_server.reset();
-    startServer([](server::ServerSettings &s) { s.allow = QList<server::NetworkRange>{*server::parseNetworkRange(QStringLiteral("10.0.0.0/8"))}; });
+    startServer([](server::ServerSettings &s) {
+        s.allow = QList<server::NetworkRange>{*server::parseNetworkRange(QStringLiteral("10.0.0.0/8"))};
+    });
     try {
         client()->connectNow();
         QFAIL("connected from a network that is not served");
@@ -713,7 +715,8 @@ void TestRemote::peerOutsideAllowedNetworksIsRefused()
         QCOMPARE(e.kind(), DbError::Kind::Connection);
         QVERIFY2(e.message().contains(QStringLiteral("does not serve your network")), qPrintable(e.message()));
     }
-    QVERIFY(m_server->logContains(QStringLiteral("Refused a connection from 127.0.0.1: not in the allowed networks (10.0.0.0/8)")));
+    QVERIFY(m_server->logContains(
+        QStringLiteral("Refused a connection from 127.0.0.1: not in the allowed networks (10.0.0.0/8)")));
     QCOMPARE(m_server->clientCount(), 0);
 }
 
@@ -732,8 +735,7 @@ void TestRemote::unknownAliasAndOtherVersionAreRefused()
     QVERIFY(waitForClose(s));
 
     // The description alone is answered, and the asker is no client.
-    const remote::ServerInfo info =
-        Channel::describe(*remote::Endpoint::fromServerEntry(m_server->address()), 5000);
+    const remote::ServerInfo info = Channel::describe(*remote::Endpoint::fromServerEntry(m_server->address()), 5000);
     QCOMPARE(info.name, QStringLiteral("testsrv"));
     QCOMPARE(info.aliases, QStringList{QStringLiteral("NWSTK")});
     QCOMPARE(info.clientId, qint64(0));
@@ -785,7 +787,8 @@ void TestRemote::largeFetchArrivesWhole()
     const int n = 6000; // about 3 MB of rows: several reply frames
     for (int i = 0; i < n; ++i)
         sa->insertRecord(QStringLiteral("Products"),
-                         product(QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')), QString(250, QLatin1Char('z'))), T);
+                         product(QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')), QString(250, QLatin1Char('z'))),
+                         T);
     sa->commitTransaction(T);
     db::FetchRequest q;
     q.table = QStringLiteral("Products");
@@ -800,8 +803,8 @@ void TestRemote::largeFetchArrivesWhole()
 
 void TestRemote::discoveryOnLoopbackFindsServer()
 {
-    const QList<net::DiscoveredServer> found =
-        net::discover(500, {QHostAddress(QHostAddress::LocalHost)}, m_server->discoveryPort());
+    const QList<net::DiscoveredServer> found = net::discover(500, {QHostAddress(QHostAddress::LocalHost)},
+                                                             m_server->discoveryPort());
     QCOMPARE(found.size(), 1);
     QCOMPARE(found[0].name, QStringLiteral("testsrv"));
     QCOMPARE(found[0].address, QStringLiteral("127.0.0.1"));

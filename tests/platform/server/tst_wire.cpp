@@ -190,8 +190,8 @@ void TestWire::hostileCountsAreRefused()
 void TestWire::frameLimits_data()
 {
     QTest::addColumn<quint32>("announced");
-    QTest::addColumn<int>("present");   // payload bytes present
-    QTest::addColumn<int>("expect");    // -1 refused, 0 incomplete, else the size
+    QTest::addColumn<int>("present"); // payload bytes present
+    QTest::addColumn<int>("expect");  // -1 refused, 0 incomplete, else the size
 
     QTest::newRow("empty frame") << 0u << 0 << -1;
     QTest::newRow("shorter than its header") << 5u << 5 << -1;

@@ -14,8 +14,7 @@
 using namespace qvn::test;
 using namespace qvn::ui;
 
-class TestRunProgram : public QObject
-{
+class TestRunProgram : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { setApplicationTitle(QStringLiteral("QV Stockwright Summit")); }

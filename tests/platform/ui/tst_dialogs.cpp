@@ -20,8 +20,7 @@ Q_DECLARE_METATYPE(qvn::ui::MsgButtons)
 namespace {
 
 // A small modal dialog as the program's windows are built: a named edit box and an OK button that validates.
-class NameDialog : public QDialog
-{
+class NameDialog : public QDialog {
     Q_OBJECT
 public:
     NameDialog()
@@ -37,8 +36,7 @@ public:
         layout->addWidget(ok);
         connect(ok, &QPushButton::clicked, this, [this] {
             if (edit->text().trimmed().isEmpty()) {
-                MessageDlg(QStringLiteral("A name is required."), QStringLiteral("Invalid Name"),
-                           MsgType::Information);
+                MessageDlg(QStringLiteral("A name is required."), QStringLiteral("Invalid Name"), MsgType::Information);
                 return; // stays open
             }
             done(mrOk);
@@ -57,15 +55,13 @@ protected:
     }
 };
 
-class OtherDialog : public QDialog
-{
+class OtherDialog : public QDialog {
     Q_OBJECT
 };
 
 } // namespace
 
-class TestDialogs : public QObject
-{
+class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }

@@ -14,8 +14,7 @@
 using namespace qvn;
 using namespace qvn::ui;
 
-class TestForm : public QObject
-{
+class TestForm : public QObject {
     Q_OBJECT
 private slots:
     void init();

@@ -11,8 +11,7 @@
 
 using qvn::ui::SetFormFont;
 
-class TestFormFont : public QObject
-{
+class TestFormFont : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }

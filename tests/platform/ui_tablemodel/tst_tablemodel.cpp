@@ -35,13 +35,17 @@ db::TableDef itemsDef()
 {
     db::TableDef t;
     t.name = QStringLiteral("Items");
-    t.fields = {{QStringLiteral("Code"), 10, false}, {QStringLiteral("Name"), 20, false}, {QStringLiteral("Kind"), 1, false}};
+    t.fields = {
+        {QStringLiteral("Code"), 10, false}, {QStringLiteral("Name"), 20, false}, {QStringLiteral("Kind"), 1, false}};
     t.indexes = {{QStringLiteral("byCode"), {QStringLiteral("Code")}, false, false},
                  {QStringLiteral("byName"), {QStringLiteral("Name")}, false, false}};
     return t;
 }
 
-QString codeOf(int i) { return QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')); }
+QString codeOf(int i)
+{
+    return QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'));
+}
 // A permutation of the record numbers, so the name order differs from the insertion order;
 // every other name is in lower case (the index compares without regard to case).
 QString nameOf(int i)
@@ -49,7 +53,10 @@ QString nameOf(int i)
     const QString n = QStringLiteral("N%1").arg(qint64(i) * 7919 % kBig, 5, 10, QLatin1Char('0'));
     return i % 2 ? n.toLower() : n;
 }
-QString kindOf(int i) { return QString(QLatin1Char("ABC"[i % 3])); }
+QString kindOf(int i)
+{
+    return QString(QLatin1Char("ABC"[i % 3]));
+}
 
 // Counts what every session of an engine asks for.
 struct Counts {
@@ -246,12 +253,29 @@ void TestTableModel::currentRowFollowsCursor()
     };
     const int target = 77777;
     const QList<Step> steps{
-        {"gotoKey", [&] { m_table->setKey(); m_table->fieldByName(QStringLiteral("Name")).setAsString(nameOf(m_byName[target]).toUpper()); QVERIFY(m_table->gotoKey()); }, target},
+        {"gotoKey",
+         [&] {
+             m_table->setKey();
+             m_table->fieldByName(QStringLiteral("Name")).setAsString(nameOf(m_byName[target]).toUpper());
+             QVERIFY(m_table->gotoKey());
+         },
+         target},
         {"next", [&] { m_table->next(); }, target + 1},
-        {"prior twice", [&] { m_table->prior(); m_table->prior(); }, target - 1},
+        {"prior twice",
+         [&] {
+             m_table->prior();
+             m_table->prior();
+         },
+         target - 1},
         {"last", [&] { m_table->last(); }, kBig - 1},
         {"first", [&] { m_table->first(); }, 0},
-        {"nearest", [&] { m_table->setKey(); m_table->fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("N5")); m_table->gotoNearest(); }, 50000},
+        {"nearest",
+         [&] {
+             m_table->setKey();
+             m_table->fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("N5"));
+             m_table->gotoNearest();
+         },
+         50000},
         {"bookmark", [&] { m_table->gotoBookmark(db::Bookmark{qint64(m_byName[31]) + 1}); }, 31},
     };
     for (const Step &s : steps) {
@@ -337,7 +361,8 @@ void TestTableModel::followsWrites()
 {
     QList<db::NewRecord> records;
     for (int i = 0; i < 10; ++i)
-        records.append({QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i * 10)}, {QStringLiteral("Name"), nameOf(i)}}});
+        records.append(
+            {QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i * 10)}, {QStringLiteral("Name"), nameOf(i)}}});
     test::DataFolder data({itemsDef()}, records);
     db::LocalEngine &engine = *data.engine();
     db::Database database(&engine);

@@ -1,6 +1,6 @@
 #include "platform/files/IniFile.h"
-#include "support/TestFiles.h"
 #include "platform/ui/WindowPosition.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -23,8 +23,7 @@ QString writeIni(const QTemporaryDir &dir, const QByteArray &text)
 
 } // namespace
 
-class TestWindowPosition : public QObject
-{
+class TestWindowPosition : public QObject {
     Q_OBJECT
 private slots:
     void defaultSizes_data();
@@ -113,8 +112,8 @@ void TestWindowPosition::readRule()
     QFETCH(WindowGeometry, expected);
     QTemporaryDir dir;
     const QString path = writeIni(dir, ini);
-    const WindowGeometry g =
-        readWindowPosition(path, QStringLiteral("IvedForm"), defaultWindowSize(QStringLiteral("IvedForm")), area);
+    const WindowGeometry g = readWindowPosition(path, QStringLiteral("IvedForm"),
+                                                defaultWindowSize(QStringLiteral("IvedForm")), area);
     QCOMPARE(g.top, expected.top);
     QCOMPARE(g.left, expected.left);
     QCOMPARE(g.width, expected.width);

@@ -418,8 +418,8 @@ void TestHelpers::sortGridIsOrdinalAndCaseSensitive()
 void TestHelpers::sortGridStopsAtTheLastRowGiven()
 {
     QWidget parent;
-    QTableWidget *grid = makeGrid(&parent, {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a"),
-                                            QStringLiteral("0")});
+    QTableWidget *grid = makeGrid(&parent,
+                                  {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("0")});
     SortGridByColumn(grid, 1, true, 3, 1);
     QCOMPARE(column(grid, 1), QStringList({"a", "b", "c", "0"}));
 
@@ -448,14 +448,13 @@ void TestHelpers::sortGridLargeRandom()
     QRandomGenerator rng(12345);
     QStringList keys;
     for (int i = 0; i < 300; ++i)
-        keys << QString::number(rng.bounded(40));   // many equal keys
+        keys << QString::number(rng.bounded(40)); // many equal keys
     QTableWidget *grid = makeGrid(&parent, keys);
     SortGridByColumn(grid, 1, true, grid->rowCount() - 1, 1);
 
     QStringList expected = keys;
-    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
-        return QString::compare(a, b, Qt::CaseSensitive) < 0;
-    });
+    std::sort(expected.begin(), expected.end(),
+              [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseSensitive) < 0; });
     QCOMPARE(column(grid, 1), expected);
     // Every row still carries its own line number and extra cell.
     for (int r = 1; r < grid->rowCount(); ++r) {
@@ -485,9 +484,9 @@ void TestHelpers::compareListViewColumn()
 {
     QTreeWidgetItem a(QStringList({"x", "1", "b"}));
     QTreeWidgetItem b(QStringList({"y", "2", "a"}));
-    QVERIFY(CompareListViewColumn(&a, &b, 0) < 0);   // captions
-    QVERIFY(CompareListViewColumn(&a, &b, 1) < 0);   // first sub-item
-    QVERIFY(CompareListViewColumn(&a, &b, 2) > 0);   // second sub-item, not the caption
+    QVERIFY(CompareListViewColumn(&a, &b, 0) < 0); // captions
+    QVERIFY(CompareListViewColumn(&a, &b, 1) < 0); // first sub-item
+    QVERIFY(CompareListViewColumn(&a, &b, 2) > 0); // second sub-item, not the caption
     QVERIFY(CompareListViewColumn(&b, &a, 2) < 0);
     QCOMPARE(CompareListViewColumn(&a, &a, 2), 0);
     // A missing sub-item compares as the empty text.

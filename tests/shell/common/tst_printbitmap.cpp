@@ -10,8 +10,7 @@
 
 using namespace qvn::print;
 
-class TestPrintBitmap : public QObject
-{
+class TestPrintBitmap : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }

@@ -4,19 +4,19 @@
 // driven through the dialog script.
 
 #include "platform/core/DateFormat.h"
+#include "platform/files/RtfWriter.h"
+#include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/dialogs/CalForm.h"
 #include "shell/common/ColorBox.h"
 #include "shell/common/CompanyGlobals.h"
-#include "shell/settings/FontColors.h"
-#include "shell/settings/FontDialog.h"
 #include "shell/common/FrameShape.h"
-#include "platform/sys/Help.h"
+#include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
-#include "platform/files/RtfWriter.h"
 #include "shell/dialogs/ShipWin.h"
 #include "shell/dialogs/TimerForm.h"
+#include "shell/settings/FontColors.h"
+#include "shell/settings/FontDialog.h"
 #include "support/TestFiles.h"
 #include "support/WindowChecks.h"
 
@@ -41,8 +41,7 @@ using namespace qvn;
 using namespace qvn::test;
 using namespace qvn::ui;
 
-class TestDialogs : public QObject
-{
+class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
     void init();

@@ -7,9 +7,9 @@
 #include "platform/db/LocalEngine.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
-#include "shell/session/DataModule.h"
-#include "shell/dialogs/FindBox.h"
 #include "shell/common/FrameShape.h"
+#include "shell/dialogs/FindBox.h"
+#include "shell/session/DataModule.h"
 #include "support/DataFolder.h"
 #include "support/WindowChecks.h"
 
@@ -38,8 +38,7 @@ void add(Table &t, const QList<QPair<QString, QString>> &fields)
 
 } // namespace
 
-class TestFindBox : public QObject
-{
+class TestFindBox : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -79,27 +78,47 @@ void TestFindBox::initTestCase()
         m_tables.insert(QString::fromLatin1(name), t);
     }
 
-    add(*table("Customer"), {{"CustNo", "C100"}, {"CustName", "Smith Hardware"}, {"CustPh1", "555-0100"},
-                             {"CEmailAdd", "orders@smith.example"}, {"CustAdd1", "1 Main St"}});
-    add(*table("Customer"), {{"CustNo", "C200"}, {"CustName", "Acme Ltd"}, {"CustPh1", "555-0200"},
-                             {"CEmailAdd", "bob@widgets.example"}, {"CustAdd4", "Smithville"}});
+    add(*table("Customer"), {{"CustNo", "C100"},
+                             {"CustName", "Smith Hardware"},
+                             {"CustPh1", "555-0100"},
+                             {"CEmailAdd", "orders@smith.example"},
+                             {"CustAdd1", "1 Main St"}});
+    add(*table("Customer"), {{"CustNo", "C200"},
+                             {"CustName", "Acme Ltd"},
+                             {"CustPh1", "555-0200"},
+                             {"CEmailAdd", "bob@widgets.example"},
+                             {"CustAdd4", "Smithville"}});
     add(*table("Customer"), {{"CustNo", "C300"}, {"CustName", "Baker & Co"}, {"CustPh1", "555-0300"}});
 
     add(*table("Vendors"), {{"CustNo", "V1"}, {"CustName", "Parts Direct"}, {"VEmailAdd", "sales@partsco.example"}});
     add(*table("Vendors"), {{"CustNo", "V2"}, {"CustName", "Zeta Supply"}, {"CustAdd2", "Harbour Rd"}});
 
-    add(*table("Invs"), {{"IvNum", "A1001"}, {"IvSortDt", "2024/03/07"}, {"IvCustNo", "C100"}, {"IvSKey", "SMI"},
-                         {"IvSName", "Smith"}, {"IvStmtNote", "paid by cheque"}, {"IvNotes", "rush order"}});
-    add(*table("Invs"), {{"IvNum", "A1002"}, {"IvSortDt", "2024/01/15"}, {"IvCustNo", "C200"}, {"IvSKey", "ACM"},
-                         {"IvSName", "Acme"}, {"IvStmtNote", "Cheque returned"}});
+    add(*table("Invs"), {{"IvNum", "A1001"},
+                         {"IvSortDt", "2024/03/07"},
+                         {"IvCustNo", "C100"},
+                         {"IvSKey", "SMI"},
+                         {"IvSName", "Smith"},
+                         {"IvStmtNote", "paid by cheque"},
+                         {"IvNotes", "rush order"}});
+    add(*table("Invs"), {{"IvNum", "A1002"},
+                         {"IvSortDt", "2024/01/15"},
+                         {"IvCustNo", "C200"},
+                         {"IvSKey", "ACM"},
+                         {"IvSName", "Acme"},
+                         {"IvStmtNote", "Cheque returned"}});
 
-    add(*table("PORec"), {{"IvNum", "P500"}, {"IvSortDt", "2024/02/01"}, {"IvCustNo", "V1"}, {"IvSKey", "PAR"},
-                          {"IvSName", "Parts"}, {"IvStmtNote", "backorder"}, {"IvNotes", "bolts"}});
+    add(*table("PORec"), {{"IvNum", "P500"},
+                          {"IvSortDt", "2024/02/01"},
+                          {"IvCustNo", "V1"},
+                          {"IvSKey", "PAR"},
+                          {"IvSName", "Parts"},
+                          {"IvStmtNote", "backorder"},
+                          {"IvNotes", "bolts"}});
 
-    add(*table("Products"), {{"ProdCode", "BOLT-10"}, {"ProdDesc", "Hex bolt 10mm"}, {"PPrefVend", "V1"},
-                             {"ProdSell", "12.50"}});
-    add(*table("Products"), {{"ProdCode", "NUT-10"}, {"ProdDesc", "Hex nut"}, {"PPrefVend", "V2"},
-                             {"ProdSell", "1,012.50"}});
+    add(*table("Products"),
+        {{"ProdCode", "BOLT-10"}, {"ProdDesc", "Hex bolt 10mm"}, {"PPrefVend", "V1"}, {"ProdSell", "12.50"}});
+    add(*table("Products"),
+        {{"ProdCode", "NUT-10"}, {"ProdDesc", "Hex nut"}, {"PPrefVend", "V2"}, {"ProdSell", "1,012.50"}});
 
     FindTableLookup = [this](const QString &name) { return table(name); };
 }
@@ -247,8 +266,9 @@ void TestFindBox::progressAndErrorKeepRowsFound()
     Table *t = table("Customer");
     QList<qint64> progress;
     QStringList names;
-    FindRecords(*t, *FindTableDefFor("Cust"), "", [&](const QStringList &r) { names << r.at(0); },
-                [&](qint64 n) { progress << n; });
+    FindRecords(
+        *t, *FindTableDefFor("Cust"), "", [&](const QStringList &r) { names << r.at(0); },
+        [&](qint64 n) { progress << n; });
     QCOMPARE(progress, (QList<qint64>{1, 2, 3}));
     QCOMPARE(names.size(), 3);
 

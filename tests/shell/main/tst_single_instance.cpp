@@ -15,8 +15,7 @@
 namespace {
 
 // A second start of the real program, with the test's gate folder as its runtime folder.
-struct SecondStart
-{
+struct SecondStart {
     QProcess process;
     QTemporaryDir work;
 
@@ -40,8 +39,7 @@ struct SecondStart
 
 } // namespace
 
-class TestSingleInstance : public QObject
-{
+class TestSingleInstance : public QObject {
     Q_OBJECT
 
 private slots:

@@ -13,18 +13,18 @@
 #include "platform/db/PasswordHash.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/net/Discovery.h"
+#include "platform/sys/Workstation.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/common/FrameShape.h"
+#include "shell/common/Session.h"
+#include "shell/common/StartFolder.h"
+#include "shell/dialogs/MyMsgBx.h"
+#include "shell/main/MainForm.h"
 #include "shell/session/CompanySettings.h"
 #include "shell/session/DataModule.h"
-#include "shell/common/FrameShape.h"
 #include "shell/session/Login.h"
 #include "shell/session/LoginQV.h"
-#include "shell/main/MainForm.h"
-#include "shell/dialogs/MyMsgBx.h"
-#include "shell/common/Session.h"
 #include "shell/settings/SettingsRecords.h"
-#include "shell/common/StartFolder.h"
-#include "platform/sys/Workstation.h"
 
 #include <QDate>
 #include <QGroupBox>
@@ -50,8 +50,7 @@ QString today(qvn::ShortDatePattern pattern)
 
 } // namespace
 
-class TestLogin : public QObject
-{
+class TestLogin : public QObject {
     Q_OBJECT
 
 private slots:
@@ -421,9 +420,8 @@ void TestLogin::unreadableUserOptsEndsLogin()
 void TestLogin::unwritableUserOptsEndsLoginAndLeavesUserLoggedOut()
 {
     QVERIFY(startServer());
-    qvn::testing::setBeforeRenameHook([](const QString &, const QString &target) {
-        return !target.endsWith(QLatin1String("useropts.qvs"));
-    });
+    qvn::testing::setBeforeRenameHook(
+        [](const QString &, const QString &target) { return !target.endsWith(QLatin1String("useropts.qvs")); });
     DialogScript script;
     script.autoOk();
     queueLogin(script, Typed{});

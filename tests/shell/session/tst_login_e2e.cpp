@@ -9,18 +9,18 @@
 #include "support/WindowChecks.h"
 
 #include "platform/core/DateFormat.h"
+#include "platform/sys/Workstation.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/common/Session.h"
+#include "shell/common/StartFolder.h"
 #include "shell/dialogs/CalForm.h"
+#include "shell/dialogs/MyMsgBx.h"
+#include "shell/main/MainForm.h"
+#include "shell/main/ProgramStart.h"
 #include "shell/session/DataModule.h"
 #include "shell/session/LoginQV.h"
-#include "shell/main/MainForm.h"
-#include "shell/dialogs/MyMsgBx.h"
-#include "shell/main/ProgramStart.h"
-#include "shell/common/Session.h"
 #include "shell/settings/SettingsRecords.h"
-#include "shell/common/StartFolder.h"
 #include "shell/start/StartSteps.h"
-#include "platform/sys/Workstation.h"
 
 #include <QDate>
 #include <QGroupBox>
@@ -32,8 +32,7 @@
 using namespace qvn::test;
 using qvn::ui::DialogScript;
 
-class TestLoginEndToEnd : public QObject
-{
+class TestLoginEndToEnd : public QObject {
     Q_OBJECT
 
 private slots:

@@ -33,8 +33,7 @@ QString today(qvn::ShortDatePattern pattern)
 
 } // namespace
 
-class TestLoginFlow : public QObject
-{
+class TestLoginFlow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -268,7 +267,7 @@ void TestLoginFlow::clearTextPasswordIsVerifiedOnceAndHashed()
     // An older table still holds the password as clear text.
     setFields(m_data, "pwords", {{"plword", "OpenUp"}});
     QCOMPARE(login("ADMIN", "openup").outcome, LoginOutcome::PasswordRefused); // case matters
-    QCOMPARE(row("pwords", {"plword"}), QStringList{"OpenUp"});                 // refused: left as it was
+    QCOMPARE(row("pwords", {"plword"}), QStringList{"OpenUp"});                // refused: left as it was
 
     QCOMPARE(login("ADMIN", " OpenUp ").outcome, LoginOutcome::LoggedIn);
     const QString stored = row("pwords", {"plword"}).value(0);
@@ -282,8 +281,7 @@ void TestLoginFlow::addressFoundBySearchIsRemembered()
     QVERIFY(PrepareLogin(m_module.get(), m_dir->path()).ok);
     // No address typed: the connection manager keeps the server the search found.
     m_module->NLegTrans->SetServerName(QStringLiteral("NWSTK@10.1.2.3:27183"));
-    const LoginResult r =
-        RunLoginFlow(m_module.get(), m_dir->path(), LoginInput{"NWSTK", "", "ADMIN", kAdminPassword});
+    const LoginResult r = RunLoginFlow(m_module.get(), m_dir->path(), LoginInput{"NWSTK", "", "ADMIN", kAdminPassword});
 
     QCOMPARE(r.outcome, LoginOutcome::LoggedIn);
     QCOMPARE(r.serverName, QStringLiteral("NWSTK@10.1.2.3:27183"));

@@ -120,8 +120,7 @@ EmailSettingsRecord fullEmail()
 
 } // namespace
 
-class TestSettingsRecords : public QObject
-{
+class TestSettingsRecords : public QObject {
     Q_OBJECT
 private slots:
     void sizes();
@@ -163,7 +162,9 @@ void TestSettingsRecords::fullRecordsRoundTrip()
 
     // Full records leave exactly the bytes no field owns at zero.
     const QByteArray forms = fullForms().encode();
-    QCOMPARE(forms.mid(0, 6), QByteArray("\x01\x01\x01" "A\x01\x01", 6)); // flags and text[1] packed, no gaps
+    QCOMPARE(forms.mid(0, 6), QByteArray("\x01\x01\x01"
+                                         "A\x01\x01",
+                                         6)); // flags and text[1] packed, no gaps
     QVERIFY(allZero(forms, 495, 11));
     QVERIFY(allZero(forms, 662, 102));
     QVERIFY(allZero(forms, 768, 2));
@@ -264,7 +265,9 @@ void TestSettingsRecords::poFormsBytes()
     r.poCaption = QStringLiteral("PURCHASE ORDER");
     r.skipLineBetweenItems = QStringLiteral("N");
     const QByteArray b = r.encode();
-    QCOMPARE(b.left(9), QByteArray("\x01\x01Y\x00\x00\x00\x01\x01" "2", 9));
+    QCOMPARE(b.left(9), QByteArray("\x01\x01Y\x00\x00\x00\x01\x01"
+                                   "2",
+                                   9));
     QVERIFY(allZero(b, 9, 79));
     QCOMPARE(b.mid(88, 79), shortText("Authorised by", 78));
     QCOMPARE(b.mid(167, 21), shortText("PURCHASE ORDER", 20));
@@ -399,8 +402,8 @@ void TestSettingsRecords::emailFilesAreOwnerOnly()
     QTemporaryDir dir;
     // The shipped default may be readable by everybody; once it is saved with a password it is not.
     writeAll(dir.filePath("SetEM.qvs"), QByteArray(331, '\0'));
-    QVERIFY(QFile::setPermissions(dir.filePath("SetEM.qvs"), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                                               | QFile::ReadOther));
+    QVERIFY(QFile::setPermissions(dir.filePath("SetEM.qvs"),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     EmailSettingsRecord smtp;
     smtp.smtpServer = QStringLiteral("smtp.example.com");
     smtp.password = QStringLiteral("secret");

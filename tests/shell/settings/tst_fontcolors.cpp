@@ -2,17 +2,17 @@
 // background marker, the border colour, and the dialog's rules (refused header colour, picks that change the
 // globals at once, Cancel that writes nothing, OK that writes every file).
 
+#include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
-#include "support/TestFiles.h"
 #include "shell/common/ColorBox.h"
+#include "shell/common/FrameShape.h"
+#include "shell/common/Helpers.h"
+#include "shell/common/StartFolder.h"
 #include "shell/settings/FontColors.h"
 #include "shell/settings/FontDialog.h"
-#include "shell/common/FrameShape.h"
-#include "platform/sys/Help.h"
-#include "shell/common/Helpers.h"
 #include "shell/settings/SFontOpts.h"
-#include "shell/common/StartFolder.h"
 #include "support/CompanyFolder.h"
+#include "support/TestFiles.h"
 #include "support/WindowChecks.h"
 
 #include <QCheckBox>
@@ -51,14 +51,13 @@ std::uint32_t rgb(int r, int g, int b)
     return std::uint32_t(r) | (std::uint32_t(g) << 8) | (std::uint32_t(b) << 16);
 }
 
-const char *const kAllFiles[] = {"formfont.qvs", "capfont.qvs",  "compfont.qvs", "custfont.qvs",
-                                 "edfont.qvs",   "mgrfont.qvs",  "agfont.qvs",   "smgfont.qvs",
+const char *const kAllFiles[] = {"formfont.qvs", "capfont.qvs",  "compfont.qvs",   "custfont.qvs",
+                                 "edfont.qvs",   "mgrfont.qvs",  "agfont.qvs",     "smgfont.qvs",
                                  "envpfont.qvs", "boxpfont.qvs", "shadepfont.qvs", "invpohead.qvs"};
 
 } // namespace
 
-class TestFontColors : public QObject
-{
+class TestFontColors : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -145,8 +144,8 @@ void TestFontColors::loadsEachFileIntoItsGlobal()
         QCOMPARE(e.record->color, rgb(k, 2 * k, 3 * k));
         QCOMPARE(int(e.record->style), k % 16);
     }
-    QCOMPARE(&ManagerFont, FontFileTable().at(4).record);  // edfont.qvs
-    QCOMPARE(&EditorFont, FontFileTable().at(5).record);   // mgrfont.qvs
+    QCOMPARE(&ManagerFont, FontFileTable().at(4).record); // edfont.qvs
+    QCOMPARE(&EditorFont, FontFileTable().at(5).record);  // mgrfont.qvs
     QCOMPARE(HeaderColor, rgb(12, 24, 36));
     QCOMPARE(BorderIntensity, 18);
     QCOMPARE(BorderColor, ScaleColor(rgb(12, 24, 36), 18));
@@ -349,8 +348,7 @@ void TestFontColors::dialogShowsTheLoadedSettings()
         const bool fontOk = f.family() == QStringLiteral("Courier New") && f.pointSize() == 11 && f.italic();
         const bool colourOk = ag->palette().color(QPalette::WindowText) == QColor(0, 0, 255);
         const bool headerOk = d->ColorBox1->selected() == rgb(200, 100, 50) &&
-                              d->Shape1->brushColor() == rgb(200, 100, 50) &&
-                              d->Shape1->penColor() == rgb(60, 30, 15);
+                              d->Shape1->brushColor() == rgb(200, 100, 50) && d->Shape1->penColor() == rgb(60, 30, 15);
         const bool restOk = d->IntensityLbl->text() == QStringLiteral("30") && d->UpDown1->value() == 30 &&
                             d->BkgrdCB->isChecked();
         return fontOk && colourOk && headerOk && restOk ? int(mrOk) : int(mrAbort);
@@ -495,7 +493,8 @@ void TestFontColors::dialogHelp()
     DialogScript script;
     script.autoOk();
     dlg.HelpBtn->click();
-    QCOMPARE(script.messageTexts(), QStringList{QStringLiteral("Help is not installed on this computer. Topic: Fonts/Colors")});
+    QCOMPARE(script.messageTexts(),
+             QStringList{QStringLiteral("Help is not installed on this computer. Topic: Fonts/Colors")});
     QCOMPARE(script.messages().at(0).type, MsgType::Information);
 }
 

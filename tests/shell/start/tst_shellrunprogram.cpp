@@ -16,8 +16,7 @@ using namespace qvn::ui;
 using Routine = bool (*)();
 Q_DECLARE_METATYPE(Routine)
 
-class TestShellRunProgram : public QObject
-{
+class TestShellRunProgram : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();

@@ -2,18 +2,18 @@
 // server start, the workstation id, and the main window's creation, painting and layout.
 
 #include "platform/files/IniFile.h"
-#include "platform/ui/Dialogs.h"
-#include "shell/dialogs/CalForm.h"
-#include "shell/settings/FontColors.h"
-#include "shell/common/FrameShape.h"
-#include "shell/main/MainForm.h"
-#include "shell/common/Session.h"
-#include "shell/start/RunProgram.h"
-#include "shell/settings/SettingsRecords.h"
-#include "shell/start/ShippedDefaults.h"
-#include "shell/common/StartFolder.h"
-#include "shell/start/StartSteps.h"
 #include "platform/sys/Workstation.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/common/FrameShape.h"
+#include "shell/common/Session.h"
+#include "shell/common/StartFolder.h"
+#include "shell/dialogs/CalForm.h"
+#include "shell/main/MainForm.h"
+#include "shell/settings/FontColors.h"
+#include "shell/settings/SettingsRecords.h"
+#include "shell/start/RunProgram.h"
+#include "shell/start/ShippedDefaults.h"
+#include "shell/start/StartSteps.h"
 #include "support/CompanyFolder.h"
 #include "support/DataFolder.h"
 #include "support/ServerProcess.h"
@@ -25,10 +25,10 @@
 #include <QFrame>
 #include <QImage>
 #include <QMenuBar>
-#include <QToolButton>
 #include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -49,8 +49,7 @@ QString makeFakeServer(const QString &folder)
 }
 
 // Holds an exclusive flock on a file as the server does on its table files.
-class FlockHolder
-{
+class FlockHolder {
 public:
     explicit FlockHolder(const QString &path)
     {
@@ -70,8 +69,7 @@ private:
 
 } // namespace
 
-class TestStart : public QObject
-{
+class TestStart : public QObject {
     Q_OBJECT
 
 private slots:
@@ -322,7 +320,7 @@ void TestStart::localServerStart()
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(started).size() > 0, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(readAll(started).count('\n') == 2, 10000);
         const QList<QByteArray> lines = readAll(started).split('\n');
-        QCOMPARE(QString::fromLocal8Bit(lines.at(0)), data);                        // its data folder
+        QCOMPARE(QString::fromLocal8Bit(lines.at(0)), data); // its data folder
         QCOMPARE(QDir(QString::fromLocal8Bit(lines.at(1))).canonicalPath(), QDir(start).canonicalPath());
     } else {
         QTest::qWait(100);
@@ -435,10 +433,11 @@ void TestStart::mainWindowCreation()
     QCOMPARE(ui::windowPositionFile(), start + "/uls/QVNStock.INI");
 
     // The components other windows reach by name.
-    for (const char *name : {"MainMenu1", "Panel1", "Panel4", "StatusBar1", "ServPanel", "Shape7", "Panel3",
-                             "Label1", "DateFMT", "TXTSystemID", "Label10", "SpeedButton1", "InvButn",
-                             "RecvgWizard", "BarShape1", "Bevel1", "Bevel2", "Bevel9", "Shape1", "Shape5",
-                             "Label3", "SpeedButton3", "AgeChartBtn", "SpeedButton4", "OpenDialog1", "PrinSet1"})
+    for (const char *name :
+         {"MainMenu1",    "Panel1",      "Panel4",       "StatusBar1",  "ServPanel",    "Shape7",  "Panel3",
+          "Label1",       "DateFMT",     "TXTSystemID",  "Label10",     "SpeedButton1", "InvButn", "RecvgWizard",
+          "BarShape1",    "Bevel1",      "Bevel2",       "Bevel9",      "Shape1",       "Shape5",  "Label3",
+          "SpeedButton3", "AgeChartBtn", "SpeedButton4", "OpenDialog1", "PrinSet1"})
         QVERIFY2(form.findChild<QObject *>(QString::fromLatin1(name)), name);
     QCOMPARE(form.InvButn->text(), QStringLiteral("&Invoices"));
     QCOMPARE(form.InvButn->size(), QSize(65, 70));
@@ -499,8 +498,8 @@ void TestStart::mainWindowTilesBelowTopPanel()
         QPainter p(&image);
         form.FormPaint(p);
     }
-    QCOMPARE(image.pixel(5, top - 1), untouched);                     // the top panel's place stays
-    QCOMPARE(image.pixel(5, top), tile.pixel(5, 0));                  // first row starts under the panel
+    QCOMPARE(image.pixel(5, top - 1), untouched);    // the top panel's place stays
+    QCOMPARE(image.pixel(5, top), tile.pixel(5, 0)); // first row starts under the panel
     QCOMPARE(image.pixel(tile.width() + 3, top + tile.height() + 7), tile.pixel(3, 7)); // and repeats
     QCOMPARE(image.pixel(form.width() - 1, form.height() - 1),
              tile.pixel((form.width() - 1) % tile.width(), (form.height() - 1 - top) % tile.height()));

@@ -13,8 +13,7 @@
 
 using namespace qvn::test;
 
-class TestSupport : public QObject
-{
+class TestSupport : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() { verifyNoTopLevelWindowsLeft(); }
