@@ -10,9 +10,11 @@
 #include "shell/common/StartFolder.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/MyMsgBx.h"
+#include "shell/dialogs/SelTerms.h"
 #include "shell/session/DataModule.h"
 #include "shell/session/LoginFlow.h"
 #include "shell/session/LoginQV.h"
+#include "shell/settings/CompSet.h"
 #include "shell/settings/FontColors.h"
 #include "shell/start/StartSteps.h"
 
@@ -204,6 +206,7 @@ void TMainForm::buildMenus()
     Settings1->addSeparator();
     GlobalOptions1 = menuItem(Settings1, "GlobalOptions1", QStringLiteral("&Global System Options..."));
     UserSetupPasswords1 = menuItem(Settings1, "UserSetupPasswords1", QStringLiteral("&User Setup/Passwords..."));
+    connect(GlobalOptions1, &QAction::triggered, this, &TMainForm::GlobalOptions1Click);
 
     Tools1 = MainMenu1->addMenu(QStringLiteral("&Tools"));
     Tools1->setObjectName(QStringLiteral("Tools1"));
@@ -409,6 +412,11 @@ void TMainForm::FormCreate()
     qvn::ui::restoreWindowPosition(this, QStringLiteral("MainForm"));
 }
 
+void TMainForm::GlobalOptions1Click()
+{
+    RunGlobalOptions();
+}
+
 void TMainForm::FormPaint(QPainter &painter)
 {
     if (!ShowBackground || !TileBitmap || TileBitmap->isNull())
@@ -533,6 +541,7 @@ bool TMainForm::runLogin()
     dlg->NBIP->setText(result.address);
     if (!result.dateFormatText.isEmpty())
         DateFMT->setText(result.dateFormatText);
+    FillTermsList(result.terms);
     update();
     ProcessMessages();
     return true;

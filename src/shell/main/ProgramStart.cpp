@@ -6,11 +6,14 @@
 #include "shell/dialogs/FindBox.h"
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
+#include "shell/dialogs/SelTerms.h"
 #include "shell/dialogs/ShipWin.h"
 #include "shell/dialogs/TimerForm.h"
 #include "shell/main/MainForm.h"
 #include "shell/session/LoginQV.h"
+#include "shell/settings/CompSet.h"
 #include "shell/settings/SFontOpts.h"
+#include "shell/settings/TermEdit.h"
 
 #include <QApplication>
 
@@ -45,6 +48,9 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     ListWindow = new TListWindow(MainForm);
     TimerForm = new TTimerForm(MainForm);
     ShipWin = new TShipWin(MainForm);
+    CompSet = new TCompSet(MainForm);
+    TermEdit = new TTermEdit(MainForm);
+    SelTerms = new TSelTerms(MainForm);
 }
 
 void DestroyForms()
@@ -60,6 +66,9 @@ void DestroyForms()
     ListWindow = nullptr;
     TimerForm = nullptr;
     ShipWin = nullptr;
+    CompSet = nullptr;
+    TermEdit = nullptr;
+    SelTerms = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;

@@ -78,8 +78,3 @@ QStringList LoadTermsListFrom(qvn::db::Table *terms)
     terms->close();
     return list;
 }
-
-QStringList LoadTermsList()
-{
-    return LoadTermsListFrom(DataModule1->TermsTbl);
-}

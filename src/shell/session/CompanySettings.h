@@ -19,6 +19,5 @@ void LoadGlobalSettingsFrom(qvn::db::Table *global);
 void LoadGlobalSettings();
 
 // The payment terms, in the order of the index "ts", read from `ITerms` (opened and closed again). The terms
-// selection dialog shows them.
+// selection dialog shows them (LoadTermsList in SelTerms.h).
 QStringList LoadTermsListFrom(qvn::db::Table *terms);
-QStringList LoadTermsList();

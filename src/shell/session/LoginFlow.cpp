@@ -224,7 +224,7 @@ LoginResult RunLoginFlow(TDataModule1 *dm, const QString &startFolder, const Log
                                                                 : qvn::ShortDatePattern::MonthFirst);
         InvTodayDate = POTodayDate = qvn::formatShortDate(QDate::currentDate());
 
-        LoadTermsListFrom(dm->TermsTbl);
+        result.terms = LoadTermsListFrom(dm->TermsTbl);
 
         ProcessMessages();
         dm->ThisDB->closeTables();

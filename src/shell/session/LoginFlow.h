@@ -8,6 +8,7 @@
 #include "shell/session/Login.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -56,6 +57,7 @@ struct LoginResult {
     QString computerName;    // as stamped into the user's row
     QString address;         // the address to show in the dialog (the one the search found when none was typed)
     QString dateFormatText;  // the date format box; empty: leave it as it is
+    QStringList terms;       // the payment terms, for the terms selection dialog
 
     bool loggedIn() const { return outcome == LoginOutcome::LoggedIn; }
 };

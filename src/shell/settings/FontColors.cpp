@@ -143,20 +143,10 @@ bool HeaderColorHidesText(std::uint32_t headerColor, std::uint32_t textColor)
 FontColorSaveResult SaveFontsAndColors(const FontColorFolders &folders, std::uint32_t headerColor, int intensity,
                                        bool backgroundOff)
 {
-    const QString marker = qvn::resolveFileNoCase(folders.current, QString::fromLatin1(kBackgroundMarkerFile));
-    if (backgroundOff) {
-        ShowBackground = false;
-        // Only the marker's presence counts; its contents are a copy of the shipped default when there is one.
-        // Without that file the marker is still made, so the choice holds at the next start too.
-        QByteArray contents;
-        QFile source(qvn::resolveFileNoCase(folders.current, QString::fromLatin1(kBackgroundMarkerSource)));
-        if (source.open(QIODevice::ReadOnly))
-            contents = source.readAll();
-        qvn::writeFileAtomically(marker, contents); // a marker that cannot be made only costs the next start
-    } else {
-        ShowBackground = true;
-        QFile::remove(marker);
-    }
+    // A marker that cannot be made or removed only costs the next start its background choice.
+    SetMarkerFile(folders.current, QString::fromLatin1(kBackgroundMarkerFile),
+                  QString::fromLatin1(kBackgroundMarkerSource), backgroundOff);
+    ShowBackground = !backgroundOff;
 
     FontColorSaveResult result;
     auto save = [&](const char *fileName, const FontRecord &record) {
