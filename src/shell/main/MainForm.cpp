@@ -16,6 +16,7 @@
 #include "shell/session/LoginQV.h"
 #include "shell/settings/CompSet.h"
 #include "shell/settings/FontColors.h"
+#include "shell/settings/PWSetup.h"
 #include "shell/start/StartSteps.h"
 
 #include <QAction>
@@ -207,6 +208,7 @@ void TMainForm::buildMenus()
     GlobalOptions1 = menuItem(Settings1, "GlobalOptions1", QStringLiteral("&Global System Options..."));
     UserSetupPasswords1 = menuItem(Settings1, "UserSetupPasswords1", QStringLiteral("&User Setup/Passwords..."));
     connect(GlobalOptions1, &QAction::triggered, this, &TMainForm::GlobalOptions1Click);
+    connect(UserSetupPasswords1, &QAction::triggered, this, &TMainForm::UserSetupPasswords1Click);
 
     Tools1 = MainMenu1->addMenu(QStringLiteral("&Tools"));
     Tools1->setObjectName(QStringLiteral("Tools1"));
@@ -415,6 +417,11 @@ void TMainForm::FormCreate()
 void TMainForm::GlobalOptions1Click()
 {
     RunGlobalOptions();
+}
+
+void TMainForm::UserSetupPasswords1Click()
+{
+    RunUserSetup();
 }
 
 void TMainForm::FormPaint(QPainter &painter)

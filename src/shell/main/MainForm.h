@@ -41,6 +41,7 @@ public:
     void FormPaint(QPainter &painter);
     void FormResize();
     void GlobalOptions1Click();
+    void UserSetupPasswords1Click();
 
     // Whether the login ran and a user is logged in.
     bool loginDone() const { return m_loginDone; }

@@ -12,7 +12,9 @@
 #include "shell/main/MainForm.h"
 #include "shell/session/LoginQV.h"
 #include "shell/settings/CompSet.h"
+#include "shell/settings/PWSetup.h"
 #include "shell/settings/SFontOpts.h"
+#include "shell/settings/SetupPW.h"
 #include "shell/settings/TermEdit.h"
 
 #include <QApplication>
@@ -51,6 +53,8 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     CompSet = new TCompSet(MainForm);
     TermEdit = new TTermEdit(MainForm);
     SelTerms = new TSelTerms(MainForm);
+    PWSetup = new TPWSetup(MainForm);
+    SetupPW = new TSetupPW(MainForm);
 }
 
 void DestroyForms()
@@ -69,6 +73,8 @@ void DestroyForms()
     CompSet = nullptr;
     TermEdit = nullptr;
     SelTerms = nullptr;
+    PWSetup = nullptr;
+    SetupPW = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;

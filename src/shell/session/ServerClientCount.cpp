@@ -30,3 +30,11 @@ int GetServerClientCount(qvn::db::Engine *engine)
     }
     return FailedServerClientCount;
 }
+
+QString UserCountText(int count)
+{
+    if (count == FailedServerClientCount)
+        return QStringLiteral("The number of users logged into the system could not be read from the database "
+                              "server.");
+    return QStringLiteral("There is %1 user(s) currently logged into the system.").arg(count);
+}

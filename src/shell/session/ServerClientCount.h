@@ -6,6 +6,8 @@
 // request fails) the count is FailedServerClientCount, which no exclusive-use test lets pass:
 // a bulk operation never runs on a count nobody gave.
 
+#include <QString>
+
 #include <limits>
 
 namespace qvn::db {
@@ -18,3 +20,7 @@ inline constexpr int FailedServerClientCount = std::numeric_limits<int>::max();
 int GetServerClientCount();
 // Asks the given engine (nullptr counts as a failed request).
 int GetServerClientCount(qvn::db::Engine *engine);
+
+// The user count message: "There is <n> user(s) currently logged into the system.", or, when the server could
+// not be asked, that it could not (never the refusal count).
+QString UserCountText(int count);
