@@ -9,6 +9,14 @@ function(qvn_add_library name)
   endif()
   file(${_glob} _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
                                         ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  if(ARG_RECURSE)
+    # A sub-folder with a CMakeLists.txt of its own is a library of its own.
+    file(GLOB_RECURSE _own CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(_l ${_own})
+      get_filename_component(_d ${_l} DIRECTORY)
+      list(FILTER _src EXCLUDE REGEX "^${_d}/")
+    endforeach()
+  endif()
   if(NOT _src)
     # A unit folder whose first sources have not landed yet still links.
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp "")

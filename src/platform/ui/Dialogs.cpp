@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
+#include <QWindow>
 
 namespace qvn::ui {
 
@@ -144,9 +146,9 @@ QList<int> buttonResults(MsgButtons buttons)
 
 void setApplicationTitle(const QString &title)
 {
+    // Kept here only: as the application's display name it would be added to every window's caption by the
+    // window system ("Password — QV Stockwright Summit"), and short captions would be cut.
     titleStorage() = title;
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        QGuiApplication::setApplicationDisplayName(title);
 }
 
 QString applicationTitle()
@@ -386,6 +388,18 @@ void DialogScript::recordModeless(QWidget *form)
     rec.windowTitle = form->windowTitle();
     rec.modal = false;
     m_forms << rec;
+}
+
+void PaintNow(QWidget *window, int timeoutMs)
+{
+    if (!window || !window->isVisible())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while ((!window->windowHandle() || !window->windowHandle()->isExposed()) && waited.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    window->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace qvn::ui

@@ -36,7 +36,7 @@ enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
 QList<int> buttonResults(MsgButtons buttons);
 
 // The title used as caption of ShowMessage boxes ("QV Stockwright Summit" in the main program). Set once at
-// start; also handed to QGuiApplication as its display name when an application object exists.
+// start.
 void setApplicationTitle(const QString &title);
 QString applicationTitle();
 
@@ -59,6 +59,10 @@ int ShowModal(QWidget *form);
 
 // Shows a form modeless and brings it to the front.
 void Show(QWidget *form);
+
+// Makes a window that was just shown paint itself now, before long work blocks the message loop: waits (at most
+// timeoutMs) for the window system to put it on the screen, then paints it. Nothing happens to a hidden window.
+void PaintNow(QWidget *window, int timeoutMs = 500);
 
 // One message box as it was asked for, and how the script answered it.
 struct RecordedMessage {

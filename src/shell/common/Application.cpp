@@ -1,5 +1,7 @@
 #include "shell/common/Application.h"
 
+#include "platform/ui/Dialogs.h"
+
 #include <QCoreApplication>
 
 bool ProgramEndRequested = false;
@@ -15,4 +17,9 @@ void EndProgram()
     // exit() rather than quit(): quitting would ask the windows to close and run the main window's closing
     // steps (the logout stamp), which a failed login must not do.
     QCoreApplication::exit(0);
+}
+
+void ShowNotAvailable(const QString &caption)
+{
+    qvn::ui::MessageDlg(QString::fromLatin1(kNotAvailableText), caption, qvn::ui::MsgType::Information);
 }

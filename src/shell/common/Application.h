@@ -1,6 +1,8 @@
 #pragma once
-// The program's own hold on its message loop: letting pending window messages run, and ending the program
-// from inside the login.
+// The program's own hold on its message loop: letting pending window messages run, ending the program from
+// inside the login; and the message of a command whose window is not there yet.
+
+#include <QString>
 
 // Lets pending window messages run (a long step repaints and keeps the status box up to date).
 void ProcessMessages();
@@ -9,3 +11,8 @@ void ProcessMessages();
 // none of its closing steps run. ProgramEndRequested tells the caller (and tests) that it was asked.
 extern bool ProgramEndRequested;
 void EndProgram();
+
+// What a command shows while the window it opens belongs to a part of the program not built yet.
+inline constexpr char kNotAvailableText[] = "This window is not available in this version.";
+// kNotAvailableText under the command's own caption.
+void ShowNotAvailable(const QString &caption);

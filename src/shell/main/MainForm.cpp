@@ -1,5 +1,8 @@
 #include "shell/main/MainForm.h"
 
+#include "shell/main/MainCommands.h"
+#include "shell/main/ToolIcons.h"
+
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormFont.h"
@@ -14,9 +17,8 @@
 #include "shell/session/DataModule.h"
 #include "shell/session/LoginFlow.h"
 #include "shell/session/LoginQV.h"
-#include "shell/settings/CompSet.h"
 #include "shell/settings/FontColors.h"
-#include "shell/settings/PWSetup.h"
+#include "shell/start/RunProgram.h"
 #include "shell/start/StartSteps.h"
 
 #include <QAction>
@@ -80,12 +82,12 @@ QToolButton *largeButton(QWidget *parent, const char *name, const QString &capti
     return b;
 }
 
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, QStyle::StandardPixmap icon)
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, const QIcon &icon)
 {
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(icon);
     b->setIconSize(QSize(20, 20));
     b->setAutoRaise(true);
     b->setFixedSize(30, 30);
@@ -166,6 +168,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     PrinSet1 = CreateSharedPrinter(this);
 
+    connectCommands();
     MainForm = this;
     FormCreate();
 }
@@ -207,8 +210,6 @@ void TMainForm::buildMenus()
     Settings1->addSeparator();
     GlobalOptions1 = menuItem(Settings1, "GlobalOptions1", QStringLiteral("&Global System Options..."));
     UserSetupPasswords1 = menuItem(Settings1, "UserSetupPasswords1", QStringLiteral("&User Setup/Passwords..."));
-    connect(GlobalOptions1, &QAction::triggered, this, &TMainForm::GlobalOptions1Click);
-    connect(UserSetupPasswords1, &QAction::triggered, this, &TMainForm::UserSetupPasswords1Click);
 
     Tools1 = MainMenu1->addMenu(QStringLiteral("&Tools"));
     Tools1->setObjectName(QStringLiteral("Tools1"));
@@ -275,24 +276,24 @@ void TMainForm::buildTopPanel()
         QToolButton **button;
         const char *name;
         const char *hint;
-        QStyle::StandardPixmap icon;
+        ToolIcon icon;
     };
     const ToolDef tools[] = {
-        {&SpeedButton16, "SpeedButton16", "Close", QStyle::SP_DialogCloseButton},
-        {&PrinterSetupBtn, "PrinterSetupBtn", "Printer Setup", QStyle::SP_ComputerIcon},
-        {&Lbls, "Lbls", "Label Wizard", QStyle::SP_FileDialogListView},
-        {&LetterWizBtn, "LetterWizBtn", "Form Letter Wizard", QStyle::SP_FileDialogNewFolder},
-        {&AgingBtn, "AgingBtn", "Aging Chart", QStyle::SP_FileDialogInfoView},
-        {&SpeedButton7, "SpeedButton7", "View Calendar", QStyle::SP_FileDialogStart},
-        {&CalcBtn, "CalcBtn", "Calculator", QStyle::SP_DesktopIcon},
-        {&RepeatBtn, "RepeatBtn", "Repeat Billing Wizard", QStyle::SP_BrowserReload},
-        {&InterestBtn, "InterestBtn", "Interest Wizard", QStyle::SP_ArrowUp},
-        {&SpeedButton14, "SpeedButton14", "Help", QStyle::SP_DialogHelpButton},
-        {&ViewPDFs, "ViewPDFs", "View all PDF files", QStyle::SP_FileDialogBack},
+        {&SpeedButton16, "SpeedButton16", "Close", ToolIcon::Close},
+        {&PrinterSetupBtn, "PrinterSetupBtn", "Printer Setup", ToolIcon::Printer},
+        {&Lbls, "Lbls", "Label Wizard", ToolIcon::Labels},
+        {&LetterWizBtn, "LetterWizBtn", "Form Letter Wizard", ToolIcon::Letter},
+        {&AgingBtn, "AgingBtn", "Aging Chart", ToolIcon::AgingChart},
+        {&SpeedButton7, "SpeedButton7", "View Calendar", ToolIcon::Calendar},
+        {&CalcBtn, "CalcBtn", "Calculator", ToolIcon::Calculator},
+        {&RepeatBtn, "RepeatBtn", "Repeat Billing Wizard", ToolIcon::Repeat},
+        {&InterestBtn, "InterestBtn", "Interest Wizard", ToolIcon::Interest},
+        {&SpeedButton14, "SpeedButton14", "Help", ToolIcon::Help},
+        {&ViewPDFs, "ViewPDFs", "View all PDF files", ToolIcon::Pdf},
     };
     int x = 10;
     for (const ToolDef &t : tools) {
-        *t.button = toolButton(Panel1, t.name, QString::fromLatin1(t.hint), t.icon);
+        *t.button = toolButton(Panel1, t.name, QString::fromLatin1(t.hint), MakeToolIcon(t.icon));
         (*t.button)->move(x, 93);
         x += 32;
     }
@@ -353,10 +354,10 @@ void TMainForm::buildAgingChart(QWidget *central)
 
     Bevel11 = bevel(Panel3, "Bevel11", QRect(10, 202, 159, 32));
     Shape10 = shape(Panel3, "Shape10", Bevel11->geometry().adjusted(2, 2, -2, -2), HeaderColor, BorderColor);
-    SpeedButton3 = toolButton(Panel3, "SpeedButton3", QStringLiteral("Close Chart"), QStyle::SP_DialogCloseButton);
-    AgeChartBtn = toolButton(Panel3, "AgeChartBtn", QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    SpeedButton3 = toolButton(Panel3, "SpeedButton3", QStringLiteral("Close Chart"), MakeToolIcon(ToolIcon::Close));
+    AgeChartBtn = toolButton(Panel3, "AgeChartBtn", QStringLiteral("Help"), MakeToolIcon(ToolIcon::Help));
     SpeedButton4 = toolButton(Panel3, "SpeedButton4", QStringLiteral("Accounts Receivable Report"),
-                              QStyle::SP_FileDialogDetailedView);
+                              MakeToolIcon(ToolIcon::Report));
     SpeedButton3->setGeometry(20, 203, 30, 30);
     AgeChartBtn->setGeometry(75, 203, 30, 30);
     SpeedButton4->setGeometry(130, 203, 30, 30);
@@ -389,6 +390,7 @@ void TMainForm::FormCreate()
 
     PrepareUlsFolder(StartFolder);
     CopyDefaultSettingsFiles(StartFolder);
+    LoadLocalServerSetting(UlsPath(QStringLiteral("QVNStock.INI")));
 
     initMainFormResources();
     if (!TileBitmap)
@@ -412,16 +414,6 @@ void TMainForm::FormCreate()
 
     // The window comes back where the user left it, kept on the work area.
     qvn::ui::restoreWindowPosition(this, QStringLiteral("MainForm"));
-}
-
-void TMainForm::GlobalOptions1Click()
-{
-    RunGlobalOptions();
-}
-
-void TMainForm::UserSetupPasswords1Click()
-{
-    RunUserSetup();
 }
 
 void TMainForm::FormPaint(QPainter &painter)
@@ -528,8 +520,12 @@ bool TMainForm::runLogin()
         if (MyMsgBx) {
             MyMsgBx->setWindowTitle(QString::fromLatin1(kServerConnectionCaption));
             MyMsgBx->Lbl1->setText(QString::fromLatin1(kScanningText));
+            // Sized before it is placed, so that it stands in the middle of the screen, and painted before the
+            // search blocks the message loop.
+            MyMsgBx->adjustSize();
             qvn::ui::centerOnScreen(MyMsgBx);
             qvn::ui::Show(MyMsgBx);
+            qvn::ui::PaintNow(MyMsgBx);
         }
     };
     progress.connectDone = closeStatusBox;

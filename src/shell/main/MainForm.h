@@ -40,8 +40,39 @@ public:
     bool FormShow();
     void FormPaint(QPainter &painter);
     void FormResize();
+
+    // Runs a command of the main window's command table (MainCommands.h) as its menu item or button does:
+    // through its rights and exclusive-use tests; an error it does not handle is shown in the standard error
+    // box and the program goes on.
+    void runCommand(const QString &handler);
+
+    // The commands that do their work here (MainCommands.h lists them all).
+    void PmtBytnClick();
+    void ReportBTNClick();
+    void SpeedButton16Click();
+    void FormsOptions11Click();
+    void FontsColors1Click();
+    void PrinterSetup1Click();
+    void EmailSetupLocal1Click();
     void GlobalOptions1Click();
     void UserSetupPasswords1Click();
+    void SpeedButton7Click();
+    void CalcBtnClick();
+    void QVTimer1Click();
+    void HowManyCurrentUsers1Click();
+    void RepeatBillingWizard1Click();
+    void SingleUserConversionUtility1Click();
+    void TallywrightPro4ConversionUtility1Click();
+    void Contents1Click();
+    void FrequentAskedQuestions1Click();
+    void HomeButnClick();
+    void ViewPDFsClick();
+
+    // The shut-down. FormCloseQuery: the exit questions, the stopwatch reset and the logout stamp; false keeps
+    // the window open. FormClose: the database closed, the window position and the forms settings backups
+    // written; a lost server is reported as such.
+    bool FormCloseQuery();
+    void FormClose();
 
     // Whether the login ran and a user is logged in.
     bool loginDone() const { return m_loginDone; }
@@ -164,6 +195,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildMenus();
@@ -171,12 +203,15 @@ private:
     void buildInfoPanel(QWidget *central);
     void buildAgingChart(QWidget *central);
     void paintFrameShapes();
+    void connectCommands();
+    void startConversion(const QString &caption, const QString &question, bool (*run)());
     bool runLogin();
 
     QLabel *m_statusPanels[2] = {nullptr, nullptr};
     bool m_shownOnce = false;
     bool m_loginRan = false;
     bool m_loginDone = false;
+    bool m_serverLost = false; // the logout stamp could not be written
 };
 
 extern TMainForm *MainForm;

@@ -2,10 +2,12 @@
 
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WheelAsArrowKeys.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/FindBox.h"
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
+#include "shell/dialogs/PdfViewer.h"
 #include "shell/dialogs/SelTerms.h"
 #include "shell/dialogs/ShipWin.h"
 #include "shell/dialogs/TimerForm.h"
@@ -43,6 +45,7 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     if (makeDataModule) {
         ownedDataModule() = makeDataModule();
         DataModule1 = ownedDataModule().get();
+        DataModule1->NLegTrans->ShowWarning = [](const QString &text) { qvn::ui::ShowMessage(text); };
     }
     LoginQV = new TLoginQV(MainForm);
     CalForm = new TCalForm(MainForm);
@@ -55,6 +58,7 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     SelTerms = new TSelTerms(MainForm);
     PWSetup = new TPWSetup(MainForm);
     SetupPW = new TSetupPW(MainForm);
+    PdfViewer = new TPdfViewer(MainForm);
 }
 
 void DestroyForms()
@@ -75,6 +79,7 @@ void DestroyForms()
     SelTerms = nullptr;
     PWSetup = nullptr;
     SetupPW = nullptr;
+    PdfViewer = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;
@@ -84,6 +89,9 @@ void DestroyForms()
 int RunQVNStock(int argc, char **argv, const DataModuleFactory &makeDataModule)
 {
     QApplication app(argc, argv);
+    qvn::ui::WheelAsArrowKeys wheel;
+    wheel.setObjectName(QStringLiteral("ApplicationEvents1"));
+    app.installEventFilter(&wheel);
 
     // One instance per user: a second start brings the first forward and ends here.
     qvn::sys::SetStartGateProgram(QStringLiteral("QVNStock"));

@@ -5,7 +5,6 @@
 #include "shell/common/StartFolder.h"
 #include "shell/dialogs/SelTerms.h"
 #include "shell/session/DataModule.h"
-#include "shell/session/Rights.h"
 #include "shell/settings/TermEdit.h"
 #include "shell/start/RunProgram.h"
 #include "shell/start/StartSteps.h"
@@ -442,15 +441,11 @@ void TCompSet::HelpBtnClick()
     qvn::sys::ShowHelpTopic(topic);
 }
 
-void RunGlobalOptions()
+void ShowGlobalOptions()
 {
     TCompSet *dlg = CompSet;
     TDataModule1 *dm = DataModule1;
     if (!dlg || !dm)
-        return;
-    if (!CheckRight(QLatin1Char('8'), QStringLiteral("You are not authorized to access the Global Settings.")))
-        return;
-    if (!CheckExclusiveUse(QStringLiteral("Global System Settings")))
         return;
 
     CompanyOptions shown;

@@ -108,7 +108,7 @@ private:
 
 extern TCompSet *CompSet;
 
-// The main window's "&Global System Options..." command: right 8, exclusive use, the dialog filled from the
-// company record and the counters, then saved when it ends with OK. A save that fails shows the error and the
-// dialog again with what the user typed, so nothing typed is lost.
-void RunGlobalOptions();
+// The work of the main window's "&Global System Options..." command, once it passed its rights and
+// exclusive-use tests: the dialog filled from the company record and the counters, then saved when it ends with
+// OK. A save that fails shows the error and the dialog again with what the user typed, so nothing is lost.
+void ShowGlobalOptions();

@@ -270,9 +270,8 @@ void TPWSetup::UCountClick()
     qvn::ui::ShowMessage(UserCountText(GetServerClientCount()));
 }
 
-void RunUserSetup()
+void ShowUserSetup()
 {
-    if (!PWSetup || !CheckRight(QLatin1Char('9'), QStringLiteral("You are not authorized to access the passwords.")))
-        return;
-    qvn::ui::ShowModal(PWSetup);
+    if (PWSetup)
+        qvn::ui::ShowModal(PWSetup);
 }

@@ -61,5 +61,5 @@ extern TPWSetup *PWSetup;
 // when it differs), and so does the session's NoPasswordFlag.
 void ApplyNoPasswordSwitch(qvn::db::Table &global, bool noPassword);
 
-// The main window's "&User Setup/Passwords..." command: right 9, then the list.
-void RunUserSetup();
+// The work of the main window's "&User Setup/Passwords..." command, once it passed its rights test.
+void ShowUserSetup();

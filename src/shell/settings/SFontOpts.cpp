@@ -197,8 +197,8 @@ void TSFontOpts::PickFont(int index)
 void TSFontOpts::ColorBox1Change()
 {
     const std::uint32_t fill = ColorBox1->selected();
-    // The outline previews the border the intensity shown will give.
-    Shape1->setColors(fill, ComputeBorderColor(fill, shownIntensity()));
+    // A newly chosen colour is outlined at the default intensity of 10; the arrows then preview others.
+    Shape1->setColors(fill, ComputeBorderColor(fill, 10));
 }
 
 void TSFontOpts::UpDown1Click()

@@ -1,5 +1,6 @@
 #include "shell/start/RunProgram.h"
 
+#include "platform/files/IniFile.h"
 #include "platform/sys/RunProgram.h"
 #include "platform/ui/Dialogs.h"
 
@@ -17,6 +18,16 @@ QString besideExecutable(const QString &name)
 }
 
 } // namespace
+
+void LoadLocalServerSetting(const QString &iniPath)
+{
+    qvn::IniFile ini(iniPath);
+    if (!ini.load())
+        return;
+    const QString program = ini.readString(QStringLiteral("LocalServer"), QStringLiteral("Program")).trimmed();
+    if (!program.isEmpty())
+        LocalServerProgram = program;
+}
 
 QString localServerProgramPath()
 {

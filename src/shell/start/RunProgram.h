@@ -5,10 +5,15 @@
 #include <QString>
 #include <QStringList>
 
-// The server program started by StartLocalServer and its arguments; set by the program at start. An empty
-// path means "qvnserver" beside the QVNStock executable.
+// The server program started by StartLocalServer and its arguments. An empty path means "qvnserver" beside
+// the QVNStock executable.
 extern QString LocalServerProgram;
 extern QStringList LocalServerArguments;
+
+// The workstation's setting of the server program: key "Program" of section [LocalServer] in the window
+// position file "QVNStock.INI" of the uls folder (a server installed elsewhere than beside this program). An
+// absent key or file leaves LocalServerProgram as it is.
+void LoadLocalServerSetting(const QString &iniPath);
 
 // The programs each routine would start (for the Tools menu, tests and messages).
 QString localServerProgramPath();

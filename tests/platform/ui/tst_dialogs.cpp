@@ -148,6 +148,7 @@ void TestDialogs::recordsMessagesExactly()
 
 void TestDialogs::showMessageUsesApplicationTitle()
 {
+    const QString displayName = QGuiApplication::applicationDisplayName();
     setApplicationTitle(QStringLiteral("QV Stockwright Summit"));
     DialogScript script;
     script.autoOk();
@@ -159,7 +160,8 @@ void TestDialogs::showMessageUsesApplicationTitle()
     QCOMPARE(script.messages().at(0).buttons, MsgButtons::Ok);
     QCOMPARE(script.messages().at(1).caption, QStringLiteral("Start"));
     QCOMPARE(script.messages().at(1).type, MsgType::Custom);
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("QV Stockwright Summit"));
+    // The title is not the display name, which the window system would add to every caption.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), displayName);
     QVN_VERIFY_DIALOG_SCRIPT(script);
 }
 

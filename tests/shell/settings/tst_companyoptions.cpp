@@ -88,7 +88,6 @@ private slots:
     void saveAppendsOnlyChangedCounters();
     void failedSaveWritesNothing();
     void serverStartMarker();
-    void commandNeedsRightEight();
     void commandSavesThroughTheDialog();
     void failedSaveShowsTheDialogAgainWithTheInput();
     void refusedCheckWritesNoMarker();
@@ -373,18 +372,6 @@ void TestCompanyOptions::serverStartMarker()
     QVERIFY(QFile::exists(marker));
 }
 
-void TestCompanyOptions::commandNeedsRightEight()
-{
-    SecurityLevel = QStringLiteral("1234567");
-    DialogScript script;
-    script.autoOk();
-    RunGlobalOptions();
-    QCOMPARE(script.messageTexts(), QStringList{"You are not authorized to access the Global Settings."});
-    QCOMPARE(script.messages().at(0).caption, QStringLiteral("System Security: 8"));
-    QCOMPARE(script.messages().at(0).type, MsgType::Error);
-    QVERIFY(script.forms().isEmpty());
-}
-
 void TestCompanyOptions::commandSavesThroughTheDialog()
 {
     DialogScript script;
@@ -405,7 +392,7 @@ void TestCompanyOptions::commandSavesThroughTheDialog()
     });
     script.autoOk();
     const QStringList vendors = counterValues("VenCount", "nvnum");
-    RunGlobalOptions();
+    ShowGlobalOptions();
 
     QCOMPARE(script.messageTexts(),
              QStringList{"The aging days for category 3 must be greater than category 2 by at least 2 days."});
@@ -431,7 +418,7 @@ void TestCompanyOptions::failedSaveShowsTheDialogAgainWithTheInput()
         return int(qvn::ui::mrCancel);
     });
     script.autoOk();
-    RunGlobalOptions();
+    ShowGlobalOptions();
 
     QCOMPARE(script.messages().size(), 1);
     QVERIFY(script.messages().at(0).text.contains(QLatin1String("icounter")));
@@ -450,7 +437,7 @@ void TestCompanyOptions::refusedCheckWritesNoMarker()
         return int(qvn::ui::mrCancel);
     });
     script.autoOk();
-    RunGlobalOptions();
+    ShowGlobalOptions();
     QCOMPARE(script.messageTexts(), QStringList{"The aging days for category 2 must be greater than category 1."});
     QVERIFY(!QFile::exists(StartFolder + "/lastserv.dat"));
 }

@@ -334,16 +334,6 @@ void TestUsers::listThroughItsWindows()
         SetupPW = nullptr;
     });
 
-    SecurityLevel = QStringLiteral("12345678");
-    {
-        DialogScript script;
-        script.autoOk();
-        RunUserSetup();
-        QCOMPARE(script.messageTexts(), QStringList{"You are not authorized to access the passwords."});
-        QCOMPARE(script.messages().at(0).caption, QStringLiteral("System Security: 9"));
-    }
-
-    SecurityLevel = QStringLiteral("123456789");
     DialogScript script;
     script.onModal<TPWSetup>([](TPWSetup *list) {
         list->CheckBox1->setChecked(true);
@@ -375,7 +365,7 @@ void TestUsers::listThroughItsWindows()
         return DialogScript::FormResult;
     });
     script.autoOk();
-    RunUserSetup();
+    ShowUserSetup();
 
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(script.messages().size(), 1);

@@ -1,0 +1,28 @@
+#pragma once
+// The commands of the main window as one table: the menu items and buttons that run each, the right it needs
+// and the caption of its exclusive-use test, and the handler that does its work. Every command passes the same
+// gate (the rights test first, then exclusive use); a command whose window comes with a later part of the
+// program shows kNotAvailableText (Application.h) under its own caption, so none is a silent no-op.
+
+#include <QChar>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TMainForm;
+
+struct MainCommand {
+    QString handler;                    // "PmtBytnClick"
+    QStringList triggers;               // object names of the menu items and buttons that run it
+    QChar right;                        // null: no rights test
+    QString refusal;                    // the rights refusal's text
+    QString exclusiveCaption;           // empty: no exclusive-use test
+    QString caption;                    // the command's own caption
+    void (TMainForm::*run)() = nullptr; // nullptr: not available yet
+};
+
+const QList<MainCommand> &MainCommands();
+const MainCommand *FindMainCommand(const QString &handler);
+
+// The rights test, then the exclusive-use test; each shows its own refusal. Whether the command may run.
+bool PassCommandGate(const MainCommand &command);
