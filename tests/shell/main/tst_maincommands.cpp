@@ -1,0 +1,565 @@
+// The main window's commands: the rights and exclusive-use gate over every command, the commands the window
+// carries out itself, the mouse wheel, and the shut-down with its logout stamp, window position and backups.
+
+#include "support/CompanyFolder.h"
+#include "support/CompanyTables.h"
+#include "support/ForwardingEngine.h"
+#include "support/ScriptedLogin.h"
+#include "support/ServerProcess.h"
+#include "support/TestFiles.h"
+#include "support/WindowChecks.h"
+
+#include "platform/core/DateFormat.h"
+#include "platform/files/IniFile.h"
+#include "platform/remote/RemoteEngine.h"
+#include "platform/sys/Workstation.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/WheelAsArrowKeys.h"
+#include "shell/common/CompanyGlobals.h"
+#include "shell/common/Session.h"
+#include "shell/common/StartFolder.h"
+#include "shell/common/WebPage.h"
+#include "shell/dialogs/CalForm.h"
+#include "shell/dialogs/MyMsgBx.h"
+#include "shell/dialogs/PdfViewer.h"
+#include "shell/dialogs/TimerForm.h"
+#include "shell/main/MainCommands.h"
+#include "shell/main/MainForm.h"
+#include "shell/session/DataModule.h"
+#include "shell/session/LoginQV.h"
+#include "shell/session/Rights.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace qvn::test;
+using qvn::ui::DialogScript;
+
+namespace {
+
+// An in-process engine that reports as many connected clients as the test says.
+class CountingEngine : public ForwardingEngine {
+public:
+    using ForwardingEngine::ForwardingEngine;
+    int clients = 1;
+    int clientCount() override { return clients; }
+
+protected:
+    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> s) override
+    {
+        return std::make_unique<ForwardingSession>(std::move(s));
+    }
+};
+
+// Runs a command as the user does: its first menu item or button.
+void trigger(TMainForm *form, const QString &name)
+{
+    if (auto *a = form->findChild<QAction *>(name))
+        a->trigger();
+    else if (auto *b = form->findChild<QToolButton *>(name))
+        b->click();
+    else
+        QFAIL(qPrintable("no menu item or button " + name));
+}
+
+void writePdf(const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    QPainter p(&writer);
+    p.drawText(100, 100, QStringLiteral("Invoice"));
+}
+
+} // namespace
+
+class TestMainCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void gate_data();
+    void gate();
+    void everyCommandIsReachable();
+    void exclusiveUseWithASecondClientOnARealServer();
+    void calendarLeavesTheCompanyDateFormat();
+    void userCountOfAFailedRequest();
+    void viewPdfs_data();
+    void viewPdfs();
+    void webPageAskedOncePerRun();
+    void mouseWheelMovesTheListOneRow();
+    void exitWritesStampPositionAndBackups();
+    void exitQuestionsCanKeepTheProgramOpen();
+    void anEndWithoutExitKeepsTheStampForThisWorkstation();
+
+private:
+    void loginOnRealServer();
+
+    std::unique_ptr<CompanyFolder> m_dir;
+    std::unique_ptr<CountingEngine> m_engine;
+    std::unique_ptr<ServerProcess> m_server;
+    std::unique_ptr<TDataModule1> m_module;
+    TMainForm *m_form = nullptr;
+};
+
+void TestMainCommands::init()
+{
+    m_dir = std::make_unique<CompanyFolder>(CompanyFolder::Uls | CompanyFolder::Company);
+    m_dir->enter();
+    m_engine = std::make_unique<CountingEngine>(m_dir->dataPath());
+    m_module = std::make_unique<TDataModule1>(m_engine.get());
+    DataModule1 = m_module.get();
+    SecurityLevel = QStringLiteral("123456789");
+    LoginID = QStringLiteral("ADMIN");
+    DateOrder = QStringLiteral("M");
+    LabelQueueChanged = false;
+    WebPageConfirmed = false;
+    ProgramEndRequested = false;
+    m_form = new TMainForm;
+    CalForm = new TCalForm(m_form);
+    TimerForm = new TTimerForm(m_form);
+    PdfViewer = new TPdfViewer(m_form);
+}
+
+void TestMainCommands::cleanup()
+{
+    delete m_form; // with the forms it owns
+    m_form = nullptr;
+    CalForm = nullptr;
+    TimerForm = nullptr;
+    PdfViewer = nullptr;
+    delete LoginQV;
+    LoginQV = nullptr;
+    delete MyMsgBx;
+    MyMsgBx = nullptr;
+    DataModule1 = nullptr;
+    m_module.reset();
+    m_engine.reset();
+    m_server.reset();
+    m_dir.reset();
+    UrlOpener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    verifyNoTopLevelWindowsLeft();
+}
+
+void TestMainCommands::gate_data()
+{
+    QTest::addColumn<QString>("trigger"); // the menu item or button
+    QTest::addColumn<QString>("right");   // empty: none
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("exclusive"); // the exclusive-use caption; empty: none
+    QTest::addColumn<QString>("caption");   // of its not-available message; empty: it does its own work
+
+    const QString tools = QStringLiteral("You are not authorized to access the system tools.");
+    QTest::newRow("Customers") << "SpeedButton1"
+                               << ""
+                               << ""
+                               << ""
+                               << "Customers";
+    QTest::newRow("Products") << "Products1"
+                              << ""
+                              << ""
+                              << ""
+                              << "Products";
+    QTest::newRow("Invoices") << "InvButn"
+                              << ""
+                              << ""
+                              << ""
+                              << "Invoices";
+    QTest::newRow("Payments") << "PmtBytn"
+                              << "6"
+                              << "You are not authorized to access the Payment Wizard."
+                              << ""
+                              << "Payment Wizard";
+    QTest::newRow("Reports") << "ReportBTN"
+                             << "5"
+                             << "You are not authorized to access the Report Wizard."
+                             << ""
+                             << "Report Wizard";
+    QTest::newRow("Vendors") << "button2"
+                             << ""
+                             << ""
+                             << ""
+                             << "Vendors";
+    QTest::newRow("Purchase orders") << "PurchaseOrders1"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "Purchase Orders";
+    QTest::newRow("Receivers") << "RecvgWizard"
+                               << ""
+                               << ""
+                               << ""
+                               << "Receivers";
+    QTest::newRow("Forms setup") << "FormsOptions11"
+                                 << "2"
+                                 << "You are not authorized to access the forms settings."
+                                 << ""
+                                 << "";
+    QTest::newRow("Fonts and colours") << "FontsColors1"
+                                       << "2"
+                                       << "You are not authorized to access the forms settings."
+                                       << ""
+                                       << "";
+    QTest::newRow("Global options") << "GlobalOptions1"
+                                    << "8"
+                                    << "You are not authorized to access the Global Settings."
+                                    << "Global System Settings"
+                                    << "";
+    QTest::newRow("Users") << "UserSetupPasswords1"
+                           << "9"
+                           << "You are not authorized to access the passwords."
+                           << ""
+                           << "";
+    QTest::newRow("Label wizard") << "Lbls"
+                                  << "7" << tools << ""
+                                  << "Label Wizard";
+    QTest::newRow("Letter wizard") << "LetterWizard1"
+                                   << "7" << tools << ""
+                                   << "Letter Wizard";
+    QTest::newRow("Aging") << "AgingBtn"
+                           << ""
+                           << ""
+                           << ""
+                           << "Aging Calculation";
+    QTest::newRow("Repeat billing") << "RepeatBtn"
+                                    << "7" << tools << "Repeat Billing Wizard"
+                                    << "Repeat Billing Wizard";
+    QTest::newRow("Interest") << "InterestWizard1"
+                              << "7" << tools << "Interest Wizard"
+                              << "Interest Wizard";
+    QTest::newRow("Price change") << "PriceChangeWizard1"
+                                  << "7" << tools << "Price Change Wizard"
+                                  << "Price Change Wizard";
+    QTest::newRow("Delete old invoices") << "DeleteOldPaidInvoices1"
+                                         << ""
+                                         << ""
+                                         << "Delete Old Invoices"
+                                         << "Delete Old Invoices";
+    QTest::newRow("Delete old POs") << "DeleteOldPurchaseOrders1"
+                                    << ""
+                                    << ""
+                                    << "Delete Old Purchase Orders"
+                                    << "Delete Old Purchase Orders";
+    QTest::newRow("Rebuild") << "DataBaseRepair1"
+                             << "9"
+                             << "You are not authorized to rebuild the data files."
+                             << "Rebuild Data Files"
+                             << "Rebuild Data Files";
+    QTest::newRow("Stockwright conversion") << "SingleUserConversionUtility1"
+                                            << "9"
+                                            << "You are not authorized to convert data files."
+                                            << "Conversion Utility"
+                                            << "";
+    QTest::newRow("Tallywright conversion") << "TallywrightPro4ConversionUtility1"
+                                            << "9"
+                                            << "You are not authorized to convert data files."
+                                            << "Tallywright Conversion Utility"
+                                            << "";
+    QTest::newRow("About") << "About1"
+                           << ""
+                           << ""
+                           << ""
+                           << "About";
+}
+
+void TestMainCommands::gate()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, right);
+    QFETCH(QString, refusal);
+    QFETCH(QString, exclusive);
+    QFETCH(QString, caption);
+
+    if (!right.isEmpty()) {
+        // Every right but the one it needs: refused, and nothing else happens (not even the count).
+        SecurityLevel = QStringLiteral("123456789A").remove(right);
+        m_engine->clients = 5;
+        DialogScript script;
+        script.autoOk();
+        ::trigger(m_form, trigger);
+        QCOMPARE(script.messageTexts(), QStringList{refusal});
+        QCOMPARE(script.messages().at(0).caption, QStringLiteral("System Security: ") + right);
+        QCOMPARE(script.messages().at(0).type, qvn::ui::MsgType::Error);
+        QVERIFY(script.forms().isEmpty());
+        SecurityLevel = QStringLiteral("123456789");
+    }
+    if (!exclusive.isEmpty()) {
+        m_engine->clients = 2;
+        DialogScript script;
+        script.autoOk();
+        ::trigger(m_form, trigger);
+        QCOMPARE(script.messageTexts(), QStringList{QString::fromLatin1(kExclusiveUseText)});
+        QCOMPARE(script.messages().at(0).caption, exclusive);
+        QCOMPARE(script.messages().at(0).type, qvn::ui::MsgType::Warning);
+        QVERIFY(script.forms().isEmpty());
+    }
+    if (!caption.isEmpty()) {
+        m_engine->clients = 1;
+        DialogScript script;
+        script.autoOk();
+        ::trigger(m_form, trigger);
+        QCOMPARE(script.messageTexts(), QStringList{QString::fromLatin1(kNotAvailableText)});
+        QCOMPARE(script.messages().at(0).caption, caption);
+    }
+}
+
+void TestMainCommands::everyCommandIsReachable()
+{
+    // Each command has at least one menu item or button, and every item of the menus runs a command.
+    QSet<QString> triggers;
+    for (const MainCommand &c : MainCommands()) {
+        QVERIFY2(!c.triggers.isEmpty(), qPrintable(c.handler));
+        for (const QString &t : c.triggers) {
+            QVERIFY2(m_form->findChild<QAction *>(t) || m_form->findChild<QToolButton *>(t), qPrintable(t));
+            triggers << t;
+        }
+    }
+    for (QAction *a : m_form->findChildren<QAction *>())
+        if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty() && !a->objectName().startsWith("qt_"))
+            QVERIFY2(triggers.contains(a->objectName()), qPrintable(a->objectName()));
+}
+
+void TestMainCommands::loginOnRealServer()
+{
+    m_server = std::make_unique<ServerProcess>(m_dir->dataPath());
+    m_module.reset();
+    m_engine.reset(); // the server holds the table files now
+    QVERIFY2(m_server->start(), qPrintable(m_server->why()));
+    m_module = makeRemoteDataModule();
+    DataModule1 = m_module.get();
+    MyMsgBx = new TMyMsgBx;
+    LoginQV = new TLoginQV;
+    DialogScript script;
+    LoginAnswer answer;
+    answer.address = m_server->address();
+    queueLogin(script, answer);
+    QVERIFY(m_form->FormShow());
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    m_form->show();
+}
+
+void TestMainCommands::exclusiveUseWithASecondClientOnARealServer()
+{
+    loginOnRealServer();
+    auto second = qvn::remote::RemoteEngine::forServer(m_server->entry());
+    qvn::db::Database other(second.get());
+    other.open();
+
+    DialogScript script;
+    script.autoOk();
+    trigger(m_form, QStringLiteral("InterestBtn"));
+    QCOMPARE(script.messageTexts(), QStringList{QString::fromLatin1(kExclusiveUseText)});
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Interest Wizard"));
+
+    other.close();
+    second.reset();
+    QTRY_COMPARE(m_module->serverEngine()->clientCount(), 1);
+    trigger(m_form, QStringLiteral("InterestBtn"));
+    QCOMPARE(script.messageTexts().constLast(), QString::fromLatin1(kNotAvailableText));
+    m_form->close();
+}
+
+void TestMainCommands::calendarLeavesTheCompanyDateFormat()
+{
+    DateOrder = QStringLiteral("D");
+    qvn::setShortDateFormat(qvn::ShortDatePattern::YearFirst);
+    DialogScript script;
+    QString title;
+    bool selectMode = true;
+    script.onModal<TCalForm>([&](TCalForm *d) {
+        title = d->windowTitle();
+        selectMode = CalSelectMode;
+        return int(qvn::ui::mrOk);
+    });
+    trigger(m_form, QStringLiteral("SpeedButton7"));
+    QCOMPARE(title, QStringLiteral("View Calendar"));
+    QVERIFY(!selectMode); // a double-click only looks
+    QVERIFY(CalSelectMode);
+    QCOMPARE(CalForm->windowTitle(), QStringLiteral("Date Selection"));
+    QCOMPARE(qvn::shortDatePattern(), qvn::ShortDatePattern::DayFirst);
+}
+
+void TestMainCommands::userCountOfAFailedRequest()
+{
+    DataModule1 = nullptr; // no server to ask
+    DialogScript script;
+    script.autoOk();
+    trigger(m_form, QStringLiteral("HowManyCurrentUsers1"));
+    QCOMPARE(script.messages().size(), 1);
+    QVERIFY(!script.messageTexts().at(0).contains(QLatin1String("2147483647")));
+    QVERIFY(script.messageTexts().at(0).contains(QLatin1String("could not")));
+    DataModule1 = m_module.get();
+    trigger(m_form, QStringLiteral("HowManyCurrentUsers1"));
+    QCOMPARE(script.messageTexts().constLast(), QStringLiteral("There is 1 user(s) currently logged into the system."));
+}
+
+void TestMainCommands::viewPdfs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("pdf") << "Invoice-A1001.pdf" << true;
+    QTest::newRow("upper case") << "QUOTE-A7.PDF" << true;
+    QTest::newRow("pdf before another extension") << "REPORT.PDF.TXT" << false;
+    QTest::newRow("text") << "notes.txt" << false;
+}
+
+void TestMainCommands::viewPdfs()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, shown);
+    const QString path = m_dir->ulsPath(name);
+    writePdf(path);
+
+    DialogScript script;
+    script.onModal<QFileDialog>([&](QFileDialog *d) {
+        [&] {
+            QCOMPARE(d->windowTitle(), QStringLiteral("Open PDF File"));
+            QCOMPARE(QDir(d->directory()).canonicalPath(), QDir(m_dir->ulsPath()).canonicalPath());
+        }();
+        d->selectFile(path);
+        return int(qvn::ui::mrOk);
+    });
+    int pages = 0;
+    if (shown)
+        script.onModal<TPdfViewer>([&](TPdfViewer *v) {
+            pages = v->pageCount();
+            return int(qvn::ui::mrOk);
+        });
+    script.autoOk();
+    trigger(m_form, QStringLiteral("ViewPDFs"));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    if (shown) {
+        QCOMPARE(pages, 1);
+        QVERIFY(script.messages().isEmpty());
+    } else {
+        QCOMPARE(script.messageTexts(), QStringList{"Incorrect file extension. Must be a PDF (*.pdf) file."});
+    }
+}
+
+void TestMainCommands::webPageAskedOncePerRun()
+{
+    QList<QUrl> opened;
+    UrlOpener = [&](const QUrl &url) {
+        opened << url;
+        return true;
+    };
+    DialogScript script;
+    script.answer(qvn::ui::mrCancel);
+    trigger(m_form, QStringLiteral("HomeButn"));
+    QVERIFY(opened.isEmpty());
+    script.answer(qvn::ui::mrOk);
+    trigger(m_form, QStringLiteral("HomeButn"));
+    trigger(m_form, QStringLiteral("HomeButn")); // not asked again
+    QCOMPARE(script.messages().size(), 2);
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Internet Web Site"));
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.at(0).scheme(), QStringLiteral("https"));
+    QVERIFY(WebPageConfirmed);
+}
+
+void TestMainCommands::mouseWheelMovesTheListOneRow()
+{
+    qvn::ui::WheelAsArrowKeys wheel;
+    qApp->installEventFilter(&wheel);
+    QListWidget list;
+    list.addItems({"a", "b", "c", "d", "e"});
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.setFocus();
+    list.setCurrentRow(1);
+    auto turn = [&](int delta) {
+        const QPointF at(10, 10);
+        QWheelEvent e(at, list.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list.viewport(), &e);
+    };
+    turn(-120); // towards the user
+    QCOMPARE(list.currentRow(), 2);
+    turn(-120);
+    QCOMPARE(list.currentRow(), 3);
+    turn(120); // away from the user
+    QCOMPARE(list.currentRow(), 2);
+    qApp->removeEventFilter(&wheel);
+}
+
+void TestMainCommands::exitWritesStampPositionAndBackups()
+{
+    loginOnRealServer();
+    QCOMPARE(readFields(*m_server, "pwords", {"plogged"}), QStringList{"Y"});
+    writeAll(m_dir->ulsPath("forms1.qvs"), "forms");
+    writeAll(m_dir->ulsPath("POforms1.qvs"), "po forms");
+    writeAll(m_dir->ulsPath("forms1.bak"), "old");
+    m_form->move(40, 30);
+
+    DialogScript script;
+    trigger(m_form, QStringLiteral("Exit1"));
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(script.messages().isEmpty());
+    QCOMPARE(readFields(*m_server, "pwords", {"plogged", "sid"}), (QStringList{"N", "0"}));
+    QVERIFY(!m_module->ThisDB->isOpen());
+    QCOMPARE(readAll(m_dir->ulsPath("forms1.bak")), QByteArray("forms"));
+    QCOMPARE(readAll(m_dir->ulsPath("POforms1.bak")), QByteArray("po forms"));
+    qvn::IniFile ini(m_dir->ulsPath("QVNStock.INI"));
+    QVERIFY(ini.load());
+    QCOMPARE(ini.readString("MainForm", "Left"), QString::number(m_form->x()));
+}
+
+void TestMainCommands::exitQuestionsCanKeepTheProgramOpen()
+{
+    loginOnRealServer();
+    LabelQueueChanged = true;
+    DialogScript script;
+    script.answer(qvn::ui::mrCancel);
+    trigger(m_form, QStringLiteral("SpeedButton16"));
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Please Confirm"));
+    LabelQueueChanged = false;
+    TimerForm->TimeBtnClick(); // the stopwatch runs
+    script.answer(qvn::ui::mrCancel);
+    trigger(m_form, QStringLiteral("SpeedButton16"));
+    QCOMPARE(script.messages().at(1).caption, QStringLiteral("QV Timer"));
+    QVERIFY(m_form->isVisible());
+    QCOMPARE(readFields(*m_server, "pwords", {"plogged"}), QStringList{"Y"}); // nothing stamped
+
+    script.answer(qvn::ui::mrOk);
+    trigger(m_form, QStringLiteral("SpeedButton16"));
+    QVERIFY(!TimerForm->isRunning());
+    QCOMPARE(TimerForm->TimeBtn->text(), QStringLiteral("&Start"));
+    QCOMPARE(readFields(*m_server, "pwords", {"plogged"}), QStringList{"N"});
+}
+
+void TestMainCommands::anEndWithoutExitKeepsTheStampForThisWorkstation()
+{
+    loginOnRealServer();
+    // The program ends without its shut-down, as a killed one does.
+    delete m_form;
+    m_form = new TMainForm;
+    CalForm = nullptr;
+    TimerForm = nullptr;
+    PdfViewer = nullptr;
+    m_module.reset();
+    QCOMPARE(readFields(*m_server, "pwords", {"plogged", "sid"}), (QStringList{"Y", qvn::sys::WorkstationIdText()}));
+
+    // This workstation is let in again.
+    m_module = makeRemoteDataModule();
+    DataModule1 = m_module.get();
+    DialogScript script;
+    LoginAnswer answer;
+    answer.address = m_server->address();
+    queueLogin(script, answer);
+    QVERIFY(m_form->FormShow());
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    m_form->close();
+}
+
+QTEST_MAIN(TestMainCommands)
+#include "tst_maincommands.moc"
