@@ -3,6 +3,7 @@
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormFont.h"
+#include "platform/ui/PasswordBox.h"
 #include "shell/settings/FontColors.h"
 
 #include <QFormLayout>
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -19,18 +19,6 @@
 TLoginQV *LoginQV = nullptr;
 
 namespace {
-
-// The password box shows each typed character as "@".
-class AtPasswordStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '@';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 QLineEdit *edit(QWidget *parent, const char *name, int maxLength)
 {
@@ -58,10 +46,7 @@ TLoginQV::TLoginQV(QWidget *parent) : qvn::ui::Form(parent)
     auto *loginForm = new QFormLayout(loginsheet);
     ulogin = edit(loginsheet, "ulogin", 5);
     upw = edit(loginsheet, "upw", 20);
-    upw->setEchoMode(QLineEdit::Password);
-    auto *atStyle = new AtPasswordStyle;
-    atStyle->setParent(upw);
-    upw->setStyle(atStyle);
+    qvn::ui::MakePasswordBox(upw);
     PWNote1 = new QLabel(loginsheet);
     PWNote1->setObjectName(QStringLiteral("PWNote1"));
     loginForm->addRow(QStringLiteral("Your User ID:"), ulogin);
