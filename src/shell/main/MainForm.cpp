@@ -13,6 +13,7 @@
 #include "shell/session/DataModule.h"
 #include "shell/session/LoginFlow.h"
 #include "shell/session/LoginQV.h"
+#include "shell/settings/EmailConfig.h"
 #include "shell/settings/FontColors.h"
 #include "shell/start/StartSteps.h"
 
@@ -201,6 +202,7 @@ void TMainForm::buildMenus()
     FontsColors1 = menuItem(Settings1, "FontsColors1", QStringLiteral("Fonts/&Colors (Local) ..."));
     PrinterSetup1 = menuItem(Settings1, "PrinterSetup1", QStringLiteral("Printer &Setup (Local) ..."));
     EmailSetupLocal1 = menuItem(Settings1, "EmailSetupLocal1", QStringLiteral("SMTP &Email Setup (Local) ..."));
+    connect(EmailSetupLocal1, &QAction::triggered, this, &TMainForm::EmailSetupLocal1Click);
     Settings1->addSeparator();
     GlobalOptions1 = menuItem(Settings1, "GlobalOptions1", QStringLiteral("&Global System Options..."));
     UserSetupPasswords1 = menuItem(Settings1, "UserSetupPasswords1", QStringLiteral("&User Setup/Passwords..."));
@@ -407,6 +409,11 @@ void TMainForm::FormCreate()
 
     // The window comes back where the user left it, kept on the work area.
     qvn::ui::restoreWindowPosition(this, QStringLiteral("MainForm"));
+}
+
+void TMainForm::EmailSetupLocal1Click()
+{
+    RunEmailSetup();
 }
 
 void TMainForm::FormPaint(QPainter &painter)

@@ -40,6 +40,7 @@ public:
     bool FormShow();
     void FormPaint(QPainter &painter);
     void FormResize();
+    void EmailSetupLocal1Click(); // "SMTP &Email Setup (Local) ..."
 
     // Whether the login ran and a user is logged in.
     bool loginDone() const { return m_loginDone; }

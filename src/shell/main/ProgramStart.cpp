@@ -10,6 +10,7 @@
 #include "shell/dialogs/TimerForm.h"
 #include "shell/main/MainForm.h"
 #include "shell/session/LoginQV.h"
+#include "shell/settings/EmailConfig.h"
 #include "shell/settings/SFontOpts.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ void showStartError(const QString &what)
 
 void CreateRemainingForms(const DataModuleFactory &makeDataModule)
 {
+    // First, so that every sender finds the SMTP settings loaded, whichever window it is started from.
+    EmailConfig = new TEmailConfig(MainForm);
     SFontOpts = new TSFontOpts(MainForm);
     MyMsgBx = new TMyMsgBx(MainForm);
     if (makeDataModule) {
@@ -52,6 +55,7 @@ void DestroyForms()
     // The forms are children of the main window; the data module goes after them, closing the database.
     delete MainForm;
     MainForm = nullptr;
+    EmailConfig = nullptr;
     SFontOpts = nullptr;
     MyMsgBx = nullptr;
     LoginQV = nullptr;
