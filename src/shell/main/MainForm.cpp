@@ -15,6 +15,7 @@
 #include "shell/session/LoginQV.h"
 #include "shell/settings/EmailConfig.h"
 #include "shell/settings/FontColors.h"
+#include "shell/settings/FormOpts1.h"
 #include "shell/start/StartSteps.h"
 
 #include <QAction>
@@ -202,6 +203,7 @@ void TMainForm::buildMenus()
     FontsColors1 = menuItem(Settings1, "FontsColors1", QStringLiteral("Fonts/&Colors (Local) ..."));
     PrinterSetup1 = menuItem(Settings1, "PrinterSetup1", QStringLiteral("Printer &Setup (Local) ..."));
     EmailSetupLocal1 = menuItem(Settings1, "EmailSetupLocal1", QStringLiteral("SMTP &Email Setup (Local) ..."));
+    connect(FormsOptions11, &QAction::triggered, this, &TMainForm::FormsOptions11Click);
     connect(EmailSetupLocal1, &QAction::triggered, this, &TMainForm::EmailSetupLocal1Click);
     Settings1->addSeparator();
     GlobalOptions1 = menuItem(Settings1, "GlobalOptions1", QStringLiteral("&Global System Options..."));
@@ -409,6 +411,11 @@ void TMainForm::FormCreate()
 
     // The window comes back where the user left it, kept on the work area.
     qvn::ui::restoreWindowPosition(this, QStringLiteral("MainForm"));
+}
+
+void TMainForm::FormsOptions11Click()
+{
+    RunFormsOptions();
 }
 
 void TMainForm::EmailSetupLocal1Click()

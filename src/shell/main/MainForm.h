@@ -40,6 +40,7 @@ public:
     bool FormShow();
     void FormPaint(QPainter &painter);
     void FormResize();
+    void FormsOptions11Click();   // "&Forms Setup (Local) ..."
     void EmailSetupLocal1Click(); // "SMTP &Email Setup (Local) ..."
 
     // Whether the login ran and a user is logged in.

@@ -11,6 +11,7 @@
 #include "shell/main/MainForm.h"
 #include "shell/session/LoginQV.h"
 #include "shell/settings/EmailConfig.h"
+#include "shell/settings/FormOpts1.h"
 #include "shell/settings/SFontOpts.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     LoginQV = new TLoginQV(MainForm);
     CalForm = new TCalForm(MainForm);
     FindBox = new TFindBox(MainForm);
+    FormOpts1 = new TFormOpts1(MainForm);
     ListWindow = new TListWindow(MainForm);
     TimerForm = new TTimerForm(MainForm);
     ShipWin = new TShipWin(MainForm);
@@ -61,6 +63,7 @@ void DestroyForms()
     LoginQV = nullptr;
     CalForm = nullptr;
     FindBox = nullptr;
+    FormOpts1 = nullptr;
     ListWindow = nullptr;
     TimerForm = nullptr;
     ShipWin = nullptr;
