@@ -2,6 +2,7 @@
 
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NamedControls.h"
 #include "platform/ui/PasswordBox.h"
 #include "shell/common/Colors.h"
 #include "shell/common/StartFolder.h"
@@ -22,27 +23,14 @@ bool EmailConfigSave = false;
 
 namespace {
 
-QLineEdit *edit(QWidget *parent, const char *name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
+using qvn::ui::NamedButton;
+using qvn::ui::NamedEdit;
 
 QLabel *label(QWidget *parent, const char *name, const QString &caption, QWidget *buddy)
 {
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(QString::fromLatin1(name));
+    QLabel *l = qvn::ui::NamedLabel(parent, name, caption);
     l->setBuddy(buddy);
     return l;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
 }
 
 } // namespace
@@ -60,9 +48,9 @@ TEmailConfig::TEmailConfig(QWidget *parent) : qvn::ui::Form(parent)
     headingFont.setPointSize(headingFont.pointSize() + 2);
     Heading->setFont(headingFont);
 
-    Edit1 = edit(this, "Edit1", 60);
-    Edit2 = edit(this, "Edit2", 5);
-    Edit3 = edit(this, "Edit3", 60);
+    Edit1 = NamedEdit(this, "Edit1", 60);
+    Edit2 = NamedEdit(this, "Edit2", 5);
+    Edit3 = NamedEdit(this, "Edit3", 60);
     auto *top = new QFormLayout;
     top->addRow(label(this, "Label1", QStringLiteral("SMTP Server:"), Edit1), Edit1);
     top->addRow(label(this, "Label2", QStringLiteral("Port:"), Edit2), Edit2);
@@ -73,8 +61,8 @@ TEmailConfig::TEmailConfig(QWidget *parent) : qvn::ui::Form(parent)
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     CheckBox1 = new QCheckBox(QStringLiteral("My ISP requires me to use email authentication"), GroupBox1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Edit5 = edit(GroupBox1, "Edit5", 60);
-    Edit6 = edit(GroupBox1, "Edit6", 60);
+    Edit5 = NamedEdit(GroupBox1, "Edit5", 60);
+    Edit6 = NamedEdit(GroupBox1, "Edit6", 60);
     qvn::ui::MakePasswordBox(Edit6);
     Label5 = label(GroupBox1, "Label5", QStringLiteral("Your User Login:"), Edit5);
     Label6 = label(GroupBox1, "Label6", QStringLiteral("Your Password:"), Edit6);
@@ -83,10 +71,10 @@ TEmailConfig::TEmailConfig(QWidget *parent) : qvn::ui::Form(parent)
     auth->addRow(Label5, Edit5);
     auth->addRow(Label6, Edit6);
 
-    OKBtn = button(this, "OKBtn", QStringLiteral("&OK"));
+    OKBtn = NamedButton(this, "OKBtn", QStringLiteral("&OK"));
     OKBtn->setDefault(true);
-    CancelBtn = button(this, "CancelBtn", QStringLiteral("&Cancel"));
-    HelpBtn = button(this, "HelpBtn", QStringLiteral("&Help"));
+    CancelBtn = NamedButton(this, "CancelBtn", QStringLiteral("&Cancel"));
+    HelpBtn = NamedButton(this, "HelpBtn", QStringLiteral("&Help"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(OKBtn);

@@ -3,6 +3,7 @@
 #include "platform/core/Blanks.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/NamedControls.h"
 #include "shell/common/Session.h"
 #include "shell/common/StartFolder.h"
 #include "shell/settings/SFontOpts.h"
@@ -21,10 +22,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 TFormOpts1 *FormOpts1 = nullptr;
 
 using qvn::FormSettingsRecord;
 using qvn::POFormSettingsRecord;
+using qvn::ui::NamedButton;
+using qvn::ui::NamedLabel;
 
 namespace {
 
@@ -61,29 +66,17 @@ struct Field {
     const QString &text(const FormsRecords &r) const { return formsText ? r.forms.*formsText : r.po.*poText; }
 };
 
-Field of(bool FormSettingsRecord::*m)
+template <class Member>
+Field of(Member m)
 {
-    Field f;
-    f.formsFlag = m;
-    return f;
-}
-Field of(bool POFormSettingsRecord::*m)
-{
-    Field f;
-    f.poFlag = m;
-    return f;
-}
-Field of(QString FormSettingsRecord::*m)
-{
-    Field f;
-    f.formsText = m;
-    return f;
-}
-Field of(QString POFormSettingsRecord::*m)
-{
-    Field f;
-    f.poText = m;
-    return f;
+    if constexpr (std::is_same_v<Member, bool FormSettingsRecord::*>)
+        return {.formsFlag = m};
+    else if constexpr (std::is_same_v<Member, bool POFormSettingsRecord::*>)
+        return {.poFlag = m};
+    else if constexpr (std::is_same_v<Member, QString FormSettingsRecord::*>)
+        return {.formsText = m};
+    else
+        return {.poText = m};
 }
 
 struct Control {
@@ -292,8 +285,7 @@ TFormOpts1::TFormOpts1(QWidget *parent) : qvn::ui::Form(parent)
             break;
         }
         case Kind::Logo: {
-            BitmapBtn = new QPushButton(caption, page);
-            BitmapBtn->setObjectName(QStringLiteral("BitmapBtn"));
+            BitmapBtn = NamedButton(page, "BitmapBtn", caption);
             LogoLbl = new QLabel(page);
             LogoLbl->setTextFormat(Qt::PlainText);
             LogoLbl->setWordWrap(true);
@@ -306,24 +298,19 @@ TFormOpts1::TFormOpts1(QWidget *parent) : qvn::ui::Form(parent)
         m_boxes.insert(name, box);
     }
 
-    FontBtn = new QPushButton(QStringLiteral("Font Settings"), PageControl1->widget(EnvelopePage));
-    FontBtn->setObjectName(QStringLiteral("FontBtn"));
+    FontBtn = NamedButton(PageControl1->widget(EnvelopePage), "FontBtn", QStringLiteral("Font Settings"));
     columns[EnvelopePage][1]->addWidget(FontBtn, 0, Qt::AlignLeft);
     for (auto &pageColumns : columns)
         for (QVBoxLayout *column : pageColumns)
             column->addStretch();
 
-    NoteLbl = new QLabel(QString::fromLatin1(kFormsNote), this);
-    NoteLbl->setObjectName(QStringLiteral("NoteLbl"));
+    NoteLbl = NamedLabel(this, "NoteLbl", QString::fromLatin1(kFormsNote));
     NoteLbl->setWordWrap(true);
 
-    OkBtn = new QPushButton(QStringLiteral("&Ok"), this);
-    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn = NamedButton(this, "OkBtn", QStringLiteral("&Ok"));
     OkBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    HelpBtn = new QPushButton(QStringLiteral("&Help"), this);
-    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
+    CancelBtn = NamedButton(this, "CancelBtn", QStringLiteral("&Cancel"));
+    HelpBtn = NamedButton(this, "HelpBtn", QStringLiteral("&Help"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(NoteLbl, 1);
     buttons->addWidget(OkBtn);
