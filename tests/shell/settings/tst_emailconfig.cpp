@@ -10,6 +10,7 @@
 #include "shell/settings/EmailConfig.h"
 #include "shell/settings/SmtpSettings.h"
 #include "support/CompanyFolder.h"
+#include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 #include "support/WindowChecks.h"
 
@@ -27,15 +28,6 @@ using namespace qvn::test;
 using namespace qvn::ui;
 
 namespace {
-
-// The bytes of a short text field, built from the layout: length byte, characters, zeros up to n.
-QByteArray shortText(const QByteArray &chars, int n)
-{
-    QByteArray b(1, char(chars.size()));
-    b += chars;
-    b += QByteArray(n - chars.size(), '\0');
-    return b;
-}
 
 QByteArray smtpBytes(const QByteArray &server, const QByteArray &port, const QByteArray &from,
                      const QByteArray &password, const QByteArray &login, const QByteArray &subject = " ")

@@ -11,6 +11,7 @@
 #include "shell/settings/FormsOptions.h"
 #include "shell/settings/SFontOpts.h"
 #include "support/CompanyFolder.h"
+#include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 #include "support/WindowChecks.h"
 
@@ -30,15 +31,6 @@ using namespace qvn::test;
 using namespace qvn::ui;
 
 namespace {
-
-// The bytes of a short text field, built from the layout: length byte, characters, zeros up to n.
-QByteArray shortText(const QByteArray &chars, int n)
-{
-    QByteArray b(1, char(chars.size()));
-    b += chars;
-    b += QByteArray(n - chars.size(), '\0');
-    return b;
-}
 
 // Settings every box can show as they are, flags and letters mixed so that a box bound to the wrong field shows.
 FormsRecords storedRecords()
