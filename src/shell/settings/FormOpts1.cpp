@@ -81,7 +81,7 @@ Field of(Member m)
 
 struct Control {
     Page page;
-    int column;        // 0 left, 1 right
+    int column;        // 0 left, 1 right, 2 across both below them
     const char *group; // caption of the group box it stands in; nullptr: none
     const char *name;
     const char *caption;
@@ -160,7 +160,7 @@ const QList<Control> &controls()
         {HeadersPage, 1, "Invoice Column Headers:", "UnitCostHdEd", "Unit Cost:", Kind::Text, of(&F::unitCostHeading),
          15},
         {HeadersPage, 1, "Invoice Column Headers:", "ExtHdEd", "Extention:", Kind::Text, of(&F::extensionHeading), 15},
-        {HeadersPage, 1, nullptr, "StmtNoteEd", "Statement Note:", Kind::Text, of(&F::statementNote), 80},
+        {HeadersPage, 2, nullptr, "StmtNoteEd", "Statement Note:", Kind::Text, of(&F::statementNote), 80},
 
         {InvoicePage, 0, nullptr, "InvProdCodesCB", "Print Product Codes on Invoices", Kind::Flag,
          of(&F::printProductCodes)},
@@ -195,9 +195,9 @@ const QList<Control> &controls()
         {POPage, 1, "Print with each PO:", "POFileCopyCB", "File/Duplicate Copy", Kind::Flag,
          of(&P::fileDuplicateCopy)},
         {POPage, 1, "Print with each PO:", "POCopiesEd", "Number copies:", Kind::Digits, of(&P::copies), 1},
-        {POPage, 0, "Purchase Order Signature Lines/Comments:", "SigLine1Ed", "", Kind::Text, of(&P::signatureLine1),
+        {POPage, 2, "Purchase Order Signature Lines/Comments:", "SigLine1Ed", "", Kind::Text, of(&P::signatureLine1),
          75},
-        {POPage, 0, "Purchase Order Signature Lines/Comments:", "SigLine2Ed", "", Kind::Text, of(&P::signatureLine2),
+        {POPage, 2, "Purchase Order Signature Lines/Comments:", "SigLine2Ed", "", Kind::Text, of(&P::signatureLine2),
          75},
     };
     return table;
@@ -219,15 +219,20 @@ TFormOpts1::TFormOpts1(QWidget *parent) : qvn::ui::Form(parent)
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    QVBoxLayout *columns[PageCount][2];
+    QVBoxLayout *columns[PageCount][3];
     for (int p = 0; p < PageCount; ++p) {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("TabSheet%1").arg(p + 1));
-        auto *row = new QHBoxLayout(page);
-        for (QVBoxLayout *&column : columns[p]) {
-            column = new QVBoxLayout;
-            row->addLayout(column, 1);
+        auto *pageLayout = new QVBoxLayout(page);
+        auto *sideBySide = new QHBoxLayout;
+        pageLayout->addLayout(sideBySide);
+        for (int c = 0; c < 2; ++c) {
+            columns[p][c] = new QVBoxLayout;
+            sideBySide->addLayout(columns[p][c], 1);
         }
+        columns[p][2] = new QVBoxLayout;
+        pageLayout->addLayout(columns[p][2]);
+        pageLayout->addStretch();
         PageControl1->addTab(page, QString::fromLatin1(kPageCaptions[p]));
     }
 
@@ -300,9 +305,10 @@ TFormOpts1::TFormOpts1(QWidget *parent) : qvn::ui::Form(parent)
 
     FontBtn = NamedButton(PageControl1->widget(EnvelopePage), "FontBtn", QStringLiteral("Font Settings"));
     columns[EnvelopePage][1]->addWidget(FontBtn, 0, Qt::AlignLeft);
-    for (auto &pageColumns : columns)
-        for (QVBoxLayout *column : pageColumns)
-            column->addStretch();
+    for (auto &pageColumns : columns) {
+        pageColumns[0]->addStretch();
+        pageColumns[1]->addStretch();
+    }
 
     NoteLbl = NamedLabel(this, "NoteLbl", QString::fromLatin1(kFormsNote));
     NoteLbl->setWordWrap(true);
@@ -319,6 +325,8 @@ TFormOpts1::TFormOpts1(QWidget *parent) : qvn::ui::Form(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1, 1);
     layout->addLayout(buttons);
+    // Wide enough for the captions of tabs a sixth of the page wide.
+    resize(820, 500);
 
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
