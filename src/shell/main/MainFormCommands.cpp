@@ -22,8 +22,11 @@
 #include "shell/session/Logout.h"
 #include "shell/session/ServerClientCount.h"
 #include "shell/settings/CompSet.h"
+#include "shell/settings/EmailConfig.h"
 #include "shell/settings/FontColors.h"
+#include "shell/settings/FormOpts1.h"
 #include "shell/settings/FormsBackup.h"
+#include "shell/settings/FormsOptions.h"
 #include "shell/settings/PWSetup.h"
 #include "shell/settings/SFontOpts.h"
 #include "shell/start/RunProgram.h"
@@ -103,7 +106,7 @@ void TMainForm::SpeedButton16Click()
 
 void TMainForm::FormsOptions11Click()
 {
-    ShowNotAvailable(QStringLiteral("Forms Setup"));
+    ShowFormsOptions();
 }
 
 void TMainForm::FontsColors1Click()
@@ -119,13 +122,18 @@ void TMainForm::FontsColors1Click()
 
 void TMainForm::PrinterSetup1Click()
 {
+    if (FormSettings.receiptPrinterMode == QLatin1String("Y"))
+        qvn::ui::ShowMessage(QStringLiteral("WARNING: You are in receipt printer mode (forms settings). Changing your "
+                                            "printer now to a receipt printer will not work and the output will not "
+                                            "be correct. To use a receipt printer, it MUST be the default printer "
+                                            "defined in Windows Control Panel."));
     if (PrinSet1)
         qvn::ui::ShowModal(PrinSet1);
 }
 
 void TMainForm::EmailSetupLocal1Click()
 {
-    ShowNotAvailable(QStringLiteral("SMTP Email Setup"));
+    ShowEmailSetup();
 }
 
 void TMainForm::GlobalOptions1Click()

@@ -14,6 +14,8 @@
 #include "shell/main/MainForm.h"
 #include "shell/session/LoginQV.h"
 #include "shell/settings/CompSet.h"
+#include "shell/settings/EmailConfig.h"
+#include "shell/settings/FormOpts1.h"
 #include "shell/settings/PWSetup.h"
 #include "shell/settings/SFontOpts.h"
 #include "shell/settings/SetupPW.h"
@@ -40,6 +42,8 @@ void showStartError(const QString &what)
 
 void CreateRemainingForms(const DataModuleFactory &makeDataModule)
 {
+    // First, so that every sender finds the SMTP settings loaded, whichever window it is started from.
+    EmailConfig = new TEmailConfig(MainForm);
     SFontOpts = new TSFontOpts(MainForm);
     MyMsgBx = new TMyMsgBx(MainForm);
     if (makeDataModule) {
@@ -50,6 +54,7 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     LoginQV = new TLoginQV(MainForm);
     CalForm = new TCalForm(MainForm);
     FindBox = new TFindBox(MainForm);
+    FormOpts1 = new TFormOpts1(MainForm);
     ListWindow = new TListWindow(MainForm);
     TimerForm = new TTimerForm(MainForm);
     ShipWin = new TShipWin(MainForm);
@@ -66,11 +71,13 @@ void DestroyForms()
     // The forms are children of the main window; the data module goes after them, closing the database.
     delete MainForm;
     MainForm = nullptr;
+    EmailConfig = nullptr;
     SFontOpts = nullptr;
     MyMsgBx = nullptr;
     LoginQV = nullptr;
     CalForm = nullptr;
     FindBox = nullptr;
+    FormOpts1 = nullptr;
     ListWindow = nullptr;
     TimerForm = nullptr;
     ShipWin = nullptr;

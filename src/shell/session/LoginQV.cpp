@@ -3,6 +3,8 @@
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FormFont.h"
+#include "platform/ui/NamedControls.h"
+#include "platform/ui/PasswordBox.h"
 #include "shell/settings/FontColors.h"
 
 #include <QFormLayout>
@@ -10,37 +12,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 TLoginQV *LoginQV = nullptr;
-
-namespace {
-
-// The password box shows each typed character as "@".
-class AtPasswordStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '@';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-QLineEdit *edit(QWidget *parent, const char *name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-} // namespace
 
 TLoginQV::TLoginQV(QWidget *parent) : qvn::ui::Form(parent)
 {
@@ -56,12 +33,9 @@ TLoginQV::TLoginQV(QWidget *parent) : qvn::ui::Form(parent)
     loginsheet = new QWidget;
     loginsheet->setObjectName(QStringLiteral("loginsheet"));
     auto *loginForm = new QFormLayout(loginsheet);
-    ulogin = edit(loginsheet, "ulogin", 5);
-    upw = edit(loginsheet, "upw", 20);
-    upw->setEchoMode(QLineEdit::Password);
-    auto *atStyle = new AtPasswordStyle;
-    atStyle->setParent(upw);
-    upw->setStyle(atStyle);
+    ulogin = qvn::ui::NamedEdit(loginsheet, "ulogin", 5);
+    upw = qvn::ui::NamedEdit(loginsheet, "upw", 20);
+    qvn::ui::MakePasswordBox(upw);
     PWNote1 = new QLabel(loginsheet);
     PWNote1->setObjectName(QStringLiteral("PWNote1"));
     loginForm->addRow(QStringLiteral("Your User ID:"), ulogin);
@@ -72,8 +46,8 @@ TLoginQV::TLoginQV(QWidget *parent) : qvn::ui::Form(parent)
     TabSheet2 = new QWidget;
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     auto *serverForm = new QFormLayout(TabSheet2);
-    Serv = edit(TabSheet2, "Serv", 15);
-    NBIP = edit(TabSheet2, "NBIP", 30);
+    Serv = qvn::ui::NamedEdit(TabSheet2, "Serv", 15);
+    NBIP = qvn::ui::NamedEdit(TabSheet2, "NBIP", 30);
     Label4 = new QLabel(QStringLiteral("NOTE: The Server Name and IP Address can be found on the running QV Server "
                                        "program's main screen."),
                         TabSheet2);

@@ -1,5 +1,6 @@
 #include "shell/common/Colors.h"
 #include "shell/settings/SettingsRecords.h"
+#include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -21,15 +22,6 @@ QString fill(int n, char seed)
     for (int i = 0; i < n; ++i)
         s += QLatin1Char(char('A' + (seed + i) % 26));
     return s;
-}
-
-// The bytes of a short text field: length byte, characters, zeros up to n.
-QByteArray shortText(const QByteArray &chars, int n)
-{
-    QByteArray b(1, char(chars.size()));
-    b += chars;
-    b += QByteArray(n - chars.size(), '\0');
-    return b;
 }
 
 bool allZero(const QByteArray &b, int offset, int size)

@@ -1,0 +1,18 @@
+#pragma once
+// Controls made with their system name as objectName, by which tests and other windows find them.
+
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace qvn::ui {
+
+// A text box that takes at most maxLength characters.
+QLineEdit *NamedEdit(QWidget *parent, const char *name, int maxLength);
+QPushButton *NamedButton(QWidget *parent, const char *name, const QString &caption);
+QLabel *NamedLabel(QWidget *parent, const char *name, const QString &caption);
+
+} // namespace qvn::ui
