@@ -3,9 +3,11 @@
 
 #include <QString>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace qvn::ui {
@@ -14,5 +16,7 @@ namespace qvn::ui {
 QLineEdit *NamedEdit(QWidget *parent, const char *name, int maxLength);
 QPushButton *NamedButton(QWidget *parent, const char *name, const QString &caption);
 QLabel *NamedLabel(QWidget *parent, const char *name, const QString &caption);
+QCheckBox *NamedCheckBox(QWidget *parent, const char *name, const QString &caption);
+QRadioButton *NamedRadioButton(QWidget *parent, const char *name, const QString &caption);
 
 } // namespace qvn::ui

@@ -1,6 +1,7 @@
 #include "shell/dialogs/SelTerms.h"
 
 #include "platform/sys/Help.h"
+#include "platform/ui/NamedControls.h"
 #include "shell/session/CompanySettings.h"
 #include "shell/session/DataModule.h"
 
@@ -22,16 +23,11 @@ TSelTerms::TSelTerms(QWidget *parent) : qvn::ui::Form(parent)
     TermsLB->setObjectName(QStringLiteral("TermsLB"));
     TermsLB->setMinimumSize(260, 180);
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    OkBtn = button("OkBtn", QStringLiteral("&Ok"));
+    OkBtn = qvn::ui::NamedButton(this, "OkBtn", QStringLiteral("&Ok"));
     OkBtn->setDefault(true);
-    RefreshBtn = button("RefreshBtn", QStringLiteral("&Refresh"));
-    CancelBtn = button("CancelBtn", QStringLiteral("&Cancel"));
-    HelpBtn = button("HelpBtn", QStringLiteral("Help"));
+    RefreshBtn = qvn::ui::NamedButton(this, "RefreshBtn", QStringLiteral("&Refresh"));
+    CancelBtn = qvn::ui::NamedButton(this, "CancelBtn", QStringLiteral("&Cancel"));
+    HelpBtn = qvn::ui::NamedButton(this, "HelpBtn", QStringLiteral("Help"));
 
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {OkBtn, RefreshBtn, CancelBtn, HelpBtn})

@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/sys/Help.h"
+#include "platform/ui/NamedControls.h"
 #include "shell/common/StartFolder.h"
 #include "shell/dialogs/SelTerms.h"
 #include "shell/session/DataModule.h"
@@ -26,50 +27,12 @@
 
 TCompSet *CompSet = nullptr;
 
-namespace {
-
-QLineEdit *lineEdit(QWidget *parent, const char *name, int width)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(width);
-    return e;
-}
-
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    return c;
-}
-
-QRadioButton *radio(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *r = new QRadioButton(caption, parent);
-    r->setObjectName(QString::fromLatin1(name));
-    return r;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QString yesNoText(bool on)
-{
-    return on ? QStringLiteral("Y") : QStringLiteral("N");
-}
-
-} // namespace
-
 TCompSet::TCompSet(QWidget *parent) : qvn::ui::Form(parent)
 {
     setObjectName(QStringLiteral("CompSet"));
     setWindowTitle(QStringLiteral("Global Setup Options"));
 
-    CName = lineEdit(this, "CName", 35);
+    CName = qvn::ui::NamedEdit(this, "CName", 35);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
 
@@ -81,24 +44,24 @@ TCompSet::TCompSet(QWidget *parent) : qvn::ui::Form(parent)
         QLineEdit **lines[] = {&CAdd1, &CAdd2, &CAdd3, &CAdd4, &ExtraAdd1};
         const char *names[] = {"CAdd1", "CAdd2", "CAdd3", "CAdd4", "ExtraAdd1"};
         for (int i = 0; i < 5; ++i) {
-            *lines[i] = lineEdit(AddressSheet, names[i], 40);
+            *lines[i] = qvn::ui::NamedEdit(AddressSheet, names[i], 40);
             form->addRow(i == 0 ? QStringLiteral("Company Address / Phone:") : QString(), *lines[i]);
         }
-        CalcTaxes = checkBox(AddressSheet, "CalcTaxes", QStringLiteral("Calculate Taxes"));
+        CalcTaxes = qvn::ui::NamedCheckBox(AddressSheet, "CalcTaxes", QStringLiteral("Calculate Taxes"));
         form->addRow(QString(), CalcTaxes);
-        TaxCRate = lineEdit(AddressSheet, "TaxCRate", 6);
+        TaxCRate = qvn::ui::NamedEdit(AddressSheet, "TaxCRate", 6);
         TaxCRate->setToolTip(QStringLiteral("( Example: 8.125 )"));
         auto *rate = new QHBoxLayout;
         rate->addWidget(TaxCRate);
         rate->addWidget(new QLabel(QStringLiteral("( Example: 8.125 )  ( Example: 10.000 )"), AddressSheet));
         form->addRow(QStringLiteral("Tax Rate:"), rate);
-        TaxName = lineEdit(AddressSheet, "TaxName", 10);
+        TaxName = qvn::ui::NamedEdit(AddressSheet, "TaxName", 10);
         form->addRow(QStringLiteral("Tax Heading:"), TaxName);
         form->addRow(new QLabel(QStringLiteral("PO Ship To Address (Your Delivery Address)"), AddressSheet));
         QLineEdit **ships[] = {&POShip1EB, &POShip2EB, &PoShip3EB, &PoShip4EB};
         const char *shipNames[] = {"POShip1EB", "POShip2EB", "PoShip3EB", "PoShip4EB"};
         for (int i = 0; i < 4; ++i) {
-            *ships[i] = lineEdit(AddressSheet, shipNames[i], 40);
+            *ships[i] = qvn::ui::NamedEdit(AddressSheet, shipNames[i], 40);
             form->addRow(QString(), *ships[i]);
         }
     }
@@ -118,8 +81,8 @@ TCompSet::TCompSet(QWidget *parent) : qvn::ui::Form(parent)
         auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,3}")), this);
         for (int i = 0; i < 3; ++i) {
             grid->addWidget(new QLabel(QStringLiteral("Category %1").arg(i + 1), AgingSheet), 0, i + 1);
-            *caps[i] = lineEdit(AgingSheet, capNames[i], 10);
-            *vals[i] = lineEdit(AgingSheet, valNames[i], 3);
+            *caps[i] = qvn::ui::NamedEdit(AgingSheet, capNames[i], 10);
+            *vals[i] = qvn::ui::NamedEdit(AgingSheet, valNames[i], 3);
             (*vals[i])->setValidator(digits);
             grid->addWidget(*caps[i], 1, i + 1);
             grid->addWidget(*vals[i], 2, i + 1);
@@ -132,8 +95,8 @@ TCompSet::TCompSet(QWidget *parent) : qvn::ui::Form(parent)
         DFTerms->setFrameShape(QFrame::Panel);
         DFTerms->setFrameShadow(QFrame::Sunken);
         grid->addWidget(DFTerms, 5, 0, 1, 3);
-        TermsBtn = button(AgingSheet, "TermsBtn", QStringLiteral("Terms"));
-        TermsSetupBtn = button(AgingSheet, "TermsSetupBtn", QStringLiteral("Terms Setup"));
+        TermsBtn = qvn::ui::NamedButton(AgingSheet, "TermsBtn", QStringLiteral("Terms"));
+        TermsSetupBtn = qvn::ui::NamedButton(AgingSheet, "TermsSetupBtn", QStringLiteral("Terms Setup"));
         grid->addWidget(TermsBtn, 5, 3);
         grid->addWidget(TermsSetupBtn, 6, 3);
         grid->setRowStretch(7, 1);
@@ -146,8 +109,8 @@ TCompSet::TCompSet(QWidget *parent) : qvn::ui::Form(parent)
         auto *main = new QGridLayout(GeneralSheet);
         auto *dates = new QGroupBox(QStringLiteral(" Use This Date Format on Invoices "), GeneralSheet);
         auto *dateRow = new QHBoxLayout(dates);
-        MMDDYY = radio(dates, "MMDDYY", QStringLiteral("MM/DD/YY"));
-        DDMMYY = radio(dates, "DDMMYY", QStringLiteral("DD/MM/YY"));
+        MMDDYY = qvn::ui::NamedRadioButton(dates, "MMDDYY", QStringLiteral("MM/DD/YY"));
+        DDMMYY = qvn::ui::NamedRadioButton(dates, "DDMMYY", QStringLiteral("DD/MM/YY"));
         auto *dateGroup = new QButtonGroup(this);
         dateGroup->addButton(MMDDYY);
         dateGroup->addButton(DDMMYY);
@@ -156,25 +119,25 @@ TCompSet::TCompSet(QWidget *parent) : qvn::ui::Form(parent)
         main->addWidget(dates, 0, 0);
 
         auto *audit = new QGroupBox(QStringLiteral("Audit Trail:"), GeneralSheet);
-        CBAudit = checkBox(audit, "CBAudit", QStringLiteral("Require Audit Trail"));
+        CBAudit = qvn::ui::NamedCheckBox(audit, "CBAudit", QStringLiteral("Require Audit Trail"));
         (new QVBoxLayout(audit))->addWidget(CBAudit);
         main->addWidget(audit, 0, 1);
 
         auto *currency = new QGroupBox(QStringLiteral("Currency Setup:"), GeneralSheet);
         auto *currencyForm = new QFormLayout(currency);
-        CurrEB = lineEdit(currency, "CurrEB", 3);
+        CurrEB = qvn::ui::NamedEdit(currency, "CurrEB", 3);
         currencyForm->addRow(QStringLiteral("Currency Symbol:"), CurrEB);
         main->addWidget(currency, 1, 0);
 
         auto *numbers = new QGroupBox(QStringLiteral("Form Number Assignments"), GeneralSheet);
         auto *numberForm = new QFormLayout(numbers);
-        NextIno = lineEdit(numbers, "NextIno", 7);
-        CNxtCustNo = lineEdit(numbers, "CNxtCustNo", 6);
-        ACBillAdd = checkBox(numbers, "ACBillAdd", QStringLiteral("Auto-copy Billing Address to Shipping"));
-        NextPONo = lineEdit(numbers, "NextPONo", 7);
-        NextRecvNo = lineEdit(numbers, "NextRecvNo", 7);
-        NextVendorNo = lineEdit(numbers, "NextVendorNo", 7);
-        CBCopyVBill = checkBox(numbers, "CBCopyVBill", QStringLiteral("Auto-copy billing Address to Shipping"));
+        NextIno = qvn::ui::NamedEdit(numbers, "NextIno", 7);
+        CNxtCustNo = qvn::ui::NamedEdit(numbers, "CNxtCustNo", 6);
+        ACBillAdd = qvn::ui::NamedCheckBox(numbers, "ACBillAdd", QStringLiteral("Auto-copy Billing Address to Shipping"));
+        NextPONo = qvn::ui::NamedEdit(numbers, "NextPONo", 7);
+        NextRecvNo = qvn::ui::NamedEdit(numbers, "NextRecvNo", 7);
+        NextVendorNo = qvn::ui::NamedEdit(numbers, "NextVendorNo", 7);
+        CBCopyVBill = qvn::ui::NamedCheckBox(numbers, "CBCopyVBill", QStringLiteral("Auto-copy billing Address to Shipping"));
         numberForm->addRow(QStringLiteral("Last Invoice Number:"), NextIno);
         numberForm->addRow(QStringLiteral("Last Customer Number:"), CNxtCustNo);
         numberForm->addRow(QString(), ACBillAdd);
@@ -186,7 +149,7 @@ TCompSet::TCompSet(QWidget *parent) : qvn::ui::Form(parent)
 
         ServerLabel = new QLabel(GeneralSheet);
         ServerLabel->setObjectName(QStringLiteral("ServerLabel"));
-        CBServStart = checkBox(GeneralSheet, "CBServStart", QStringLiteral("Start Server Automatically"));
+        CBServStart = qvn::ui::NamedCheckBox(GeneralSheet, "CBServStart", QStringLiteral("Start Server Automatically"));
         // Ticked when the window is first made: a workstation without the server program saves it so.
         CBServStart->setChecked(true);
         auto *server = new QVBoxLayout;
@@ -205,12 +168,12 @@ TCompSet::TCompSet(QWidget *parent) : qvn::ui::Form(parent)
         QLineEdit **sales[] = {&SM1, &SM2, &SM3, &SM4};
         QLineEdit **po[] = {&POSM1, &POSM2, &POSM3, &POSM4};
         for (int i = 0; i < 4; ++i) {
-            *sales[i] = lineEdit(SalesSheet, QStringLiteral("SM%1").arg(i + 1).toLatin1().constData(), 78);
+            *sales[i] = qvn::ui::NamedEdit(SalesSheet, QStringLiteral("SM%1").arg(i + 1).toLatin1().constData(), 78);
             main->addWidget(*sales[i]);
         }
         main->addWidget(new QLabel(QStringLiteral("Enter a message to appear on your PO's:"), SalesSheet));
         for (int i = 0; i < 4; ++i) {
-            *po[i] = lineEdit(SalesSheet, QStringLiteral("POSM%1").arg(i + 1).toLatin1().constData(), 78);
+            *po[i] = qvn::ui::NamedEdit(SalesSheet, QStringLiteral("POSM%1").arg(i + 1).toLatin1().constData(), 78);
             main->addWidget(*po[i]);
         }
         main->addStretch();
@@ -223,9 +186,9 @@ TCompSet::TCompSet(QWidget *parent) : qvn::ui::Form(parent)
         auto *main = new QVBoxLayout(BarCodeSheet);
         auto *types = new QGroupBox(QStringLiteral("  Bar Code Output Type  "), BarCodeSheet);
         auto *typeRows = new QVBoxLayout(types);
-        BC1 = radio(types, "BC1", QStringLiteral("Code 39  (best choice)"));
-        BC2 = radio(types, "BC2", QStringLiteral("UPC - Version A"));
-        BCEan13 = radio(types, "BCEan13", QStringLiteral("EAN-13"));
+        BC1 = qvn::ui::NamedRadioButton(types, "BC1", QStringLiteral("Code 39  (best choice)"));
+        BC2 = qvn::ui::NamedRadioButton(types, "BC2", QStringLiteral("UPC - Version A"));
+        BCEan13 = qvn::ui::NamedRadioButton(types, "BCEan13", QStringLiteral("EAN-13"));
         auto *typeGroup = new QButtonGroup(this);
         for (QRadioButton *r : {BC1, BC2, BCEan13}) {
             typeGroup->addButton(r);
@@ -239,11 +202,11 @@ TCompSet::TCompSet(QWidget *parent) : qvn::ui::Form(parent)
         caution->setWordWrap(true);
         typeRows->addWidget(caution);
         main->addWidget(types);
-        BCOnInv = checkBox(BarCodeSheet, "BCOnInv", QStringLiteral("Print Product Bar Codes on Invoices/Receipts"));
-        BCOnPo = checkBox(BarCodeSheet, "BCOnPo", QStringLiteral("Print Product Bar Codes on PO's"));
-        BCIno = checkBox(BarCodeSheet, "BCIno", QStringLiteral("Bar Code Invoice/Receipt Numbers"));
-        BCPOno = checkBox(BarCodeSheet, "BCPOno", QStringLiteral("Bar Code PO Numbers"));
-        BCOnLBL = checkBox(BarCodeSheet, "BCOnLBL", QStringLiteral("Print Bar Codes on Product Labels (Label Wizard)"));
+        BCOnInv = qvn::ui::NamedCheckBox(BarCodeSheet, "BCOnInv", QStringLiteral("Print Product Bar Codes on Invoices/Receipts"));
+        BCOnPo = qvn::ui::NamedCheckBox(BarCodeSheet, "BCOnPo", QStringLiteral("Print Product Bar Codes on PO's"));
+        BCIno = qvn::ui::NamedCheckBox(BarCodeSheet, "BCIno", QStringLiteral("Bar Code Invoice/Receipt Numbers"));
+        BCPOno = qvn::ui::NamedCheckBox(BarCodeSheet, "BCPOno", QStringLiteral("Bar Code PO Numbers"));
+        BCOnLBL = qvn::ui::NamedCheckBox(BarCodeSheet, "BCOnLBL", QStringLiteral("Print Bar Codes on Product Labels (Label Wizard)"));
         for (QCheckBox *c : {BCOnInv, BCOnPo, BCIno, BCPOno, BCOnLBL})
             main->addWidget(c);
         main->addStretch();
@@ -255,10 +218,10 @@ TCompSet::TCompSet(QWidget *parent) : qvn::ui::Form(parent)
     PageControl1->addTab(SalesSheet, QStringLiteral("Sales Message"));
     PageControl1->addTab(BarCodeSheet, QStringLiteral("Bar Codes"));
 
-    SaveBtn = button(this, "SaveBtn", QStringLiteral("&Save"));
+    SaveBtn = qvn::ui::NamedButton(this, "SaveBtn", QStringLiteral("&Save"));
     SaveBtn->setDefault(true);
-    CancelBtn = button(this, "CancelBtn", QStringLiteral("&Cancel"));
-    HelpBtn = button(this, "HelpBtn", QStringLiteral("Help"));
+    CancelBtn = qvn::ui::NamedButton(this, "CancelBtn", QStringLiteral("&Cancel"));
+    HelpBtn = qvn::ui::NamedButton(this, "HelpBtn", QStringLiteral("Help"));
     auto *name = new QFormLayout;
     name->addRow(QStringLiteral("Company Name:"), CName);
     auto *buttons = new QHBoxLayout;

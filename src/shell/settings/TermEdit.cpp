@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/sys/Help.h"
+#include "platform/ui/NamedControls.h"
 #include "platform/ui/TableModel.h"
 #include "shell/session/DataModule.h"
 #include "shell/settings/PaymentTerms.h"
@@ -29,17 +30,12 @@ TTermEdit::TTermEdit(QWidget *parent) : qvn::ui::Form(parent)
     DBGrid1->verticalHeader()->hide();
     DBGrid1->setMinimumSize(320, 200);
 
-    auto button = [this](const char *name, const QString &caption) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    AddBtn = button("AddBtn", QStringLiteral("Add"));
-    DeleteBtn = button("DeleteBtn", QStringLiteral("Delete"));
-    EditBtn = button("EditBtn", QStringLiteral("Edit"));
-    CloseBtn = button("CloseBtn", QStringLiteral("&Close"));
-    HelpBtn = button("HelpBtn", QStringLiteral("Help"));
-    OkBtn = button("OkBtn", QStringLiteral("Ok"));
+    AddBtn = qvn::ui::NamedButton(this, "AddBtn", QStringLiteral("Add"));
+    DeleteBtn = qvn::ui::NamedButton(this, "DeleteBtn", QStringLiteral("Delete"));
+    EditBtn = qvn::ui::NamedButton(this, "EditBtn", QStringLiteral("Edit"));
+    CloseBtn = qvn::ui::NamedButton(this, "CloseBtn", QStringLiteral("&Close"));
+    HelpBtn = qvn::ui::NamedButton(this, "HelpBtn", QStringLiteral("Help"));
+    OkBtn = qvn::ui::NamedButton(this, "OkBtn", QStringLiteral("Ok"));
 
     Prompt = new QLabel(this);
     Prompt->setObjectName(QStringLiteral("Prompt"));

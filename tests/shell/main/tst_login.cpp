@@ -214,27 +214,10 @@ void TestLogin::refusals_data()
     QTest::addColumn<int>("type");
 
     const QString pw = QString::fromLatin1(kAdminPassword);
-    QTest::newRow("unknown login") << "NOONE" << pw << "N"
-                                   << "0"
-                                   << "N" << QString::fromLatin1(kLoginNotFoundText) << "Your Login"
-                                   << int(qvn::ui::MsgType::Information);
-    QTest::newRow("logged in at another workstation")
-        << "ADMIN" << pw << "Y" << QString::number(qvn::sys::GetSystemDriveSerial() ^ 0x5a5a) << "N"
-        << QString::fromLatin1(kAlreadyLoggedInText) << "User Already Logged In" << int(qvn::ui::MsgType::Error);
-    QTest::newRow("wrong password") << "ADMIN"
-                                    << "sesame-42"
-                                    << "N"
-                                    << "0"
-                                    << "N"
-                                    << "Your password is not valid."
-                                    << "Password" << int(qvn::ui::MsgType::Error);
-    QTest::newRow("no password") << "ADMIN"
-                                 << ""
-                                 << "N"
-                                 << "0"
-                                 << "N"
-                                 << "Your password is not valid."
-                                 << "Password" << int(qvn::ui::MsgType::Error);
+    QTest::newRow("unknown login") << "NOONE" << pw << "N" << "0" << "N" << QString::fromLatin1(kLoginNotFoundText) << "Your Login" << int(qvn::ui::MsgType::Information);
+    QTest::newRow("logged in at another workstation") << "ADMIN" << pw << "Y" << QString::number(qvn::sys::GetSystemDriveSerial() ^ 0x5a5a) << "N" << QString::fromLatin1(kAlreadyLoggedInText) << "User Already Logged In" << int(qvn::ui::MsgType::Error);
+    QTest::newRow("wrong password") << "ADMIN" << "sesame-42" << "N" << "0" << "N" << "Your password is not valid." << "Password" << int(qvn::ui::MsgType::Error);
+    QTest::newRow("no password") << "ADMIN" << "" << "N" << "0" << "N" << "Your password is not valid." << "Password" << int(qvn::ui::MsgType::Error);
 }
 
 void TestLogin::refusals()

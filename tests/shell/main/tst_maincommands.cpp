@@ -160,116 +160,30 @@ void TestMainCommands::gate_data()
     QTest::addColumn<QString>("caption");   // of its not-available message; empty: it does its own work
 
     const QString tools = QStringLiteral("You are not authorized to access the system tools.");
-    QTest::newRow("Customers") << "SpeedButton1"
-                               << ""
-                               << ""
-                               << ""
-                               << "Customers";
-    QTest::newRow("Products") << "Products1"
-                              << ""
-                              << ""
-                              << ""
-                              << "Products";
-    QTest::newRow("Invoices") << "InvButn"
-                              << ""
-                              << ""
-                              << ""
-                              << "Invoices";
-    QTest::newRow("Payments") << "PmtBytn"
-                              << "6"
-                              << "You are not authorized to access the Payment Wizard."
-                              << ""
-                              << "Payment Wizard";
-    QTest::newRow("Reports") << "ReportBTN"
-                             << "5"
-                             << "You are not authorized to access the Report Wizard."
-                             << ""
-                             << "Report Wizard";
-    QTest::newRow("Vendors") << "button2"
-                             << ""
-                             << ""
-                             << ""
-                             << "Vendors";
-    QTest::newRow("Purchase orders") << "PurchaseOrders1"
-                                     << ""
-                                     << ""
-                                     << ""
-                                     << "Purchase Orders";
-    QTest::newRow("Receivers") << "RecvgWizard"
-                               << ""
-                               << ""
-                               << ""
-                               << "Receivers";
-    QTest::newRow("Forms setup") << "FormsOptions11"
-                                 << "2"
-                                 << "You are not authorized to access the forms settings."
-                                 << ""
-                                 << "";
-    QTest::newRow("Fonts and colours") << "FontsColors1"
-                                       << "2"
-                                       << "You are not authorized to access the forms settings."
-                                       << ""
-                                       << "";
-    QTest::newRow("Global options") << "GlobalOptions1"
-                                    << "8"
-                                    << "You are not authorized to access the Global Settings."
-                                    << "Global System Settings"
-                                    << "";
-    QTest::newRow("Users") << "UserSetupPasswords1"
-                           << "9"
-                           << "You are not authorized to access the passwords."
-                           << ""
-                           << "";
-    QTest::newRow("Label wizard") << "Lbls"
-                                  << "7" << tools << ""
-                                  << "Label Wizard";
-    QTest::newRow("Letter wizard") << "LetterWizard1"
-                                   << "7" << tools << ""
-                                   << "Letter Wizard";
-    QTest::newRow("Aging") << "AgingBtn"
-                           << ""
-                           << ""
-                           << ""
-                           << "Aging Calculation";
-    QTest::newRow("Repeat billing") << "RepeatBtn"
-                                    << "7" << tools << "Repeat Billing Wizard"
-                                    << "Repeat Billing Wizard";
-    QTest::newRow("Interest") << "InterestWizard1"
-                              << "7" << tools << "Interest Wizard"
-                              << "Interest Wizard";
-    QTest::newRow("Price change") << "PriceChangeWizard1"
-                                  << "7" << tools << "Price Change Wizard"
-                                  << "Price Change Wizard";
-    QTest::newRow("Delete old invoices") << "DeleteOldPaidInvoices1"
-                                         << ""
-                                         << ""
-                                         << "Delete Old Invoices"
-                                         << "Delete Old Invoices";
-    QTest::newRow("Delete old POs") << "DeleteOldPurchaseOrders1"
-                                    << ""
-                                    << ""
-                                    << "Delete Old Purchase Orders"
-                                    << "Delete Old Purchase Orders";
-    QTest::newRow("Rebuild") << "DataBaseRepair1"
-                             << "9"
-                             << "You are not authorized to rebuild the data files."
-                             << "Rebuild Data Files"
-                             << "Rebuild Data Files";
-    QTest::newRow("Stockwright conversion") << "SingleUserConversionUtility1"
-                                            << "9"
-                                            << "You are not authorized to convert data files."
-                                            << "Conversion Utility"
-                                            << "";
-    QTest::newRow("Tallywright conversion") << "TallywrightPro4ConversionUtility1"
-                                            << "9"
-                                            << "You are not authorized to convert data files."
-                                            << "Tallywright Conversion Utility"
-                                            << "";
-    QTest::newRow("About") << "About1"
-                           << ""
-                           << ""
-                           << ""
-                           << "About";
+    QTest::newRow("Customers") << "SpeedButton1" << "" << "" << "" << "Customers";
+    QTest::newRow("Products") << "Products1" << "" << "" << "" << "Products";
+    QTest::newRow("Invoices") << "InvButn" << "" << "" << "" << "Invoices";
+    QTest::newRow("Payments") << "PmtBytn" << "6" << "You are not authorized to access the Payment Wizard." << "" << "Payment Wizard";
+    QTest::newRow("Reports") << "ReportBTN" << "5" << "You are not authorized to access the Report Wizard." << "" << "Report Wizard";
+    QTest::newRow("Vendors") << "button2" << "" << "" << "" << "Vendors";
+    QTest::newRow("Purchase orders") << "PurchaseOrders1" << "" << "" << "" << "Purchase Orders";
+    QTest::newRow("Receivers") << "RecvgWizard" << "" << "" << "" << "Receivers";
+    QTest::newRow("Forms setup") << "FormsOptions11" << "2" << "You are not authorized to access the forms settings." << "" << "";
+    QTest::newRow("Fonts and colours") << "FontsColors1" << "2" << "You are not authorized to access the forms settings." << "" << "";
+    QTest::newRow("Global options") << "GlobalOptions1" << "8" << "You are not authorized to access the Global Settings." << "Global System Settings" << "";
+    QTest::newRow("Users") << "UserSetupPasswords1" << "9" << "You are not authorized to access the passwords." << "" << "";
+    QTest::newRow("Label wizard") << "Lbls" << "7" << tools << "" << "Label Wizard";
+    QTest::newRow("Letter wizard") << "LetterWizard1" << "7" << tools << "" << "Letter Wizard";
+    QTest::newRow("Aging") << "AgingBtn" << "" << "" << "" << "Aging Calculation";
+    QTest::newRow("Repeat billing") << "RepeatBtn" << "7" << tools << "Repeat Billing Wizard" << "Repeat Billing Wizard";
+    QTest::newRow("Interest") << "InterestWizard1" << "7" << tools << "Interest Wizard" << "Interest Wizard";
+    QTest::newRow("Price change") << "PriceChangeWizard1" << "7" << tools << "Price Change Wizard" << "Price Change Wizard";
+    QTest::newRow("Delete old invoices") << "DeleteOldPaidInvoices1" << "" << "" << "Delete Old Invoices" << "Delete Old Invoices";
+    QTest::newRow("Delete old POs") << "DeleteOldPurchaseOrders1" << "" << "" << "Delete Old Purchase Orders" << "Delete Old Purchase Orders";
+    QTest::newRow("Rebuild") << "DataBaseRepair1" << "9" << "You are not authorized to rebuild the data files." << "Rebuild Data Files" << "Rebuild Data Files";
+    QTest::newRow("Stockwright conversion") << "SingleUserConversionUtility1" << "9" << "You are not authorized to convert data files." << "Conversion Utility" << "";
+    QTest::newRow("Tallywright conversion") << "TallywrightPro4ConversionUtility1" << "9" << "You are not authorized to convert data files." << "Tallywright Conversion Utility" << "";
+    QTest::newRow("About") << "About1" << "" << "" << "" << "About";
 }
 
 void TestMainCommands::gate()

@@ -210,44 +210,21 @@ void TestCompanyOptions::checks_data()
     const QStringList shown{"1000", "1000", "1000", "1000", "1000"};
     const QStringList days{"30", "60", "90"};
     QTest::newRow("all good") << "Acme" << days << shown << true << QStringList{} << OptionsTab::AddressTaxes << "";
-    QTest::newRow("no name") << "  " << days << shown << false << QStringList{"Invalid Company Name"}
-                             << OptionsTab::AddressTaxes << "CName";
-    QTest::newRow("third only one above second")
-        << "Acme" << QStringList{"30", "60", "61"} << shown << false << QStringList{"Aging Category 3"}
-        << OptionsTab::AgingTerms << "CAVal3";
-    QTest::newRow("third two above second")
-        << "Acme" << QStringList{"30", "60", "62"} << shown << true << QStringList{} << OptionsTab::AddressTaxes << "";
-    QTest::newRow("second not above first") << "Acme" << QStringList{"60", "60", "90"} << shown << false
-                                            << QStringList{"Aging Category 2"} << OptionsTab::AgingTerms << "CAVal2";
-    QTest::newRow("all empty become 0") << "Acme" << QStringList{"", "", ""} << shown << false
-                                        << QStringList{"Aging Category 2", "Aging Category 3"} << OptionsTab::AgingTerms
-                                        << "CAVal3";
-    QTest::newRow("aging and invoice refused together")
-        << "Acme" << QStringList{"30", "60", "61"} << QStringList{"1", "1000", "1000", "1000", "1000"} << false
-        << QStringList{"Aging Category 3", "Next Invoice Number"} << OptionsTab::General << "NextIno";
-    QTest::newRow("invoice too short") << "Acme" << days << QStringList{" 9 ", "1000", "1000", "1000", "1000"} << false
-                                       << QStringList{"Next Invoice Number"} << OptionsTab::General << "NextIno";
-    QTest::newRow("invoice not a number")
-        << "Acme" << days << QStringList{"12a4", "1000", "1000", "1000", "1000"} << false
-        << QStringList{"Next Invoice Number"} << OptionsTab::General << "NextIno";
-    QTest::newRow("customer one digit") << "Acme" << days << QStringList{"1000", "7", "1000", "1000", "1000"} << false
-                                        << QStringList{"Next Customer Number"} << OptionsTab::General << "CNxtCustNo";
-    QTest::newRow("customer not a number")
-        << "Acme" << days << QStringList{"1000", "x100", "1000", "1000", "1000"} << false
-        << QStringList{"Next Customer Number"} << OptionsTab::General << "CNxtCustNo";
-    QTest::newRow("customer number taken")
-        << "Acme" << days << QStringList{"1000", "2005", "1000", "1000", "1000"} << false
-        << QStringList{"Next Customer Number"} << OptionsTab::General << "CNxtCustNo";
-    QTest::newRow("invoice below the one in use")
-        << "Acme" << days << QStringList{"999", "1000", "1000", "1000", "1000"} << false
-        << QStringList{"Next Invoice Number"} << OptionsTab::General << "NextIno";
-    QTest::newRow("vendor below the one in use")
-        << "Acme" << days << QStringList{"1000", "1000", "1000", "1000", "20"} << false
-        << QStringList{"Next Vendor Number"} << OptionsTab::General << "NextVendorNo";
-    QTest::newRow("PO not a number") << "Acme" << days << QStringList{"1000", "1000", "P1", "1000", "1000"} << false
-                                     << QStringList{"Next PO Number"} << OptionsTab::General << "NextPONo";
-    QTest::newRow("receiver raised") << "Acme" << days << QStringList{"1000", "1000", "1000", "5000", "1000"} << true
-                                     << QStringList{} << OptionsTab::AddressTaxes << "";
+    QTest::newRow("no name") << "  " << days << shown << false << QStringList{"Invalid Company Name"} << OptionsTab::AddressTaxes << "CName";
+    QTest::newRow("third only one above second") << "Acme" << QStringList{"30", "60", "61"} << shown << false << QStringList{"Aging Category 3"} << OptionsTab::AgingTerms << "CAVal3";
+    QTest::newRow("third two above second") << "Acme" << QStringList{"30", "60", "62"} << shown << true << QStringList{} << OptionsTab::AddressTaxes << "";
+    QTest::newRow("second not above first") << "Acme" << QStringList{"60", "60", "90"} << shown << false << QStringList{"Aging Category 2"} << OptionsTab::AgingTerms << "CAVal2";
+    QTest::newRow("all empty become 0") << "Acme" << QStringList{"", "", ""} << shown << false << QStringList{"Aging Category 2", "Aging Category 3"} << OptionsTab::AgingTerms << "CAVal3";
+    QTest::newRow("aging and invoice refused together") << "Acme" << QStringList{"30", "60", "61"} << QStringList{"1", "1000", "1000", "1000", "1000"} << false << QStringList{"Aging Category 3", "Next Invoice Number"} << OptionsTab::General << "NextIno";
+    QTest::newRow("invoice too short") << "Acme" << days << QStringList{" 9 ", "1000", "1000", "1000", "1000"} << false << QStringList{"Next Invoice Number"} << OptionsTab::General << "NextIno";
+    QTest::newRow("invoice not a number") << "Acme" << days << QStringList{"12a4", "1000", "1000", "1000", "1000"} << false << QStringList{"Next Invoice Number"} << OptionsTab::General << "NextIno";
+    QTest::newRow("customer one digit") << "Acme" << days << QStringList{"1000", "7", "1000", "1000", "1000"} << false << QStringList{"Next Customer Number"} << OptionsTab::General << "CNxtCustNo";
+    QTest::newRow("customer not a number") << "Acme" << days << QStringList{"1000", "x100", "1000", "1000", "1000"} << false << QStringList{"Next Customer Number"} << OptionsTab::General << "CNxtCustNo";
+    QTest::newRow("customer number taken") << "Acme" << days << QStringList{"1000", "2005", "1000", "1000", "1000"} << false << QStringList{"Next Customer Number"} << OptionsTab::General << "CNxtCustNo";
+    QTest::newRow("invoice below the one in use") << "Acme" << days << QStringList{"999", "1000", "1000", "1000", "1000"} << false << QStringList{"Next Invoice Number"} << OptionsTab::General << "NextIno";
+    QTest::newRow("vendor below the one in use") << "Acme" << days << QStringList{"1000", "1000", "1000", "1000", "20"} << false << QStringList{"Next Vendor Number"} << OptionsTab::General << "NextVendorNo";
+    QTest::newRow("PO not a number") << "Acme" << days << QStringList{"1000", "1000", "P1", "1000", "1000"} << false << QStringList{"Next PO Number"} << OptionsTab::General << "NextPONo";
+    QTest::newRow("receiver raised") << "Acme" << days << QStringList{"1000", "1000", "1000", "5000", "1000"} << true << QStringList{} << OptionsTab::AddressTaxes << "";
 }
 
 void TestCompanyOptions::checks()

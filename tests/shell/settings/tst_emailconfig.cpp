@@ -110,26 +110,21 @@ void TestEmailConfig::checks_data()
     const QString badServer = QString::fromLatin1(kBadSmtpServerText);
     const QString noLogin = QString::fromLatin1(kLoginMissingText);
     const QString noPassword = QString::fromLatin1(kPasswordMissingText);
-    QTest::newRow("all good") << settings("me@example.com", "smtp.example.com", "25", false) << SmtpBox::None
-                              << QString();
+    QTest::newRow("all good") << settings("me@example.com", "smtp.example.com", "25", false) << SmtpBox::None << QString();
     QTest::newRow("@ in position 2") << settings("a@bc.d", "mx", "25", false) << SmtpBox::None << QString();
     QTest::newRow("starts with @") << settings("@a.b", "mx", "25", false) << SmtpBox::ReturnAddress << badFrom;
-    QTest::newRow("blanks before @ are cut first")
-        << settings("  @a.b", "mx", "25", false) << SmtpBox::ReturnAddress << badFrom;
+    QTest::newRow("blanks before @ are cut first") << settings("  @a.b", "mx", "25", false) << SmtpBox::ReturnAddress << badFrom;
     QTest::newRow("only dot before @") << settings("a.b@c", "mx", "25", false) << SmtpBox::None << QString();
     QTest::newRow("no dot") << settings("ab@cd", "mx", "25", false) << SmtpBox::ReturnAddress << badFrom;
     QTest::newRow("dot first") << settings(".a@b.c", "mx", "25", false) << SmtpBox::ReturnAddress << badFrom;
     QTest::newRow("address before server") << settings("", "", "", false) << SmtpBox::ReturnAddress << badFrom;
     QTest::newRow("server of one character") << settings("a@b.c", " x ", "25", false) << SmtpBox::Server << badServer;
-    QTest::newRow("port blank") << settings("a@b.c", "mx", "  ", false) << SmtpBox::Port
-                                << QString::fromLatin1(kBadPortText);
+    QTest::newRow("port blank") << settings("a@b.c", "mx", "  ", false) << SmtpBox::Port << QString::fromLatin1(kBadPortText);
     QTest::newRow("port of letters passes") << settings("a@b.c", "mx", "ab", false) << SmtpBox::None << QString();
     QTest::newRow("login needed") << settings("a@b.c", "mx", "25", true, " a ", "pw") << SmtpBox::UserLogin << noLogin;
-    QTest::newRow("password needed") << settings("a@b.c", "mx", "25", true, "me", "p") << SmtpBox::Password
-                                     << noPassword;
+    QTest::newRow("password needed") << settings("a@b.c", "mx", "25", true, "me", "p") << SmtpBox::Password << noPassword;
     QTest::newRow("login before password") << settings("a@b.c", "mx", "25", true) << SmtpBox::UserLogin << noLogin;
-    QTest::newRow("no authentication, no login")
-        << settings("a@b.c", "mx", "25", false, "", "") << SmtpBox::None << QString();
+    QTest::newRow("no authentication, no login") << settings("a@b.c", "mx", "25", false, "", "") << SmtpBox::None << QString();
 }
 
 void TestEmailConfig::checks()
@@ -252,16 +247,11 @@ void TestEmailConfig::dialogRefusesAndFocusesTheBox_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("message");
-    QTest::newRow("return address") << "Edit3"
-                                    << "nobody" << QString::fromLatin1(kBadReturnAddressText);
-    QTest::newRow("server") << "Edit1"
-                            << "x" << QString::fromLatin1(kBadSmtpServerText);
-    QTest::newRow("port") << "Edit2"
-                          << "" << QString::fromLatin1(kBadPortText);
-    QTest::newRow("login") << "Edit5"
-                           << "" << QString::fromLatin1(kLoginMissingText);
-    QTest::newRow("password") << "Edit6"
-                              << "" << QString::fromLatin1(kPasswordMissingText);
+    QTest::newRow("return address") << "Edit3" << "nobody" << QString::fromLatin1(kBadReturnAddressText);
+    QTest::newRow("server") << "Edit1" << "x" << QString::fromLatin1(kBadSmtpServerText);
+    QTest::newRow("port") << "Edit2" << "" << QString::fromLatin1(kBadPortText);
+    QTest::newRow("login") << "Edit5" << "" << QString::fromLatin1(kLoginMissingText);
+    QTest::newRow("password") << "Edit6" << "" << QString::fromLatin1(kPasswordMissingText);
 }
 
 void TestEmailConfig::dialogRefusesAndFocusesTheBox()

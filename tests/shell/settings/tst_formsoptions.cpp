@@ -242,167 +242,86 @@ void TestFormsOptions::boxToRecord_data()
     QTest::addColumn<int>("offset");
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray on("\x01", 1);
-    QTest::newRow("Vertical Lines") << "VertLinesCB"
-                                    << "tick" << false << 0 << on;
-    QTest::newRow("Horizontal Lines") << "HorzLinesCB"
-                                      << "tick" << false << 1 << on;
-    QTest::newRow("Line Widths") << "LineWidthEd"
-                                 << "3" << false << 2 << shortText("3", 1);
-    QTest::newRow("Line Widths blank") << "LineWidthEd"
-                                       << "" << false << 2 << shortText("1", 1);
-    QTest::newRow("Box around statements") << "BoxStmtCB"
-                                           << "tick" << false << 4 << on;
-    QTest::newRow("Box around invoices") << "BoxInvCB"
-                                         << "tick" << false << 5 << on;
-    QTest::newRow("Customer Aging") << "AgingCB"
-                                    << "tick" << false << 6 << on;
-    QTest::newRow("Use Shading") << "ShadingCB"
-                                 << "tick" << false << 7 << on;
-    QTest::newRow("Letterhead Style") << "LetterheadCB"
-                                      << "tick" << false << 8 << on;
-    QTest::newRow("Sales Message") << "SalesMsgCB"
-                                   << "tick" << false << 9 << on;
-    QTest::newRow("Print Product Codes on Invoices") << "InvProdCodesCB"
-                                                     << "tick" << false << 10 << on;
-    QTest::newRow("Move down totals") << "MoveTotalsCB"
-                                      << "tick" << false << 11 << on;
-    QTest::newRow("Box Top") << "BoxTopEd"
-                             << "8" << false << 12 << shortText("8", 2);
-    QTest::newRow("Box Top blank") << "BoxTopEd"
-                                   << "" << false << 12 << shortText("10", 2);
-    QTest::newRow("Top Margin") << "TopMarginEd"
-                                << "04" << false << 15 << shortText("04", 2);
-    QTest::newRow("Top Margin has no default") << "TopMarginEd"
-                                               << "" << false << 15 << shortText("", 2);
-    QTest::newRow("Left Margin") << "LeftMarginEd"
-                                 << "7" << false << 18 << shortText("7", 2);
-    QTest::newRow("Print bitmap logo") << "BitmapCB"
-                                       << "tick" << false << 21 << on;
-    QTest::newRow("Line Style solid") << "LineStyleCB"
-                                      << "solid" << false << 273 << shortText("L", 1);
-    QTest::newRow("Line Style dots") << "LineStyleCB"
-                                     << "dots" << false << 273 << shortText("D", 1);
-    QTest::newRow("shading spacing") << "ShadeSpacingEd"
-                                     << "12" << false << 275 << shortText("12", 2);
-    QTest::newRow("shading spacing blank") << "ShadeSpacingEd"
-                                           << " " << false << 275 << shortText("8", 2);
-    QTest::newRow("shading spacing trimmed") << "ShadeSpacingEd"
-                                             << " 7" << false << 275 << shortText("7", 2);
-    QTest::newRow("move addresses") << "MoveAddrEd"
-                                    << "125" << false << 278 << shortText("125", 10);
-    QTest::newRow("move addresses blank") << "MoveAddrEd"
-                                          << "" << false << 278 << shortText("0", 10);
-    QTest::newRow("move addresses trimmed") << "MoveAddrEd"
-                                            << " 5 " << false << 278 << shortText("5", 10);
-    QTest::newRow("no company address") << "NoCompanyCB"
-                                        << "tick" << false << 289 << shortText("Y", 1);
-    QTest::newRow("company address") << "NoCompanyCB"
-                                     << "" << false << 289 << shortText("N", 1);
-    QTest::newRow("Max Lines") << "MaxLinesEd"
-                               << "25" << false << 291 << shortText("25", 2);
-    QTest::newRow("Max Lines blank") << "MaxLinesEd"
-                                     << "" << false << 291 << shortText("10", 2);
-    QTest::newRow("Invoices caption as typed") << "InvCaptionEd"
-                                               << " INVOICE " << false << 294 << shortText(" INVOICE ", 25);
-    QTest::newRow("Statements caption") << "StmtCaptionEd"
-                                        << "STATEMENT" << false << 320 << shortText("STATEMENT", 25);
-    QTest::newRow("Packing Slip caption") << "PackCaptionEd"
-                                          << "SLIP" << false << 346 << shortText("SLIP", 25);
-    QTest::newRow("File copy caption") << "FileCaptionEd"
-                                       << "COPY" << false << 372 << shortText("COPY", 25);
-    QTest::newRow("Product Code heading") << "ProdCodeHdEd"
-                                          << "Item" << false << 398 << shortText("Item", 15);
-    QTest::newRow("Quantity heading") << "QtyHdEd"
-                                      << "Qty" << false << 414 << shortText("Qty", 15);
-    QTest::newRow("Description heading") << "DescHdEd"
-                                         << "What" << false << 430 << shortText("What", 32);
-    QTest::newRow("Unit Cost heading") << "UnitCostHdEd"
-                                       << "Each" << false << 463 << shortText("Each", 15);
-    QTest::newRow("Extention heading") << "ExtHdEd"
-                                       << "Total" << false << 479 << shortText("Total", 15);
-    QTest::newRow("Statement Note") << "StmtNoteEd"
-                                    << "Thanks" << false << 506 << shortText("Thanks", 80);
-    QTest::newRow("Shipping Caption") << "ShipCaptionEd"
-                                      << "Deliver to" << false << 587 << shortText("Deliver to", 25);
-    QTest::newRow("printer selection") << "PrinterDlgCB"
-                                       << "tick" << false << 613 << shortText("Y", 1);
-    QTest::newRow("product codes on PO's") << "POProdCodesCB"
-                                           << "tick" << false << 615 << shortText("Y", 1);
-    QTest::newRow("default quantity") << "DefQtyEd"
-                                      << "2.5" << false << 617 << shortText("2.5", 9);
-    QTest::newRow("envelope spacing") << "EnvLineSpacingEd"
-                                      << "95" << false << 627 << shortText("95", 3);
-    QTest::newRow("envelope spacing blank") << "EnvLineSpacingEd"
-                                            << "" << false << 627 << shortText("100", 3);
-    QTest::newRow("envelope left") << "EnvLeftMarginEd"
-                                   << "150" << false << 631 << shortText("150", 4);
-    QTest::newRow("envelope left blank") << "EnvLeftMarginEd"
-                                         << "" << false << 631 << shortText("100", 4);
-    QTest::newRow("envelope top") << "EnvTopMarginEd"
-                                  << "1200" << false << 636 << shortText("1200", 4);
-    QTest::newRow("envelope top blank") << "EnvTopMarginEd"
-                                        << "" << false << 636 << shortText("1300", 4);
-    QTest::newRow("send address left") << "EnvSendLeftEd"
-                                       << "1500" << false << 641 << shortText("1500", 4);
-    QTest::newRow("send address left blank") << "EnvSendLeftEd"
-                                             << "" << false << 641 << shortText("1400", 4);
-    QTest::newRow("landscape") << "EnvLandscapeCB"
-                               << "tick" << false << 646 << shortText("L", 1);
-    QTest::newRow("portrait") << "EnvLandscapeCB"
-                              << "" << false << 646 << shortText("P", 1);
-    QTest::newRow("ship-to address") << "EnvShipToCB"
-                                     << "tick" << false << 648 << shortText("S", 1);
-    QTest::newRow("billing address") << "EnvShipToCB"
-                                     << "" << false << 648 << shortText("N", 1);
-    QTest::newRow("new invoices to labels") << "NewInvLabelCB"
-                                            << "tick" << false << 650 << shortText("Y", 1);
-    QTest::newRow("batch print to labels") << "BatchLabelCB"
-                                           << "tick" << false << 652 << shortText("Y", 1);
-    QTest::newRow("invoice copies") << "InvCopiesEd"
-                                    << "4" << false << 654 << shortText("4", 1);
-    QTest::newRow("invoice copies blank") << "InvCopiesEd"
-                                          << "" << false << 654 << shortText("0", 1);
-    QTest::newRow("return address") << "EnvReturnCB"
-                                    << "tick" << false << 656 << shortText("Y", 1);
-    QTest::newRow("Packing Slip") << "PackSlipCB"
-                                  << "tick" << false << 658 << on;
-    QTest::newRow("File/Remittance Copy") << "FileCopyCB"
-                                          << "tick" << false << 659 << on;
-    QTest::newRow("Duplicate on invoices") << "DupInvCB"
-                                           << "tick" << false << 660 << on;
-    QTest::newRow("new invoice print flag") << "InvPrintFlagCB"
-                                            << "tick" << false << 661 << on;
-    QTest::newRow("receipt printer") << "ReceiptCB"
-                                     << "tick" << false << 764 << shortText("Y", 1);
-    QTest::newRow("Auto-Receive") << "AutoRecvCB"
-                                  << "tick" << true << 0 << on;
-    QTest::newRow("new PO print flag") << "POPrintFlagCB"
-                                       << "tick" << true << 1 << shortText("Y", 1);
-    QTest::newRow("Duplicate on PO's") << "DupPOCB"
-                                       << "tick" << true << 3 << on;
-    QTest::newRow("new PO's to labels") << "NewPOLabelCB"
-                                        << "tick" << true << 4 << on;
-    QTest::newRow("PO batch to labels") << "POBatchLabelCB"
-                                        << "tick" << true << 5 << on;
-    QTest::newRow("File/Duplicate Copy") << "POFileCopyCB"
-                                         << "tick" << true << 6 << on;
-    QTest::newRow("PO copies") << "POCopiesEd"
-                               << "2" << true << 7 << shortText("2", 1);
-    QTest::newRow("PO copies has no default") << "POCopiesEd"
-                                              << "" << true << 7 << shortText("", 1);
-    QTest::newRow("signature line 1") << "SigLine1Ed"
-                                      << "Signed" << true << 9 << shortText("Signed", 78);
-    QTest::newRow("signature line 2") << "SigLine2Ed"
-                                      << "Dated" << true << 88 << shortText("Dated", 78);
-    QTest::newRow("PO caption cut to 20")
-        << "POCaptionEd"
-        << "A PURCHASE ORDER CAPTION" << true << 167 << shortText("A PURCHASE ORDER CAP", 20);
-    QTest::newRow("invoice quantity total") << "InvQtyTotalCB"
-                                            << "tick" << true << 188 << shortText("Y", 1);
-    QTest::newRow("PO quantity total") << "POQtyTotalCB"
-                                       << "tick" << true << 190 << shortText("Y", 1);
-    QTest::newRow("skip a line") << "SkipLineCB"
-                                 << "tick" << true << 192 << shortText("Y", 1);
+    QTest::newRow("Vertical Lines") << "VertLinesCB" << "tick" << false << 0 << on;
+    QTest::newRow("Horizontal Lines") << "HorzLinesCB" << "tick" << false << 1 << on;
+    QTest::newRow("Line Widths") << "LineWidthEd" << "3" << false << 2 << shortText("3", 1);
+    QTest::newRow("Line Widths blank") << "LineWidthEd" << "" << false << 2 << shortText("1", 1);
+    QTest::newRow("Box around statements") << "BoxStmtCB" << "tick" << false << 4 << on;
+    QTest::newRow("Box around invoices") << "BoxInvCB" << "tick" << false << 5 << on;
+    QTest::newRow("Customer Aging") << "AgingCB" << "tick" << false << 6 << on;
+    QTest::newRow("Use Shading") << "ShadingCB" << "tick" << false << 7 << on;
+    QTest::newRow("Letterhead Style") << "LetterheadCB" << "tick" << false << 8 << on;
+    QTest::newRow("Sales Message") << "SalesMsgCB" << "tick" << false << 9 << on;
+    QTest::newRow("Print Product Codes on Invoices") << "InvProdCodesCB" << "tick" << false << 10 << on;
+    QTest::newRow("Move down totals") << "MoveTotalsCB" << "tick" << false << 11 << on;
+    QTest::newRow("Box Top") << "BoxTopEd" << "8" << false << 12 << shortText("8", 2);
+    QTest::newRow("Box Top blank") << "BoxTopEd" << "" << false << 12 << shortText("10", 2);
+    QTest::newRow("Top Margin") << "TopMarginEd" << "04" << false << 15 << shortText("04", 2);
+    QTest::newRow("Top Margin has no default") << "TopMarginEd" << "" << false << 15 << shortText("", 2);
+    QTest::newRow("Left Margin") << "LeftMarginEd" << "7" << false << 18 << shortText("7", 2);
+    QTest::newRow("Print bitmap logo") << "BitmapCB" << "tick" << false << 21 << on;
+    QTest::newRow("Line Style solid") << "LineStyleCB" << "solid" << false << 273 << shortText("L", 1);
+    QTest::newRow("Line Style dots") << "LineStyleCB" << "dots" << false << 273 << shortText("D", 1);
+    QTest::newRow("shading spacing") << "ShadeSpacingEd" << "12" << false << 275 << shortText("12", 2);
+    QTest::newRow("shading spacing blank") << "ShadeSpacingEd" << " " << false << 275 << shortText("8", 2);
+    QTest::newRow("shading spacing trimmed") << "ShadeSpacingEd" << " 7" << false << 275 << shortText("7", 2);
+    QTest::newRow("move addresses") << "MoveAddrEd" << "125" << false << 278 << shortText("125", 10);
+    QTest::newRow("move addresses blank") << "MoveAddrEd" << "" << false << 278 << shortText("0", 10);
+    QTest::newRow("move addresses trimmed") << "MoveAddrEd" << " 5 " << false << 278 << shortText("5", 10);
+    QTest::newRow("no company address") << "NoCompanyCB" << "tick" << false << 289 << shortText("Y", 1);
+    QTest::newRow("company address") << "NoCompanyCB" << "" << false << 289 << shortText("N", 1);
+    QTest::newRow("Max Lines") << "MaxLinesEd" << "25" << false << 291 << shortText("25", 2);
+    QTest::newRow("Max Lines blank") << "MaxLinesEd" << "" << false << 291 << shortText("10", 2);
+    QTest::newRow("Invoices caption as typed") << "InvCaptionEd" << " INVOICE " << false << 294 << shortText(" INVOICE ", 25);
+    QTest::newRow("Statements caption") << "StmtCaptionEd" << "STATEMENT" << false << 320 << shortText("STATEMENT", 25);
+    QTest::newRow("Packing Slip caption") << "PackCaptionEd" << "SLIP" << false << 346 << shortText("SLIP", 25);
+    QTest::newRow("File copy caption") << "FileCaptionEd" << "COPY" << false << 372 << shortText("COPY", 25);
+    QTest::newRow("Product Code heading") << "ProdCodeHdEd" << "Item" << false << 398 << shortText("Item", 15);
+    QTest::newRow("Quantity heading") << "QtyHdEd" << "Qty" << false << 414 << shortText("Qty", 15);
+    QTest::newRow("Description heading") << "DescHdEd" << "What" << false << 430 << shortText("What", 32);
+    QTest::newRow("Unit Cost heading") << "UnitCostHdEd" << "Each" << false << 463 << shortText("Each", 15);
+    QTest::newRow("Extention heading") << "ExtHdEd" << "Total" << false << 479 << shortText("Total", 15);
+    QTest::newRow("Statement Note") << "StmtNoteEd" << "Thanks" << false << 506 << shortText("Thanks", 80);
+    QTest::newRow("Shipping Caption") << "ShipCaptionEd" << "Deliver to" << false << 587 << shortText("Deliver to", 25);
+    QTest::newRow("printer selection") << "PrinterDlgCB" << "tick" << false << 613 << shortText("Y", 1);
+    QTest::newRow("product codes on PO's") << "POProdCodesCB" << "tick" << false << 615 << shortText("Y", 1);
+    QTest::newRow("default quantity") << "DefQtyEd" << "2.5" << false << 617 << shortText("2.5", 9);
+    QTest::newRow("envelope spacing") << "EnvLineSpacingEd" << "95" << false << 627 << shortText("95", 3);
+    QTest::newRow("envelope spacing blank") << "EnvLineSpacingEd" << "" << false << 627 << shortText("100", 3);
+    QTest::newRow("envelope left") << "EnvLeftMarginEd" << "150" << false << 631 << shortText("150", 4);
+    QTest::newRow("envelope left blank") << "EnvLeftMarginEd" << "" << false << 631 << shortText("100", 4);
+    QTest::newRow("envelope top") << "EnvTopMarginEd" << "1200" << false << 636 << shortText("1200", 4);
+    QTest::newRow("envelope top blank") << "EnvTopMarginEd" << "" << false << 636 << shortText("1300", 4);
+    QTest::newRow("send address left") << "EnvSendLeftEd" << "1500" << false << 641 << shortText("1500", 4);
+    QTest::newRow("send address left blank") << "EnvSendLeftEd" << "" << false << 641 << shortText("1400", 4);
+    QTest::newRow("landscape") << "EnvLandscapeCB" << "tick" << false << 646 << shortText("L", 1);
+    QTest::newRow("portrait") << "EnvLandscapeCB" << "" << false << 646 << shortText("P", 1);
+    QTest::newRow("ship-to address") << "EnvShipToCB" << "tick" << false << 648 << shortText("S", 1);
+    QTest::newRow("billing address") << "EnvShipToCB" << "" << false << 648 << shortText("N", 1);
+    QTest::newRow("new invoices to labels") << "NewInvLabelCB" << "tick" << false << 650 << shortText("Y", 1);
+    QTest::newRow("batch print to labels") << "BatchLabelCB" << "tick" << false << 652 << shortText("Y", 1);
+    QTest::newRow("invoice copies") << "InvCopiesEd" << "4" << false << 654 << shortText("4", 1);
+    QTest::newRow("invoice copies blank") << "InvCopiesEd" << "" << false << 654 << shortText("0", 1);
+    QTest::newRow("return address") << "EnvReturnCB" << "tick" << false << 656 << shortText("Y", 1);
+    QTest::newRow("Packing Slip") << "PackSlipCB" << "tick" << false << 658 << on;
+    QTest::newRow("File/Remittance Copy") << "FileCopyCB" << "tick" << false << 659 << on;
+    QTest::newRow("Duplicate on invoices") << "DupInvCB" << "tick" << false << 660 << on;
+    QTest::newRow("new invoice print flag") << "InvPrintFlagCB" << "tick" << false << 661 << on;
+    QTest::newRow("receipt printer") << "ReceiptCB" << "tick" << false << 764 << shortText("Y", 1);
+    QTest::newRow("Auto-Receive") << "AutoRecvCB" << "tick" << true << 0 << on;
+    QTest::newRow("new PO print flag") << "POPrintFlagCB" << "tick" << true << 1 << shortText("Y", 1);
+    QTest::newRow("Duplicate on PO's") << "DupPOCB" << "tick" << true << 3 << on;
+    QTest::newRow("new PO's to labels") << "NewPOLabelCB" << "tick" << true << 4 << on;
+    QTest::newRow("PO batch to labels") << "POBatchLabelCB" << "tick" << true << 5 << on;
+    QTest::newRow("File/Duplicate Copy") << "POFileCopyCB" << "tick" << true << 6 << on;
+    QTest::newRow("PO copies") << "POCopiesEd" << "2" << true << 7 << shortText("2", 1);
+    QTest::newRow("PO copies has no default") << "POCopiesEd" << "" << true << 7 << shortText("", 1);
+    QTest::newRow("signature line 1") << "SigLine1Ed" << "Signed" << true << 9 << shortText("Signed", 78);
+    QTest::newRow("signature line 2") << "SigLine2Ed" << "Dated" << true << 88 << shortText("Dated", 78);
+    QTest::newRow("PO caption cut to 20") << "POCaptionEd" << "A PURCHASE ORDER CAPTION" << true << 167 << shortText("A PURCHASE ORDER CAP", 20);
+    QTest::newRow("invoice quantity total") << "InvQtyTotalCB" << "tick" << true << 188 << shortText("Y", 1);
+    QTest::newRow("PO quantity total") << "POQtyTotalCB" << "tick" << true << 190 << shortText("Y", 1);
+    QTest::newRow("skip a line") << "SkipLineCB" << "tick" << true << 192 << shortText("Y", 1);
 }
 
 void TestFormsOptions::boxToRecord()
@@ -581,16 +500,11 @@ void TestFormsOptions::tabsAndHelp_data()
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("topic");
-    QTest::newRow("envelopes") << 0 << "Envelope Settings"
-                               << "Envelope Setup";
-    QTest::newRow("forms setup") << 1 << "Forms Setup"
-                                 << "Form Setup Options";
-    QTest::newRow("headers") << 2 << "Headers/Captions"
-                             << "Form and Column Headings";
-    QTest::newRow("invoices") << 3 << "Invoice Options"
-                              << "Invoice Options";
-    QTest::newRow("purchase orders") << 4 << "PO Options"
-                                     << "PO Form Options";
+    QTest::newRow("envelopes") << 0 << "Envelope Settings" << "Envelope Setup";
+    QTest::newRow("forms setup") << 1 << "Forms Setup" << "Form Setup Options";
+    QTest::newRow("headers") << 2 << "Headers/Captions" << "Form and Column Headings";
+    QTest::newRow("invoices") << 3 << "Invoice Options" << "Invoice Options";
+    QTest::newRow("purchase orders") << 4 << "PO Options" << "PO Form Options";
 }
 
 void TestFormsOptions::tabsAndHelp()

@@ -118,16 +118,11 @@ void TestUsers::levelString_data()
 {
     QTest::addColumn<QString>("ticked");
     QTest::addColumn<QString>("level");
-    QTest::newRow("1, 3, 5 and A") << "135A"
-                                   << "135A";
-    QTest::newRow("9 with 2 and A") << "29A"
-                                    << "123456789A";
-    QTest::newRow("nothing") << ""
-                             << "Not Set";
-    QTest::newRow("one to eight") << "87654321"
-                                  << "12345678";
-    QTest::newRow("A alone") << "A"
-                             << "A";
+    QTest::newRow("1, 3, 5 and A") << "135A" << "135A";
+    QTest::newRow("9 with 2 and A") << "29A" << "123456789A";
+    QTest::newRow("nothing") << "" << "Not Set";
+    QTest::newRow("one to eight") << "87654321" << "12345678";
+    QTest::newRow("A alone") << "A" << "A";
 }
 
 void TestUsers::levelString()
@@ -150,86 +145,16 @@ void TestUsers::checks_data()
     QTest::addColumn<QString>("caption"); // empty: accepted
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("new, all there") << "carl"
-                                    << "Carl"
-                                    << "pw"
-                                    << "c"
-                                    << ""
-                                    << ""
-                                    << ""
-                                    << "";
-    QTest::newRow("no login") << " "
-                              << "Carl"
-                              << "pw"
-                              << "C"
-                              << ""
-                              << ""
-                              << "Your Login ID"
-                              << "Edit1";
-    QTest::newRow("no name") << "carl"
-                             << ""
-                             << "pw"
-                             << "C"
-                             << ""
-                             << ""
-                             << "Your Name"
-                             << "Edit2";
-    QTest::newRow("new without password") << "carl"
-                                          << "Carl"
-                                          << "  "
-                                          << "C"
-                                          << ""
-                                          << ""
-                                          << "Password"
-                                          << "Edit3";
-    QTest::newRow("no user id") << "carl"
-                                << "Carl"
-                                << "pw"
-                                << " "
-                                << ""
-                                << ""
-                                << "User ID"
-                                << "Edit4";
-    QTest::newRow("user id of another") << "carl"
-                                        << "Carl"
-                                        << "pw"
-                                        << "b"
-                                        << ""
-                                        << ""
-                                        << "User ID"
-                                        << "Edit4";
-    QTest::newRow("login of another, other case") << "bob"
-                                                  << "Bob"
-                                                  << "pw"
-                                                  << "C"
-                                                  << ""
-                                                  << ""
-                                                  << "Login ID"
-                                                  << "Edit1";
-    QTest::newRow("edit keeps its letter") << "BOB"
-                                           << "Bob"
-                                           << ""
-                                           << "B"
-                                           << "BOB"
-                                           << "B"
-                                           << ""
-                                           << "";
-    QTest::newRow("edit keeps its login in lower case") << "bob"
-                                                        << "Bob"
-                                                        << ""
-                                                        << "B"
-                                                        << "BOB"
-                                                        << "B"
-                                                        << ""
-                                                        << "";
-    QTest::newRow("edit takes another's letter") << "BOB"
-                                                 << "Bob"
-                                                 << ""
-                                                 << "A"
-                                                 << "BOB"
-                                                 << "B"
-                                                 << "User ID"
-                                                 << "Edit4";
+    QTest::newRow("new, all there") << "carl" << "Carl" << "pw" << "c" << "" << "" << "" << "";
+    QTest::newRow("no login") << " " << "Carl" << "pw" << "C" << "" << "" << "Your Login ID" << "Edit1";
+    QTest::newRow("no name") << "carl" << "" << "pw" << "C" << "" << "" << "Your Name" << "Edit2";
+    QTest::newRow("new without password") << "carl" << "Carl" << "  " << "C" << "" << "" << "Password" << "Edit3";
+    QTest::newRow("no user id") << "carl" << "Carl" << "pw" << " " << "" << "" << "User ID" << "Edit4";
+    QTest::newRow("user id of another") << "carl" << "Carl" << "pw" << "b" << "" << "" << "User ID" << "Edit4";
+    QTest::newRow("login of another, other case") << "bob" << "Bob" << "pw" << "C" << "" << "" << "Login ID" << "Edit1";
+    QTest::newRow("edit keeps its letter") << "BOB" << "Bob" << "" << "B" << "BOB" << "B" << "" << "";
+    QTest::newRow("edit keeps its login in lower case") << "bob" << "Bob" << "" << "B" << "BOB" << "B" << "" << "";
+    QTest::newRow("edit takes another's letter") << "BOB" << "Bob" << "" << "A" << "BOB" << "B" << "User ID" << "Edit4";
 }
 
 void TestUsers::checks()
