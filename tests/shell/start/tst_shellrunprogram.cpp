@@ -25,6 +25,7 @@ private slots:
     void calculatorsInOrder();
     void missingProgramShowsItsMessage_data();
     void missingProgramShowsItsMessage();
+    void serverProgramSetting();
     void cleanupTestCase();
 
 private:
@@ -102,6 +103,20 @@ void TestShellRunProgram::missingProgramShowsItsMessage()
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("QV Stockwright Summit"));
     QCOMPARE(script.messages().at(0).type, MsgType::Custom);
     QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestShellRunProgram::serverProgramSetting()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("QVNStock.INI");
+    LocalServerProgram.clear();
+    LoadLocalServerSetting(ini); // no file: the server beside this program
+    QCOMPARE(localServerProgramPath(), QCoreApplication::applicationDirPath() + "/qvnserver");
+
+    qvn::test::writeAll(ini, "[MainForm]\r\nTop=10\r\n[LocalServer]\r\nProgram= /opt/qvn/bin/qvnserver \r\n");
+    LoadLocalServerSetting(ini);
+    QCOMPARE(localServerProgramPath(), QStringLiteral("/opt/qvn/bin/qvnserver"));
+    LocalServerProgram.clear();
 }
 
 QTEST_MAIN(TestShellRunProgram)
