@@ -1,11 +1,16 @@
+#include "backup/QVBkUp.h"
+#include "platform/ui/Dialogs.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("QVNBKUP"));
-    w.show();
+    const QString title = QStringLiteral("QV Stockwright Summit Backup");
+    qvn::ui::setApplicationTitle(title);
+    // The table files are those of the folder it is started in; its own folder is where it works.
+    TQVBkUp form(QDir::currentPath(), QCoreApplication::applicationDirPath());
+    form.show();
     return app.exec();
 }
