@@ -7,6 +7,7 @@
 #include "support/DataFolder.h"
 #include "support/ServerProcess.h"
 #include "support/TestFiles.h"
+#include "support/ZipContents.h"
 
 #include <QDir>
 #include <QStorageInfo>
@@ -18,6 +19,7 @@
 using qvn::test::modeOf;
 using qvn::test::readAll;
 using qvn::test::writeAll;
+using qvn::test::zipContents;
 using qvn::ui::MsgType;
 
 namespace {
@@ -27,18 +29,6 @@ const QString kInUse = QStringLiteral(
     "One or more files are in use. Unable to backup. Make sure all other workstations are closed and try it again.");
 const QString kRestored = QStringLiteral("Restore files operation complete. You should now run the \"rebuild data "
                                          "files\" option on the Tools Menu to update your data files.");
-
-QMap<QString, QByteArray> archived(const QString &archive)
-{
-    qvn::zip::ZipReader reader(archive);
-    QMap<QString, QByteArray> out;
-    for (int i = 0; i < reader.count(); ++i) {
-        QByteArray bytes;
-        reader.extract(i, [&](const char *data, qint64 size) { bytes.append(data, size); });
-        out.insert(reader.name(i), bytes);
-    }
-    return out;
-}
 
 QMap<QString, QByteArray> filesOf(const QString &folder, const QStringList &names)
 {
@@ -226,7 +216,7 @@ void TestBackupRules::archiveHoldsExactlyTheTableFiles()
     QVERIFY(outcome.endsProgram);
     QVERIFY(told.isEmpty()); // no sub-folder step
     const QString archive = QDir(drive).filePath(QStringLiteral("QVSTKS5.zip"));
-    QCOMPARE(archived(archive), filesOf(m_db->path(), tables));
+    QCOMPARE(zipContents(archive), filesOf(m_db->path(), tables));
     QCOMPARE(modeOf(archive) & 0777, mode_t(0600));
     // Nothing else is left on the drive: no temporary file or folder.
     QStringList expected = driveBefore + QStringList{QStringLiteral("QVSTKS5.zip")};

@@ -8,6 +8,7 @@
 #include "support/TestFiles.h"
 #include "support/WindowChecks.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -21,6 +22,8 @@ using qvn::test::readAll;
 using qvn::test::writeAll;
 using qvn::ui::DialogScript;
 using qvn::ui::MsgType;
+
+Q_DECLARE_METATYPE(MsgType)
 
 namespace {
 
@@ -40,14 +43,15 @@ private slots:
     void outsideADatabaseFolder();
     void cancelledConfirmationsTouchNothing();
     void backupEndsTheProgram();
-    void restoreWithoutAnArchive();
-    void restoreEndsTheProgram();
-    void failedRestoreKeepsTheWindowWithItsControlsOff();
+    void restore_data();
+    void restore();
 
 private:
     // The window on the database folder, with the one other volume.
     void open(const QString &startFolder = QString());
     bool controlsEnabled() const;
+    // Picks the other volume, clicks the button, confirms: the message boxes shown.
+    QList<qvn::ui::RecordedMessage> confirmAndClick(QAbstractButton *button);
 
     std::unique_ptr<QTemporaryDir> m_db;
     std::unique_ptr<QTemporaryDir> m_volume;
@@ -165,86 +169,80 @@ void TestQVBkUp::cancelledConfirmationsTouchNothing()
     QVN_VERIFY_DIALOG_SCRIPT(script);
 }
 
+QList<qvn::ui::RecordedMessage> TestQVBkUp::confirmAndClick(QAbstractButton *button)
+{
+    m_form->DriveComboBox1->setCurrentIndex(1);
+    DialogScript script;
+    script.answer(qvn::ui::mrOk).autoOk();
+    button->click();
+    [&] { QVN_VERIFY_DIALOG_SCRIPT(script); }();
+    return script.messages();
+}
+
 void TestQVBkUp::backupEndsTheProgram()
 {
     open();
-    m_form->DriveComboBox1->setCurrentIndex(1);
     m_form->SubBackup->setChecked(false);
-    DialogScript script;
-    script.answer(qvn::ui::mrOk).autoOk();
 
-    m_form->BackButn->click();
+    const QList<qvn::ui::RecordedMessage> shown = confirmAndClick(m_form->BackButn);
 
-    QCOMPARE(script.messages().size(), 2);
-    QCOMPARE(script.messages()[1].text, QStringLiteral("Backup complete. 2 files were copied."));
-    QCOMPARE(script.messages()[1].caption, QStringLiteral("QV Backup"));
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].text, QStringLiteral("Backup complete. 2 files were copied."));
+    QCOMPARE(shown[1].caption, QStringLiteral("QV Backup"));
     QVERIFY(!m_form->isVisible());
     qvn::zip::ZipReader archive(m_volume->filePath(QStringLiteral("QVSTKS5.zip")));
     QCOMPARE(archive.count(), 2);
     QVERIFY(!QFileInfo::exists(m_db->filePath(QStringLiteral("Backup"))));
-    QVN_VERIFY_DIALOG_SCRIPT(script);
 }
 
-void TestQVBkUp::restoreWithoutAnArchive()
+void TestQVBkUp::restore_data()
 {
-    open();
-    m_form->DriveComboBox1->setCurrentIndex(1);
-    DialogScript script;
-    script.answer(qvn::ui::mrOk).autoOk();
-
-    m_form->RestBtn->click();
-
-    QCOMPARE(script.messages().size(), 2);
-    QCOMPARE(script.messages()[1].text, QStringLiteral("Unable to locate the backup files."));
-    QCOMPARE(script.messages()[1].caption, QStringLiteral("Restore"));
-    QVERIFY(m_form->isVisible());
-    QVERIFY(controlsEnabled());
-    QCOMPARE(m_form->Label4->text(), kReady);
-    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<MsgType>("type");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::addColumn<bool>("controlsOn");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QByteArray>("users");
+    QTest::newRow("no archive on the drive") << "" << "Restore" << MsgType::Information << true << true << kReady << QByteArray("users");
+    QTest::newRow("an archive") << "whole" << "Restore Complete" << MsgType::Information << false << false << "Restoring your files..." << QByteArray("users then");
+    QTest::newRow("a damaged archive: the error stays in view") << "damaged" << "" << MsgType::Error << true << false << "Restoring your files..." << QByteArray("users");
 }
 
-void TestQVBkUp::restoreEndsTheProgram()
+void TestQVBkUp::restore()
 {
+    QFETCH(QString, archive);
+    QFETCH(QString, caption);
+    QFETCH(MsgType, type);
+    QFETCH(bool, staysOpen);
+    QFETCH(bool, controlsOn);
+    QFETCH(QString, status);
+    QFETCH(QByteArray, users);
+    const QString archivePath = m_volume->filePath(QStringLiteral("QVSTKS5.zip"));
     QTemporaryDir inputs;
-    writeAll(inputs.filePath(QStringLiteral("p")), "users then");
-    qvn::zip::writeArchive(m_volume->filePath(QStringLiteral("QVSTKS5.zip")),
-                           {{QStringLiteral("pwords.FF2"), inputs.filePath(QStringLiteral("p"))}});
+    if (archive == QLatin1String("whole")) {
+        writeAll(inputs.filePath(QStringLiteral("p")), "users then");
+        qvn::zip::writeArchive(archivePath, {{QStringLiteral("pwords.FF2"), inputs.filePath(QStringLiteral("p"))}});
+    } else if (archive == QLatin1String("damaged")) {
+        writeAll(archivePath, "no archive, only text long enough to be read");
+    }
     open();
-    m_form->DriveComboBox1->setCurrentIndex(1);
-    DialogScript script;
-    script.answer(qvn::ui::mrOk).autoOk();
 
-    m_form->RestBtn->click();
+    const QList<qvn::ui::RecordedMessage> shown = confirmAndClick(m_form->RestBtn);
 
-    QCOMPARE(script.messages().size(), 2);
-    QCOMPARE(script.messages()[1].caption, QStringLiteral("Restore Complete"));
-    QVERIFY(!m_form->isVisible());
-    QCOMPARE(readAll(m_db->filePath(QStringLiteral("pwords.FF2"))), QByteArray("users then"));
+    QCOMPARE(shown.size(), 2);
+    if (archive.isEmpty())
+        QCOMPARE(shown[1].text, QStringLiteral("Unable to locate the backup files."));
+    QCOMPARE(shown[1].caption, caption.isEmpty() ? qvn::ui::applicationTitle() : caption);
+    QCOMPARE(shown[1].type, type);
+    QCOMPARE(m_form->isVisible(), staysOpen);
+    QCOMPARE(controlsEnabled(), controlsOn);
+    QCOMPARE(m_form->Label4->text(), status);
+    QCOMPARE(readAll(m_db->filePath(QStringLiteral("pwords.FF2"))), users);
     QCOMPARE(readAll(m_db->filePath(QStringLiteral("Invs.FF2"))), QByteArray("invoices"));
-    QVN_VERIFY_DIALOG_SCRIPT(script);
-}
-
-void TestQVBkUp::failedRestoreKeepsTheWindowWithItsControlsOff()
-{
-    writeAll(m_volume->filePath(QStringLiteral("QVSTKS5.zip")), "no archive, only text long enough to be read");
-    open();
-    m_form->DriveComboBox1->setCurrentIndex(1);
-    DialogScript script;
-    script.answer(qvn::ui::mrOk).autoOk();
-
-    m_form->RestBtn->click();
-
-    QCOMPARE(script.messages().size(), 2);
-    QCOMPARE(script.messages()[1].type, MsgType::Error);
-    QVERIFY(m_form->isVisible());
-    QVERIFY(!m_form->BackButn->isEnabled() && !m_form->RestBtn->isEnabled() && !m_form->BkExit->isEnabled() &&
-            !m_form->DriveComboBox1->isEnabled());
-    QCOMPARE(m_form->Label4->text(), QStringLiteral("Restoring your files..."));
-    QCOMPARE(readAll(m_db->filePath(QStringLiteral("pwords.FF2"))), QByteArray("users"));
-    // The window's close box still ends the program.
+    // The window's close box ends the program in every state it is left in.
     QVERIFY(m_form->close());
     QVERIFY(!m_form->isVisible());
-    QVN_VERIFY_DIALOG_SCRIPT(script);
 }
 
 QTEST_MAIN(TestQVBkUp)

@@ -3,6 +3,7 @@
 
 #include "platform/zip/ZipArchive.h"
 #include "support/TestFiles.h"
+#include "support/ZipContents.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,23 +14,12 @@
 using qvn::test::modeOf;
 using qvn::test::readAll;
 using qvn::test::writeAll;
+using qvn::test::zipContents;
 using qvn::zip::ZipError;
 using qvn::zip::ZipInput;
 using qvn::zip::ZipReader;
 
 namespace {
-
-QMap<QString, QByteArray> contents(const QString &archive)
-{
-    ZipReader reader(archive);
-    QMap<QString, QByteArray> out;
-    for (int i = 0; i < reader.count(); ++i) {
-        QByteArray bytes;
-        reader.extract(i, [&](const char *data, qint64 size) { bytes.append(data, size); });
-        out.insert(reader.name(i), bytes);
-    }
-    return out;
-}
 
 QByteArray someBytes(int size, int seed)
 {
@@ -100,7 +90,7 @@ void TestZip::storesEachFileUnderItsNameAndReadsItBack()
     QCOMPARE(reader.name(0), QStringLiteral("pwords.FF2")); // the order given, the name given: no folder
     QCOMPARE(reader.name(1), QStringLiteral("Invs.ff2"));
     QCOMPARE(reader.name(2), QStringLiteral("empty.FF2"));
-    const QMap<QString, QByteArray> back = contents(archive);
+    const QMap<QString, QByteArray> back = zipContents(archive);
     QCOMPARE(back.value(QStringLiteral("pwords.FF2")), big);
     QCOMPARE(back.value(QStringLiteral("Invs.ff2")), QByteArray(5000, 'a'));
     QCOMPARE(back.value(QStringLiteral("empty.FF2")), QByteArray());
@@ -194,7 +184,7 @@ void TestZip::damagedArchive()
         writeAll(archive, bytes);
     }
     try {
-        const QMap<QString, QByteArray> back = contents(archive);
+        const QMap<QString, QByteArray> back = zipContents(archive);
         QVERIFY2(back.value(QStringLiteral("a.FF2")) != stored || back.isEmpty(), "damaged data read as whole");
         QFAIL("a damaged archive read without an error");
     } catch (const ZipError &e) {
