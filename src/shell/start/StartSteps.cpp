@@ -1,5 +1,6 @@
 #include "shell/start/StartSteps.h"
 
+#include "platform/files/FileLock.h"
 #include "platform/files/FileLookup.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
@@ -9,10 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <stdexcept>
 
 const QList<DefaultSettingsRow> &DefaultSettingsTable()
 {
@@ -61,34 +59,19 @@ QString LocalDataFolder(const QString &startFolder)
     return startFolder + QStringLiteral("/data");
 }
 
-namespace {
-
-// True when another process holds an exclusive lock on the file. The probe takes a shared lock for the
-// moment it needs and gives it back.
-bool fileLockedExclusively(const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool locked = false;
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0)
-        locked = (errno == EWOULDBLOCK);
-    else
-        ::flock(fd, LOCK_UN);
-    ::close(fd);
-    return locked;
-}
-
-} // namespace
-
 bool IsLocalServerRunning(const QString &dataFolder)
 {
     const QDir dir(dataFolder);
     const QStringList tables = dir.entryList({QStringLiteral("*.FF2")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString &t : tables) {
-        if (fileLockedExclusively(dir.filePath(t)))
-            return true;
+        // A reader's hold is refused only while a server holds the file; it is given back at once.
+        qvn::FileLock probe;
+        try {
+            if (!probe.tryLock(dir.filePath(t), qvn::FileLock::Mode::Shared))
+                return true;
+        } catch (const std::runtime_error &) {
+            // A file that cannot be opened is held by no server.
+        }
     }
     return false;
 }
