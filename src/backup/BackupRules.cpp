@@ -132,6 +132,7 @@ BackupOutcome RunBackup(const BackupJob &job, const std::function<void(const QSt
         if (!holdAll(job.databaseFolder, job.tableFiles, qvn::FileLock::Mode::Shared, holds))
             return filesInUse();
     } catch (const std::runtime_error &e) {
+        // The files before it are held: it is the next one of the list.
         return tableUnreadable(job.tableFiles.value(int(holds.size())), QString::fromStdString(e.what()));
     }
     for (const QString &name : job.tableFiles)

@@ -2,8 +2,8 @@
 // The backup program's only window "QV Stockwright Summit Backup": a drive box, Backup, Restore and Exit. The
 // table files are listed from the folder the program started in; the work itself is BackupRules'. A backup
 // or restore ends the program once its result is told, except when it was refused before anything was
-// touched (not a database folder, no archive on the drive) or a restore failed, which leaves the window open
-// with its controls off, so that the message stays in view until the user closes it.
+// touched (not a database folder, no archive on the drive), which leaves the window as it was, or a restore
+// failed, which leaves it open with its controls off until the user closes it.
 
 #include "platform/sys/Volumes.h"
 #include "platform/ui/Form.h"
