@@ -63,6 +63,8 @@ private slots:
     void archiveHoldsExactlyTheTableFiles_data();
     void archiveHoldsExactlyTheTableFiles();
     void subFolderCopiesMadeAndOverwritten();
+    void subFolderThatCannotTakeTheCopies_data();
+    void subFolderThatCannotTakeTheCopies();
     void failedBackupKeepsTheOldArchive_data();
     void failedBackupKeepsTheOldArchive();
     void journalBesideATable_data();
@@ -248,6 +250,35 @@ void TestBackupRules::subFolderCopiesMadeAndOverwritten()
     QCOMPARE(readAll(sub + QStringLiteral("/Invs.FF2")), QByteArray("invoices, second"));
     QCOMPARE(entriesOf(m_db->path()),
              (QStringList{QStringLiteral("Backup"), QStringLiteral("Invs.FF2"), QStringLiteral("pwords.FF2")}));
+}
+
+void TestBackupRules::subFolderThatCannotTakeTheCopies_data()
+{
+    QTest::addColumn<QString>("inTheWay");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a file named Backup") << "Backup" << "Unable to make the backup folder %1/Backup.";
+    QTest::newRow("a folder where a copy goes") << "Backup/pwords.FF2/" << "Unable to copy the table file pwords.FF2 into the backup folder (cannot replace the file: Is a directory).";
+}
+
+void TestBackupRules::subFolderThatCannotTakeTheCopies()
+{
+    QFETCH(QString, inTheWay);
+    QFETCH(QString, text);
+    lay({{"pwords.FF2", "users"}, {"Invs.FF2", "invoices"}});
+    if (inTheWay.endsWith(QLatin1Char('/')))
+        QDir(m_db->path()).mkpath(inTheWay);
+    else
+        writeAll(m_db->filePath(inTheWay), "in the way");
+
+    const BackupOutcome outcome = RunBackup(job(m_volume->path(), true));
+
+    QVERIFY(!outcome.complete);
+    QCOMPARE(outcome.text, text.replace(QStringLiteral("%1"), m_db->path()));
+    QCOMPARE(outcome.caption, QStringLiteral("Backup Error"));
+    QCOMPARE(outcome.type, MsgType::Error);
+    // The archive came first and is whole.
+    QCOMPARE(zipContents(m_volume->filePath(QStringLiteral("QVSTKS5.zip"))).keys(),
+             (QStringList{QStringLiteral("Invs.FF2"), QStringLiteral("pwords.FF2")}));
 }
 
 void TestBackupRules::failedBackupKeepsTheOldArchive_data()
