@@ -6,6 +6,7 @@
 #include "platform/db/TableFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -493,7 +494,10 @@ LocalEngine::LocalEngine(const QString &dataFolder) : m_shared(std::make_shared<
                       dataFolder);
     m_shared->folder = info.canonicalFilePath();
     QDir dir(m_shared->folder);
-    if (!dir.mkpath(QStringLiteral(".qvnsys")))
+    // The commit journals of the work folder hold table pages: as private as the tables.
+    if (!dir.mkpath(QStringLiteral(".qvnsys")) ||
+        !QFile::setPermissions(dir.filePath(QStringLiteral(".qvnsys")),
+                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 cannot be written").arg(m_shared->folder),
                       {}, m_shared->folder);
     m_shared->commitPath = dir.filePath(QStringLiteral(".qvnsys/commit.db"));
@@ -503,13 +507,8 @@ LocalEngine::LocalEngine(const QString &dataFolder) : m_shared(std::make_shared<
 
 LocalEngine::~LocalEngine()
 {
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard guard(m_shared->mutex);
-        threads.swap(m_shared->threads);
-    }
-    for (std::thread &t : threads)
-        t.join();
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->taskThreadEnded.wait(lock, [this] { return m_shared->taskThreads == 0; });
 }
 
 QString LocalEngine::dataFolder() const
