@@ -182,7 +182,7 @@ void writeError(Writer &w, const DbError &e)
 DbError readError(Reader &r)
 {
     const quint8 k = r.u8();
-    if (k > quint8(DbError::Kind::Internal))
+    if (k > quint8(DbError::Kind::Denied))
         throw ProtocolError("an error reply names an unknown kind of error");
     const QString message = r.str();
     const QString table = r.str();
