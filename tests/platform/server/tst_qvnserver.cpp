@@ -13,6 +13,7 @@
 #include "platform/net/Discovery.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/RemoteEngine.h"
+#include "platform/server/ServerKeys.h"
 #include "platform/server/TableFileLocks.h"
 
 #include <QDir>
@@ -230,6 +231,8 @@ void TestQvnServer::initCreatesAndRefusesFolderWithTables()
     const QString out = QString::fromLocal8Bit(init.readAllStandardOutput());
     QVERIFY2(out.contains(QStringLiteral("The password of the user ADMIN is ")), qPrintable(out));
     QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("pwords.FF2"))));
+    QCOMPARE(modeOf(QDir(folder).filePath(QStringLiteral("pwords.FF2"))) & 0777, mode_t(0600));
+    QCOMPARE(modeOf(QDir(folder).filePath(QString::fromLatin1(server::ServerKeyFileName))) & 0777, mode_t(0600));
     {
         db::LocalEngine engine(folder);
         auto s = engine.createSession();
