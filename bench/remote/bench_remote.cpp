@@ -96,7 +96,10 @@ int main(int argc, char *argv[])
         Server server(program, remoteFolder);
         LocalEngine local(localFolder);
         std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
-        remote->connectNow();
+        if (remote->logIn(
+                {QString::fromLatin1(kBenchLogin), QString::fromLatin1(kBenchPassword), QStringLiteral("0"), {}}) !=
+            qvn::db::LoginRefusal::None)
+            throw std::runtime_error("the bench's login was refused");
         const QStringList keys = seekKeys();
         std::vector<Result> results;
 

@@ -4,7 +4,6 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/LocalEngine.h"
-#include "platform/remote/RemoteEngine.h"
 
 namespace qvn::test {
 
@@ -51,8 +50,8 @@ void setFields(const QString &dataFolder, const QString &table, const QList<QPai
 
 QStringList readFields(const ServerProcess &server, const QString &table, const QStringList &fields)
 {
-    auto engine = remote::RemoteEngine::forServer(server.entry());
-    db::Database db(engine.get());
+    db::LocalEngine engine(server.dataFolder());
+    db::Database db(&engine);
     db::Table t(&db, table);
     t.open();
     t.first();

@@ -1,6 +1,6 @@
 #pragma once
-// Direct access to a company's tables: changed in the data folder before a server holds it, read back through
-// a running server afterwards. For the tables of one record (Global) and for the ADMIN row of pwords.
+// Direct access to a company's tables: changed in the data folder before a server holds it, read back beside a
+// running server afterwards. For the tables of one record (Global) and for the ADMIN row of pwords.
 
 #include "platform/db/Table.h"
 
@@ -21,8 +21,9 @@ void editTable(const QString &dataFolder, const QString &table, const std::funct
 // Sets fields of the first record of a table (Global) or of the ADMIN row (pwords).
 void setFields(const QString &dataFolder, const QString &table, const QList<QPair<QString, QString>> &fields);
 
-// Reads fields of the ADMIN row (pwords) or the first record (Global) through the running server; empty when
-// there is no ADMIN row.
+// Reads fields of the ADMIN row (pwords) or the first record (Global) from the running server's table files, as
+// they are stored (a login through the server would stamp the row, and never sees plword); empty when there is
+// no ADMIN row.
 QStringList readFields(const ServerProcess &server, const QString &table, const QStringList &fields);
 
 } // namespace qvn::test

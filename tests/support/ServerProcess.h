@@ -39,6 +39,7 @@ public:
     bool stderrContains(const QString &text, int timeoutMs = 5000);
 
     QProcess &process() { return m_process; }
+    QString dataFolder() const { return m_data; }
     QString line() const { return m_line; }   // the start line
     QString entry() const { return m_entry; } // "testsrv@127.0.0.1:<port>"
     quint16 port() const { return m_port; }

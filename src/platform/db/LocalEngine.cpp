@@ -516,9 +516,24 @@ QString LocalEngine::dataFolder() const
     return m_shared->folder;
 }
 
+LoginRefusal LocalEngine::logIn(const LoginRequest &request)
+{
+    detail::LocalSession session(m_shared);
+    const LoginCheck check = checkLogin(session, request, kLoginTimeoutMs);
+    if (check.refusal == LoginRefusal::None) {
+        std::lock_guard guard(m_userMutex);
+        m_user = check.user;
+    }
+    return check.refusal;
+}
+
 std::unique_ptr<SessionBackend> LocalEngine::createSession()
 {
-    return std::make_unique<detail::LocalSession>(m_shared);
+    auto session = std::make_unique<detail::LocalSession>(m_shared);
+    std::lock_guard guard(m_userMutex);
+    if (m_user)
+        return userSession(std::move(session), *m_user);
+    return session;
 }
 
 int LocalEngine::clientCount()

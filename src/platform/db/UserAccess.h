@@ -26,6 +26,9 @@
 
 namespace qvn::db {
 
+// How long a login waits for pwords while another session writes it: the table time-out.
+inline constexpr int kLoginTimeoutMs = 10000;
+
 // The user a session acts for.
 struct SessionUser {
     QString login;  // as stored in pwords, trimmed

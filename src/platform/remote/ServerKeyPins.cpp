@@ -3,7 +3,9 @@
 #include "platform/db/DbError.h"
 #include "platform/proto/Sealing.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace qvn::remote {
@@ -54,6 +56,7 @@ void ServerKeyPins::check(const QString &serverName, const QByteArray &publicKey
     if (!text.isEmpty() && !text.endsWith('\n'))
         text += '\n';
     text += publicKey.toBase64() + ' ' + serverName.trimmed().toUtf8() + '\n';
+    QDir().mkpath(QFileInfo(m_path).path());
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         throw DbError(DbError::Kind::Io,

@@ -7,6 +7,7 @@
 #include "platform/proto/SingleUserSocket.h"
 #include "platform/proto/Wire.h"
 #include "platform/server/ServerConnection.h"
+#include "platform/server/ServerKeys.h"
 #include "platform/server/TableFileLocks.h"
 
 #include <QDateTime>
@@ -161,6 +162,12 @@ void DatabaseServer::start()
     };
     try {
         d.locks.lockFolder(path);
+        bool made = false;
+        m_shared->keys = loadOrCreateServerKeys(path, &made);
+        if (made)
+            log(QStringLiteral("Made this server's key pair (%1, key %2); workstations pin the key at their first "
+                               "login")
+                    .arg(QString::fromLatin1(ServerKeyFileName), proto::keyFingerprint(m_shared->keys.publicKey)));
         try {
             d.engine = std::make_unique<db::LocalEngine>(path);
         } catch (const DbError &e) {

@@ -2,6 +2,7 @@
 
 #include "platform/proto/Protocol.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QMutexLocker>
@@ -99,6 +100,8 @@ void ServerConnection::run()
     }
 
     serve(link);
+    if (!m_token.isEmpty())
+        m_shared->tokens.release(m_token);
     const bool hadSession = bool(m_session);
     const bool inTransaction = hadSession && this->inTransaction();
     // Ends the transaction (rolled back) and releases every record lock of the client.
@@ -131,6 +134,9 @@ void ServerConnection::serve(Link &link)
     QElapsedTimer heard;
     heard.start();
     bool pinged = false;
+    // Greeting and login must be done in this time, however the bytes come (a peer that trickles
+    // them holds a connection no longer than one that sends nothing).
+    const QDeadlineTimer loginDeadline(m_shared->loginTimeoutMs);
 
     auto writeOut = [&]() -> bool {
         if (m_out.isEmpty())
@@ -160,7 +166,7 @@ void ServerConnection::serve(Link &link)
         for (;;) {
             quint32 size = 0;
             try {
-                size = proto::completeFrame(in, pos);
+                size = proto::completeFrame(in, pos, m_session ? proto::MaxFrameSize : proto::MaxLoginFrameSize);
             } catch (const ProtocolError &e) {
                 m_shared->log(QStringLiteral("Refused a request from %1: %2; connection closed")
                                   .arg(m_peer, QString::fromUtf8(e.what())));
@@ -192,6 +198,11 @@ void ServerConnection::serve(Link &link)
             m_closeReason = QStringLiteral("the server is stopping");
             return;
         }
+        if (!m_session && loginDeadline.hasExpired()) {
+            m_closeReason = QStringLiteral("no login within %1 s").arg(m_shared->loginTimeoutMs / 1000.0);
+            m_shared->log(QStringLiteral("Closed a connection from %1: %2").arg(m_peer, m_closeReason));
+            return;
+        }
 
         if (link.dev->bytesAvailable() == 0 && !link.dev->waitForReadyRead(m_shared->pollIntervalMs)) {
             if (!link.connected()) {
@@ -199,6 +210,8 @@ void ServerConnection::serve(Link &link)
                 return;
             }
             const qint64 silent = heard.elapsed();
+            if (!m_session)
+                continue; // the login time applies, not the ping rule
             if (!pinged && silent >= m_shared->pingIntervalMs) {
                 beginReply(0, Status::Ping);
                 endReply();
@@ -240,8 +253,8 @@ void ServerConnection::handleFrame(const char *payload, quint32 size)
         if (!proto::isKnownOp(h.code))
             throw ProtocolError(QStringLiteral("unknown request %1").arg(h.code).toStdString());
         const Op op = Op(h.code);
-        if (!m_session && op != Op::Hello)
-            throw ProtocolError("a request came before the greeting");
+        if (!m_session && op != Op::Hello && !(op == Op::Login && m_greeted))
+            throw ProtocolError(m_greeted ? "a request came before the login" : "a request came before the greeting");
         dispatch(op, h.id, pipelined, r);
     } catch (const ProtocolError &e) {
         m_shared->log(QStringLiteral("Refused a request from %1: %2; connection closed")

@@ -4,10 +4,13 @@
 
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"
+#include "platform/db/UserAccess.h"
 #include "platform/proto/Protocol.h"
+#include "platform/proto/Sealing.h"
 #include "platform/proto/Wire.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -16,16 +19,39 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 
 namespace qvn::server {
+
+// The tokens of the logins a server has granted. A connection that logs in with a password gets
+// one; the workstation opens its further connections for the same user with it instead of the
+// password. A token lasts while a connection that logged in with it is open.
+class SessionTokens {
+public:
+    QByteArray issue(const db::SessionUser &user);
+    // The user of a token still in use, counted as used once more; nothing for any other token.
+    std::optional<db::SessionUser> take(const QByteArray &token);
+    void release(const QByteArray &token);
+
+private:
+    struct Use {
+        db::SessionUser user;
+        int connections = 0;
+    };
+    QMutex m_mutex;
+    QHash<QByteArray, Use> m_uses;
+};
 
 // What every connection of one server shares. Everything here is safe to use from any thread.
 struct ServerShared {
     db::Engine *engine = nullptr;
     QString serverName;
     QStringList aliases;
+    proto::KeyPair keys;
+    SessionTokens tokens;
+    int loginTimeoutMs = 5000;
     int pingIntervalMs = 60000;
     int pingTimeoutMs = 300000;
     int pollIntervalMs = 200;
@@ -70,6 +96,7 @@ private:
     struct RequestHandler;
     static const RequestHandler *handlerFor(proto::Op op);
     void handleHello(quint32 id, bool pipelined, proto::Reader &r);
+    void handleLogin(quint32 id, bool pipelined, proto::Reader &r);
     void handlePing(quint32 id, bool pipelined, proto::Reader &r);
     void handlePong(quint32 id, bool pipelined, proto::Reader &r);
     void handleResetSession(quint32 id, bool pipelined, proto::Reader &r);
@@ -88,11 +115,15 @@ private:
     void handleCommit(quint32 id, bool pipelined, proto::Reader &r);
     void handleRollback(quint32 id, bool pipelined, proto::Reader &r);
     void handleDrawCounter(quint32 id, bool pipelined, proto::Reader &r);
+    void handleSetPassword(quint32 id, bool pipelined, proto::Reader &r);
     void handleClientCount(quint32 id, bool pipelined, proto::Reader &r);
     void handleStartPack(quint32 id, bool pipelined, proto::Reader &r);
     void handleStartReindex(quint32 id, bool pipelined, proto::Reader &r);
     void handleTaskStatus(quint32 id, bool pipelined, proto::Reader &r);
     db::SessionBackend &session();
+    // What was sealed to this server behind this connection's challenge (the challenge taken off);
+    // anything else breaks the protocol.
+    QByteArray openSealed(proto::Reader &r) const;
 
     void beginReply(quint32 id, proto::Status status);
     void endReply();
@@ -109,7 +140,11 @@ private:
     std::atomic<bool> m_stop{false};
 
     // Owned by the connection's thread.
-    std::unique_ptr<db::SessionBackend> m_session;
+    bool m_greeted = false;
+    QByteArray m_challenge;
+    std::unique_ptr<db::SessionBackend> m_session; // set by the login: nothing is served before it
+    db::SessionUser m_user;
+    QByteArray m_token;
     qint64 m_clientId = 0;
     QByteArray m_out;
     proto::Writer m_writer{m_out};

@@ -4,6 +4,7 @@
 #include "support/DataFolder.h"
 #include "support/DbErrors.h"
 #include "support/RawFrames.h"
+#include "support/RemoteLogin.h"
 #include "support/ServerProcess.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
@@ -98,10 +99,10 @@ void TestQvnServer::twoClientsSeeLocksAndCount()
 {
     ServerProcess server(m_dir->path());
     QVERIFY(server.start());
-    auto a = RemoteEngine::forServer(server.entry());
+    auto a = loggedInEngine(server.entry());
     auto sa = a->createSession();
     QCOMPARE(a->clientCount(), 1);
-    auto b = RemoteEngine::forServer(server.address());
+    auto b = loggedInEngine(server.address());
     auto sb = b->createSession();
     QCOMPARE(a->clientCount(), 2);
 
@@ -121,12 +122,12 @@ void TestQvnServer::killedClientReleasesLockAndTransaction()
 {
     ServerProcess server(m_dir->path());
     QVERIFY(server.start());
-    auto b = RemoteEngine::forServer(server.address());
+    auto b = loggedInEngine(server.address());
     auto sb = b->createSession();
     const db::Row row = sb->insertRecord(QStringLiteral("Products"), product(QStringLiteral("P1")), T);
 
     QProcess helper;
-    helper.start(helperProgram(), {server.address(), QString::number(row.id)});
+    helper.start(helperProgram(), {server.address(), QString::number(row.id), QString::fromLatin1(kAdminPassword)});
     QVERIFY(helper.waitForStarted(10000));
     QVERIFY(
         waitFor([&] { return helper.canReadLine() || (helper.waitForReadyRead(50), helper.canReadLine()); }, 15000));
@@ -158,7 +159,7 @@ void TestQvnServer::malformedAndOversizedRequestsDoNotStopServer()
 {
     ServerProcess server(m_dir->path());
     QVERIFY(server.start());
-    auto good = RemoteEngine::forServer(server.address());
+    auto good = loggedInEngine(server.address());
     auto sg = good->createSession();
 
     QByteArray oversized(4, 0);
@@ -192,7 +193,7 @@ void TestQvnServer::peerOutsideAllowedNetworksIsRefused()
                                          QStringLiteral("--allow"), QStringLiteral("192.168.7.0/24")});
     QVERIFY(server.start());
     try {
-        RemoteEngine::forServer(server.address())->connectNow();
+        loggedInEngine(server.address())->connectNow();
         QFAIL("a peer outside the allowed networks was served");
     } catch (const DbError &e) {
         QCOMPARE(e.kind(), DbError::Kind::Connection);
@@ -215,7 +216,7 @@ void TestQvnServer::secondServerOnSameFolderRefusesToStart()
              qPrintable(second.errorText()));
     QVERIFY(server::isTableFileInUse(QDir(m_dir->path()).filePath(QStringLiteral("Invs.FF2"))));
     // The first one goes on serving.
-    auto a = RemoteEngine::forServer(first.address());
+    auto a = loggedInEngine(first.address());
     QCOMPARE(a->clientCount(), 1);
 }
 
@@ -272,7 +273,7 @@ void TestQvnServer::sigtermRollsBackAndReleasesFiles()
     {
         ServerProcess server(m_dir->path());
         QVERIFY(server.start());
-        auto a = RemoteEngine::forServer(server.address());
+        auto a = loggedInEngine(server.address());
         auto sa = a->createSession();
         sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("KEPT")), T);
         sa->beginTransaction(T);
