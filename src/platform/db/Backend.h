@@ -81,6 +81,9 @@ enum class FetchMode : quint8 {
                // the key may be shorter than the index: then only its first fields compare
 };
 
+// The most rows one fetch returns, whatever its limit.
+inline constexpr int MaxFetchRows = 100000;
+
 struct FetchRequest {
     QString table;
     int index = 0; // 0 .. number of indexes

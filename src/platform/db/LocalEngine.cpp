@@ -157,7 +157,7 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
         throw DbError(DbError::Kind::BadName,
                       QStringLiteral("Table %1 has no index number %2").arg(t.def.name).arg(r.index), t.def.name);
     checkFilter(t, r.filter);
-    const int limit = qBound(1, r.limit, 100000);
+    const int limit = qBound(1, r.limit, MaxFetchRows);
     const IndexSql &ix = t.indexes[r.index];
     const qsizetype keyCount = ix.keyColumns.size();
     const bool filtered = !r.filter.isEmpty();

@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qvn::server {
@@ -144,12 +145,14 @@ void DatabaseServer::start()
     m_shared->pingIntervalMs = m_settings.pingIntervalMs;
     m_shared->pingTimeoutMs = m_settings.pingTimeoutMs;
     m_shared->pollIntervalMs = qMax(10, m_settings.pollIntervalMs);
+    m_shared->loginTimeoutMs = qMax(100, m_settings.loginTimeoutMs);
 
     const QFileInfo folder(m_settings.dataFolder);
     if (!folder.isDir())
         throw std::runtime_error(
             QStringLiteral("The data folder %1 does not exist").arg(m_settings.dataFolder).toStdString());
     const QString path = folder.canonicalFilePath();
+    m_shared->dataFolder = path;
 
     auto undo = [this] {
         Impl &d = *m_impl;
@@ -284,23 +287,24 @@ void DatabaseServer::acceptTcp(qintptr descriptor)
         ::close(int(descriptor));
         return;
     }
-    if (peer.isNull() || !m_impl->allowed.allows(peer)) {
-        log(QStringLiteral("Refused a connection from %1: not in the allowed networks (%2)")
-                .arg(peerText, m_impl->allowed.describe()));
-        sendRefusal(descriptor,
-                    QStringLiteral("The server %1 does not serve your network (%2)").arg(m_impl->name, peerText));
+    auto refuse = [&](const QString &why, const QString &message) {
+        m_shared->logRefusal(peerText, QStringLiteral("Refused a connection from %1: %2").arg(peerText, why));
+        sendRefusal(descriptor, message);
         ::close(int(descriptor));
-        return;
-    }
-    if (int(m_impl->connections.size()) >= m_settings.maxConnections) {
-        log(QStringLiteral("Refused a connection from %1: already %2 connections")
-                .arg(peerText)
-                .arg(m_settings.maxConnections));
-        sendRefusal(descriptor, QStringLiteral("The server %1 takes no more connections").arg(m_impl->name));
-        ::close(int(descriptor));
-        return;
-    }
-    startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Tcp, descriptor, peerText));
+    };
+    if (peer.isNull() || !m_impl->allowed.allows(peer))
+        return refuse(QStringLiteral("not in the allowed networks (%1)").arg(m_impl->allowed.describe()),
+                      QStringLiteral("The server %1 does not serve your network (%2)").arg(m_impl->name, peerText));
+    if (int(m_impl->connections.size()) >= m_settings.maxConnections)
+        return refuse(QStringLiteral("already %1 connections").arg(m_settings.maxConnections),
+                      QStringLiteral("The server %1 takes no more connections").arg(m_impl->name));
+    int fromPeer = 0;
+    for (const auto &c : m_impl->connections)
+        fromPeer += c->peer() == peerText ? 1 : 0;
+    if (fromPeer >= m_settings.maxConnectionsPerPeer)
+        return refuse(QStringLiteral("already %1 connections from there").arg(fromPeer),
+                      QStringLiteral("The server %1 takes no more connections from your address").arg(m_impl->name));
+    startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Tcp, descriptor, peerText), descriptor);
 }
 
 void DatabaseServer::acceptLocal(quintptr descriptor)
@@ -310,15 +314,28 @@ void DatabaseServer::acceptLocal(quintptr descriptor)
         return;
     }
     startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Local, qintptr(descriptor),
-                                         QStringLiteral("this machine (single user)")));
+                                         QStringLiteral("this machine (single user)")),
+                    qintptr(descriptor));
 }
 
-void DatabaseServer::startConnection(ServerConnection *c)
+void DatabaseServer::startConnection(ServerConnection *c, qintptr descriptor)
 {
     m_impl->connections.emplace_back(c);
     connect(
         c, &QThread::finished, this, [this, c] { connectionFinished(c); }, Qt::QueuedConnection);
     c->start();
+    // A thread that could not be started (the system has none to give) never runs: the
+    // connection is turned away with a word instead of being left open and unserved.
+    if (!c->isRunning() && !c->isFinished()) {
+        m_shared->logRefusal(c->peer(), QStringLiteral("Refused a connection from %1: no thread could be started "
+                                                       "for it")
+                                            .arg(c->peer()));
+        sendRefusal(descriptor, QStringLiteral("The server %1 cannot take a connection now").arg(m_impl->name));
+        ::close(int(descriptor));
+        disconnect(c, nullptr, this, nullptr);
+        auto &list = m_impl->connections;
+        list.erase(std::find_if(list.begin(), list.end(), [c](const auto &p) { return p.get() == c; }));
+    }
 }
 
 void DatabaseServer::connectionFinished(ServerConnection *c)

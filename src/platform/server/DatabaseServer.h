@@ -13,8 +13,11 @@
 // even while the server is not waiting for it.
 //
 // Peers outside the allowed networks are refused with a log line (and an error reply, so the
-// workstation can say why). While it runs the server holds an exclusive flock on every table
-// file (TableFileLocks), so a second server on the same folder refuses to start.
+// workstation can say why), and so are connections beyond the limits: in total, and from one
+// peer address (so one machine cannot take them all). A connection that has not logged in within
+// the login time is closed; the log has at most one line a minute about each refused peer. While it runs the server
+// holds an exclusive flock on every table file (TableFileLocks), so a second server on the same folder refuses to
+// start.
 
 #include "platform/db/Backend.h"
 #include "platform/net/InterfaceList.h"
@@ -74,7 +77,7 @@ public:
 private:
     void acceptTcp(qintptr descriptor);
     void acceptLocal(quintptr descriptor);
-    void startConnection(ServerConnection *c);
+    void startConnection(ServerConnection *c, qintptr descriptor);
     void connectionFinished(ServerConnection *c);
     void log(const QString &line) const;
 

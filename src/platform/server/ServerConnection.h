@@ -10,6 +10,7 @@
 #include "platform/proto/Wire.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QString>
@@ -56,16 +57,31 @@ struct ServerShared {
     int pingTimeoutMs = 300000;
     int pollIntervalMs = 200;
     std::atomic<qint64> nextClientId{1};
+    // Named in no error text sent to a client.
+    QString dataFolder;
 
     void log(const QString &line) const;
+    // A line about a refused peer: at most one a minute for each peer address, so a peer refused
+    // again and again cannot fill the log.
+    void logRefusal(const QString &peer, const QString &line);
     std::function<void(const QString &)> logFunction;
     mutable QMutex logMutex;
+
+private:
+    QHash<QString, qint64> m_refusalsLogged; // peer -> when its last line was written (ms)
+    QElapsedTimer m_clock;
 };
 
 // Longest a request may ask the server to wait for a table another session is writing.
 inline constexpr int MaxRequestTimeoutMs = 120000;
 // Longest a reply may take to leave before the client counts as gone.
 inline constexpr int ReplyWriteTimeoutMs = 60000;
+// Longest a logged-in client may take to send the rest of a frame it has begun.
+inline constexpr int FrameTimeoutMs = 30000;
+// A fetch of more rows than this is read from the engine and sent in batches of at most
+// FetchBatchBytes (by the widest rows the table can hold).
+inline constexpr int SmallFetchRows = 64;
+inline constexpr qsizetype FetchBatchBytes = 4 * 1024 * 1024;
 
 class ServerConnection : public QThread {
     Q_OBJECT
@@ -86,7 +102,13 @@ protected:
 private:
     struct Link;
 
+    // Thrown where a reply could not be sent: the connection is over (m_closeReason says why).
+    struct LinkLost {};
+
     void serve(Link &link);
+    // Hands the replies so far to the link and waits until it has taken them; false when the
+    // link broke or the client took nothing for ReplyWriteTimeoutMs.
+    bool sendOut();
     void handleFrame(const char *payload, quint32 size);
     void dispatch(proto::Op op, quint32 id, bool pipelined, proto::Reader &r);
 
@@ -129,7 +151,9 @@ private:
     void endReply();
     void replyEmpty(quint32 id);
     void replyError(quint32 id, const db::DbError &error);
-    void replyRows(quint32 id, const QList<db::Row> &rows);
+    // Rows in frames of about ReplyChunkSize; the last frame ends the reply when last is set.
+    void replyRows(quint32 id, const QList<db::Row> &rows, bool last);
+    void replyFetch(quint32 id, db::FetchRequest request);
     quint8 replyFlags() const;
     bool inTransaction() const;
 
@@ -140,6 +164,7 @@ private:
     std::atomic<bool> m_stop{false};
 
     // Owned by the connection's thread.
+    Link *m_link = nullptr;
     bool m_greeted = false;
     QByteArray m_challenge;
     std::unique_ptr<db::SessionBackend> m_session; // set by the login: nothing is served before it

@@ -116,7 +116,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         endReply();
         m_close = true;
         m_closeReason = QStringLiteral("login refused");
-        m_shared->log(QStringLiteral("Refused the login of \"%1\" from %2: %3").arg(login, m_peer, why));
+        m_shared->logRefusal(m_peer, QStringLiteral("Refused the login of \"%1\" from %2: %3").arg(login, m_peer, why));
     };
     if (kind == proto::LoginWithPassword) {
         QString password = QString::fromUtf8(secret);

@@ -122,7 +122,7 @@ void ServerConnection::handleFetch(quint32 id, bool, Reader &r)
     r.expectEnd();
     q.timeoutMs = clampTimeout(q.timeoutMs);
     q.filterTimeoutMs = clampTimeout(q.filterTimeoutMs);
-    replyRows(id, session().fetch(q));
+    replyFetch(id, q);
 }
 
 void ServerConnection::handleCount(quint32 id, bool, Reader &r)
