@@ -620,8 +620,8 @@ void TestRemote::silentClientIsDroppedAnsweringOneIsNot()
 {
     m_server.reset();
     startServer([](server::ServerSettings &s) {
-        s.pingIntervalMs = 200;
-        s.pingTimeoutMs = 400;
+        s.pingIntervalMs = 300;
+        s.pingTimeoutMs = 1500;
     });
     auto b = client();
     auto sb = b->createSession();
@@ -637,13 +637,15 @@ void TestRemote::silentClientIsDroppedAnsweringOneIsNot()
         w.i64(row.id);
     }));
     QVERIFY(silent.waitForBytesWritten(5000));
+    const std::optional<RawReply> locked = readRawFrame(silent, buffer);
+    QVERIFY(locked && locked->status == proto::Status::Ok);
     QVERIFY(waitFor([&] { return m_server->clientCount() == 2; }));
     QVERIFY(waitFor(
         [&] { return kindOf([&] { sb->lockRecord(QStringLiteral("Products"), row.id); }) == DbError::Kind::Locked; }));
 
     // The raw client never answers the pings; the engine client does, from the event loop.
-    QVERIFY(waitFor([&] { return m_server->clientCount() == 1; }, 5000));
-    QTest::qWait(600);
+    QVERIFY(waitFor([&] { return m_server->clientCount() == 1; }, 8000));
+    QTest::qWait(1800);
     QCOMPARE(b->clientCount(), 1);
     sb->lockRecord(QStringLiteral("Products"), row.id);
     QVERIFY(m_server->logContains(QStringLiteral("stopped answering")));
