@@ -4,6 +4,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/LocalEngine.h"
+#include "platform/db/Schema.h"
 
 namespace qvn::test {
 
@@ -23,6 +24,15 @@ bool gotoAdmin(db::Table &t)
 }
 
 } // namespace
+
+int companyField(const char *table, const char *field)
+{
+    const db::TableDef *def = db::companyTable(QString::fromLatin1(table));
+    for (qsizetype i = 0; def && i < def->fields.size(); ++i)
+        if (def->fields[i].name == QLatin1String(field))
+            return int(i);
+    qFatal("no field %s in table %s", field, table);
+}
 
 void editTable(const QString &dataFolder, const QString &table, const std::function<void(db::Table &)> &change)
 {

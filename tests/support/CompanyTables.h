@@ -15,6 +15,9 @@ namespace qvn::test {
 
 class ServerProcess;
 
+// The position of a field in its table of the company schema (ends the test program for a name it does not have).
+int companyField(const char *table, const char *field);
+
 // Opens a table of the data folder in this process, on its first record, and lets change do its work.
 void editTable(const QString &dataFolder, const QString &table, const std::function<void(db::Table &)> &change);
 

@@ -7,7 +7,6 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/PasswordHash.h"
-#include "platform/db/Schema.h"
 #include "platform/db/UserAccess.h"
 
 #include <QTest>
@@ -63,19 +62,9 @@ struct Company {
     db::Row row(const QString &table, qint64 id) { return *raw()->readRecord(table, id, T); }
 };
 
-// The position of a field in the company schema.
-int at(const char *table, const char *field)
-{
-    const db::TableDef *def = db::companyTable(QString::fromLatin1(table));
-    for (qsizetype i = 0; i < def->fields.size(); ++i)
-        if (def->fields[i].name == QLatin1String(field))
-            return int(i);
-    qFatal("no field %s in %s", field, table);
-}
-
 QStringList with(QStringList values, const char *table, const char *field, const QString &value)
 {
-    values[at(table, field)] = value;
+    values[companyField(table, field)] = value;
     return values;
 }
 
@@ -174,7 +163,7 @@ void TestUserAccess::clearTextPasswordIsAcceptedOnceAndStoredHashed()
     setFields(c.folder.path(), "pwords", {{"plword", "OpenUp"}});
     auto s = c.raw();
     QCOMPARE(db::checkLogin(*s, {"ADMIN", "OpenUp", kWorkstation, {}}, T).refusal, LoginRefusal::None);
-    const QString stored = c.row("pwords", c.admin).value(at("pwords", "plword"));
+    const QString stored = c.row("pwords", c.admin).value(companyField("pwords", "plword"));
     QVERIFY(db::isPasswordHash(stored));
     QVERIFY(db::verifyPassword("OpenUp", stored));
     QCOMPARE(db::checkLogin(*s, {"ADMIN", " OpenUp ", kWorkstation, {}}, T).refusal, LoginRefusal::None);
@@ -261,23 +250,23 @@ void TestUserAccess::writes()
 void TestUserAccess::passwordsNeverLeaveTheEngine()
 {
     Company c(QStringLiteral("123456789"));
-    const QString hash = c.row("pwords", c.admin).value(at("pwords", "plword"));
+    const QString hash = c.row("pwords", c.admin).value(companyField("pwords", "plword"));
     auto s = c.sessionOf("BOB", c.bob);
 
     for (const db::Row &r : rowsOf(*s, "pwords"))
-        QCOMPARE(r.value(at("pwords", "plword")), QString());
+        QCOMPARE(r.value(companyField("pwords", "plword")), QString());
     const db::Row admin = *s->readRecord("pwords", c.admin, T);
-    QCOMPARE(admin.value(at("pwords", "plword")), QString());
+    QCOMPARE(admin.value(companyField("pwords", "plword")), QString());
     // A row written back as it was read keeps its hash.
     const db::Row renamed = s->updateRecord("pwords", c.admin, with(admin, "pwords", "pname", "The Boss"), T);
-    QCOMPARE(renamed.value(at("pwords", "plword")), QString());
-    QCOMPARE(c.row("pwords", c.admin).value(at("pwords", "plword")), hash);
-    QCOMPARE(c.row("pwords", c.admin).value(at("pwords", "pname")), QStringLiteral("The Boss"));
+    QCOMPARE(renamed.value(companyField("pwords", "plword")), QString());
+    QCOMPARE(c.row("pwords", c.admin).value(companyField("pwords", "plword")), hash);
+    QCOMPARE(c.row("pwords", c.admin).value(companyField("pwords", "pname")), QStringLiteral("The Boss"));
 
     // The hashes cannot be searched for, neither by a fetch nor by a count.
     db::FetchRequest q;
     q.table = QStringLiteral("PWORDS");
-    q.filter = {{db::FilterTerm::Op::Gt, at("pwords", "plword"), QStringLiteral("$argon2id$v=19$m=")}};
+    q.filter = {{db::FilterTerm::Op::Gt, companyField("pwords", "plword"), QStringLiteral("$argon2id$v=19$m=")}};
     QCOMPARE(kindOf([&] { s->fetch(q); }), DbError::Kind::Denied);
     QCOMPARE(kindOf([&] { s->count("pwords", q.filter, 0, T); }), DbError::Kind::Denied);
     q.filter = {{db::FilterTerm::Op::Eq, 0, QStringLiteral("ADMIN")}};
@@ -289,7 +278,7 @@ void TestUserAccess::newPasswordIsStoredAsItsHash()
     Company c(QStringLiteral("123456789"));
     auto s = c.sessionOf("BOB", c.bob);
     s->setPassword("admin", " Fresh-1 ", T);
-    const QString stored = c.row("pwords", c.admin).value(at("pwords", "plword"));
+    const QString stored = c.row("pwords", c.admin).value(companyField("pwords", "plword"));
     QVERIFY(db::isPasswordHash(stored));
     auto raw = c.raw();
     QCOMPARE(db::checkLogin(*raw, {"ADMIN", "Fresh-1", kWorkstation, {}}, T).refusal, LoginRefusal::None);
