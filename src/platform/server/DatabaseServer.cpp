@@ -11,6 +11,8 @@
 #include "platform/server/TableFileLocks.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -95,6 +97,24 @@ void sendRefusal(qintptr descriptor, const QString &message)
     ::shutdown(int(descriptor), SHUT_WR);
 }
 
+// Table files of a folder made before they were created owner-only: made so now (customer data
+// is as private as the password hashes). Returns how many were changed.
+int makeTableFilesPrivate(const QString &folder)
+{
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOther;
+    const QDir dir(folder);
+    int changed = 0;
+    for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (!f.fileName().endsWith(QLatin1String(".FF2"), Qt::CaseInsensitive) || !(f.permissions() & others))
+            continue;
+        if (QFile::setPermissions(f.filePath(), ownerOnly))
+            ++changed;
+    }
+    return changed;
+}
+
 bool isAnyAddress(const QHostAddress &a)
 {
     return a == QHostAddress(QHostAddress::AnyIPv4) || a == QHostAddress(QHostAddress::Any) ||
@@ -165,6 +185,8 @@ void DatabaseServer::start()
     };
     try {
         d.locks.lockFolder(path);
+        if (const int n = makeTableFilesPrivate(path))
+            log(QStringLiteral("Made %1 table files readable by their owner only").arg(n));
         bool made = false;
         m_shared->keys = loadOrCreateServerKeys(path, &made);
         if (made)

@@ -61,6 +61,7 @@ private slots:
     void peerOutsideAllowedNetworksIsRefused();
     void secondServerOnSameFolderRefusesToStart();
     void initCreatesAndRefusesFolderWithTables();
+    void olderFolderGetsItsKeyAndPrivateTableFiles();
     void sigtermRollsBackAndReleasesFiles();
     void configFile_data();
     void configFile();
@@ -265,6 +266,23 @@ void TestQvnServer::initCreatesAndRefusesFolderWithTables()
     const QString quietOut = QString::fromLocal8Bit(quiet.readAllStandardOutput());
     QVERIFY(!quietOut.contains(QStringLiteral("password")));
     QVERIFY(!quietOut.contains(QStringLiteral("hunter22")));
+}
+
+void TestQvnServer::olderFolderGetsItsKeyAndPrivateTableFiles()
+{
+    // A company made before servers had keys, with table files others could read.
+    const QDir dir(m_dir->path());
+    QVERIFY(!QFile::exists(dir.filePath(QString::fromLatin1(server::ServerKeyFileName))));
+    for (const QString &name : dir.entryList({QStringLiteral("*.FF2")}, QDir::Files))
+        QVERIFY(QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    QVERIFY(server.stderrContains(QStringLiteral("Made 15 table files readable by their owner only")));
+    QVERIFY(server.stderrContains(QStringLiteral("Made this server's key pair")));
+    QCOMPARE(modeOf(dir.filePath(QStringLiteral("Invs.FF2"))) & 0777, mode_t(0600));
+    QCOMPARE(modeOf(dir.filePath(QString::fromLatin1(server::ServerKeyFileName))) & 0777, mode_t(0600));
+    QCOMPARE(loggedInEngine(server.address())->clientCount(), 1);
 }
 
 void TestQvnServer::sigtermRollsBackAndReleasesFiles()
