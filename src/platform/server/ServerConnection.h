@@ -31,7 +31,7 @@ namespace qvn::server {
 // password. A token lasts while a connection that logged in with it is open.
 class SessionTokens {
 public:
-    QByteArray issue(const db::SessionUser &user);
+    QByteArray grant(const db::SessionUser &user);
     // The user of a token still in use, counted as used once more; nothing for any other token.
     std::optional<db::SessionUser> take(const QByteArray &token);
     void release(const QByteArray &token);

@@ -14,7 +14,7 @@ using proto::ProtocolError;
 using proto::Reader;
 using proto::Status;
 
-QByteArray SessionTokens::issue(const db::SessionUser &user)
+QByteArray SessionTokens::grant(const db::SessionUser &user)
 {
     const QByteArray token = proto::randomBytes(proto::SessionTokenSize);
     QMutexLocker lock(&m_mutex);
@@ -132,7 +132,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         case db::LoginRefusal::PasswordNotValid: return refuse(check.refusal, QStringLiteral("password not valid"));
         }
         m_user = check.user;
-        m_token = m_shared->tokens.issue(m_user);
+        m_token = m_shared->tokens.grant(m_user);
     } else if (kind == proto::LoginWithToken) {
         const std::optional<db::SessionUser> user = m_shared->tokens.take(secret);
         if (!user || user->login.compare(login.trimmed(), Qt::CaseInsensitive) != 0) {
