@@ -34,6 +34,26 @@ int companyField(const char *table, const char *field)
     qFatal("no field %s in table %s", field, table);
 }
 
+QStringList withField(QStringList values, const char *table, const char *field, const QString &value)
+{
+    values[companyField(table, field)] = value;
+    return values;
+}
+
+QList<db::Row> rowsOf(db::SessionBackend &session, const QString &table)
+{
+    db::FetchRequest q;
+    q.table = table;
+    q.limit = db::MaxFetchRows;
+    return session.fetch(q);
+}
+
+QList<db::Row> rowsOf(const QString &dataFolder, const QString &table)
+{
+    db::LocalEngine engine(dataFolder);
+    return rowsOf(*engine.createSession(), table);
+}
+
 void editTable(const QString &dataFolder, const QString &table, const std::function<void(db::Table &)> &change)
 {
     db::LocalEngine engine(dataFolder);

@@ -17,6 +17,12 @@ class ServerProcess;
 
 // The position of a field in its table of the company schema (ends the test program for a name it does not have).
 int companyField(const char *table, const char *field);
+// The values with one field of a company table set.
+QStringList withField(QStringList values, const char *table, const char *field, const QString &value);
+
+// Every record of a table: through a session, or as stored in a data folder (read by an engine of its own).
+QList<db::Row> rowsOf(db::SessionBackend &session, const QString &table);
+QList<db::Row> rowsOf(const QString &dataFolder, const QString &table);
 
 // Opens a table of the data folder in this process, on its first record, and lets change do its work.
 void editTable(const QString &dataFolder, const QString &table, const std::function<void(db::Table &)> &change);

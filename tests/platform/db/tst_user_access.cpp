@@ -24,14 +24,6 @@ constexpr int T = 10000;
 const QString kWorkstation = QStringLiteral("12345");
 const QString kNoRecord = QStringLiteral("(no record)");
 
-QList<db::Row> rowsOf(db::SessionBackend &s, const QString &table)
-{
-    db::FetchRequest q;
-    q.table = table;
-    q.limit = 100;
-    return s.fetch(q);
-}
-
 // A company with ADMIN and a second user, BOB (password "bobs-pw").
 struct Company {
     DataFolder folder;
@@ -62,15 +54,9 @@ struct Company {
     db::Row row(const QString &table, qint64 id) { return *raw()->readRecord(table, id, T); }
 };
 
-QStringList with(QStringList values, const char *table, const char *field, const QString &value)
-{
-    values[companyField(table, field)] = value;
-    return values;
-}
-
 QStringList with(const db::Row &row, const char *table, const char *field, const QString &value)
 {
-    return with(row.values(), table, field, value);
+    return withField(row.values(), table, field, value);
 }
 
 } // namespace
@@ -217,13 +203,13 @@ void TestUserAccess::writes()
     newUser[0] = QStringLiteral("EVE");
     newUser[4] = QStringLiteral("123456789");
 
-    const QStringList stamped = with(with(bob, "pwords", "plogged", "Y"), "pwords", "sid", kWorkstation);
+    const QStringList stamped = withField(with(bob, "pwords", "plogged", "Y"), "pwords", "sid", kWorkstation);
     const QHash<QString, std::function<void()>> writes{
         {"stamp own row", [&] { s->updateRecord("pwords", c.bob, stamped, T); }},
         {"own level", [&] { s->updateRecord("pwords", c.bob, with(bob, "pwords", "plevel", "123456789"), T); }},
         {"stamp ADMIN", [&] { s->updateRecord("pwords", c.admin, with(admin, "pwords", "plogged", "Y"), T); }},
         {"add user", [&] { s->insertRecord("pwords", newUser, T); }},
-        {"add user with password", [&] { s->insertRecord("pwords", with(newUser, "pwords", "plword", "x"), T); }},
+        {"add user with password", [&] { s->insertRecord("pwords", withField(newUser, "pwords", "plword", "x"), T); }},
         {"remove ADMIN", [&] { s->deleteRecord("pwords", c.admin, T); }},
         {"empty pwords", [&] { s->emptyTable("pwords", T); }},
         {"draw pwords", [&] { s->drawCounter("pwords", T); }},

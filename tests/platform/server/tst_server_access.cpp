@@ -35,21 +35,6 @@ namespace {
 
 constexpr int T = 10000;
 
-QList<db::Row> rowsOf(const QString &folder, const QString &table)
-{
-    db::LocalEngine engine(folder);
-    db::FetchRequest q;
-    q.table = table;
-    q.limit = 100;
-    return engine.createSession()->fetch(q);
-}
-
-QStringList with(QStringList values, const char *table, const char *field, const QString &value)
-{
-    values[companyField(table, field)] = value;
-    return values;
-}
-
 // A write as a workstation sends it: a table, the record it changes (0: a new record) and the values.
 struct Write {
     QString table;
@@ -102,9 +87,9 @@ void TestServerAccess::cleanup()
 Write TestServerAccess::attackWrite(const QString &attack) const
 {
     if (attack == QLatin1String("clear-text password into ADMIN"))
-        return {QStringLiteral("pwords"), m_admin.id, with(m_admin.values(), "pwords", "plword", "pwned")};
+        return {QStringLiteral("pwords"), m_admin.id, withField(m_admin.values(), "pwords", "plword", "pwned")};
     if (attack == QLatin1String("no-password switch turned off"))
-        return {QStringLiteral("Global"), m_global.id, with(m_global.values(), "Global", "dcprininv", "Y")};
+        return {QStringLiteral("Global"), m_global.id, withField(m_global.values(), "Global", "dcprininv", "Y")};
     QStringList evil(8);
     evil[companyField("pwords", "plogin")] = QStringLiteral("EVIL");
     evil[companyField("pwords", "plword")] = QStringLiteral("evil");
@@ -188,7 +173,7 @@ void TestServerAccess::takeovers()
                 s->insertRecord(write.table, write.values, T);
             } else {
                 // The administrator's client sends the password as the program does: sealed, on its own.
-                s->insertRecord(write.table, with(write.values, "pwords", "plword", QString()), T);
+                s->insertRecord(write.table, withField(write.values, "pwords", "plword", QString()), T);
                 s->setPassword(QStringLiteral("EVIL"), QStringLiteral("evil"), T);
             }
         });

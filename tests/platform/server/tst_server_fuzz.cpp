@@ -2,6 +2,7 @@
 // not, a login with a wrong password or none, then requests that would write every kind of thing): afterwards the
 // server answers a valid client, no table changed, and its log holds one line about the refused peer.
 
+#include "support/CompanyTables.h"
 #include "support/DataFolder.h"
 #include "support/RawFrames.h"
 #include "support/RemoteLogin.h"
@@ -31,12 +32,8 @@ QMap<QString, QList<db::Row>> snapshot(const QString &folder)
     db::LocalEngine engine(folder);
     auto s = engine.createSession();
     QMap<QString, QList<db::Row>> tables;
-    for (const QString &file : QDir(folder).entryList({QStringLiteral("*.FF2")}, QDir::Files)) {
-        db::FetchRequest q;
-        q.table = file.chopped(4);
-        q.limit = db::MaxFetchRows;
-        tables.insert(q.table, s->fetch(q));
-    }
+    for (const QString &file : QDir(folder).entryList({QStringLiteral("*.FF2")}, QDir::Files))
+        tables.insert(file.chopped(4), rowsOf(*s, file.chopped(4)));
     return tables;
 }
 
