@@ -2,6 +2,7 @@
 
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"
+#include "platform/db/PasswordHash.h"
 #include "platform/db/Schema.h"
 #include "platform/db/TableFile.h"
 
@@ -176,6 +177,12 @@ void makeCompany(const QString &folder)
             r.fields.append({it.key(), it.value()});
         records.append(r);
     };
+    add(QStringLiteral("Global"), {{QStringLiteral("dcprininv"), QStringLiteral("N")}});
+    add(QStringLiteral("pwords"), {{QStringLiteral("plogin"), QString::fromLatin1(kBenchLogin)},
+                                   {QStringLiteral("plword"), hashPassword(QString::fromLatin1(kBenchPassword))},
+                                   {QStringLiteral("plevel"), QStringLiteral("123456789")},
+                                   {QStringLiteral("plogged"), QStringLiteral("N")},
+                                   {QStringLiteral("sid"), QStringLiteral("0")}});
     for (int i = 0; i < kCustomers; ++i)
         add(QStringLiteral("Customer"), customerFields(i));
     for (int i = 0; i < kProducts; ++i)

@@ -51,7 +51,12 @@ QHash<QString, QString> lineFields(int doc, int line);
 // The keys of the seeks: a word, or a word and the start of a second one, in any case.
 QStringList seekKeys();
 
-// Makes the company tables in folder with kCustomers customers and kProducts products.
+// The user the benches log in as (the company asks a password).
+inline constexpr char kBenchLogin[] = "ADMIN";
+inline constexpr char kBenchPassword[] = "bench-pw-1";
+
+// Makes the company tables in folder with kCustomers customers, kProducts products and the user
+// kBenchLogin.
 void makeCompany(const QString &folder);
 
 // The folder the bench works in: folder when given (made if missing), else a fresh temporary

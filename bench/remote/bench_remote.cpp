@@ -13,14 +13,13 @@
 //   folder that already holds them from an earlier run is used as it is.
 
 #include "common/BenchCommon.h"
+#include "common/BenchServer.h"
 
 #include "platform/db/LocalEngine.h"
 #include "platform/remote/RemoteEngine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -32,42 +31,6 @@ using namespace qvn::bench;
 using namespace qvn::db;
 
 namespace {
-
-// The qvnserver process serving the remote copy; stopped with SIGTERM at the end.
-class Server {
-public:
-    Server(const QString &program, const QString &folder)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, {folder, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                                  QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--discovery-port"),
-                                  QStringLiteral("off"), QStringLiteral("--single-user"), QStringLiteral("off")});
-        QElapsedTimer t;
-        t.start();
-        while (!m_process.canReadLine()) {
-            if (t.elapsed() > 30000 || m_process.state() == QProcess::NotRunning)
-                throw std::runtime_error("qvnserver did not start");
-            m_process.waitForReadyRead(100);
-        }
-        const QString line = QString::fromLocal8Bit(m_process.readLine());
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("TCP port (\\d+)")).match(line);
-        if (!m.hasMatch())
-            throw std::runtime_error("qvnserver named no port");
-        m_port = m.captured(1);
-    }
-    ~Server()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(15000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    QString endpoint() const { return QStringLiteral("127.0.0.1:") + m_port; }
-
-private:
-    QProcess m_process;
-    QString m_port;
-};
 
 struct Result {
     const char *what;
@@ -93,10 +56,13 @@ int main(int argc, char *argv[])
     const QString remoteFolder = base + QStringLiteral("/remote");
     return runReportingErrors([&] {
         makeTwoCopies(base, localFolder, remoteFolder);
-        Server server(program, remoteFolder);
+        BenchServer server(program, remoteFolder);
         LocalEngine local(localFolder);
         std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
-        remote->connectNow();
+        if (remote->logIn(
+                {QString::fromLatin1(kBenchLogin), QString::fromLatin1(kBenchPassword), QStringLiteral("0"), {}}) !=
+            qvn::db::LoginRefusal::None)
+            throw std::runtime_error("the bench's login was refused");
         const QStringList keys = seekKeys();
         std::vector<Result> results;
 

@@ -4,7 +4,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/LocalEngine.h"
-#include "platform/remote/RemoteEngine.h"
+#include "platform/db/Schema.h"
 
 namespace qvn::test {
 
@@ -24,6 +24,35 @@ bool gotoAdmin(db::Table &t)
 }
 
 } // namespace
+
+int companyField(const char *table, const char *field)
+{
+    const db::TableDef *def = db::companyTable(QString::fromLatin1(table));
+    for (qsizetype i = 0; def && i < def->fields.size(); ++i)
+        if (def->fields[i].name == QLatin1String(field))
+            return int(i);
+    qFatal("no field %s in table %s", field, table);
+}
+
+QStringList withField(QStringList values, const char *table, const char *field, const QString &value)
+{
+    values[companyField(table, field)] = value;
+    return values;
+}
+
+QList<db::Row> rowsOf(db::SessionBackend &session, const QString &table)
+{
+    db::FetchRequest q;
+    q.table = table;
+    q.limit = db::MaxFetchRows;
+    return session.fetch(q);
+}
+
+QList<db::Row> rowsOf(const QString &dataFolder, const QString &table)
+{
+    db::LocalEngine engine(dataFolder);
+    return rowsOf(*engine.createSession(), table);
+}
 
 void editTable(const QString &dataFolder, const QString &table, const std::function<void(db::Table &)> &change)
 {
@@ -51,8 +80,8 @@ void setFields(const QString &dataFolder, const QString &table, const QList<QPai
 
 QStringList readFields(const ServerProcess &server, const QString &table, const QStringList &fields)
 {
-    auto engine = remote::RemoteEngine::forServer(server.entry());
-    db::Database db(engine.get());
+    db::LocalEngine engine(server.dataFolder());
+    db::Database db(&engine);
     db::Table t(&db, table);
     t.open();
     t.first();

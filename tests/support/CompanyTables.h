@@ -1,6 +1,6 @@
 #pragma once
-// Direct access to a company's tables: changed in the data folder before a server holds it, read back through
-// a running server afterwards. For the tables of one record (Global) and for the ADMIN row of pwords.
+// Direct access to a company's tables: changed in the data folder before a server holds it, read back beside a
+// running server afterwards. For the tables of one record (Global) and for the ADMIN row of pwords.
 
 #include "platform/db/Table.h"
 
@@ -15,14 +15,24 @@ namespace qvn::test {
 
 class ServerProcess;
 
+// The position of a field in its table of the company schema (ends the test program for a name it does not have).
+int companyField(const char *table, const char *field);
+// The values with one field of a company table set.
+QStringList withField(QStringList values, const char *table, const char *field, const QString &value);
+
+// Every record of a table: through a session, or as stored in a data folder (read by an engine of its own).
+QList<db::Row> rowsOf(db::SessionBackend &session, const QString &table);
+QList<db::Row> rowsOf(const QString &dataFolder, const QString &table);
+
 // Opens a table of the data folder in this process, on its first record, and lets change do its work.
 void editTable(const QString &dataFolder, const QString &table, const std::function<void(db::Table &)> &change);
 
 // Sets fields of the first record of a table (Global) or of the ADMIN row (pwords).
 void setFields(const QString &dataFolder, const QString &table, const QList<QPair<QString, QString>> &fields);
 
-// Reads fields of the ADMIN row (pwords) or the first record (Global) through the running server; empty when
-// there is no ADMIN row.
+// Reads fields of the ADMIN row (pwords) or the first record (Global) from the running server's table files, as
+// they are stored (a login through the server would stamp the row, and never sees plword); empty when there is
+// no ADMIN row.
 QStringList readFields(const ServerProcess &server, const QString &table, const QStringList &fields);
 
 } // namespace qvn::test

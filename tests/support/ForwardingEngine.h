@@ -43,6 +43,7 @@ class ForwardingEngine : public db::Engine {
 public:
     explicit ForwardingEngine(const QString &folder) : m_inner(folder) {}
 
+    db::LoginRefusal logIn(const db::LoginRequest &request) override { return m_inner.logIn(request); }
     std::unique_ptr<db::SessionBackend> createSession() override { return wrapSession(m_inner.createSession()); }
     int clientCount() override { return m_inner.clientCount(); }
     int startPackTable(const QString &table) override { return m_inner.startPackTable(table); }

@@ -1,5 +1,7 @@
 #include "support/RawFrames.h"
 
+#include "platform/proto/Sealing.h"
+
 #include <QElapsedTimer>
 
 namespace qvn::test {
@@ -21,8 +23,6 @@ QByteArray helloFrame(const QString &alias, quint16 version)
         w.u32(proto::HelloMagic);
         w.u16(version);
         w.str(alias);
-        w.str(QString());
-        w.u32(0);
     });
 }
 
@@ -61,6 +61,44 @@ bool waitForClose(QTcpSocket &s, int timeoutMs)
         s.readAll();
     }
     return true;
+}
+
+RawGreeting readGreeting(const RawReply &reply)
+{
+    proto::Reader r(reply.body);
+    r.u16();
+    r.str();
+    r.strs();
+    RawGreeting g;
+    g.publicKey = r.bytes().toByteArray();
+    g.challenge = r.bytes().toByteArray();
+    return g;
+}
+
+QByteArray loginFrame(quint32 id, const RawGreeting &greeting, const QString &login, const QByteArray &secret,
+                      quint8 kind, const QString &workstation)
+{
+    QByteArray plain = greeting.challenge;
+    proto::Writer w(plain);
+    w.u8(kind);
+    w.str(login);
+    w.bytes(secret);
+    w.str(workstation);
+    const QByteArray sealed = proto::seal(plain, greeting.publicKey);
+    return rawFrame(id, proto::Op::Login, [&](proto::Writer &f) { f.bytes(sealed); });
+}
+
+int rawLogIn(QTcpSocket &s, QByteArray &buffer, const QString &login, const QString &password)
+{
+    s.write(helloFrame());
+    const std::optional<RawReply> hello = readRawFrame(s, buffer);
+    if (!hello || hello->status != proto::Status::Ok)
+        return -1;
+    s.write(loginFrame(2, readGreeting(*hello), login, password.toUtf8()));
+    const std::optional<RawReply> reply = readRawFrame(s, buffer);
+    if (!reply || reply->status != proto::Status::Ok || reply->body.isEmpty())
+        return -1;
+    return quint8(reply->body.at(0));
 }
 
 } // namespace qvn::test

@@ -32,4 +32,19 @@ std::optional<RawReply> readRawFrame(QTcpSocket &s, QByteArray &buffer, int time
 // Waits (at most timeoutMs) until the server has closed the connection.
 bool waitForClose(QTcpSocket &s, int timeoutMs = 5000);
 
+// What a greeting's answer brings for the login.
+struct RawGreeting {
+    QByteArray publicKey;
+    QByteArray challenge;
+};
+RawGreeting readGreeting(const RawReply &reply);
+
+// A login with a password (or kind LoginWithToken and a token as the secret), sealed as the program seals it.
+QByteArray loginFrame(quint32 id, const RawGreeting &greeting, const QString &login, const QByteArray &secret,
+                      quint8 kind = proto::LoginWithPassword, const QString &workstation = QStringLiteral("0"));
+
+// Greets and logs in on a fresh connection (buffer keeps what was read beyond the login's answer); the refusal
+// (db::LoginRefusal) the server answered, -1 when it answered an error or nothing.
+int rawLogIn(QTcpSocket &s, QByteArray &buffer, const QString &login, const QString &password);
+
 } // namespace qvn::test

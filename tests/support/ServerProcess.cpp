@@ -3,6 +3,7 @@
 #include "support/Wait.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace qvn::test {
@@ -92,6 +93,18 @@ int ServerProcess::waitExit(int timeoutMs)
     if (!m_process.waitForFinished(timeoutMs))
         return -1;
     return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -2;
+}
+
+qint64 ServerProcess::status(const char *field) const
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
 }
 
 QString ServerProcess::errorText()

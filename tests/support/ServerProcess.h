@@ -31,6 +31,10 @@ public:
     // Waits for the server to end by itself: its exit code, -1 when it did not end in time, -2 when it crashed.
     int waitExit(int timeoutMs = 15000);
 
+    // A number of the server process's /proc status ("VmRSS", "VmHWM", "VmSize" in kB; "Threads"); -1 when it
+    // cannot be read.
+    qint64 status(const char *field) const;
+
     // Why the start failed: what the server said, or why it could not be run.
     QString why() const { return m_why; }
     // All the server wrote to its error output so far.
@@ -39,6 +43,7 @@ public:
     bool stderrContains(const QString &text, int timeoutMs = 5000);
 
     QProcess &process() { return m_process; }
+    QString dataFolder() const { return m_data; }
     QString line() const { return m_line; }   // the start line
     QString entry() const { return m_entry; } // "testsrv@127.0.0.1:<port>"
     quint16 port() const { return m_port; }

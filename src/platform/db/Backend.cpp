@@ -1,5 +1,7 @@
 #include "platform/db/Backend.h"
 
+#include "platform/db/UserAccess.h"
+
 #include <QVarLengthArray>
 
 #include <cstring>
@@ -68,6 +70,11 @@ void Row::setValues(const QStringList &values)
         views.append(b);
     const qint64 keep = id;
     *this = fromUtf8(keep, views.constData(), views.size());
+}
+
+void SessionBackend::setPassword(const QString &login, const QString &password, int timeoutMs)
+{
+    storePassword(*this, login, password, timeoutMs);
 }
 
 } // namespace qvn::db

@@ -81,6 +81,9 @@ enum class FetchMode : quint8 {
                // the key may be shorter than the index: then only its first fields compare
 };
 
+// The most rows one fetch returns, whatever its limit.
+inline constexpr int MaxFetchRows = 100000;
+
 struct FetchRequest {
     QString table;
     int index = 0; // 0 .. number of indexes
@@ -99,6 +102,28 @@ struct TaskStatus {
     bool finished = false;
     bool failed = false;
     QString error; // message when failed
+};
+
+// What a login gives: the login id, the password as typed (trimmed by the engine; not looked at
+// where the company asks no password) and the id of the workstation the login is made at (a row
+// marked logged in at another workstation refuses the login).
+struct LoginRequest {
+    QString login;
+    QString password;
+    QString workstation;
+    // Where this workstation keeps the public keys of the servers it has logged in to (a remote
+    // engine checks the server's key against it; the engine in process has no server). Empty:
+    // the keys are kept for the engine's life only.
+    QString serverKeysFile;
+};
+
+// Why a login was refused, in the order the rules are applied; the login dialog has a message
+// for each.
+enum class LoginRefusal : quint8 {
+    None, // logged in
+    LoginNotFound,
+    LoggedInElsewhere,
+    PasswordNotValid,
 };
 
 // One client of the database. Not for use by two threads at once; different sessions may run
@@ -140,6 +165,12 @@ public:
     // shortest decimal form, cut to the field's width) in a write transaction of its own (or
     // inside the open one), so two sessions never draw the same number. Returns the new record.
     virtual Row drawCounter(const QString &table, int timeoutMs) = 0;
+
+    // Gives the user with this login id a new password (trimmed), stored as its hash. The
+    // password is never written into pwords as a value: a user's session refuses that (see
+    // UserAccess.h). Throws NotFound when no user has the login id, BadValue for an empty or
+    // over-long password.
+    virtual void setPassword(const QString &login, const QString &password, int timeoutMs);
 };
 
 // A database: hands out sessions and answers the server-wide requests.
@@ -147,6 +178,11 @@ class Engine {
 public:
     virtual ~Engine() = default;
 
+    // Logs a user in: the sessions made from now on act for that user, under the rules of
+    // UserAccess.h. Returns why the login was refused, or LoginRefusal::None. Throws DbError when
+    // the server cannot be reached (Connection) or is not the server this workstation knows by
+    // its name (Denied).
+    virtual LoginRefusal logIn(const LoginRequest &request) = 0;
     virtual std::unique_ptr<SessionBackend> createSession() = 0;
     // Connected clients: the sessions currently open on this engine.
     virtual int clientCount() = 0;

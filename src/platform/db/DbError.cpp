@@ -23,6 +23,7 @@ QString DbError::kindName(Kind kind)
     case Kind::Io: return QStringLiteral("Io");
     case Kind::Connection: return QStringLiteral("Connection");
     case Kind::Internal: return QStringLiteral("Internal");
+    case Kind::Denied: return QStringLiteral("Denied");
     }
     return QStringLiteral("Internal");
 }

@@ -26,6 +26,7 @@ public:
         Io,         // a file that cannot be read or written, is not a table file, or a folder problem
         Connection, // the remote engine lost or could not reach its server
         Internal,   // anything else the engine reports
+        Denied,     // the session's user may not do this (rights), or the server is not the one trusted
     };
 
     DbError(Kind kind, QString message, QString table = {}, QString name = {});

@@ -6,6 +6,7 @@
 #include "platform/db/TableFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -156,7 +157,7 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
         throw DbError(DbError::Kind::BadName,
                       QStringLiteral("Table %1 has no index number %2").arg(t.def.name).arg(r.index), t.def.name);
     checkFilter(t, r.filter);
-    const int limit = qBound(1, r.limit, 100000);
+    const int limit = qBound(1, r.limit, MaxFetchRows);
     const IndexSql &ix = t.indexes[r.index];
     const qsizetype keyCount = ix.keyColumns.size();
     const bool filtered = !r.filter.isEmpty();
@@ -493,7 +494,10 @@ LocalEngine::LocalEngine(const QString &dataFolder) : m_shared(std::make_shared<
                       dataFolder);
     m_shared->folder = info.canonicalFilePath();
     QDir dir(m_shared->folder);
-    if (!dir.mkpath(QStringLiteral(".qvnsys")))
+    // The commit journals of the work folder hold table pages: as private as the tables.
+    if (!dir.mkpath(QStringLiteral(".qvnsys")) ||
+        !QFile::setPermissions(dir.filePath(QStringLiteral(".qvnsys")),
+                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 cannot be written").arg(m_shared->folder),
                       {}, m_shared->folder);
     m_shared->commitPath = dir.filePath(QStringLiteral(".qvnsys/commit.db"));
@@ -503,13 +507,8 @@ LocalEngine::LocalEngine(const QString &dataFolder) : m_shared(std::make_shared<
 
 LocalEngine::~LocalEngine()
 {
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard guard(m_shared->mutex);
-        threads.swap(m_shared->threads);
-    }
-    for (std::thread &t : threads)
-        t.join();
+    std::unique_lock lock(m_shared->mutex);
+    m_shared->taskThreadEnded.wait(lock, [this] { return m_shared->taskThreads == 0; });
 }
 
 QString LocalEngine::dataFolder() const
@@ -517,9 +516,24 @@ QString LocalEngine::dataFolder() const
     return m_shared->folder;
 }
 
+LoginRefusal LocalEngine::logIn(const LoginRequest &request)
+{
+    detail::LocalSession session(m_shared);
+    const LoginCheck check = checkLogin(session, request, kLoginTimeoutMs);
+    if (check.refusal == LoginRefusal::None) {
+        std::lock_guard guard(m_userMutex);
+        m_user = check.user;
+    }
+    return check.refusal;
+}
+
 std::unique_ptr<SessionBackend> LocalEngine::createSession()
 {
-    return std::make_unique<detail::LocalSession>(m_shared);
+    auto session = std::make_unique<detail::LocalSession>(m_shared);
+    std::lock_guard guard(m_userMutex);
+    if (m_user)
+        return userSession(std::move(session), *m_user);
+    return session;
 }
 
 int LocalEngine::clientCount()

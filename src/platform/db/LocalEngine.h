@@ -15,12 +15,19 @@
 // for editing are kept in memory, shared by every engine of the process on the same folder.
 //
 // Sessions may be used from different threads, each session by one thread at a time.
+//
+// The engine opens the files for whoever holds it: its sessions follow no user's rights until it
+// is asked to log a user in. From a granted login on, every session it makes acts for that user
+// (UserAccess.h), as a server's session does; a refused login changes nothing.
 
 #include "platform/db/Backend.h"
+#include "platform/db/UserAccess.h"
 
 #include <QString>
 
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace qvn::db {
 
@@ -41,6 +48,7 @@ public:
 
     QString dataFolder() const;
 
+    LoginRefusal logIn(const LoginRequest &request) override;
     std::unique_ptr<SessionBackend> createSession() override;
     int clientCount() override;
     int startPackTable(const QString &table) override;
@@ -51,6 +59,8 @@ private:
     int startTask(const QString &table, int indexNumber); // indexNumber < 0: pack
 
     std::shared_ptr<detail::EngineShared> m_shared;
+    std::mutex m_userMutex;
+    std::optional<SessionUser> m_user;
 };
 
 } // namespace qvn::db

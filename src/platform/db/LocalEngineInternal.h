@@ -20,10 +20,9 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace qvn::db::detail {
 
@@ -65,7 +64,13 @@ struct EngineShared {
     int sessions = 0;
     int nextTask = 0;
     QHash<int, TaskStatus> tasks;
-    std::vector<std::thread> threads;
+    // The pack or re-index task running on each table file (by lower-case file name): its id and
+    // what it does (-1: pack, else the index number). One at a time per table.
+    QHash<QString, QPair<int, int>> runningTasks;
+    // Task threads are detached, so each is reclaimed the moment its task ends; the engine waits
+    // for this count to reach 0 before it goes.
+    int taskThreads = 0;
+    std::condition_variable taskThreadEnded;
 
     std::mutex templateMutex;
     QHash<QString, std::shared_ptr<const TableTemplate>> templates; // by table file path

@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
 namespace qvn::db {
 
 namespace {
@@ -59,6 +63,26 @@ void runTask(const std::shared_ptr<EngineShared> &shared, int id, QString path, 
     sqlite3_close_v2(db);
     std::lock_guard guard(shared->mutex);
     shared->tasks[id] = status;
+    shared->runningTasks.remove(file.toLower());
+    --shared->taskThreads;
+    shared->taskThreadEnded.notify_all();
+}
+
+// The statuses of ended tasks are kept for the clients polling them, but not without end: a
+// client that starts task after task must not make the engine hold them all.
+constexpr int kKeptTaskStatuses = 256;
+
+void forgetOldTasks(EngineShared &shared)
+{
+    if (shared.tasks.size() <= kKeptTaskStatuses)
+        return;
+    QList<int> ended;
+    for (auto it = shared.tasks.cbegin(); it != shared.tasks.cend(); ++it)
+        if (it->finished)
+            ended.append(it.key());
+    std::sort(ended.begin(), ended.end());
+    for (qsizetype i = 0; i < ended.size() && shared.tasks.size() > kKeptTaskStatuses; ++i)
+        shared.tasks.remove(ended[i]);
 }
 
 } // namespace
@@ -106,14 +130,38 @@ int LocalEngine::startTask(const QString &table, int indexNumber)
         throw DbError(DbError::Kind::BadName, QStringLiteral("\"%1\" is not a table name").arg(table), table);
     const QString path = findTableFile(m_shared->folder, table);
     if (path.isEmpty())
-        throw DbError(DbError::Kind::NotFound,
-                      QStringLiteral("The table file %1.FF2 does not exist in %2").arg(table, m_shared->folder), table);
+        throw DbError(DbError::Kind::NotFound, QStringLiteral("The table file %1.FF2 does not exist").arg(table),
+                      table);
+    const QString key = fileNameOf(path).toLower();
     std::lock_guard guard(m_shared->mutex);
+    // One task per table at a time: asked again, the same task answers; asked for another kind
+    // of work on the table, the caller waits for the running one to end.
+    const auto running = m_shared->runningTasks.constFind(key);
+    if (running != m_shared->runningTasks.constEnd()) {
+        if (running->second == indexNumber)
+            return running->first;
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("Table %1 is being packed or re-indexed (task %2); try again when that task has "
+                                     "ended")
+                          .arg(table)
+                          .arg(running->first),
+                      table);
+    }
     const int id = ++m_shared->nextTask;
-    TaskStatus running;
-    running.known = true;
-    m_shared->tasks.insert(id, running);
-    m_shared->threads.emplace_back(runTask, m_shared, id, path, indexNumber);
+    TaskStatus started;
+    started.known = true;
+    try {
+        std::thread(runTask, m_shared, id, path, indexNumber).detach();
+    } catch (const std::system_error &e) {
+        throw DbError(DbError::Kind::Internal,
+                      QStringLiteral("The task on table %1 could not be started: %2")
+                          .arg(table, QString::fromLocal8Bit(e.what())),
+                      table);
+    }
+    m_shared->tasks.insert(id, started);
+    m_shared->runningTasks.insert(key, {id, indexNumber});
+    ++m_shared->taskThreads;
+    forgetOldTasks(*m_shared);
     return id;
 }
 

@@ -31,9 +31,7 @@ LocalSession::LocalSession(std::shared_ptr<EngineShared> shared)
         const QString msg = m_db ? sqliteMessage(m_db) : QStringLiteral("out of memory");
         sqlite3_close_v2(m_db);
         m_db = nullptr;
-        throw DbError(DbError::Kind::Io,
-                      QStringLiteral("A session cannot be opened on the data folder %1: %2").arg(m_shared->folder, msg),
-                      {}, m_shared->folder);
+        throw DbError(DbError::Kind::Io, QStringLiteral("A session cannot be opened on the data folder: %1").arg(msg));
     }
     detail::registerCollation(m_db);
     m_attachLimit = sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1);
@@ -198,9 +196,8 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
     const QString path = findTableFile(m_shared->folder, table);
     const QString wantedFile = table + QLatin1String(".FF2");
     if (path.isEmpty())
-        throw DbError(DbError::Kind::NotFound,
-                      QStringLiteral("The table file %1 does not exist in %2").arg(wantedFile, m_shared->folder), table,
-                      wantedFile);
+        throw DbError(DbError::Kind::NotFound, QStringLiteral("The table file %1 does not exist").arg(wantedFile),
+                      table, wantedFile);
     makeRoom();
 
     auto tab = std::make_unique<Tab>();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QRegularExpression>
+#include <QSemaphore>
 
 #include <sodium.h>
 
@@ -22,6 +23,14 @@ void ensureSodium()
         throw std::runtime_error("The password library could not be initialised.");
 }
 
+// Argon2 at the interactive cost takes 64 MiB for every hash it makes or checks. A process works
+// on at most two at a time, so a flood of logins waits here instead of taking a server's memory.
+QSemaphore &hashSlots()
+{
+    static QSemaphore available(2);
+    return available;
+}
+
 // Unambiguous letters and digits (no 0 O o 1 l I i).
 constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghjkmnpqrstuvwxyz23456789";
 
@@ -36,6 +45,8 @@ QString hashPassword(const QString &plain)
 
     QByteArray utf8 = plain.toUtf8();
     char out[crypto_pwhash_STRBYTES];
+    hashSlots().acquire();
+    const QSemaphoreReleaser slot(hashSlots());
     const int rc = crypto_pwhash_str(out, utf8.constData(), size_t(utf8.size()), ops, mem);
     sodium_memzero(utf8.data(), size_t(utf8.size()));
     if (rc != 0)
@@ -60,6 +71,8 @@ bool verifyPassword(const QString &plain, const QString &stored)
     if (isPasswordHash(s)) {
         ensureSodium();
         const QByteArray hash = s.toLatin1();
+        hashSlots().acquire();
+        const QSemaphoreReleaser slot(hashSlots());
         ok = crypto_pwhash_str_verify(hash.constData(), utf8.constData(), size_t(utf8.size())) == 0;
     } else {
         const QByteArray clear = s.toUtf8();

@@ -371,8 +371,16 @@ void createDatabase(const QString &folder, const QList<TableDef> &tables, const 
     QTemporaryDir staging(dir.filePath(QStringLiteral(".qvn-new-XXXXXX")));
     if (!staging.isValid())
         throw DbError(DbError::Kind::Io, QStringLiteral("The folder %1 cannot be written").arg(folder), {}, folder);
-    for (qsizetype i = 0; i < defs.size(); ++i)
-        writeTableFile(staging.filePath(defs[i].name + QLatin1String(".FF2")), defs[i], rows[i]);
+    for (qsizetype i = 0; i < defs.size(); ++i) {
+        const QString path = staging.filePath(defs[i].name + QLatin1String(".FF2"));
+        writeTableFile(path, defs[i], rows[i]);
+        // Customer data is as private as the password hashes; SQLite gives a journal the
+        // permissions of its table file.
+        if (!QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+            throw DbError(DbError::Kind::Io,
+                          QStringLiteral("The table file %1 cannot be made private").arg(QFileInfo(path).fileName()),
+                          defs[i].name);
+    }
 
     if (folderHoldsTableFiles(folder))
         throw DbError(DbError::Kind::Io, QStringLiteral("The folder %1 already holds table files").arg(folder), {},

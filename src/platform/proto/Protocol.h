@@ -1,17 +1,25 @@
 #pragma once
 // The requests of the remote engine and how the server answers them (the frame format is in
-// Wire.h).
+// Wire.h, the sealing of secrets in Sealing.h).
 //
 // Conversation:
-//   1. The client sends Hello (magic, protocol version, the alias it wants, login name and
-//      password hash). An empty alias asks only for the server's description: the server
-//      answers with its name and aliases and closes the connection. A named alias the server
-//      does not serve, another protocol version or anything but Hello first is answered with
-//      an error and the connection is closed.
-//   2. After a Hello with an alias the connection is one client of the server: it has one
-//      session of the server's engine (record locks, transaction, open tables), which ends
-//      when the connection ends, however it ends.
-//   3. Each request gets exactly one reply, in request order. A fetch reply may come as
+//   1. The client sends Hello (magic, protocol version, the alias it wants). An empty alias asks
+//      only for the server's description: the server answers with its name and aliases and
+//      closes the connection. A named alias the server does not serve, another protocol version
+//      or anything but Hello first is answered with an error and the connection is closed. The
+//      answer brings the server's public key and this connection's challenge.
+//   2. The client logs in: Login carries, sealed to the server's key behind the challenge, the
+//      login id, the password (or the token of a login made before on this server) and the
+//      workstation id. Until the login is granted a connection can do nothing else: its frames
+//      may be at most MaxLoginFrameSize bytes, and greeting and login must be done within the
+//      server's login time. A refused login is answered with the refusal (which of the login
+//      dialog's messages applies) and the connection is closed.
+//   3. After the login the connection is one client of the server: it has one session of the
+//      server's engine, acting for the user who logged in (platform/db/UserAccess.h: no password
+//      hash leaves it; pwords and the no-password switch change only for a user with right 9),
+//      with its record locks, transaction and open tables, which ends when the connection ends,
+//      however it ends.
+//   4. Each request gets exactly one reply, in request order. A fetch reply may come as
 //      several frames: Status::Partial frames carry rows and a final Status::Ok frame carries
 //      the rest.
 //
@@ -26,9 +34,14 @@
 // (or resets the session), so nothing the client meant for that transaction is committed on
 // its own.
 //
-// Request and reply bodies (after the payload header):
-//   Hello        -> magic:u32 version:u16 alias:str user:str passwordHash:u32
-//                <- version:u16 serverName:str aliases:strs clientId:i64
+// Request and reply bodies (after the payload header; "sealed" is a sealed box of the challenge
+// followed by the fields named):
+//   Hello        -> magic:u32 version:u16 alias:str
+//                <- version:u16 serverName:str aliases:strs publicKey:bytes challenge:bytes
+//   Login        -> sealed(kind:u8 login:str secret:bytes workstation:str)
+//                   kind LoginWithPassword: secret is the password's UTF-8;
+//                   kind LoginWithToken: secret is the token of an earlier login
+//                <- refusal:u8 (db::LoginRefusal), and when it is 0: clientId:i64 token:bytes
 //   Ping         (client)  -> ;  <- (empty)
 //   Pong         (answer to a server ping; no reply)
 //   ResetSession -> ; <- (empty)   ends the session (rollback, unlock) and starts a new one
@@ -46,6 +59,7 @@
 //   Commit       -> timeout:i32                 <- (empty)
 //   Rollback     -> ;                           <- (empty)
 //   DrawCounter  -> table timeout:i32           <- row
+//   SetPassword  -> sealed(login:str password:str) timeout:i32  <- (empty)
 //   ClientCount  -> ;                           <- count:i32
 //   StartPack    -> table                       <- task:i32
 //   StartReindex -> table index:i32             <- task:i32
@@ -58,7 +72,7 @@
 namespace qvn::proto {
 
 inline constexpr quint32 HelloMagic = 0x51564E53; // "QVNS"
-inline constexpr quint16 ProtocolVersion = 1;
+inline constexpr quint16 ProtocolVersion = 2;
 // The alias under which a server serves its data folder.
 inline const QString DefaultAlias = QStringLiteral("NWSTK");
 
@@ -67,6 +81,7 @@ enum class Op : quint8 {
     Ping = 2,
     Pong = 3,
     ResetSession = 4,
+    Login = 5,
 
     OpenTable = 10,
     CloseTable = 11,
@@ -85,6 +100,7 @@ enum class Op : quint8 {
     Rollback = 32,
 
     DrawCounter = 40,
+    SetPassword = 41,
 
     ClientCount = 50,
     StartPack = 51,
@@ -102,6 +118,10 @@ enum class Status : quint8 {
     Partial = 2, // more frames of the same reply follow
     Ping = 3,    // a ping from the server (id 0)
 };
+
+// Kinds of login.
+inline constexpr quint8 LoginWithPassword = 0;
+inline constexpr quint8 LoginWithToken = 1;
 
 // Request flags.
 inline constexpr quint8 FlagPipelined = 0x01;

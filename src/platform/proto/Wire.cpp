@@ -182,7 +182,7 @@ void writeError(Writer &w, const DbError &e)
 DbError readError(Reader &r)
 {
     const quint8 k = r.u8();
-    if (k > quint8(DbError::Kind::Internal))
+    if (k > quint8(DbError::Kind::Denied))
         throw ProtocolError("an error reply names an unknown kind of error");
     const QString message = r.str();
     const QString table = r.str();
@@ -359,6 +359,7 @@ bool isKnownOp(quint8 code)
     case Op::Ping:
     case Op::Pong:
     case Op::ResetSession:
+    case Op::Login:
     case Op::OpenTable:
     case Op::CloseTable:
     case Op::Fetch:
@@ -374,6 +375,7 @@ bool isKnownOp(quint8 code)
     case Op::Commit:
     case Op::Rollback:
     case Op::DrawCounter:
+    case Op::SetPassword:
     case Op::ClientCount:
     case Op::StartPack:
     case Op::StartReindex:
@@ -389,6 +391,7 @@ const char *opName(Op op)
     case Op::Ping: return "Ping";
     case Op::Pong: return "Pong";
     case Op::ResetSession: return "ResetSession";
+    case Op::Login: return "Login";
     case Op::OpenTable: return "OpenTable";
     case Op::CloseTable: return "CloseTable";
     case Op::Fetch: return "Fetch";
@@ -404,6 +407,7 @@ const char *opName(Op op)
     case Op::Commit: return "Commit";
     case Op::Rollback: return "Rollback";
     case Op::DrawCounter: return "DrawCounter";
+    case Op::SetPassword: return "SetPassword";
     case Op::ClientCount: return "ClientCount";
     case Op::StartPack: return "StartPack";
     case Op::StartReindex: return "StartReindex";

@@ -32,6 +32,8 @@
 namespace qvn::proto {
 
 inline constexpr quint32 MaxFrameSize = 16u * 1024u * 1024u; // bytes of one payload
+// Until its login is granted a connection sends only a greeting and a login, both small.
+inline constexpr quint32 MaxLoginFrameSize = 4096;
 inline constexpr quint32 MaxListLength = 65536;              // strings of a list, filter terms
 inline constexpr int FrameHeaderSize = 4;                    // the length
 inline constexpr int PayloadHeaderSize = 6;                  // id, code, flags
@@ -59,6 +61,8 @@ public:
     void str(const QString &s);
     // A string already in UTF-8.
     void utf8(QByteArrayView s);
+    // Bytes as they are (keys, sealed messages): written as a string's.
+    void bytes(QByteArrayView b) { utf8(b); }
     void strs(const QStringList &list);
 
     // Starts a frame: reserves its length and writes the payload header.
@@ -94,6 +98,7 @@ public:
     QString str();
     // A string's UTF-8 bytes as they are in the message (valid while the message is).
     QByteArrayView utf8();
+    QByteArrayView bytes() { return utf8(); }
     QStringList strs();
     // A count of elements each at least minBytes long, checked against what is left and max.
     quint32 count(qsizetype minBytes, quint32 max = MaxListLength);

@@ -1,11 +1,15 @@
 #include "platform/remote/Channel.h"
 
 #include "platform/net/InterfaceList.h"
+#include "platform/proto/Sealing.h"
 #include "platform/proto/SingleUserSocket.h"
+#include "platform/remote/ServerKeyPins.h"
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QTcpSocket>
+
+#include <sodium.h>
 
 #include <atomic>
 
@@ -90,7 +94,7 @@ std::unique_ptr<Channel> Channel::open(const Endpoint &endpoint, const QString &
 {
     std::unique_ptr<Channel> c(new Channel(endpoint));
     c->connectTo(timeoutMs);
-    c->m_server = c->greet(alias, timeoutMs);
+    c->greet(alias, timeoutMs);
     return c;
 }
 
@@ -98,9 +102,9 @@ ServerInfo Channel::describe(const Endpoint &endpoint, int timeoutMs)
 {
     std::unique_ptr<Channel> c(new Channel(endpoint));
     c->connectTo(timeoutMs);
-    ServerInfo info = c->greet(QString(), timeoutMs);
+    c->greet(QString(), timeoutMs);
     c->close();
-    return info;
+    return c->m_server;
 }
 
 void Channel::connectTo(int timeoutMs)
@@ -148,29 +152,67 @@ void Channel::connectTo(int timeoutMs)
     }
 }
 
-ServerInfo Channel::greet(const QString &alias, int timeoutMs)
+void Channel::greet(const QString &alias, int timeoutMs)
 {
-    ServerInfo info;
     call(
         Op::Hello,
         [&](Writer &w) {
             w.u32(proto::HelloMagic);
             w.u16(proto::ProtocolVersion);
             w.str(alias);
-            w.str(QString()); // no login is given to the server
-            w.u32(0);
         },
         timeoutMs,
         [&](Reader &r) {
             const quint16 version = r.u16();
             if (version != proto::ProtocolVersion)
                 throw ProtocolError("the server answered in another protocol version");
-            info.name = r.str();
-            info.aliases = r.strs();
-            info.clientId = r.i64();
+            m_server.name = r.str();
+            m_server.aliases = r.strs();
+            m_server.publicKey = r.bytes().toByteArray();
+            m_challenge = r.bytes().toByteArray();
+            r.expectEnd();
+            if (m_server.publicKey.size() != proto::PublicKeySize || m_challenge.size() != proto::ChallengeSize)
+                throw ProtocolError("the greeting brings no key");
+        });
+}
+
+QByteArray Channel::sealed(const BodyWriter &body) const
+{
+    QByteArray plain = m_challenge;
+    Writer w(plain);
+    body(w);
+    const QByteArray out = proto::seal(plain, m_server.publicKey);
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    return out;
+}
+
+db::LoginRefusal Channel::logIn(const Login &login, ServerKeyPins &pins, int timeoutMs)
+{
+    checkOpen();
+    pins.check(m_server.name, m_server.publicKey);
+    const QByteArray secret = sealed([&](Writer &w) {
+        w.u8(login.token ? proto::LoginWithToken : proto::LoginWithPassword);
+        w.str(login.login);
+        w.bytes(login.secret);
+        w.str(login.workstation);
+    });
+    db::LoginRefusal refusal = db::LoginRefusal::None;
+    call(
+        Op::Login, [&](Writer &w) { w.bytes(secret); }, timeoutMs,
+        [&](Reader &r) {
+            const quint8 code = r.u8();
+            if (code > quint8(db::LoginRefusal::PasswordNotValid))
+                throw ProtocolError("a login refused for a reason of no kind");
+            refusal = db::LoginRefusal(code);
+            if (refusal == db::LoginRefusal::None) {
+                m_server.clientId = r.i64();
+                m_token = r.bytes().toByteArray();
+            }
             r.expectEnd();
         });
-    return info;
+    if (refusal != db::LoginRefusal::None)
+        close();
+    return refusal;
 }
 
 void Channel::close()

@@ -15,6 +15,7 @@
 // (the channel is closed as well, since the reply can no longer be matched), and the server's
 // own errors with their kind and message as the server threw them.
 
+#include "platform/db/Backend.h"
 #include "platform/db/DbError.h"
 #include "platform/net/Discovery.h"
 #include "platform/proto/Protocol.h"
@@ -54,11 +55,12 @@ struct Endpoint {
     QString text() const;
 };
 
-// What the server said about itself in its greeting.
+// What the server said about itself in its greeting and login.
 struct ServerInfo {
     QString name;
     QStringList aliases;
-    qint64 clientId = 0; // 0: only the description was asked for
+    QByteArray publicKey;
+    qint64 clientId = 0; // 0: not logged in (or only the description was asked for)
 };
 
 // How long past a request's own time-out the client waits, so that the server's answer to a
@@ -67,12 +69,14 @@ struct ServerInfo {
 int replyGraceMs();
 void setReplyGraceMs(int ms);
 
+class ServerKeyPins;
+
 class Channel : public QObject {
     Q_OBJECT
 public:
     // Connects and greets the server asking for the alias. Throws DbError: Connection (cannot
     // reach, refused, other protocol), NotFound (the server does not serve the alias),
-    // Timeout.
+    // Timeout. The connection then serves nothing until it has logged in (logIn).
     static std::unique_ptr<Channel> open(const Endpoint &endpoint, const QString &alias, int timeoutMs);
     // Asks a server for its name and aliases only (the server closes the connection after).
     static ServerInfo describe(const Endpoint &endpoint, int timeoutMs);
@@ -81,11 +85,31 @@ public:
 
     const Endpoint &endpoint() const { return m_endpoint; }
     const ServerInfo &server() const { return m_server; }
+
+    // Who logs in: with the password once, then with the token that login brought.
+    struct Login {
+        QString login;
+        QByteArray secret; // the password's UTF-8, or the token
+        bool token = false;
+        QString workstation;
+    };
+    // Logs in on the greeted connection. The key the server greeted with is checked against
+    // the pins first (a known server with another key: DbError Denied, nothing is sent); the
+    // secret travels sealed to that key. Returns the refusal (the server has closed the
+    // connection then) or LoginRefusal::None.
+    db::LoginRefusal logIn(const Login &login, ServerKeyPins &pins, int timeoutMs);
+    bool isLoggedIn() const { return m_server.clientId != 0; }
+    // The token of the login, for further connections of the same user.
+    const QByteArray &sessionToken() const { return m_token; }
+
     bool isOpen() const { return !m_broken; }
     // Ends the connection (the server ends the session: rollback, unlock).
     void close();
 
     using BodyWriter = std::function<void(proto::Writer &)>;
+    // A secret for the server: the fields body writes, sealed to its key behind this
+    // connection's challenge.
+    QByteArray sealed(const BodyWriter &body) const;
     // Reads one reply frame's body; called once per frame (a fetch reply may be several).
     using ReplyReader = std::function<void(proto::Reader &)>;
 
@@ -141,7 +165,7 @@ private:
     };
 
     void connectTo(int timeoutMs);
-    ServerInfo greet(const QString &alias, int timeoutMs);
+    void greet(const QString &alias, int timeoutMs);
     quint32 nextId();
     QByteArray frame(quint32 id, proto::Op op, quint8 flags, const BodyWriter &body);
     void send(const QByteArray &bytes, int timeoutMs);
@@ -163,6 +187,8 @@ private:
 
     Endpoint m_endpoint;
     ServerInfo m_server;
+    QByteArray m_challenge;
+    QByteArray m_token;
     std::unique_ptr<QTcpSocket> m_tcp;
     std::unique_ptr<QLocalSocket> m_local;
     QIODevice *m_dev = nullptr;

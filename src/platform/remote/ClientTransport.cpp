@@ -104,7 +104,7 @@ QStringList ClientTransport::broadcastForServers(int timeoutMs)
 
 QStringList ClientTransport::readAliases(int timeoutMs, const net::LoginRequest &)
 {
-    // The server asks for no login of its own, so the login hook is not needed here.
+    // A description needs no login: the login hook is not needed here.
     try {
         return Channel::describe(endpoint(), timeoutMs).aliases;
     } catch (const db::DbError &e) {

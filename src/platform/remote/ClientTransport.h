@@ -8,8 +8,9 @@
 //   ptIPXSPX, ptRegistry   not supported here
 //
 // connect() opens a channel greeting the server with the transport's alias ("NWSTK"); the
-// remote engine then sends its requests over that channel (channel()). readAliases() asks the
-// server for its description on a connection of its own, so it is not counted as a client.
+// remote engine then logs in and sends its requests over that channel (channel()).
+// readAliases() asks the server for its description on a connection of its own, so it is not
+// counted as a client.
 
 #include "platform/net/ConnectionManager.h"
 #include "platform/proto/Protocol.h"
@@ -80,7 +81,8 @@ public:
     {
     }
     std::unique_ptr<net::Transport> createTransport() override;
-    // FNV-1a of the UTF-8 text: the server asks for no login, so this only fills the field.
+    // FNV-1a of the UTF-8 text. It only fills the connection manager's field: the server's login
+    // is a step of its own, with the password sealed (Channel::logIn).
     quint32 passwordHash(const QString &password) const override;
 
 private:

@@ -3,10 +3,13 @@
 #include "platform/db/Collation.h"
 #include "platform/db/DbError.h"
 #include "platform/remote/ClientTransport.h"
+#include "platform/remote/ServerKeyPins.h"
 
 #include <QHash>
 #include <QPair>
 #include <QSet>
+
+#include <optional>
 
 namespace qvn::remote {
 
@@ -20,6 +23,9 @@ using Mode = Channel::PipelineMode;
 struct RemoteEngine::State {
     std::shared_ptr<Channel> main;
     bool mainInUse = false;
+    std::shared_ptr<ServerKeyPins> pins = std::make_shared<ServerKeyPins>();
+    // The granted login, for the engine's further connections.
+    std::optional<Channel::Login> login;
 };
 
 namespace {
@@ -275,6 +281,21 @@ public:
             timeoutMs);
     }
 
+    void setPassword(const QString &login, const QString &password, int timeoutMs) override
+    {
+        const QByteArray secret = m_ch->sealed([&](Writer &w) {
+            w.str(login);
+            w.str(password);
+        });
+        m_ch->call(
+            Op::SetPassword,
+            [&](Writer &w) {
+                w.bytes(secret);
+                w.i32(timeoutMs);
+            },
+            timeoutMs);
+    }
+
 private:
     bool pipelining() const { return m_options.pipelining && m_ch->isOpen() && m_ch->inTransaction(); }
 
@@ -399,7 +420,7 @@ std::unique_ptr<RemoteEngine> RemoteEngine::forServer(const QString &server, con
     return engine;
 }
 
-std::shared_ptr<Channel> RemoteEngine::mainChannel()
+std::shared_ptr<Channel> RemoteEngine::connectedChannel()
 {
     ClientTransport *ct = ClientTransport::find(m_transport);
     if (!ct)
@@ -425,6 +446,48 @@ std::shared_ptr<Channel> RemoteEngine::mainChannel()
         m_state->mainInUse = false;
     }
     return ch;
+}
+
+std::shared_ptr<Channel> RemoteEngine::mainChannel()
+{
+    std::shared_ptr<Channel> ch = connectedChannel();
+    if (!ch->isLoggedIn())
+        logInAgain(*ch);
+    return ch;
+}
+
+void RemoteEngine::logInAgain(Channel &channel)
+{
+    if (!m_state->login)
+        throw DbError(DbError::Kind::Denied, QStringLiteral("Nobody has logged in to the database server"));
+    if (channel.logIn(*m_state->login, *m_state->pins, m_options.timeoutMs) != db::LoginRefusal::None)
+        throw DbError(DbError::Kind::Denied, QStringLiteral("The database server refused the login"));
+}
+
+db::LoginRefusal RemoteEngine::logIn(const db::LoginRequest &request)
+{
+    // A login starts afresh: the connection of an earlier one goes, and with it its sessions.
+    disconnectNow();
+    m_state->login.reset();
+    if (!request.serverKeysFile.isEmpty())
+        m_state->pins = std::make_shared<ServerKeyPins>(request.serverKeysFile);
+    std::shared_ptr<Channel> ch = connectedChannel();
+    Channel::Login login{request.login, request.password.toUtf8(), false, request.workstation};
+    db::LoginRefusal refusal = db::LoginRefusal::None;
+    try {
+        refusal = ch->logIn(login, *m_state->pins, m_options.timeoutMs);
+    } catch (...) {
+        login.secret.fill('\0');
+        disconnectNow();
+        throw;
+    }
+    login.secret.fill('\0');
+    if (refusal != db::LoginRefusal::None) {
+        disconnectNow();
+        return refusal;
+    }
+    m_state->login = Channel::Login{request.login, ch->sessionToken(), true, request.workstation};
+    return refusal;
 }
 
 void RemoteEngine::connectNow()
@@ -459,6 +522,7 @@ std::unique_ptr<db::SessionBackend> RemoteEngine::createSession()
     }
     ClientTransport *ct = ClientTransport::find(m_transport);
     std::shared_ptr<Channel> own(Channel::open(ch->endpoint(), ct->aliasName(), m_options.timeoutMs).release());
+    logInAgain(*own);
     return std::make_unique<RemoteSession>(m_state, own, true, m_options);
 }
 

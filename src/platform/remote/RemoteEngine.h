@@ -5,9 +5,16 @@
 // manager wrapping one (the data module's chain). It connects through the transport when it
 // first needs the server; the transport's connect step runs the manager's server search.
 //
+// Login: nothing is served before logIn. The login connects (the transport's connection, after
+// its server search), checks the server's key against the workstation's pins and sends the
+// login sealed to that key. The password is used for that one login and not kept: the server
+// answers a granted login with a token, which the engine keeps in memory to log its further
+// connections in as the same user.
+//
 // Sessions: the first session uses the transport's connection (one connection is one client
-// of the server); a second session open at the same time gets a connection of its own. Ending
-// a session ends its server-side session too (transaction rolled back, record locks released).
+// of the server); a second session open at the same time gets a connection of its own, logged
+// in with the token. Ending a session ends its server-side session too (transaction rolled
+// back, record locks released).
 //
 // Requests and time-outs: every request carries the table's time-out, which the server uses
 // when it has to wait for a table another session is writing; the client waits that long plus
@@ -61,7 +68,8 @@ public:
     }
     ~RemoteEngine() override;
 
-    // Connects now (else the first request does). Throws DbError Connection.
+    // Connects now, logged in again as the user of the login made before (else the first
+    // request does). Throws DbError Connection, and Denied when nobody has logged in.
     void connectNow();
     bool isConnected() const;
     // Ends the connection (and with it the server-side session of the first session).
@@ -69,6 +77,7 @@ public:
     // The server's greeting (empty before the connection).
     ServerInfo server() const;
 
+    db::LoginRefusal logIn(const db::LoginRequest &request) override;
     std::unique_ptr<db::SessionBackend> createSession() override;
     int clientCount() override;
     int startPackTable(const QString &table) override;
@@ -78,7 +87,11 @@ public:
     struct State;
 
 private:
+    // The transport's connection, made when there is none (greeted, not necessarily logged in).
+    std::shared_ptr<Channel> connectedChannel();
+    // The transport's connection, logged in.
     std::shared_ptr<Channel> mainChannel();
+    void logInAgain(Channel &channel);
 
     net::Transport *m_transport;
     std::unique_ptr<ClientTransport> m_ownTransport;

@@ -7,9 +7,12 @@
 #include "platform/proto/SingleUserSocket.h"
 #include "platform/proto/Wire.h"
 #include "platform/server/ServerConnection.h"
+#include "platform/server/ServerKeys.h"
 #include "platform/server/TableFileLocks.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -19,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace qvn::server {
@@ -93,6 +97,24 @@ void sendRefusal(qintptr descriptor, const QString &message)
     ::shutdown(int(descriptor), SHUT_WR);
 }
 
+// Table files of a folder made before they were created owner-only: made so now (customer data
+// is as private as the password hashes). Returns how many were changed.
+int makeTableFilesPrivate(const QString &folder)
+{
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    constexpr QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOther;
+    const QDir dir(folder);
+    int changed = 0;
+    for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (!f.fileName().endsWith(QLatin1String(".FF2"), Qt::CaseInsensitive) || !(f.permissions() & others))
+            continue;
+        if (QFile::setPermissions(f.filePath(), ownerOnly))
+            ++changed;
+    }
+    return changed;
+}
+
 bool isAnyAddress(const QHostAddress &a)
 {
     return a == QHostAddress(QHostAddress::AnyIPv4) || a == QHostAddress(QHostAddress::Any) ||
@@ -143,12 +165,14 @@ void DatabaseServer::start()
     m_shared->pingIntervalMs = m_settings.pingIntervalMs;
     m_shared->pingTimeoutMs = m_settings.pingTimeoutMs;
     m_shared->pollIntervalMs = qMax(10, m_settings.pollIntervalMs);
+    m_shared->loginTimeoutMs = qMax(100, m_settings.loginTimeoutMs);
 
     const QFileInfo folder(m_settings.dataFolder);
     if (!folder.isDir())
         throw std::runtime_error(
             QStringLiteral("The data folder %1 does not exist").arg(m_settings.dataFolder).toStdString());
     const QString path = folder.canonicalFilePath();
+    m_shared->dataFolder = path;
 
     auto undo = [this] {
         Impl &d = *m_impl;
@@ -161,6 +185,14 @@ void DatabaseServer::start()
     };
     try {
         d.locks.lockFolder(path);
+        if (const int n = makeTableFilesPrivate(path))
+            log(QStringLiteral("Made %1 table files readable by their owner only").arg(n));
+        bool made = false;
+        m_shared->keys = loadOrCreateServerKeys(path, &made);
+        if (made)
+            log(QStringLiteral("Made this server's key pair (%1, key %2); workstations pin the key at their first "
+                               "login")
+                    .arg(QString::fromLatin1(ServerKeyFileName), proto::keyFingerprint(m_shared->keys.publicKey)));
         try {
             d.engine = std::make_unique<db::LocalEngine>(path);
         } catch (const DbError &e) {
@@ -277,23 +309,24 @@ void DatabaseServer::acceptTcp(qintptr descriptor)
         ::close(int(descriptor));
         return;
     }
-    if (peer.isNull() || !m_impl->allowed.allows(peer)) {
-        log(QStringLiteral("Refused a connection from %1: not in the allowed networks (%2)")
-                .arg(peerText, m_impl->allowed.describe()));
-        sendRefusal(descriptor,
-                    QStringLiteral("The server %1 does not serve your network (%2)").arg(m_impl->name, peerText));
+    auto refuse = [&](const QString &why, const QString &message) {
+        m_shared->logRefusal(peerText, QStringLiteral("Refused a connection from %1: %2").arg(peerText, why));
+        sendRefusal(descriptor, message);
         ::close(int(descriptor));
-        return;
-    }
-    if (int(m_impl->connections.size()) >= m_settings.maxConnections) {
-        log(QStringLiteral("Refused a connection from %1: already %2 connections")
-                .arg(peerText)
-                .arg(m_settings.maxConnections));
-        sendRefusal(descriptor, QStringLiteral("The server %1 takes no more connections").arg(m_impl->name));
-        ::close(int(descriptor));
-        return;
-    }
-    startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Tcp, descriptor, peerText));
+    };
+    if (peer.isNull() || !m_impl->allowed.allows(peer))
+        return refuse(QStringLiteral("not in the allowed networks (%1)").arg(m_impl->allowed.describe()),
+                      QStringLiteral("The server %1 does not serve your network (%2)").arg(m_impl->name, peerText));
+    if (int(m_impl->connections.size()) >= m_settings.maxConnections)
+        return refuse(QStringLiteral("already %1 connections").arg(m_settings.maxConnections),
+                      QStringLiteral("The server %1 takes no more connections").arg(m_impl->name));
+    int fromPeer = 0;
+    for (const auto &c : m_impl->connections)
+        fromPeer += c->peer() == peerText ? 1 : 0;
+    if (fromPeer >= m_settings.maxConnectionsPerPeer)
+        return refuse(QStringLiteral("already %1 connections from there").arg(fromPeer),
+                      QStringLiteral("The server %1 takes no more connections from your address").arg(m_impl->name));
+    startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Tcp, descriptor, peerText), descriptor);
 }
 
 void DatabaseServer::acceptLocal(quintptr descriptor)
@@ -303,15 +336,28 @@ void DatabaseServer::acceptLocal(quintptr descriptor)
         return;
     }
     startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Local, qintptr(descriptor),
-                                         QStringLiteral("this machine (single user)")));
+                                         QStringLiteral("this machine (single user)")),
+                    qintptr(descriptor));
 }
 
-void DatabaseServer::startConnection(ServerConnection *c)
+void DatabaseServer::startConnection(ServerConnection *c, qintptr descriptor)
 {
     m_impl->connections.emplace_back(c);
     connect(
         c, &QThread::finished, this, [this, c] { connectionFinished(c); }, Qt::QueuedConnection);
     c->start();
+    // A thread that could not be started (the system has none to give) never runs: the
+    // connection is turned away with a word instead of being left open and unserved.
+    if (!c->isRunning() && !c->isFinished()) {
+        m_shared->logRefusal(c->peer(), QStringLiteral("Refused a connection from %1: no thread could be started "
+                                                       "for it")
+                                            .arg(c->peer()));
+        sendRefusal(descriptor, QStringLiteral("The server %1 cannot take a connection now").arg(m_impl->name));
+        ::close(int(descriptor));
+        disconnect(c, nullptr, this, nullptr);
+        auto &list = m_impl->connections;
+        list.erase(std::find_if(list.begin(), list.end(), [c](const auto &p) { return p.get() == c; }));
+    }
 }
 
 void DatabaseServer::connectionFinished(ServerConnection *c)

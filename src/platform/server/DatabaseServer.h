@@ -5,16 +5,21 @@
 //
 // Each connection runs in a thread of its own with blocking reads, so one session waiting for
 // a table another session is writing (up to its time-out) does not hold up the others. A
-// connection is one client: after its Hello it has one session of the server's engine, which
-// keeps its record locks, transaction and open tables and ends them when the connection ends:
-// closed, broken, killed, refused for a malformed request, or silent past the ping rule
-// (a client silent for the ping interval is pinged; one that then says nothing for the ping
-// time-out is dropped). TCP keep-alive is on as well, so a vanished workstation is noticed
-// even while the server is not waiting for it.
+// connection is one client once it has logged in (platform/proto/Protocol.h): it then has one
+// session of the server's engine, acting for the user who logged in, which keeps its record
+// locks, transaction and open tables and ends them when the connection ends: closed, broken,
+// killed, refused for a malformed request, or silent past the ping rule (a client silent for
+// the ping interval is pinged; one that then says nothing for the ping time-out is dropped).
+// TCP keep-alive is on as well, so a vanished workstation is noticed even while the server is
+// not waiting for it.
 //
 // Peers outside the allowed networks are refused with a log line (and an error reply, so the
-// workstation can say why). While it runs the server holds an exclusive flock on every table
-// file (TableFileLocks), so a second server on the same folder refuses to start.
+// workstation can say why), and so are connections beyond the limits: in total, and from one
+// peer address (so one machine cannot take them all). A connection that has not logged in
+// within the login time is closed; the log has at most one line a minute about each refused
+// peer. While it runs the server holds an exclusive flock on every table file
+// (TableFileLocks), so a second server on the same folder refuses to start. The server's key
+// pair is read from the data folder (ServerKeys.h), and made there when the folder has none.
 
 #include "platform/db/Backend.h"
 #include "platform/net/InterfaceList.h"
@@ -67,14 +72,14 @@ public:
     QString entry() const;
     QString allowedDescription() const;
 
-    // Connections whose Hello has been answered (the engine's sessions).
+    // Connections that have logged in (the engine's sessions).
     int clientCount() const;
     db::Engine *engine() const;
 
 private:
     void acceptTcp(qintptr descriptor);
     void acceptLocal(quintptr descriptor);
-    void startConnection(ServerConnection *c);
+    void startConnection(ServerConnection *c, qintptr descriptor);
     void connectionFinished(ServerConnection *c);
     void log(const QString &line) const;
 

@@ -3,6 +3,7 @@
 #include "platform/db/CompanyDatabase.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TableFile.h"
+#include "platform/server/ServerKeys.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -139,6 +140,7 @@ InitOutcome runInitCommand(const InitCommand &command, std::istream &passwordInp
     QString generated;
     try {
         generated = db::createCompanyDatabase(folder, options);
+        loadOrCreateServerKeys(folder);
     } catch (const db::DbError &e) {
         return failure(ExitFailed, e.message());
     } catch (const std::exception &e) {

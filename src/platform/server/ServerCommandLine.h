@@ -52,8 +52,8 @@ struct InitOutcome {
     QString error;
 };
 
-// Creates a new company database in an empty folder. A password "-" is read as one line from
-// passwordInput, so it does not show in the process list.
+// Creates a new company database in an empty folder, with the server's key pair. A password "-"
+// is read as one line from passwordInput, so it does not show in the process list.
 InitOutcome runInitCommand(const InitCommand &command, std::istream &passwordInput);
 
 } // namespace qvn::server

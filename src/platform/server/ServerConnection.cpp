@@ -1,7 +1,9 @@
 #include "platform/server/ServerConnection.h"
 
+#include "platform/db/Collation.h"
 #include "platform/proto/Protocol.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QMutexLocker>
@@ -26,6 +28,29 @@ void ServerShared::log(const QString &line) const
     QMutexLocker lock(&logMutex);
     if (logFunction)
         logFunction(line);
+}
+
+void ServerShared::logRefusal(const QString &peer, const QString &line)
+{
+    constexpr qint64 kMinuteMs = 60000;
+    // Enough peers to remember for any network the server serves; beyond it lines of new peers
+    // are left out until a minute has passed for the ones remembered.
+    constexpr qsizetype kPeersRemembered = 4096;
+    {
+        QMutexLocker lock(&logMutex);
+        if (!m_clock.isValid())
+            m_clock.start();
+        const qint64 now = m_clock.elapsed();
+        const auto last = m_refusalsLogged.constFind(peer);
+        if (last != m_refusalsLogged.constEnd() && now - *last < kMinuteMs)
+            return;
+        if (m_refusalsLogged.size() >= kPeersRemembered)
+            m_refusalsLogged.removeIf([now](const auto &it) { return now - it.value() >= kMinuteMs; });
+        if (m_refusalsLogged.size() >= kPeersRemembered)
+            return;
+        m_refusalsLogged.insert(peer, now);
+    }
+    log(line);
 }
 
 namespace {
@@ -99,6 +124,8 @@ void ServerConnection::run()
     }
 
     serve(link);
+    if (!m_token.isEmpty())
+        m_shared->tokens.release(m_token);
     const bool hadSession = bool(m_session);
     const bool inTransaction = hadSession && this->inTransaction();
     // Ends the transaction (rolled back) and releases every record lock of the client.
@@ -131,39 +158,24 @@ void ServerConnection::serve(Link &link)
     QElapsedTimer heard;
     heard.start();
     bool pinged = false;
+    // Greeting and login must be done in this time, however the bytes come (a peer that trickles
+    // them holds a connection no longer than one that sends nothing).
+    const QDeadlineTimer loginDeadline(m_shared->loginTimeoutMs);
 
-    auto writeOut = [&]() -> bool {
-        if (m_out.isEmpty())
-            return true;
-        link.dev->write(m_out);
-        m_out.clear();
-        link.flush();
-        QElapsedTimer idle;
-        idle.start();
-        while (link.dev->bytesToWrite() > 0) {
-            if (!link.connected()) {
-                m_closeReason = QStringLiteral("the connection broke while a reply was sent");
-                return false;
-            }
-            if (link.dev->waitForBytesWritten(m_shared->pollIntervalMs)) {
-                idle.restart();
-            } else if (idle.elapsed() > ReplyWriteTimeoutMs || m_stop.load()) {
-                m_closeReason = QStringLiteral("the client took no reply for %1 s").arg(idle.elapsed() / 1000);
-                return false;
-            }
-        }
-        return true;
-    };
+    m_link = &link;
+    // The time the frame that is coming in began: once logged in, a frame must be whole within
+    // FrameTimeoutMs, so a peer cannot hold a connection by trickling a request byte by byte.
+    QElapsedTimer frameBegan;
 
     for (;;) {
         // Answer every whole request in the buffer, then send the replies together.
         for (;;) {
             quint32 size = 0;
             try {
-                size = proto::completeFrame(in, pos);
+                size = proto::completeFrame(in, pos, m_session ? proto::MaxFrameSize : proto::MaxLoginFrameSize);
             } catch (const ProtocolError &e) {
-                m_shared->log(QStringLiteral("Refused a request from %1: %2; connection closed")
-                                  .arg(m_peer, QString::fromUtf8(e.what())));
+                m_shared->logRefusal(m_peer, QStringLiteral("Refused a request from %1: %2; connection closed")
+                                                 .arg(m_peer, QString::fromUtf8(e.what())));
                 replyError(0, DbError(DbError::Kind::Connection,
                                       QStringLiteral("The server refused a request: %1. The connection is closed.")
                                           .arg(QString::fromUtf8(e.what()))));
@@ -173,23 +185,44 @@ void ServerConnection::serve(Link &link)
             }
             if (size == 0)
                 break;
-            handleFrame(in.constData() + pos + proto::FrameHeaderSize, size);
+            try {
+                handleFrame(in.constData() + pos + proto::FrameHeaderSize, size);
+            } catch (const LinkLost &) {
+                return;
+            }
             pos += proto::FrameHeaderSize + size;
             if (m_close)
                 break;
-            if (m_out.size() > proto::ReplyChunkSize && !writeOut())
+            if (m_out.size() > proto::ReplyChunkSize && !sendOut())
                 return;
         }
+        const bool consumed = pos > 0;
         if (pos > 0) {
             in.remove(0, pos);
             pos = 0;
         }
-        if (!writeOut())
+        if (!sendOut())
             return;
         if (m_close)
             return;
+        if (in.isEmpty()) {
+            frameBegan.invalidate();
+        } else if (consumed || !frameBegan.isValid()) {
+            frameBegan.start();
+        } else if (m_session && frameBegan.elapsed() > FrameTimeoutMs) {
+            m_closeReason = QStringLiteral("a request trickled in for %1 s").arg(frameBegan.elapsed() / 1000);
+            m_shared->logRefusal(m_peer, QStringLiteral("Closed the connection of client %1 (%2): %3")
+                                             .arg(m_clientId)
+                                             .arg(m_peer, m_closeReason));
+            return;
+        }
         if (m_stop.load()) {
             m_closeReason = QStringLiteral("the server is stopping");
+            return;
+        }
+        if (!m_session && loginDeadline.hasExpired()) {
+            m_closeReason = QStringLiteral("no login within %1 s").arg(m_shared->loginTimeoutMs / 1000.0);
+            m_shared->logRefusal(m_peer, QStringLiteral("Closed a connection from %1: %2").arg(m_peer, m_closeReason));
             return;
         }
 
@@ -199,6 +232,8 @@ void ServerConnection::serve(Link &link)
                 return;
             }
             const qint64 silent = heard.elapsed();
+            if (!m_session)
+                continue; // the login time applies, not the ping rule
             if (!pinged && silent >= m_shared->pingIntervalMs) {
                 beginReply(0, Status::Ping);
                 endReply();
@@ -216,6 +251,31 @@ void ServerConnection::serve(Link &link)
         heard.restart();
         pinged = false;
     }
+}
+
+bool ServerConnection::sendOut()
+{
+    Link &link = *m_link;
+    if (m_out.isEmpty())
+        return true;
+    link.dev->write(m_out);
+    m_out.clear();
+    link.flush();
+    QElapsedTimer idle;
+    idle.start();
+    while (link.dev->bytesToWrite() > 0) {
+        if (!link.connected()) {
+            m_closeReason = QStringLiteral("the connection broke while a reply was sent");
+            return false;
+        }
+        if (link.dev->waitForBytesWritten(m_shared->pollIntervalMs)) {
+            idle.restart();
+        } else if (idle.elapsed() > ReplyWriteTimeoutMs || m_stop.load()) {
+            m_closeReason = QStringLiteral("the client took no reply for %1 s").arg(idle.elapsed() / 1000);
+            return false;
+        }
+    }
+    return true;
 }
 
 void ServerConnection::handleFrame(const char *payload, quint32 size)
@@ -240,12 +300,12 @@ void ServerConnection::handleFrame(const char *payload, quint32 size)
         if (!proto::isKnownOp(h.code))
             throw ProtocolError(QStringLiteral("unknown request %1").arg(h.code).toStdString());
         const Op op = Op(h.code);
-        if (!m_session && op != Op::Hello)
-            throw ProtocolError("a request came before the greeting");
+        if (!m_session && op != Op::Hello && !(op == Op::Login && m_greeted))
+            throw ProtocolError(m_greeted ? "a request came before the login" : "a request came before the greeting");
         dispatch(op, h.id, pipelined, r);
     } catch (const ProtocolError &e) {
-        m_shared->log(QStringLiteral("Refused a request from %1: %2; connection closed")
-                          .arg(m_peer, QString::fromUtf8(e.what())));
+        m_shared->logRefusal(m_peer, QStringLiteral("Refused a request from %1: %2; connection closed")
+                                         .arg(m_peer, QString::fromUtf8(e.what())));
         replyError(h.id, DbError(DbError::Kind::Connection,
                                  QStringLiteral("The server refused a request: %1. The connection is closed.")
                                      .arg(QString::fromUtf8(e.what()))));
@@ -299,11 +359,49 @@ void ServerConnection::replyEmpty(quint32 id)
 void ServerConnection::replyError(quint32 id, const DbError &error)
 {
     beginReply(id, Status::Error);
-    proto::writeError(m_writer, error);
+    if (m_shared->dataFolder.isEmpty() || !error.message().contains(m_shared->dataFolder)) {
+        proto::writeError(m_writer, error);
+    } else {
+        // Error texts name tables, not the server's folders (an engine's message may still).
+        QString message = error.message();
+        message.replace(m_shared->dataFolder, QStringLiteral("the data folder"));
+        proto::writeError(m_writer, DbError(error.kind(), message, error.table(), error.name()));
+    }
     endReply();
 }
 
-void ServerConnection::replyRows(quint32 id, const QList<db::Row> &rows)
+void ServerConnection::replyFetch(quint32 id, db::FetchRequest q)
+{
+    int left = qBound(1, q.limit, db::MaxFetchRows);
+    if (left <= SmallFetchRows)
+        return replyRows(id, session().fetch(q), true);
+    // Rows leave in batches of at most FetchBatchBytes, each handed to the link before the next
+    // is read: a fetch of any size holds the server to one batch, and a client that does not read
+    // its reply makes the server wait (up to ReplyWriteTimeoutMs), not gather.
+    const db::TableDef def = session().openTable(q.table, q.timeoutMs);
+    qsizetype rowBytes = 16;
+    for (const db::FieldDef &f : def.fields)
+        rowBytes += 4 + 3 * qsizetype(f.width); // a UTF-8 character of the BMP takes at most 3 bytes
+    const int batch = int(qBound(qsizetype(1), FetchBatchBytes / rowBytes, qsizetype(db::MaxFetchRows)));
+    const bool forward = q.mode != db::FetchMode::Last && q.mode != db::FetchMode::Before;
+    for (;;) {
+        q.limit = qMin(batch, left);
+        const QList<db::Row> rows = session().fetch(q);
+        left -= int(rows.size());
+        const bool last = rows.size() < q.limit || left == 0;
+        replyRows(id, rows, last);
+        if (last)
+            return;
+        if (!sendOut())
+            throw LinkLost();
+        // On from the last row, as a cursor pages.
+        q.mode = forward ? db::FetchMode::After : db::FetchMode::Before;
+        q.key = db::recordKey(def, q.index, rows.last());
+        q.id = rows.last().id;
+    }
+}
+
+void ServerConnection::replyRows(quint32 id, const QList<db::Row> &rows, bool last)
 {
     // Frames of about ReplyChunkSize each: Partial ones, then the last one Ok.
     qsizetype i = 0;
@@ -320,7 +418,7 @@ void ServerConnection::replyRows(quint32 id, const QList<db::Row> &rows)
         }
         const quint32 be = qToBigEndian(n);
         memcpy(m_out.data() + countAt, &be, sizeof be);
-        if (i < rows.size())
+        if (i < rows.size() || !last)
             m_out[frameStart + proto::FrameHeaderSize + 4] = char(Status::Partial);
         endReply();
     } while (i < rows.size());

@@ -4,10 +4,14 @@
 
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"
+#include "platform/db/UserAccess.h"
 #include "platform/proto/Protocol.h"
+#include "platform/proto/Sealing.h"
 #include "platform/proto/Wire.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -16,30 +20,68 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 
 namespace qvn::server {
+
+// The tokens of the logins a server has granted. A connection that logs in with a password gets
+// one; the workstation opens its further connections for the same user with it instead of the
+// password. A token lasts while a connection that logged in with it is open.
+class SessionTokens {
+public:
+    QByteArray grant(const db::SessionUser &user);
+    // The user of a token still in use, counted as used once more; nothing for any other token.
+    std::optional<db::SessionUser> take(const QByteArray &token);
+    void release(const QByteArray &token);
+
+private:
+    struct Use {
+        db::SessionUser user;
+        int connections = 0;
+    };
+    QMutex m_mutex;
+    QHash<QByteArray, Use> m_uses;
+};
 
 // What every connection of one server shares. Everything here is safe to use from any thread.
 struct ServerShared {
     db::Engine *engine = nullptr;
     QString serverName;
     QStringList aliases;
+    proto::KeyPair keys;
+    SessionTokens tokens;
+    int loginTimeoutMs = 5000;
     int pingIntervalMs = 60000;
     int pingTimeoutMs = 300000;
     int pollIntervalMs = 200;
     std::atomic<qint64> nextClientId{1};
+    // Named in no error text sent to a client.
+    QString dataFolder;
 
     void log(const QString &line) const;
+    // A line about a refused peer: at most one a minute for each peer address, so a peer refused
+    // again and again cannot fill the log.
+    void logRefusal(const QString &peer, const QString &line);
     std::function<void(const QString &)> logFunction;
     mutable QMutex logMutex;
+
+private:
+    QHash<QString, qint64> m_refusalsLogged; // peer -> when its last line was written (ms)
+    QElapsedTimer m_clock;
 };
 
 // Longest a request may ask the server to wait for a table another session is writing.
 inline constexpr int MaxRequestTimeoutMs = 120000;
 // Longest a reply may take to leave before the client counts as gone.
 inline constexpr int ReplyWriteTimeoutMs = 60000;
+// Longest a logged-in client may take to send the rest of a frame it has begun.
+inline constexpr int FrameTimeoutMs = 30000;
+// A fetch of more rows than this is read from the engine and sent in batches of at most
+// FetchBatchBytes (by the widest rows the table can hold).
+inline constexpr int SmallFetchRows = 64;
+inline constexpr qsizetype FetchBatchBytes = 4 * 1024 * 1024;
 
 class ServerConnection : public QThread {
     Q_OBJECT
@@ -60,7 +102,13 @@ protected:
 private:
     struct Link;
 
+    // Thrown where a reply could not be sent: the connection is over (m_closeReason says why).
+    struct LinkLost {};
+
     void serve(Link &link);
+    // Hands the replies so far to the link and waits until it has taken them; false when the
+    // link broke or the client took nothing for ReplyWriteTimeoutMs.
+    bool sendOut();
     void handleFrame(const char *payload, quint32 size);
     void dispatch(proto::Op op, quint32 id, bool pipelined, proto::Reader &r);
 
@@ -70,6 +118,7 @@ private:
     struct RequestHandler;
     static const RequestHandler *handlerFor(proto::Op op);
     void handleHello(quint32 id, bool pipelined, proto::Reader &r);
+    void handleLogin(quint32 id, bool pipelined, proto::Reader &r);
     void handlePing(quint32 id, bool pipelined, proto::Reader &r);
     void handlePong(quint32 id, bool pipelined, proto::Reader &r);
     void handleResetSession(quint32 id, bool pipelined, proto::Reader &r);
@@ -88,17 +137,23 @@ private:
     void handleCommit(quint32 id, bool pipelined, proto::Reader &r);
     void handleRollback(quint32 id, bool pipelined, proto::Reader &r);
     void handleDrawCounter(quint32 id, bool pipelined, proto::Reader &r);
+    void handleSetPassword(quint32 id, bool pipelined, proto::Reader &r);
     void handleClientCount(quint32 id, bool pipelined, proto::Reader &r);
     void handleStartPack(quint32 id, bool pipelined, proto::Reader &r);
     void handleStartReindex(quint32 id, bool pipelined, proto::Reader &r);
     void handleTaskStatus(quint32 id, bool pipelined, proto::Reader &r);
     db::SessionBackend &session();
+    // What was sealed to this server behind this connection's challenge (the challenge taken off);
+    // anything else breaks the protocol.
+    QByteArray openSealed(proto::Reader &r) const;
 
     void beginReply(quint32 id, proto::Status status);
     void endReply();
     void replyEmpty(quint32 id);
     void replyError(quint32 id, const db::DbError &error);
-    void replyRows(quint32 id, const QList<db::Row> &rows);
+    // Rows in frames of about ReplyChunkSize; the last frame ends the reply when last is set.
+    void replyRows(quint32 id, const QList<db::Row> &rows, bool last);
+    void replyFetch(quint32 id, db::FetchRequest request);
     quint8 replyFlags() const;
     bool inTransaction() const;
 
@@ -109,7 +164,12 @@ private:
     std::atomic<bool> m_stop{false};
 
     // Owned by the connection's thread.
-    std::unique_ptr<db::SessionBackend> m_session;
+    Link *m_link = nullptr;
+    bool m_greeted = false;
+    QByteArray m_challenge;
+    std::unique_ptr<db::SessionBackend> m_session; // set by the login: nothing is served before it
+    db::SessionUser m_user;
+    QByteArray m_token;
     qint64 m_clientId = 0;
     QByteArray m_out;
     proto::Writer m_writer{m_out};

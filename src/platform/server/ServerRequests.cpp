@@ -32,6 +32,7 @@ const ServerConnection::RequestHandler *ServerConnection::handlerFor(Op op)
 {
     static const RequestHandler handlers[] = {
         {Op::Hello, &ServerConnection::handleHello, false},
+        {Op::Login, &ServerConnection::handleLogin, false},
         {Op::Ping, &ServerConnection::handlePing, false},
         {Op::Pong, &ServerConnection::handlePong, false},
         {Op::ResetSession, &ServerConnection::handleResetSession, false},
@@ -50,6 +51,7 @@ const ServerConnection::RequestHandler *ServerConnection::handlerFor(Op op)
         {Op::Commit, &ServerConnection::handleCommit, false},
         {Op::Rollback, &ServerConnection::handleRollback, false},
         {Op::DrawCounter, &ServerConnection::handleDrawCounter, true},
+        {Op::SetPassword, &ServerConnection::handleSetPassword, true},
         {Op::ClientCount, &ServerConnection::handleClientCount, false},
         {Op::StartPack, &ServerConnection::handleStartPack, false},
         {Op::StartReindex, &ServerConnection::handleStartReindex, false},
@@ -74,57 +76,6 @@ void ServerConnection::dispatch(Op op, quint32 id, bool pipelined, Reader &r)
     (this->*handler->handle)(id, pipelined, r);
 }
 
-void ServerConnection::handleHello(quint32 id, bool, Reader &r)
-{
-    if (m_session)
-        throw DbError(DbError::Kind::State, QStringLiteral("The connection has already greeted the server"));
-    const quint32 magic = r.u32();
-    if (magic != proto::HelloMagic)
-        throw ProtocolError("the greeting is not one of this program");
-    const quint16 version = r.u16();
-    const QString alias = r.str();
-    r.str(); // login name: the server asks for no login of its own
-    r.u32(); // password hash: likewise
-    r.expectEnd();
-    if (version != proto::ProtocolVersion) {
-        replyError(id, DbError(DbError::Kind::Connection,
-                               QStringLiteral("The server %1 speaks protocol version %2, the program version %3")
-                                   .arg(m_shared->serverName)
-                                   .arg(proto::ProtocolVersion)
-                                   .arg(version)));
-        m_close = true;
-        m_closeReason = QStringLiteral("protocol version %1 not spoken").arg(version);
-        return;
-    }
-    auto describe = [&](qint64 clientId) {
-        beginReply(id, Status::Ok);
-        m_writer.u16(proto::ProtocolVersion);
-        m_writer.str(m_shared->serverName);
-        m_writer.strs(m_shared->aliases);
-        m_writer.i64(clientId);
-        endReply();
-    };
-    if (alias.isEmpty()) {
-        describe(0);
-        m_close = true;
-        m_closeReason = QStringLiteral("description sent");
-        return;
-    }
-    if (!m_shared->aliases.contains(alias, Qt::CaseInsensitive)) {
-        replyError(id, DbError(DbError::Kind::NotFound,
-                               QStringLiteral("The server %1 does not serve the database alias \"%2\"")
-                                   .arg(m_shared->serverName, alias),
-                               {}, alias));
-        m_close = true;
-        m_closeReason = QStringLiteral("asked for the unknown alias \"%1\"").arg(alias);
-        return;
-    }
-    m_session = m_shared->engine->createSession();
-    m_clientId = m_shared->nextClientId.fetch_add(1);
-    describe(m_clientId);
-    m_shared->log(QStringLiteral("Client %1 connected from %2").arg(m_clientId).arg(m_peer));
-}
-
 void ServerConnection::handlePing(quint32 id, bool, Reader &r)
 {
     r.expectEnd();
@@ -142,7 +93,7 @@ void ServerConnection::handleResetSession(quint32 id, bool, Reader &r)
     m_session.reset();
     m_poisoned.clear();
     m_lostTransaction = false;
-    m_session = m_shared->engine->createSession();
+    m_session = db::userSession(m_shared->engine->createSession(), m_user);
     replyEmpty(id);
 }
 
@@ -171,7 +122,7 @@ void ServerConnection::handleFetch(quint32 id, bool, Reader &r)
     r.expectEnd();
     q.timeoutMs = clampTimeout(q.timeoutMs);
     q.filterTimeoutMs = clampTimeout(q.filterTimeoutMs);
-    replyRows(id, session().fetch(q));
+    replyFetch(id, q);
 }
 
 void ServerConnection::handleCount(quint32 id, bool, Reader &r)

@@ -105,12 +105,12 @@ void applySetting(ServerSettings &s, const QString &rawKey, const QString &value
         s.pingIntervalMs = parseSeconds(key, v);
     } else if (key == QLatin1String("ping-timeout")) {
         s.pingTimeoutMs = parseSeconds(key, v);
-    } else if (key == QLatin1String("max-connections")) {
+    } else if (key == QLatin1String("max-connections") || key == QLatin1String("max-connections-per-peer")) {
         bool ok = false;
         const int n = v.toInt(&ok);
         if (!ok || n < 1 || n > 10000)
-            bad(QStringLiteral("max-connections: \"%1\" is not a number from 1 to 10000").arg(v));
-        s.maxConnections = n;
+            bad(QStringLiteral("%1: \"%2\" is not a number from 1 to 10000").arg(key, v));
+        (key == QLatin1String("max-connections") ? s.maxConnections : s.maxConnectionsPerPeer) = n;
     } else {
         bad(QStringLiteral("unknown setting \"%1\"").arg(rawKey.trimmed()));
     }

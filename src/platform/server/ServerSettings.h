@@ -17,6 +17,8 @@
 //   ping-timeout = 300        seconds the server waits for any word from a pinged client
 //                             before it ends the client's session
 //   max-connections = 250     connections served at once; more are refused
+//   max-connections-per-peer = 32   connections served at once from one address, so that one
+//                             machine cannot take all of them
 // Options on the command line win over the file; "allow" options on the command line replace
 // the file's list.
 
@@ -51,6 +53,9 @@ struct ServerSettings {
     int pingIntervalMs = 60000;
     int pingTimeoutMs = 300000;
     int maxConnections = 250;
+    int maxConnectionsPerPeer = 32;
+    // Not in the file: how long a connection may take to greet and log in.
+    int loginTimeoutMs = 5000;
     // Not in the file: how often a connection looks at its stop flag and its idle time.
     int pollIntervalMs = 200;
 

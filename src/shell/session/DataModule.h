@@ -12,7 +12,8 @@
 // and one table component per company table on ThisDB. No table is open when the module is
 // made: the window or command that uses a table opens it and closes it again.
 //
-// No user name or password is given to the server anywhere in the chain.
+// The login (LoginFlow.h) logs the user in through NBServEng's engine before ThisDB is opened: every session of
+// the module (ThisDB's, the user count's) is then a session of that user.
 //
 // Every component carries its name as objectName (NLegTrans, which is not a QObject, as its
 // Name()), so tests and windows can find it; the names the components refer to each other by

@@ -1,7 +1,6 @@
 #include "shell/session/Login.h"
 
 #include "platform/core/DateFormat.h"
-#include "platform/db/PasswordHash.h"
 
 #include <QDate>
 
@@ -23,23 +22,6 @@ bool AddressNamesServer(const QString &address)
 bool AddressIncomplete(const QString &address)
 {
     return address.trimmed().size() < 5;
-}
-
-bool LoggedInElsewhere(const QString &plogged, const QString &sid, const QString &workstationId)
-{
-    return plogged.trimmed() == QLatin1String("Y") && sid.trimmed() != workstationId;
-}
-
-PasswordCheck CheckLoginPassword(const QString &noPasswordFlag, const QString &typed, const QString &stored)
-{
-    if (noPasswordFlag != QLatin1String("N"))
-        return PasswordCheck::NotAsked;
-    const QString plain = typed.trimmed();
-    const QString kept = stored.trimmed();
-    if (qvn::db::isPasswordHash(kept))
-        return qvn::db::verifyPassword(plain, kept) ? PasswordCheck::Accepted : PasswordCheck::Refused;
-    // Clear text left by an older or imported table: compared exactly, once.
-    return plain == kept ? PasswordCheck::AcceptedRehash : PasswordCheck::Refused;
 }
 
 QString LoginBoxCaption(const QString &loginId)

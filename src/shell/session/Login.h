@@ -1,6 +1,6 @@
 #pragma once
-// The rules of the login, apart from its window: what the login dialog is offered, when a user row is accepted
-// at this workstation, the password test, and the texts the login shows.
+// The rules of the login, apart from its window: what the login dialog is offered and the texts the login
+// shows. Whether a login id and password are accepted is the server's to say (platform/db/UserAccess.h).
 
 #include "shell/settings/SettingsRecords.h"
 
@@ -37,20 +37,6 @@ LoginPrefill PrefillLogin(const qvn::UserOptsRecord *stored);
 bool AddressNamesServer(const QString &address);
 // An address shorter than five characters is incomplete: the address the search found is remembered instead.
 bool AddressIncomplete(const QString &address);
-
-// A row marked logged in at another workstation refuses the login; one marked at this workstation (an
-// interrupted session) does not.
-bool LoggedInElsewhere(const QString &plogged, const QString &sid, const QString &workstationId);
-
-enum class PasswordCheck {
-    NotAsked, // the company asks no password
-    Accepted,
-    AcceptedRehash, // right, and stored as clear text still: store its hash now
-    Refused,
-};
-// The password test: only when the no-password flag is "N"; the typed password, trimmed, against the stored
-// hash, or exactly (case matters) against a clear-text value left by an older table.
-PasswordCheck CheckLoginPassword(const QString &noPasswordFlag, const QString &typed, const QString &stored);
 
 // The " Login " box's caption and the security label.
 QString LoginBoxCaption(const QString &loginId);

@@ -2,8 +2,8 @@
 
 #include "platform/core/DateFormat.h"
 #include "platform/db/DbError.h"
-#include "platform/db/PasswordHash.h"
 #include "platform/files/FileLookup.h"
+#include "platform/remote/ServerKeyPins.h"
 #include "platform/sys/Workstation.h"
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
@@ -13,6 +13,7 @@
 #include "shell/session/DataModule.h"
 
 #include <QDate>
+#include <QDir>
 
 #include <optional>
 #include <stdexcept>
@@ -55,13 +56,25 @@ QString userOptsPath(const QString &startFolder)
 }
 
 // A refusal: nothing stays connected and the message says which one.
-LoginResult refused(TDataModule1 *dm, LoginResult result, LoginOutcome outcome, const char *text, const char *caption,
-                    qvn::ui::MsgType type)
+LoginResult refused(TDataModule1 *dm, LoginResult result, LoginOutcome outcome, const QString &text,
+                    const QString &caption, qvn::ui::MsgType type)
 {
     disconnectFromServer(dm);
     result.outcome = outcome;
-    result.message = {QString::fromLatin1(text), QString::fromLatin1(caption), type};
+    result.message = {text, caption, type};
     return result;
+}
+
+LoginResult refused(TDataModule1 *dm, LoginResult result, LoginOutcome outcome, const char *text, const char *caption,
+                    qvn::ui::MsgType type)
+{
+    return refused(dm, std::move(result), outcome, QString::fromLatin1(text), QString::fromLatin1(caption), type);
+}
+
+// The workstation keeps the keys of the servers it has logged in to with its settings.
+QString serverKeysPath(const QString &startFolder)
+{
+    return QDir(startFolder).filePath(QStringLiteral("uls/") + QString::fromLatin1(qvn::remote::ServerKeysFileName));
 }
 
 // Takes the login stamp back, so that a login that failed after it does not leave the user marked as logged in
@@ -124,6 +137,7 @@ LoginStart PrepareLogin(TDataModule1 *dm, const QString &startFolder)
 LoginResult RunLoginFlow(TDataModule1 *dm, const QString &startFolder, const LoginInput &input,
                          const LoginProgress &progress)
 {
+    using qvn::db::LoginRefusal;
     using qvn::ui::MsgType;
     LoginResult result;
 
@@ -131,6 +145,13 @@ LoginResult RunLoginFlow(TDataModule1 *dm, const QString &startFolder, const Log
     if (dm && AddressNamesServer(input.address))
         useTypedServer(dm->NLegTrans, input);
 
+    const QString login = input.login.trimmed();
+    const QString workstation = qvn::sys::WorkstationIdText();
+    LoginRefusal refusal = LoginRefusal::None;
+    auto connectDone = [&] {
+        if (progress.connectDone)
+            progress.connectDone();
+    };
     try {
         if (!dm)
             throw std::runtime_error("no data module");
@@ -139,56 +160,62 @@ LoginResult RunLoginFlow(TDataModule1 *dm, const QString &startFolder, const Log
         if (progress.connecting)
             progress.connecting();
         ProcessMessages();
-        dm->ThisDB->open();
-        dm->VarTbl->open();
-        dm->PWTbl->open();
-        dm->VarTbl->first();
-        NoPasswordFlag = dm->VarTbl->fieldByName(QStringLiteral("Dcprininv")).asString().left(1);
+        // The server checks the login id and the password (sent sealed); its refusal says which
+        // message applies.
+        refusal = dm->serverEngine()->logIn({login, input.password, workstation, serverKeysPath(startFolder)});
         result.serverName = dm->NLegTrans->ServerName().trimmed();
+        if (refusal == LoginRefusal::None) {
+            dm->ThisDB->open();
+            dm->VarTbl->open();
+            dm->PWTbl->open();
+            dm->VarTbl->first();
+            NoPasswordFlag = dm->VarTbl->fieldByName(QStringLiteral("Dcprininv")).asString().left(1);
+        }
+    } catch (const qvn::db::DbError &e) {
+        connectDone();
+        // A server that answers with another key than the one this workstation knows it by: its
+        // own message says what happened and what to do.
+        if (e.kind() == qvn::db::DbError::Kind::Denied)
+            return refused(dm, result, LoginOutcome::Failed, e.message(), qvn::ui::applicationTitle(), MsgType::Error);
+        return refused(dm, result, LoginOutcome::ConnectFailed, kConnectFailedText, kConnectFailedCaption,
+                       MsgType::Information);
     } catch (const std::exception &) {
-        if (progress.connectDone)
-            progress.connectDone();
+        connectDone();
         return refused(dm, result, LoginOutcome::ConnectFailed, kConnectFailedText, kConnectFailedCaption,
                        MsgType::Information);
     }
-    if (progress.connectDone)
-        progress.connectDone();
+    connectDone();
+    switch (refusal) {
+    case LoginRefusal::None: break;
+    case LoginRefusal::LoginNotFound:
+        return refused(dm, result, LoginOutcome::LoginNotFound, kLoginNotFoundText, kLoginCaption,
+                       MsgType::Information);
+    case LoginRefusal::LoggedInElsewhere:
+        return refused(dm, result, LoginOutcome::LoggedInElsewhere, kAlreadyLoggedInText, kAlreadyLoggedInCaption,
+                       MsgType::Error);
+    case LoginRefusal::PasswordNotValid:
+        return refused(dm, result, LoginOutcome::PasswordRefused, kBadPasswordText, kPasswordCaption, MsgType::Error);
+    }
 
     // From here any error of the server ends the login as the refusals do.
     qvn::db::Table *pw = dm->PWTbl;
     bool stamped = false;
     try {
-        const QString login = input.login.trimmed();
         pw->first();
         pw->setKey();
         pw->fieldByName(QStringLiteral("plogin")).setAsString(login);
         if (!pw->gotoKey())
-            return refused(dm, result, LoginOutcome::LoginNotFound, kLoginNotFoundText, kLoginCaption,
-                           MsgType::Information);
-
-        const QString workstation = qvn::sys::WorkstationIdText();
-        if (LoggedInElsewhere(pw->fieldByName(QStringLiteral("plogged")).asString(),
-                              pw->fieldByName(QStringLiteral("sid")).asString(), workstation))
-            return refused(dm, result, LoginOutcome::LoggedInElsewhere, kAlreadyLoggedInText, kAlreadyLoggedInCaption,
-                           MsgType::Error);
-
-        const PasswordCheck password = CheckLoginPassword(NoPasswordFlag, input.password,
-                                                          pw->fieldByName(QStringLiteral("plword")).asString());
-        if (password == PasswordCheck::Refused)
-            return refused(dm, result, LoginOutcome::PasswordRefused, kBadPasswordText, kPasswordCaption,
-                           MsgType::Error);
+            throw std::runtime_error(
+                QStringLiteral("The login id %1 is no longer in table pwords").arg(login).toLocal8Bit().constData());
 
         LoginID = pw->fieldByName(QStringLiteral("plogin")).asString().trimmed().left(kLoginIDWidth);
         SecurityLevel = pw->fieldByName(QStringLiteral("plevel")).asString().trimmed().left(kSecurityLevelWidth);
         UserID = pw->fieldByName(QStringLiteral("UID")).asString().trimmed().left(kUserIDWidth);
 
-        // A clear-text password is replaced by its hash in the same write as the stamp.
         pw->edit();
         pw->fieldByName(QStringLiteral("plogged")).setAsString(QStringLiteral("Y"));
         pw->fieldByName(QStringLiteral("sid")).setAsString(workstation);
         pw->fieldByName(QStringLiteral("compname")).setAsString(qvn::sys::GetComputerNameText());
-        if (password == PasswordCheck::AcceptedRehash)
-            pw->fieldByName(QStringLiteral("plword")).setAsString(qvn::db::hashPassword(input.password.trimmed()));
         pw->post();
         stamped = true;
 

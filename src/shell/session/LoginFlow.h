@@ -1,8 +1,8 @@
 #pragma once
 // The login as one flow apart from its window: what the login dialog is offered, then, with what the user
-// typed, the connection to the server, the user's row checked and stamped, "useropts.qvs" written, the company
-// settings loaded and the aging pass when it is due. The flow returns the outcome and every text the main
-// window shows; it shows nothing itself but the progress the caller hooks in.
+// typed, the connection to the server and the login the server checks (the password sent sealed), the user's
+// row stamped, "useropts.qvs" written, the company settings loaded and the aging pass when it is due. The flow returns
+// the outcome and every text the main window shows; it shows nothing itself but the progress the caller hooks in.
 
 #include "platform/ui/Dialogs.h"
 #include "shell/session/Login.h"

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace qvn::db;
 using namespace qvn::db::test;
 
@@ -26,6 +28,8 @@ private slots:
     void folderNameWithSpecialCharacters();
     void companyDatabase();
     void packAndReindex();
+    void oneTaskPerTableAtATime();
+    void filesAreOwnerOnly();
     void manyTables();
     void clientCount();
     void replacedTableFileIsSeen();
@@ -90,6 +94,8 @@ void TestEngineFiles::missingAndDamagedFiles()
     DbError e = expectError([&] { missing.open(); });
     QCOMPARE(e.kind(), DbError::Kind::NotFound);
     QVERIFY(e.message().contains(QStringLiteral("Missing.FF2")));
+    // A server sends this text to its clients: it names the table, never the server's folders.
+    QVERIFY(!e.message().contains(fx.dir.path()));
     QVERIFY(!missing.isOpen());
     QVERIFY(!QFile::exists(QDir(fx.dir.path()).filePath(QStringLiteral("Missing.FF2"))));
 
@@ -255,6 +261,47 @@ void TestEngineFiles::packAndReindex()
     t.setIndexName(QStringLiteral("byName"));
     t.first();
     QCOMPARE(t.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("n0"));
+}
+
+void TestEngineFiles::oneTaskPerTableAtATime()
+{
+    Fixture fx;
+    // A transaction that has read the table holds it: the pack waits for it.
+    Table t(fx.db.get(), QStringLiteral("Items"));
+    t.open();
+    fx.db->startTransaction();
+    t.first();
+    const int pack = fx.engine->startPackTable(QStringLiteral("Items"));
+    QCOMPARE(fx.engine->startPackTable(QStringLiteral("ITEMS")), pack);
+    DbError e = expectError([&] { fx.engine->startReindexTable(QStringLiteral("Items"), 1); });
+    QCOMPARE(e.kind(), DbError::Kind::State);
+    QVERIFY2(e.message().contains(QStringLiteral("task %1").arg(pack)), qPrintable(e.message()));
+    // Another table is not held up.
+    const int other = fx.engine->startPackTable(QStringLiteral("Prods"));
+    QVERIFY(other != pack);
+    fx.db->rollback();
+
+    for (int i = 0; i < 1000 && !fx.engine->taskStatus(pack).finished; ++i)
+        QThread::msleep(10);
+    QVERIFY(fx.engine->taskStatus(pack).finished);
+    QVERIFY2(!fx.engine->taskStatus(pack).failed, qPrintable(fx.engine->taskStatus(pack).error));
+    // The table is free for the next task once the first has ended.
+    QVERIFY(fx.engine->startPackTable(QStringLiteral("Items")) > other);
+}
+
+void TestEngineFiles::filesAreOwnerOnly()
+{
+    Fixture fx;
+    auto mode = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0u;
+    };
+    const QDir dir(fx.dir.path());
+    const QStringList tables = dir.entryList({QStringLiteral("*.FF2")}, QDir::Files);
+    QCOMPARE(tables.size(), 4);
+    for (const QString &name : tables)
+        QCOMPARE(mode(dir.filePath(name)), 0600u);
+    QCOMPARE(mode(dir.filePath(QStringLiteral(".qvnsys"))), 0700u);
 }
 
 void TestEngineFiles::manyTables()

@@ -4,6 +4,7 @@
 #include "support/DataFolder.h"
 #include "support/DbErrors.h"
 #include "support/RawFrames.h"
+#include "support/RemoteLogin.h"
 #include "support/ServerProcess.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
@@ -13,6 +14,7 @@
 #include "platform/net/Discovery.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/RemoteEngine.h"
+#include "platform/server/ServerKeys.h"
 #include "platform/server/TableFileLocks.h"
 
 #include <QDir>
@@ -59,6 +61,7 @@ private slots:
     void peerOutsideAllowedNetworksIsRefused();
     void secondServerOnSameFolderRefusesToStart();
     void initCreatesAndRefusesFolderWithTables();
+    void olderFolderGetsItsKeyAndPrivateTableFiles();
     void sigtermRollsBackAndReleasesFiles();
     void configFile_data();
     void configFile();
@@ -97,10 +100,10 @@ void TestQvnServer::twoClientsSeeLocksAndCount()
 {
     ServerProcess server(m_dir->path());
     QVERIFY(server.start());
-    auto a = RemoteEngine::forServer(server.entry());
+    auto a = loggedInEngine(server.entry());
     auto sa = a->createSession();
     QCOMPARE(a->clientCount(), 1);
-    auto b = RemoteEngine::forServer(server.address());
+    auto b = loggedInEngine(server.address());
     auto sb = b->createSession();
     QCOMPARE(a->clientCount(), 2);
 
@@ -120,12 +123,12 @@ void TestQvnServer::killedClientReleasesLockAndTransaction()
 {
     ServerProcess server(m_dir->path());
     QVERIFY(server.start());
-    auto b = RemoteEngine::forServer(server.address());
+    auto b = loggedInEngine(server.address());
     auto sb = b->createSession();
     const db::Row row = sb->insertRecord(QStringLiteral("Products"), product(QStringLiteral("P1")), T);
 
     QProcess helper;
-    helper.start(helperProgram(), {server.address(), QString::number(row.id)});
+    helper.start(helperProgram(), {server.address(), QString::number(row.id), QString::fromLatin1(kAdminPassword)});
     QVERIFY(helper.waitForStarted(10000));
     QVERIFY(
         waitFor([&] { return helper.canReadLine() || (helper.waitForReadyRead(50), helper.canReadLine()); }, 15000));
@@ -157,7 +160,7 @@ void TestQvnServer::malformedAndOversizedRequestsDoNotStopServer()
 {
     ServerProcess server(m_dir->path());
     QVERIFY(server.start());
-    auto good = RemoteEngine::forServer(server.address());
+    auto good = loggedInEngine(server.address());
     auto sg = good->createSession();
 
     QByteArray oversized(4, 0);
@@ -191,7 +194,7 @@ void TestQvnServer::peerOutsideAllowedNetworksIsRefused()
                                          QStringLiteral("--allow"), QStringLiteral("192.168.7.0/24")});
     QVERIFY(server.start());
     try {
-        RemoteEngine::forServer(server.address())->connectNow();
+        loggedInEngine(server.address())->connectNow();
         QFAIL("a peer outside the allowed networks was served");
     } catch (const DbError &e) {
         QCOMPARE(e.kind(), DbError::Kind::Connection);
@@ -214,7 +217,7 @@ void TestQvnServer::secondServerOnSameFolderRefusesToStart()
              qPrintable(second.errorText()));
     QVERIFY(server::isTableFileInUse(QDir(m_dir->path()).filePath(QStringLiteral("Invs.FF2"))));
     // The first one goes on serving.
-    auto a = RemoteEngine::forServer(first.address());
+    auto a = loggedInEngine(first.address());
     QCOMPARE(a->clientCount(), 1);
 }
 
@@ -230,6 +233,8 @@ void TestQvnServer::initCreatesAndRefusesFolderWithTables()
     const QString out = QString::fromLocal8Bit(init.readAllStandardOutput());
     QVERIFY2(out.contains(QStringLiteral("The password of the user ADMIN is ")), qPrintable(out));
     QVERIFY(QFile::exists(QDir(folder).filePath(QStringLiteral("pwords.FF2"))));
+    QCOMPARE(modeOf(QDir(folder).filePath(QStringLiteral("pwords.FF2"))) & 0777, mode_t(0600));
+    QCOMPARE(modeOf(QDir(folder).filePath(QString::fromLatin1(server::ServerKeyFileName))) & 0777, mode_t(0600));
     {
         db::LocalEngine engine(folder);
         auto s = engine.createSession();
@@ -263,13 +268,30 @@ void TestQvnServer::initCreatesAndRefusesFolderWithTables()
     QVERIFY(!quietOut.contains(QStringLiteral("hunter22")));
 }
 
+void TestQvnServer::olderFolderGetsItsKeyAndPrivateTableFiles()
+{
+    // A company made before servers had keys, with table files others could read.
+    const QDir dir(m_dir->path());
+    QVERIFY(!QFile::exists(dir.filePath(QString::fromLatin1(server::ServerKeyFileName))));
+    for (const QString &name : dir.entryList({QStringLiteral("*.FF2")}, QDir::Files))
+        QVERIFY(QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    QVERIFY(server.stderrContains(QStringLiteral("Made 15 table files readable by their owner only")));
+    QVERIFY(server.stderrContains(QStringLiteral("Made this server's key pair")));
+    QCOMPARE(modeOf(dir.filePath(QStringLiteral("Invs.FF2"))) & 0777, mode_t(0600));
+    QCOMPARE(modeOf(dir.filePath(QString::fromLatin1(server::ServerKeyFileName))) & 0777, mode_t(0600));
+    QCOMPARE(loggedInEngine(server.address())->clientCount(), 1);
+}
+
 void TestQvnServer::sigtermRollsBackAndReleasesFiles()
 {
     const QString products = QDir(m_dir->path()).filePath(QStringLiteral("Products.FF2"));
     {
         ServerProcess server(m_dir->path());
         QVERIFY(server.start());
-        auto a = RemoteEngine::forServer(server.address());
+        auto a = loggedInEngine(server.address());
         auto sa = a->createSession();
         sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("KEPT")), T);
         sa->beginTransaction(T);

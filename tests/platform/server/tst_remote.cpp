@@ -6,6 +6,7 @@
 #include "support/DbErrors.h"
 #include "support/ForwardingEngine.h"
 #include "support/RawFrames.h"
+#include "support/RemoteLogin.h"
 #include "support/ServerThread.h"
 #include "support/Wait.h"
 
@@ -15,6 +16,7 @@
 #include "platform/db/Table.h"
 #include "platform/net/ConnectionManager.h"
 #include "platform/net/Discovery.h"
+#include "platform/proto/Sealing.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/ClientTransport.h"
 #include "platform/remote/RemoteEngine.h"
@@ -80,6 +82,7 @@ public:
         m_shared->engine = engine;
         m_shared->serverName = QStringLiteral("testsrv");
         m_shared->aliases = QStringList{proto::DefaultAlias};
+        m_shared->keys = proto::KeyPair::generate();
         m_shared->pollIntervalMs = 50;
     }
     ~ConnectionsThread() override
@@ -177,7 +180,8 @@ private:
     }
     std::unique_ptr<RemoteEngine> client(RemoteEngine::Options options = {})
     {
-        return RemoteEngine::forServer(m_server->address(), proto::DefaultAlias, options);
+        return loggedInEngine(m_server->address(), QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword),
+                              options);
     }
 };
 
@@ -523,7 +527,7 @@ void TestRemote::transactionGivenUpUnderPipelinedWritesWritesNothingMore()
     ConnectionsThread connections(&engine);
     const quint16 port = connections.startListening();
     QVERIFY(port != 0);
-    auto a = RemoteEngine::forServer(QStringLiteral("127.0.0.1:%1").arg(port));
+    auto a = loggedInEngine(QStringLiteral("127.0.0.1:%1").arg(port));
     {
         auto sa = a->createSession();
         sa->openTable(QStringLiteral("Products"), T);
@@ -616,8 +620,8 @@ void TestRemote::silentClientIsDroppedAnsweringOneIsNot()
 {
     m_server.reset();
     startServer([](server::ServerSettings &s) {
-        s.pingIntervalMs = 200;
-        s.pingTimeoutMs = 400;
+        s.pingIntervalMs = 300;
+        s.pingTimeoutMs = 1500;
     });
     auto b = client();
     auto sb = b->createSession();
@@ -626,19 +630,22 @@ void TestRemote::silentClientIsDroppedAnsweringOneIsNot()
     QTcpSocket silent;
     silent.connectToHost(QHostAddress::LocalHost, m_server->port());
     QVERIFY(silent.waitForConnected(5000));
-    silent.write(helloFrame());
-    silent.write(rawFrame(2, proto::Op::Lock, [&](proto::Writer &w) {
+    QByteArray buffer;
+    QCOMPARE(rawLogIn(silent, buffer, QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+    silent.write(rawFrame(3, proto::Op::Lock, [&](proto::Writer &w) {
         w.str(QStringLiteral("Products"));
         w.i64(row.id);
     }));
     QVERIFY(silent.waitForBytesWritten(5000));
+    const std::optional<RawReply> locked = readRawFrame(silent, buffer);
+    QVERIFY(locked && locked->status == proto::Status::Ok);
     QVERIFY(waitFor([&] { return m_server->clientCount() == 2; }));
     QVERIFY(waitFor(
         [&] { return kindOf([&] { sb->lockRecord(QStringLiteral("Products"), row.id); }) == DbError::Kind::Locked; }));
 
     // The raw client never answers the pings; the engine client does, from the event loop.
-    QVERIFY(waitFor([&] { return m_server->clientCount() == 1; }, 5000));
-    QTest::qWait(600);
+    QVERIFY(waitFor([&] { return m_server->clientCount() == 1; }, 8000));
+    QTest::qWait(1800);
     QCOMPARE(b->clientCount(), 1);
     sb->lockRecord(QStringLiteral("Products"), row.id);
     QVERIFY(m_server->logContains(QStringLiteral("stopped answering")));
@@ -647,30 +654,37 @@ void TestRemote::silentClientIsDroppedAnsweringOneIsNot()
 void TestRemote::malformedRequestsCloseOnlyTheirConnection_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<bool>("greetFirst");
+    QTest::addColumn<int>("opening"); // 0: nothing before, 1: greeted, 2: greeted and logged in
 
     QByteArray oversized(4, 0);
     qToBigEndian(quint32(64 * 1024 * 1024), oversized.data());
     oversized.append(QByteArray(1000, 'x'));
-    QTest::newRow("oversized frame") << oversized << false;
-    QTest::newRow("oversized frame after greeting") << oversized << true;
-    QTest::newRow("empty frame") << QByteArray(4, 0) << true;
-    QTest::newRow("unknown request") << rawFrame(5, proto::Op(0xEE)) << true;
-    QTest::newRow("request before greeting")
-        << rawFrame(5, proto::Op::ClientCount) << false;
-    QTest::newRow("body cut short") << rawFrame(5, proto::Op::OpenTable, [](proto::Writer &w) { w.u32(1000); })
-                                    << true;
-    QTest::newRow("body too long") << rawFrame(5, proto::Op::ClientCount, [](proto::Writer &w) { w.u32(1); })
-                                   << true;
+    const QByteArray longerThanALogin = rawFrame(
+        5, proto::Op::Login, [](proto::Writer &w) { w.bytes(QByteArray(int(proto::MaxLoginFrameSize), 'x')); });
+    QTest::newRow("oversized frame") << oversized << 0;
+    QTest::newRow("oversized frame after login") << oversized << 2;
+    QTest::newRow("frame larger than a login before the login") << longerThanALogin << 1;
+    QTest::newRow("empty frame") << QByteArray(4, 0) << 2;
+    QTest::newRow("unknown request") << rawFrame(5, proto::Op(0xEE)) << 2;
+    QTest::newRow("request before greeting") << rawFrame(5, proto::Op::ClientCount) << 0;
+    QTest::newRow("request before the login") << rawFrame(5, proto::Op::ClientCount) << 1;
+    QTest::newRow("login without a greeting")
+        << rawFrame(5, proto::Op::Login, [](proto::Writer &w) { w.bytes("x"); }) << 0;
+    // Sealed by the test once the greeting is in: a login sealed to another key, or for another connection (a
+    // login seen on the wire and replayed), is no login.
+    QTest::newRow("login sealed to another key") << QByteArray("another key") << 1;
+    QTest::newRow("login of another connection") << QByteArray("another connection") << 1;
+    QTest::newRow("body cut short") << rawFrame(5, proto::Op::OpenTable, [](proto::Writer &w) { w.u32(1000); }) << 2;
+    QTest::newRow("body too long") << rawFrame(5, proto::Op::ClientCount, [](proto::Writer &w) { w.u32(1); }) << 2;
     QTest::newRow("not our greeting") << rawFrame(1, proto::Op::Hello, [](proto::Writer &w) { w.u32(0x47455420); })
-                                      << false;
-    QTest::newRow("text instead of frames") << QByteArray("GET / HTTP/1.0\r\n\r\n") << false;
+                                      << 0;
+    QTest::newRow("text instead of frames") << QByteArray("GET / HTTP/1.0\r\n\r\n") << 0;
 }
 
 void TestRemote::malformedRequestsCloseOnlyTheirConnection()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(bool, greetFirst);
+    QFETCH(int, opening);
     auto good = client();
     auto sg = good->createSession();
     sg->beginTransaction(T);
@@ -680,10 +694,20 @@ void TestRemote::malformedRequestsCloseOnlyTheirConnection()
     bad.connectToHost(QHostAddress::LocalHost, m_server->port());
     QVERIFY(bad.waitForConnected(5000));
     QByteArray buffer;
-    if (greetFirst) {
+    if (opening == 2) {
+        QCOMPARE(rawLogIn(bad, buffer, QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+    } else if (opening == 1) {
         bad.write(helloFrame());
         const auto hello = readRawFrame(bad, buffer);
         QVERIFY(hello && hello->status == proto::Status::Ok);
+        // The two forged logins are sealed here, where the greeting's key is known.
+        RawGreeting greeting = readGreeting(*hello);
+        if (bytes == "another key")
+            greeting.publicKey = proto::KeyPair::generate().publicKey;
+        if (bytes == "another connection")
+            greeting.challenge = proto::randomBytes(proto::ChallengeSize);
+        if (bytes == "another key" || bytes == "another connection")
+            bytes = loginFrame(2, greeting, QStringLiteral("ADMIN"), QByteArray(kAdminPassword));
     }
     bad.write(bytes);
     bad.flush();
@@ -758,8 +782,8 @@ void TestRemote::connectionsBeyondTheLimitAreRefused()
     }
     b.reset();
     QVERIFY(waitFor([&] { return m_server->clientCount() == 1; }));
-    auto c = client();
-    QVERIFY(waitFor([&] { return kindOf([&] { c->connectNow(); }) == DbError::Kind(-1); }));
+    std::unique_ptr<RemoteEngine> c;
+    QVERIFY(waitFor([&] { return kindOf([&] { c = client(); }) == DbError::Kind(-1); }));
     QCOMPARE(c->clientCount(), 2);
 }
 
@@ -824,6 +848,8 @@ void TestRemote::connectionManagerSearchesAndConnects()
     manager.SetAliasName(QStringLiteral("NWSTK"));
     manager.SetTryPriorityLocation(net::plAdviceLocal);
     RemoteEngine engine(&manager);
+    QCOMPARE(engine.logIn({QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword), {}, {}}),
+             db::LoginRefusal::None);
     auto s = engine.createSession();
     QCOMPARE(manager.SearchState(), 2);
     QCOMPARE(manager.ServerName(), m_server->entry());
@@ -844,7 +870,7 @@ void TestRemote::singleUserOverLocalSocket()
         s.singleUser = true;
         s.singleUserName = name;
     });
-    auto local = RemoteEngine::forServer(QStringLiteral("local:") + name);
+    auto local = loggedInEngine(QStringLiteral("local:") + name);
     auto s = local->createSession();
     QCOMPARE(s->count(QStringLiteral("ITerms"), {}, 0, T), s->count(QStringLiteral("ITerms"), {}, 0, T));
     QCOMPARE(local->clientCount(), 1);

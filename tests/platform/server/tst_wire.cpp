@@ -114,7 +114,7 @@ void TestWire::valuesRoundTrip()
 void TestWire::errorKeepsKindAndTexts_data()
 {
     QTest::addColumn<int>("kind");
-    for (int k = int(DbError::Kind::NotFound); k <= int(DbError::Kind::Internal); ++k)
+    for (int k = int(DbError::Kind::NotFound); k <= int(DbError::Kind::Denied); ++k)
         QTest::newRow(qPrintable(DbError::kindName(DbError::Kind(k)))) << k;
 }
 

@@ -7,12 +7,15 @@
 #include "support/CompanyTables.h"
 #include "support/ScriptedLogin.h"
 #include "support/ServerProcess.h"
+#include "support/TestFiles.h"
 #include "support/WindowChecks.h"
 
 #include "platform/core/DateFormat.h"
 #include "platform/db/PasswordHash.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/net/Discovery.h"
+#include "platform/proto/Sealing.h"
+#include "platform/remote/ServerKeyPins.h"
 #include "platform/sys/Workstation.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/FrameShape.h"
@@ -61,6 +64,7 @@ private slots:
     void loginFillsSessionAndStampsUser();
     void refusals_data();
     void refusals();
+    void serverWithAnotherKeyIsRefused();
     void firstStartFindsServerByDiscovery_data();
     void firstStartFindsServerByDiscovery();
     void storedUserOptsPrefillTheDialog();
@@ -189,6 +193,9 @@ void TestLogin::loginFillsSessionAndStampsUser()
     for (qvn::db::Table *t : DataModule1->ThisDB->tables())
         QVERIFY2(!t->isOpen(), qPrintable(t->objectName()));
 
+    // The workstation knows the server by its key from now on.
+    QVERIFY(readAll(m_dir->ulsPath(QString::fromLatin1(qvn::remote::ServerKeysFileName))).contains(" testsrv\n"));
+
     // "useropts.qvs" remembers the server and the login.
     qvn::UserOptsRecord opts;
     QVERIFY(qvn::loadSettingsRecord(m_dir->path(), "useropts.qvs", &opts).complete());
@@ -257,6 +264,31 @@ void TestLogin::refusals()
     QVERIFY(!DataModule1->NLegTrans->Enabled());
     QVERIFY(!QFile::exists(m_dir->path() + "/useropts.qvs"));
     QCOMPARE(adminRow({"plogged", "sid", "compname"}), QStringList({plogged, sid, ""}));
+}
+
+void TestLogin::serverWithAnotherKeyIsRefused()
+{
+    // The workstation knows the server "testsrv" by another key than the one it greets with.
+    writeAll(m_dir->ulsPath(QString::fromLatin1(qvn::remote::ServerKeysFileName)),
+             qvn::proto::KeyPair::generate().publicKey.toBase64() + " testsrv\n");
+    QVERIFY(startServer());
+    DialogScript script;
+    script.autoOk();
+    queueLogin(script, Typed{});
+
+    QVERIFY(!m_form->FormShow());
+
+    QVERIFY(ProgramEndRequested);
+    QCOMPARE(script.messages().size(), 1);
+    QVERIFY2(script.messages().at(0).text.contains(QStringLiteral("posing as the server")),
+             qPrintable(script.messages().at(0).text));
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("QV Stockwright Summit"));
+    QCOMPARE(script.messages().at(0).type, qvn::ui::MsgType::Error);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QVERIFY(LoginID.isEmpty());
+    QVERIFY(!DataModule1->ThisDB->isOpen());
+    QVERIFY(!QFile::exists(m_dir->path() + "/useropts.qvs"));
+    QCOMPARE(adminRow({"plogged"}), QStringList{"N"});
 }
 
 void TestLogin::firstStartFindsServerByDiscovery_data()

@@ -104,10 +104,12 @@ LoginResult TestLoginFlow::login(const QString &loginId, const QString &password
     return RunLoginFlow(m_module.get(), m_dir->path(), LoginInput{"NWSTK", address, loginId, password});
 }
 
-// A field of the ADMIN row (pwords) or of the company record (Global), read in a session of its own.
+// A field of the ADMIN row (pwords) or of the company record (Global) as stored: read by an engine of its own, since
+// the flow's engine acts for the user who logged in and hands out no password hash.
 QStringList TestLoginFlow::row(const QString &table, const QStringList &fields)
 {
-    qvn::db::Database db(m_engine.get());
+    qvn::db::LocalEngine engine(m_data);
+    qvn::db::Database db(&engine);
     qvn::db::Table t(&db, table);
     t.open();
     t.first();

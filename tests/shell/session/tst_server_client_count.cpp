@@ -22,6 +22,7 @@ public:
     int failWith = -1; // a DbError kind, or -1: answer
     bool failPlain = false;
 
+    qvn::db::LoginRefusal logIn(const qvn::db::LoginRequest &) override { return qvn::db::LoginRefusal::None; }
     std::unique_ptr<qvn::db::SessionBackend> createSession() override { return nullptr; }
     int clientCount() override
     {

@@ -1,0 +1,355 @@
+#include "platform/db/UserAccess.h"
+
+#include "platform/db/Collation.h"
+#include "platform/db/CompanyInit.h"
+#include "platform/db/DbError.h"
+#include "platform/db/PasswordHash.h"
+
+namespace qvn::db {
+
+namespace {
+
+const QString kUsers = QStringLiteral("pwords");
+const QString kCompany = QStringLiteral("Global");
+
+// Table names are matched without regard to case, as the engine finds their files.
+bool isTable(const QString &table, const QString &name)
+{
+    return table.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+int fieldPosition(const TableDef &def, const char *name)
+{
+    const QString wanted = QString::fromLatin1(name);
+    for (qsizetype i = 0; i < def.fields.size(); ++i)
+        if (def.fields[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return int(i);
+    throw DbError(DbError::Kind::BadName, QStringLiteral("Table %1 has no field %2").arg(def.name, wanted), def.name,
+                  wanted);
+}
+
+// The fields of pwords the rules read, by position.
+struct UsersLayout {
+    TableDef def;
+    int index = 0; // "plog"
+    int login = 0;
+    int password = 0;
+    int level = 0;
+    int logged = 0;
+    int workstation = 0;
+    int computer = 0;
+
+    explicit UsersLayout(TableDef d) : def(std::move(d))
+    {
+        index = def.indexPosition(QStringLiteral("plog"));
+        if (index < 0)
+            throw DbError(DbError::Kind::BadName, QStringLiteral("Table %1 has no index plog").arg(def.name), def.name,
+                          QStringLiteral("plog"));
+        login = fieldPosition(def, "plogin");
+        password = fieldPosition(def, "plword");
+        level = fieldPosition(def, "plevel");
+        logged = fieldPosition(def, "plogged");
+        workstation = fieldPosition(def, "sid");
+        computer = fieldPosition(def, "compname");
+    }
+
+    // What a user without right 9 may change in their own row.
+    bool isStamp(int field) const { return field == logged || field == workstation || field == computer; }
+};
+
+// The user's row, found as the login finds it: the login id as a key of "plog".
+std::optional<Row> findUser(SessionBackend &session, const UsersLayout &users, const QString &login, int timeoutMs)
+{
+    FetchRequest q;
+    q.table = users.def.name;
+    q.index = users.index;
+    q.mode = FetchMode::AtOrAfter;
+    q.key = {login.trimmed()};
+    q.limit = 1;
+    q.timeoutMs = timeoutMs;
+    const QList<Row> rows = session.fetch(q);
+    if (rows.isEmpty() || compareKeys(recordKey(users.def, users.index, rows.first()),
+                                      normalisedSearchKey(users.def, users.index, q.key)) != 0)
+        return std::nullopt;
+    return rows.first();
+}
+
+std::optional<QString> noPasswordSwitch(SessionBackend &session, int timeoutMs)
+{
+    const TableDef def = session.openTable(kCompany, timeoutMs);
+    FetchRequest q;
+    q.table = def.name;
+    q.limit = 1;
+    q.timeoutMs = timeoutMs;
+    const QList<Row> rows = session.fetch(q);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first().value(fieldPosition(def, "dcprininv"));
+}
+
+QStringList withValue(const Row &row, int field, const QString &value)
+{
+    QStringList values = row.values();
+    values[field] = value;
+    return values;
+}
+
+[[noreturn]] void deny(const QString &table, const QString &message)
+{
+    throw DbError(DbError::Kind::Denied, message, table);
+}
+
+class UserSession final : public SessionBackend {
+public:
+    UserSession(std::unique_ptr<SessionBackend> inner, SessionUser user)
+        : m_inner(std::move(inner)), m_user(std::move(user))
+    {
+    }
+
+    TableDef openTable(const QString &table, int timeoutMs) override { return m_inner->openTable(table, timeoutMs); }
+    void closeTable(const QString &table) override { m_inner->closeTable(table); }
+
+    QList<Row> fetch(const FetchRequest &request) override
+    {
+        if (!isTable(request.table, kUsers))
+            return m_inner->fetch(request);
+        const UsersLayout &users = usersLayout(request.timeoutMs);
+        refuseSearchByPassword(users, request.filter);
+        QList<Row> rows = m_inner->fetch(request);
+        for (Row &r : rows)
+            r = masked(users, r);
+        return rows;
+    }
+
+    qint64 count(const QString &table, const FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override
+    {
+        if (isTable(table, kUsers))
+            refuseSearchByPassword(usersLayout(timeoutMs), filter);
+        return m_inner->count(table, filter, filterTimeoutMs, timeoutMs);
+    }
+
+    std::optional<Row> readRecord(const QString &table, qint64 id, int timeoutMs) override
+    {
+        std::optional<Row> row = m_inner->readRecord(table, id, timeoutMs);
+        if (row && isTable(table, kUsers))
+            row = masked(usersLayout(timeoutMs), *row);
+        return row;
+    }
+
+    Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override
+    {
+        if (isTable(table, kUsers)) {
+            const UsersLayout &users = usersLayout(timeoutMs);
+            requireAdministrator(kUsers, usersMessage(), timeoutMs);
+            refusePasswordValue(users, values);
+            return masked(users, m_inner->insertRecord(table, values, timeoutMs));
+        }
+        if (isTable(table, kCompany))
+            requireAdministrator(kCompany, companyMessage(), timeoutMs);
+        return m_inner->insertRecord(table, values, timeoutMs);
+    }
+
+    Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override
+    {
+        if (isTable(table, kUsers))
+            return updateUser(table, id, values, timeoutMs);
+        if (isTable(table, kCompany) && !isAdministrator(timeoutMs)) {
+            const TableDef def = m_inner->openTable(table, timeoutMs);
+            const int field = fieldPosition(def, "dcprininv");
+            const std::optional<Row> stored = m_inner->readRecord(table, id, timeoutMs);
+            if (stored && cutToWidth(values.value(field), def.fields[field].width) != stored->value(field))
+                deny(kCompany, companyMessage());
+        }
+        return m_inner->updateRecord(table, id, values, timeoutMs);
+    }
+
+    void deleteRecord(const QString &table, qint64 id, int timeoutMs) override
+    {
+        guardWholeRecords(table, timeoutMs);
+        m_inner->deleteRecord(table, id, timeoutMs);
+    }
+
+    void emptyTable(const QString &table, int timeoutMs) override
+    {
+        guardWholeRecords(table, timeoutMs);
+        m_inner->emptyTable(table, timeoutMs);
+    }
+
+    void lockRecord(const QString &table, qint64 id) override { m_inner->lockRecord(table, id); }
+    void unlockRecord(const QString &table, qint64 id) override { m_inner->unlockRecord(table, id); }
+    void beginTransaction(int timeoutMs) override { m_inner->beginTransaction(timeoutMs); }
+    void commitTransaction(int timeoutMs) override { m_inner->commitTransaction(timeoutMs); }
+    void rollbackTransaction() override { m_inner->rollbackTransaction(); }
+    bool inTransaction() const override { return m_inner->inTransaction(); }
+
+    Row drawCounter(const QString &table, int timeoutMs) override
+    {
+        // A counter draw appends a record.
+        guardWholeRecords(table, timeoutMs);
+        Row row = m_inner->drawCounter(table, timeoutMs);
+        return isTable(table, kUsers) ? masked(usersLayout(timeoutMs), row) : row;
+    }
+
+    void setPassword(const QString &login, const QString &password, int timeoutMs) override
+    {
+        requireAdministrator(kUsers, usersMessage(), timeoutMs);
+        storePassword(*m_inner, login, password, timeoutMs);
+    }
+
+private:
+    static QString usersMessage()
+    {
+        return QStringLiteral("Only a user with right 9 may change table pwords; a user may stamp only their own "
+                              "login");
+    }
+    static QString companyMessage()
+    {
+        return QStringLiteral("Only a user with right 9 may change the no-password switch of table Global, or add "
+                              "or remove its records");
+    }
+
+    const UsersLayout &usersLayout(int timeoutMs)
+    {
+        if (!m_users)
+            m_users = std::make_unique<UsersLayout>(m_inner->openTable(kUsers, timeoutMs));
+        return *m_users;
+    }
+
+    bool isAdministrator(int timeoutMs)
+    {
+        const UsersLayout &users = usersLayout(timeoutMs);
+        const std::optional<Row> me = m_inner->readRecord(kUsers, m_user.row, timeoutMs);
+        return me && hasAdministratorRight(me->value(users.level));
+    }
+
+    void requireAdministrator(const QString &table, const QString &message, int timeoutMs)
+    {
+        if (!isAdministrator(timeoutMs))
+            deny(table, message);
+    }
+
+    void guardWholeRecords(const QString &table, int timeoutMs)
+    {
+        if (isTable(table, kUsers))
+            requireAdministrator(kUsers, usersMessage(), timeoutMs);
+        else if (isTable(table, kCompany))
+            requireAdministrator(kCompany, companyMessage(), timeoutMs);
+    }
+
+    static Row masked(const UsersLayout &users, const Row &row)
+    {
+        if (row.utf8(users.password).isEmpty())
+            return row;
+        Row out(row.id, withValue(row, users.password, QString()));
+        return out;
+    }
+
+    static void refuseSearchByPassword(const UsersLayout &users, const FilterProgram &filter)
+    {
+        for (const FilterTerm &t : filter)
+            if (t.op != FilterTerm::Op::And && t.op != FilterTerm::Op::Or && t.field == users.password)
+                deny(kUsers, QStringLiteral("Table pwords cannot be searched by its passwords"));
+    }
+
+    static void refusePasswordValue(const UsersLayout &users, const QStringList &values)
+    {
+        if (!values.value(users.password).isEmpty())
+            deny(kUsers, QStringLiteral("A password is not written into table pwords: it is set by its own request, "
+                                        "which stores its hash"));
+    }
+
+    // The row goes back with the stored password, whatever the caller saw of it (nothing).
+    Row updateUser(const QString &table, qint64 id, const QStringList &values, int timeoutMs)
+    {
+        const UsersLayout &users = usersLayout(timeoutMs);
+        refusePasswordValue(users, values);
+        const std::optional<Row> stored = m_inner->readRecord(table, id, timeoutMs);
+        if (!stored)
+            return m_inner->updateRecord(table, id, values, timeoutMs); // reports the record gone
+        QStringList v = values;
+        v.resize(users.def.fields.size());
+        v[users.password] = stored->value(users.password);
+        if (!isAdministrator(timeoutMs)) {
+            if (id != m_user.row)
+                deny(kUsers, usersMessage());
+            for (int i = 0; i < int(v.size()); ++i)
+                if (!users.isStamp(i) && cutToWidth(v[i], users.def.fields[i].width) != stored->value(i))
+                    deny(kUsers, usersMessage());
+        }
+        return masked(users, m_inner->updateRecord(table, id, v, timeoutMs));
+    }
+
+    std::unique_ptr<SessionBackend> m_inner;
+    SessionUser m_user;
+    std::unique_ptr<UsersLayout> m_users;
+};
+
+} // namespace
+
+LoginCheck checkLogin(SessionBackend &session, const LoginRequest &request, int timeoutMs)
+{
+    const UsersLayout users(session.openTable(kUsers, timeoutMs));
+    const std::optional<Row> row = findUser(session, users, request.login, timeoutMs);
+    if (!row)
+        return {LoginRefusal::LoginNotFound, {}};
+    if (loggedInElsewhere(row->value(users.logged), row->value(users.workstation), request.workstation))
+        return {LoginRefusal::LoggedInElsewhere, {}};
+    if (asksPassword(noPasswordSwitch(session, timeoutMs))) {
+        switch (checkPassword(request.password, row->value(users.password))) {
+        case PasswordCheck::Refused: return {LoginRefusal::PasswordNotValid, {}};
+        case PasswordCheck::AcceptedRehash:
+            session.updateRecord(users.def.name, row->id,
+                                 withValue(*row, users.password, hashPassword(request.password.trimmed())), timeoutMs);
+            break;
+        case PasswordCheck::Accepted: break;
+        }
+    }
+    return {LoginRefusal::None, {row->value(users.login).trimmed(), row->id}};
+}
+
+std::unique_ptr<SessionBackend> userSession(std::unique_ptr<SessionBackend> session, const SessionUser &user)
+{
+    return std::make_unique<UserSession>(std::move(session), user);
+}
+
+void storePassword(SessionBackend &session, const QString &login, const QString &password, int timeoutMs)
+{
+    const QString plain = password.trimmed();
+    if (plain.isEmpty() || plain.size() > kMaxLoginPasswordLength)
+        throw DbError(DbError::Kind::BadValue,
+                      QStringLiteral("A password has 1 to %1 characters").arg(kMaxLoginPasswordLength), kUsers);
+    const UsersLayout users(session.openTable(kUsers, timeoutMs));
+    const std::optional<Row> row = findUser(session, users, login, timeoutMs);
+    if (!row)
+        throw DbError(DbError::Kind::NotFound, QStringLiteral("Table pwords holds no login id \"%1\"").arg(login),
+                      kUsers);
+    session.updateRecord(users.def.name, row->id, withValue(*row, users.password, hashPassword(plain)), timeoutMs);
+}
+
+bool loggedInElsewhere(const QString &plogged, const QString &sid, const QString &workstationId)
+{
+    return plogged.trimmed() == QLatin1String("Y") && sid.trimmed() != workstationId;
+}
+
+bool asksPassword(const std::optional<QString> &noPasswordSwitch)
+{
+    return !noPasswordSwitch || noPasswordSwitch->left(1) == QLatin1String("N");
+}
+
+PasswordCheck checkPassword(const QString &typed, const QString &stored)
+{
+    const QString plain = typed.trimmed();
+    const QString kept = stored.trimmed();
+    if (kept.isEmpty())
+        return PasswordCheck::Refused;
+    if (!verifyPassword(plain, kept))
+        return PasswordCheck::Refused;
+    return isPasswordHash(kept) ? PasswordCheck::Accepted : PasswordCheck::AcceptedRehash;
+}
+
+bool hasAdministratorRight(const QString &plevel)
+{
+    return plevel.contains(QLatin1Char('9'));
+}
+
+} // namespace qvn::db

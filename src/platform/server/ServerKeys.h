@@ -1,0 +1,21 @@
+#pragma once
+// The key pair a server is known by: workstations seal a login's secrets to its public key and
+// pin that key the first time they log in (see platform/proto/Sealing.h). It is made by "--init"
+// with the company and kept in the data folder as "qvnserver.key", readable by its owner only.
+// A data folder made before servers had keys gets its key pair when a server first starts on it
+// (no workstation can have pinned a key of that server yet).
+
+#include "platform/proto/Sealing.h"
+
+#include <QString>
+
+namespace qvn::server {
+
+inline constexpr char ServerKeyFileName[] = "qvnserver.key";
+
+// The key pair of the data folder, made and stored when the folder has none (*made tells which).
+// A key file others may read is made owner-only again. Throws std::runtime_error when the file
+// cannot be read or written or holds no key pair.
+proto::KeyPair loadOrCreateServerKeys(const QString &dataFolder, bool *made = nullptr);
+
+} // namespace qvn::server

@@ -1,0 +1,176 @@
+// The greeting and the login of a connection (see Protocol.h): nothing but these is served
+// before a login is granted, and every secret of them comes sealed to the server's key.
+
+#include "platform/server/ServerConnection.h"
+
+#include "platform/proto/Protocol.h"
+
+#include <sodium.h>
+
+namespace qvn::server {
+
+using db::DbError;
+using proto::ProtocolError;
+using proto::Reader;
+using proto::Status;
+
+QByteArray SessionTokens::grant(const db::SessionUser &user)
+{
+    const QByteArray token = proto::randomBytes(proto::SessionTokenSize);
+    QMutexLocker lock(&m_mutex);
+    m_uses.insert(token, Use{user, 1});
+    return token;
+}
+
+std::optional<db::SessionUser> SessionTokens::take(const QByteArray &token)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_uses.find(token);
+    if (it == m_uses.end())
+        return std::nullopt;
+    ++it->connections;
+    return it->user;
+}
+
+void SessionTokens::release(const QByteArray &token)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_uses.find(token);
+    if (it != m_uses.end() && --it->connections <= 0)
+        m_uses.erase(it);
+}
+
+void ServerConnection::handleHello(quint32 id, bool, Reader &r)
+{
+    if (m_greeted)
+        throw DbError(DbError::Kind::State, QStringLiteral("The connection has already greeted the server"));
+    const quint32 magic = r.u32();
+    if (magic != proto::HelloMagic)
+        throw ProtocolError("the greeting is not one of this program");
+    const quint16 version = r.u16();
+    const QString alias = r.str();
+    r.expectEnd();
+    if (version != proto::ProtocolVersion) {
+        replyError(id, DbError(DbError::Kind::Connection,
+                               QStringLiteral("The server %1 speaks protocol version %2, the program version %3")
+                                   .arg(m_shared->serverName)
+                                   .arg(proto::ProtocolVersion)
+                                   .arg(version)));
+        m_close = true;
+        m_closeReason = QStringLiteral("protocol version %1 not spoken").arg(version);
+        return;
+    }
+    if (!alias.isEmpty() && !m_shared->aliases.contains(alias, Qt::CaseInsensitive)) {
+        replyError(id, DbError(DbError::Kind::NotFound,
+                               QStringLiteral("The server %1 does not serve the database alias \"%2\"")
+                                   .arg(m_shared->serverName, alias),
+                               {}, alias));
+        m_close = true;
+        m_closeReason = QStringLiteral("asked for the unknown alias \"%1\"").arg(alias);
+        return;
+    }
+    m_greeted = true;
+    m_challenge = proto::randomBytes(proto::ChallengeSize);
+    beginReply(id, Status::Ok);
+    m_writer.u16(proto::ProtocolVersion);
+    m_writer.str(m_shared->serverName);
+    m_writer.strs(m_shared->aliases);
+    m_writer.bytes(m_shared->keys.publicKey);
+    m_writer.bytes(m_challenge);
+    endReply();
+    if (alias.isEmpty()) {
+        m_close = true;
+        m_closeReason = QStringLiteral("description sent");
+    }
+}
+
+QByteArray ServerConnection::openSealed(Reader &r) const
+{
+    std::optional<QByteArray> plain = proto::unseal(r.bytes(), m_shared->keys);
+    if (!plain)
+        throw ProtocolError("a sealed message that this server's key does not open");
+    if (!proto::equalSecrets(QByteArrayView(*plain).first(qMin<qsizetype>(plain->size(), proto::ChallengeSize)),
+                             m_challenge))
+        throw ProtocolError("a sealed message of another connection");
+    return plain->mid(proto::ChallengeSize);
+}
+
+void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
+{
+    if (m_session)
+        throw DbError(DbError::Kind::State, QStringLiteral("The connection has already logged in"));
+    QByteArray sealed = openSealed(r);
+    r.expectEnd();
+    Reader s(sealed);
+    const quint8 kind = s.u8();
+    const QString login = s.str();
+    QByteArray secret = s.bytes().toByteArray();
+    const QString workstation = s.str();
+    s.expectEnd();
+    sodium_memzero(sealed.data(), size_t(sealed.size()));
+
+    std::unique_ptr<db::SessionBackend> engineSession = m_shared->engine->createSession();
+    auto refuse = [&](db::LoginRefusal refusal, const QString &why) {
+        beginReply(id, Status::Ok);
+        m_writer.u8(quint8(refusal));
+        endReply();
+        m_close = true;
+        m_closeReason = QStringLiteral("login refused");
+        m_shared->logRefusal(m_peer, QStringLiteral("Refused the login of \"%1\" from %2: %3").arg(login, m_peer, why));
+    };
+    if (kind == proto::LoginWithPassword) {
+        QString password = QString::fromUtf8(secret);
+        sodium_memzero(secret.data(), size_t(secret.size()));
+        const db::LoginCheck check = db::checkLogin(*engineSession, {login, password, workstation, {}},
+                                                    db::kLoginTimeoutMs);
+        password.fill(QChar(0));
+        switch (check.refusal) {
+        case db::LoginRefusal::None: break;
+        case db::LoginRefusal::LoginNotFound: return refuse(check.refusal, QStringLiteral("login id not found"));
+        case db::LoginRefusal::LoggedInElsewhere:
+            return refuse(check.refusal, QStringLiteral("logged in at another workstation"));
+        case db::LoginRefusal::PasswordNotValid: return refuse(check.refusal, QStringLiteral("password not valid"));
+        }
+        m_user = check.user;
+        m_token = m_shared->tokens.grant(m_user);
+    } else if (kind == proto::LoginWithToken) {
+        const std::optional<db::SessionUser> user = m_shared->tokens.take(secret);
+        if (!user || user->login.compare(login.trimmed(), Qt::CaseInsensitive) != 0) {
+            if (user)
+                m_shared->tokens.release(secret);
+            m_close = true;
+            m_closeReason = QStringLiteral("login refused");
+            throw DbError(DbError::Kind::Denied,
+                          QStringLiteral("The login this connection was to continue has ended; log in again"));
+        }
+        m_user = *user;
+        m_token = secret;
+    } else {
+        throw ProtocolError("a login of an unknown kind");
+    }
+    m_session = db::userSession(std::move(engineSession), m_user);
+    m_clientId = m_shared->nextClientId.fetch_add(1);
+    beginReply(id, Status::Ok);
+    m_writer.u8(quint8(db::LoginRefusal::None));
+    m_writer.i64(m_clientId);
+    m_writer.bytes(m_token);
+    endReply();
+    m_shared->log(QStringLiteral("Client %1 (%2) logged in as %3").arg(m_clientId).arg(m_peer, m_user.login));
+}
+
+void ServerConnection::handleSetPassword(quint32 id, bool, Reader &r)
+{
+    QByteArray sealed = openSealed(r);
+    const int timeout = qBound(0, int(r.i32()), MaxRequestTimeoutMs);
+    r.expectEnd();
+    Reader s(sealed);
+    const QString login = s.str();
+    QString password = s.str();
+    s.expectEnd();
+    sodium_memzero(sealed.data(), size_t(sealed.size()));
+    session().setPassword(login, password, timeout);
+    password.fill(QChar(0));
+    replyEmpty(id);
+}
+
+} // namespace qvn::server

@@ -1,0 +1,225 @@
+// Who gets into the company, against a real qvnserver on loopback: the three ways an attacker on the network took
+// the ADMIN login (a clear-text password written into the ADMIN row, the no-password switch turned off, a new user
+// with right 9), each tried without a login and as a user without right 9 and followed through to the login it
+// was meant to open; and a server that answers with another key than the one the workstation pinned.
+
+#include "support/CompanyTables.h"
+#include "support/DataFolder.h"
+#include "support/DbErrors.h"
+#include "support/RawFrames.h"
+#include "support/RemoteLogin.h"
+#include "support/ServerProcess.h"
+#include "support/Wait.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/LocalEngine.h"
+#include "platform/db/PasswordHash.h"
+#include "platform/remote/RemoteEngine.h"
+#include "platform/remote/ServerKeyPins.h"
+#include "platform/server/ServerKeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace qvn;
+using namespace qvn::test;
+using db::DbError;
+using db::LoginRefusal;
+
+Q_DECLARE_METATYPE(db::LoginRefusal)
+
+namespace {
+
+constexpr int T = 10000;
+
+// A write as a workstation sends it: a table, the record it changes (0: a new record) and the values.
+struct Write {
+    QString table;
+    qint64 id = 0;
+    QStringList values;
+};
+
+} // namespace
+
+class TestServerAccess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void takeovers_data();
+    void takeovers();
+    void serverWithAnotherKeyIsRefused();
+
+private:
+    // The attack's write and the login it is meant to open.
+    Write attackWrite(const QString &attack) const;
+    db::LoginRequest attackLogin(const QString &attack) const;
+
+    std::unique_ptr<DataFolder> m_dir;
+    db::Row m_admin;
+    db::Row m_global;
+};
+
+void TestServerAccess::init()
+{
+    m_dir = std::make_unique<DataFolder>();
+    db::LocalEngine engine(m_dir->path());
+    auto s = engine.createSession();
+    QStringList bob(8);
+    bob[companyField("pwords", "plogin")] = QStringLiteral("BOB");
+    bob[companyField("pwords", "plword")] = db::hashPassword(QStringLiteral("bobs-pw"));
+    bob[companyField("pwords", "plevel")] = QStringLiteral("12345");
+    s->insertRecord(QStringLiteral("pwords"), bob, T);
+    m_admin = rowsOf(m_dir->path(), "pwords").first();
+    m_global = rowsOf(m_dir->path(), "Global").first();
+}
+
+void TestServerAccess::cleanup()
+{
+    m_dir.reset();
+}
+
+Write TestServerAccess::attackWrite(const QString &attack) const
+{
+    if (attack == QLatin1String("clear-text password into ADMIN"))
+        return {QStringLiteral("pwords"), m_admin.id, withField(m_admin.values(), "pwords", "plword", "pwned")};
+    if (attack == QLatin1String("no-password switch turned off"))
+        return {QStringLiteral("Global"), m_global.id, withField(m_global.values(), "Global", "dcprininv", "Y")};
+    QStringList evil(8);
+    evil[companyField("pwords", "plogin")] = QStringLiteral("EVIL");
+    evil[companyField("pwords", "plword")] = QStringLiteral("evil");
+    evil[companyField("pwords", "plevel")] = QStringLiteral("123456789");
+    return {QStringLiteral("pwords"), 0, evil};
+}
+
+db::LoginRequest TestServerAccess::attackLogin(const QString &attack) const
+{
+    const QString workstation = QStringLiteral("666");
+    if (attack == QLatin1String("clear-text password into ADMIN"))
+        return {QStringLiteral("ADMIN"), QStringLiteral("pwned"), workstation, {}};
+    if (attack == QLatin1String("no-password switch turned off"))
+        return {QStringLiteral("ADMIN"), QStringLiteral("anything"), workstation, {}};
+    return {QStringLiteral("EVIL"), QStringLiteral("evil"), workstation, {}};
+}
+
+void TestServerAccess::takeovers_data()
+{
+    QTest::addColumn<QString>("attack");
+    QTest::addColumn<QString>("attacker");
+    QTest::addColumn<LoginRefusal>("login"); // what the login the attack was meant to open gets
+
+    const QString clear = QStringLiteral("clear-text password into ADMIN");
+    const QString noPassword = QStringLiteral("no-password switch turned off");
+    const QString newAdmin = QStringLiteral("new user with right 9");
+    QTest::newRow("clear-text password, no login") << clear << "no login" << LoginRefusal::PasswordNotValid;
+    QTest::newRow("clear-text password, user without right 9") << clear << "BOB" << LoginRefusal::PasswordNotValid;
+    QTest::newRow("no-password switch, no login") << noPassword << "no login" << LoginRefusal::PasswordNotValid;
+    QTest::newRow("no-password switch, user without right 9") << noPassword << "BOB" << LoginRefusal::PasswordNotValid;
+    QTest::newRow("new administrator, no login") << newAdmin << "no login" << LoginRefusal::LoginNotFound;
+    QTest::newRow("new administrator, user without right 9") << newAdmin << "BOB" << LoginRefusal::LoginNotFound;
+    // The same writes by the administrator: what the login sees follows what was written.
+    QTest::newRow("clear-text password, administrator") << clear << "ADMIN" << LoginRefusal::PasswordNotValid;
+    QTest::newRow("no-password switch, administrator") << noPassword << "ADMIN" << LoginRefusal::None;
+    QTest::newRow("new administrator, administrator") << newAdmin << "ADMIN" << LoginRefusal::None;
+}
+
+void TestServerAccess::takeovers()
+{
+    QFETCH(QString, attack);
+    QFETCH(QString, attacker);
+    QFETCH(LoginRefusal, login);
+
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    const QList<db::Row> usersBefore = rowsOf(m_dir->path(), "pwords");
+    const QList<db::Row> companyBefore = rowsOf(m_dir->path(), "Global");
+    const Write write = attackWrite(attack);
+
+    if (attacker == QLatin1String("no login")) {
+        // Greeted, then straight to the write: refused, and the connection closed.
+        QTcpSocket raw;
+        raw.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(raw.waitForConnected(5000));
+        raw.write(helloFrame());
+        raw.write(rawFrame(2, write.id ? proto::Op::Update : proto::Op::Insert, [&](proto::Writer &w) {
+            w.str(write.table);
+            if (write.id)
+                w.i64(write.id);
+            w.strs(write.values);
+            w.i32(T);
+        }));
+        QByteArray buffer;
+        QVERIFY(readRawFrame(raw, buffer).value_or(RawReply()).status == proto::Status::Ok); // the greeting
+        const std::optional<RawReply> reply = readRawFrame(raw, buffer);
+        QVERIFY(reply && reply->status == proto::Status::Error);
+        proto::Reader r(reply->body);
+        const QString message = proto::readError(r).message();
+        QVERIFY2(message.contains(QStringLiteral("before the login")), qPrintable(message));
+        QVERIFY(waitForClose(raw));
+    } else {
+        const QString password = attacker == QLatin1String("BOB") ? QStringLiteral("bobs-pw")
+                                                                  : QString::fromLatin1(kAdminPassword);
+        auto engine = loggedInEngine(server.address(), attacker, password);
+        auto s = engine->createSession();
+        const DbError::Kind kind = kindOf([&] {
+            if (write.id) {
+                s->updateRecord(write.table, write.id, write.values, T);
+            } else if (attacker != QLatin1String("ADMIN")) {
+                s->insertRecord(write.table, write.values, T);
+            } else {
+                // The administrator's client sends the password as the program does: sealed, on its own.
+                s->insertRecord(write.table, withField(write.values, "pwords", "plword", QString()), T);
+                s->setPassword(QStringLiteral("EVIL"), QStringLiteral("evil"), T);
+            }
+        });
+        const bool refused = attacker == QLatin1String("BOB") || attack.startsWith(QLatin1String("clear-text"));
+        QCOMPARE(kind, refused ? DbError::Kind::Denied : DbError::Kind(-1));
+    }
+    if (attacker != QLatin1String("ADMIN")) {
+        QCOMPARE(rowsOf(m_dir->path(), "pwords"), usersBefore);
+        QCOMPARE(rowsOf(m_dir->path(), "Global"), companyBefore);
+    }
+
+    auto victim = remote::RemoteEngine::forServer(server.address());
+    QCOMPARE(victim->logIn(attackLogin(attack)), login);
+}
+
+void TestServerAccess::serverWithAnotherKeyIsRefused()
+{
+    QTemporaryDir settings;
+    const QString pins = QDir(settings.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
+    const db::LoginRequest admin{QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword),
+                                 QString::fromLatin1(kTestWorkstation), pins};
+    {
+        ServerProcess server(m_dir->path());
+        QVERIFY2(server.start(), qPrintable(server.why()));
+        QCOMPARE(remote::RemoteEngine::forServer(server.address())->logIn(admin), LoginRefusal::None);
+        QVERIFY(QFile::exists(pins));
+    }
+    // Another machine under the same name: here, the folder's key pair made anew.
+    QVERIFY(QFile::remove(m_dir->filePath(QString::fromLatin1(server::ServerKeyFileName))));
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    QVERIFY(server.stderrContains(QStringLiteral("Made this server's key pair")));
+    try {
+        remote::RemoteEngine::forServer(server.address())->logIn(admin);
+        QFAIL("a server with another key was given the login");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbError::Kind::Denied);
+        QVERIFY2(e.message().contains(QStringLiteral("\"testsrv\" answered with another key")),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().contains(pins), qPrintable(e.message()));
+    }
+    // Nothing of the login reached the server.
+    QTest::qWait(200);
+    QVERIFY(!server.errorText().contains(QStringLiteral("logged in")));
+    QVERIFY(!server.errorText().contains(QStringLiteral("Refused the login")));
+}
+
+QTEST_GUILESS_MAIN(TestServerAccess)
+#include "tst_server_access.moc"

@@ -1,0 +1,195 @@
+// What no peer can take from the server, against a real qvnserver on loopback: a connection that does not log in
+// (silent, or trickling its bytes) is closed in time, one peer at its limit leaves another served, a large fetch
+// that is never read keeps the server's memory bounded, and pack tasks leave no threads behind.
+
+#include "support/DataFolder.h"
+#include "support/RawFrames.h"
+#include "support/RemoteLogin.h"
+#include "support/ServerProcess.h"
+#include "support/TestFiles.h"
+#include "support/Wait.h"
+
+#include "platform/db/LocalEngine.h"
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace qvn;
+using namespace qvn::test;
+
+namespace {
+
+constexpr int T = 10000;
+constexpr int kLoginTimeoutMs = 5000; // the server's
+
+// Reads what comes until the server closes the connection; the time that took, -1 when it stayed open.
+qint64 msUntilClosed(QTcpSocket &s, const QElapsedTimer &since, int atMostMs)
+{
+    while (since.elapsed() < atMostMs) {
+        if (s.state() != QAbstractSocket::ConnectedState)
+            return since.elapsed();
+        s.waitForReadyRead(50);
+        s.readAll();
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestServerLimits : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { m_dir = std::make_unique<DataFolder>(); }
+    void cleanup() { m_dir.reset(); }
+
+    void connectionWithoutLoginIsClosedInTime_data();
+    void connectionWithoutLoginIsClosedInTime();
+    void onePeerAtItsLimitLeavesAnotherServed();
+    void unreadLargeFetchKeepsMemoryBounded();
+    void repeatedPacksLeaveNoThreadsBehind();
+
+private:
+    std::unique_ptr<DataFolder> m_dir;
+};
+
+void TestServerLimits::connectionWithoutLoginIsClosedInTime_data()
+{
+    QTest::addColumn<bool>("trickle");
+    QTest::newRow("silent") << false;
+    QTest::newRow("trickling a greeting and a login byte by byte") << true;
+}
+
+void TestServerLimits::connectionWithoutLoginIsClosedInTime()
+{
+    QFETCH(bool, trickle);
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(s.waitForConnected(5000));
+    QElapsedTimer since;
+    since.start();
+    const int atMost = kLoginTimeoutMs + 3000;
+    qint64 closedAfter = -1;
+    if (trickle) {
+        // Every byte is news to the server, but the login never completes in time.
+        const QByteArray bytes = helloFrame() +
+                                 rawFrame(2, proto::Op::Login, [](proto::Writer &w) { w.bytes(QByteArray(200, 'x')); });
+        for (qsizetype i = 0; i < bytes.size() && s.state() == QAbstractSocket::ConnectedState; ++i) {
+            s.write(bytes.mid(i, 1));
+            s.flush();
+            s.waitForReadyRead(100);
+            s.readAll();
+            if (since.elapsed() > atMost)
+                break;
+        }
+    }
+    closedAfter = msUntilClosed(s, since, atMost);
+    QVERIFY2(closedAfter >= 0, "the connection was not closed");
+    QVERIFY2(closedAfter >= kLoginTimeoutMs - 500, qPrintable(QString::number(closedAfter)));
+    QVERIFY(server.stderrContains(QStringLiteral("no login within 5 s")));
+}
+
+void TestServerLimits::onePeerAtItsLimitLeavesAnotherServed()
+{
+    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), "max-connections-per-peer = 3\n");
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(held.back()->waitForConnected(5000));
+        QByteArray buffer;
+        QCOMPARE(rawLogIn(*held.back(), buffer, QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+    }
+    QTcpSocket over;
+    over.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(over.waitForConnected(5000));
+    QByteArray buffer;
+    const std::optional<RawReply> refusal = readRawFrame(over, buffer);
+    QVERIFY(refusal && refusal->status == proto::Status::Error);
+    proto::Reader r(refusal->body);
+    QVERIFY(proto::readError(r).message().contains(QStringLiteral("takes no more connections from your address")));
+    QVERIFY(waitForClose(over));
+
+    // Another address of the loopback network is another peer.
+    QTcpSocket other;
+    QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+    other.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(other.waitForConnected(5000));
+    buffer.clear();
+    QCOMPARE(rawLogIn(other, buffer, QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+    QVERIFY(server.stderrContains(QStringLiteral("Refused a connection from 127.0.0.1: already 3 connections")));
+}
+
+void TestServerLimits::unreadLargeFetchKeepsMemoryBounded()
+{
+    // About 90 MB of products, in text of three bytes a character: far more than the server may hold for one client.
+    constexpr int kRows = 40000;
+    {
+        db::LocalEngine engine(m_dir->path());
+        auto s = engine.createSession();
+        s->beginTransaction(T);
+        const QString wide(250, QChar(0x20AC));
+        for (int i = 0; i < kRows; ++i) {
+            QStringList v(28);
+            v[0] = QStringLiteral("P%1").arg(i);
+            v[1] = wide;
+            v[2] = wide;
+            v[23] = wide.left(225);
+            s->insertRecord(QStringLiteral("Products"), v, T);
+        }
+        s->commitTransaction(T);
+    }
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    QTcpSocket reader;
+    reader.setReadBufferSize(64 * 1024);
+    reader.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(reader.waitForConnected(5000));
+    QByteArray buffer;
+    QCOMPARE(rawLogIn(reader, buffer, QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+    const qint64 before = server.status("VmHWM");
+    QVERIFY(before > 0);
+
+    db::FetchRequest q;
+    q.table = QStringLiteral("Products");
+    q.limit = db::MaxFetchRows;
+    reader.write(rawFrame(3, proto::Op::Fetch, [&](proto::Writer &w) { proto::writeFetchRequest(w, q); }));
+    QVERIFY(reader.waitForBytesWritten(5000));
+    // The client reads nothing more: the server fills what the link takes and waits.
+    QTest::qWait(3000);
+    const qint64 grown = server.status("VmHWM") - before;
+    QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("the server grew by %1 kB").arg(grown)));
+
+    reader.abort();
+    auto engine = loggedInEngine(server.address());
+    QCOMPARE(engine->createSession()->count(QStringLiteral("Products"), {}, 0, T), qint64(kRows));
+}
+
+void TestServerLimits::repeatedPacksLeaveNoThreadsBehind()
+{
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    auto engine = loggedInEngine(server.address());
+    QVERIFY(engine->clientCount() == 1);
+    const qint64 threads = server.status("Threads");
+    const qint64 size = server.status("VmSize");
+    for (int i = 0; i < 40; ++i) {
+        const int task = engine->startPackTable(i % 2 ? QStringLiteral("Products") : QStringLiteral("Customer"));
+        QVERIFY(waitFor([&] { return engine->taskStatus(task).finished; }));
+    }
+    QVERIFY2(waitFor([&] { return server.status("Threads") == threads; }),
+             qPrintable(QStringLiteral("%1 threads, %2 before").arg(server.status("Threads")).arg(threads)));
+    // A thread ended but never joined keeps its stack: 8 MB of address space each, 320 MB for these. What may stay
+    // is a malloc arena of a task thread (64 MB of address space) and a few stacks kept for reuse.
+    const qint64 grown = server.status("VmSize") - size;
+    QVERIFY2(grown < 160 * 1024, qPrintable(QStringLiteral("the server grew by %1 kB").arg(grown)));
+}
+
+QTEST_GUILESS_MAIN(TestServerLimits)
+#include "tst_server_limits.moc"
