@@ -1,6 +1,7 @@
 #include "shell/session/Users.h"
 
-#include "platform/db/PasswordHash.h"
+#include "platform/db/Backend.h"
+#include "platform/db/Database.h"
 #include "platform/db/Table.h"
 
 namespace {
@@ -15,15 +16,21 @@ void set(qvn::db::Table &t, const char *field, const QString &value)
     t.fieldByName(QString::fromLatin1(field)).setAsString(value);
 }
 
-// The fields the dialog owns; the password only when one was typed.
+// The fields the dialog owns. The password is none of them: rows never carry it.
 void writeUser(qvn::db::Table &users, const UserInput &input)
 {
     set(users, "plogin", input.login.trimmed().toUpper());
     set(users, "pname", input.name.trimmed());
     set(users, "UID", input.userId.trimmed());
     set(users, "plevel", SecurityLevelString(input.boxes));
-    if (!input.password.trimmed().isEmpty())
-        set(users, "plword", qvn::db::hashPassword(input.password.trimmed()));
+}
+
+// A typed password goes to the engine, which stores its hash; none typed keeps the stored one.
+void setPasswordIfTyped(qvn::db::Table &users, const UserInput &input)
+{
+    const QString password = input.password.trimmed();
+    if (!password.isEmpty())
+        users.database()->session().setPassword(input.login.trimmed().toUpper(), password, users.timeout());
 }
 
 } // namespace
@@ -94,6 +101,7 @@ void AddUser(qvn::db::Table &users, const UserInput &input)
     writeUser(users, input);
     set(users, "plogged", QStringLiteral("N"));
     users.post();
+    setPasswordIfTyped(users, input);
 }
 
 void EditUser(qvn::db::Table &users, const UserInput &input)
@@ -106,6 +114,7 @@ void EditUser(qvn::db::Table &users, const UserInput &input)
         users.cancel();
         throw;
     }
+    setPasswordIfTyped(users, input);
 }
 
 std::optional<UserRefusal> EditRefusal(qvn::db::Table &users, const QString &currentLogin)

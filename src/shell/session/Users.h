@@ -54,11 +54,11 @@ struct UserRefusal {
 // record is restored afterwards).
 std::optional<UserRefusal> CheckUser(UserInput &input, const EditedUser &edited, qvn::db::Table &users);
 
-// Appends the user: login id trimmed and upper-cased, the password hashed, not logged in. The table must be
-// open.
+// Appends the user: login id trimmed and upper-cased, not logged in; then the engine stores the password's hash
+// (the row itself never carries a password). The table must be open.
 void AddUser(qvn::db::Table &users, const UserInput &input);
-// Changes the current row: login id upper-cased (so the login still finds it), name, user id and level; the
-// password only when one was typed.
+// Changes the current row: login id upper-cased (so the login still finds it), name, user id and level; then
+// the password, through the engine, only when one was typed.
 void EditUser(qvn::db::Table &users, const UserInput &input);
 
 // Whether the current row may be edited by the logged-in user: another user who is logged in may not be changed

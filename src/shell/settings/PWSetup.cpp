@@ -26,14 +26,11 @@ TPWSetup *PWSetup = nullptr;
 
 namespace {
 
-// The password column shows that a password is there, never what it is.
+// The password column shows a mask, never the password: the server does not hand it out at all.
 class MaskDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant &value, const QLocale &) const override
-    {
-        return value.toString().trimmed().isEmpty() ? QString() : QStringLiteral("********");
-    }
+    QString displayText(const QVariant &, const QLocale &) const override { return QStringLiteral("********"); }
 };
 
 void showError(const std::exception &e)

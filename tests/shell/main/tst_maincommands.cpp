@@ -266,6 +266,9 @@ void TestMainCommands::exclusiveUseWithASecondClientOnARealServer()
 {
     loginOnRealServer();
     auto second = qvn::remote::RemoteEngine::forServer(m_server->entry());
+    // The same user again from this workstation, as a second start of the program would be let in.
+    QCOMPARE(second->logIn({"ADMIN", QString::fromLatin1(kAdminPassword), qvn::sys::WorkstationIdText(), {}}),
+             qvn::db::LoginRefusal::None);
     qvn::db::Database other(second.get());
     other.open();
 
