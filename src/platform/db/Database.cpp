@@ -49,6 +49,9 @@ void Database::close()
 void Database::startTransaction()
 {
     session().beginTransaction(m_timeoutMs);
+    // Rows read ahead before now may be older than what another session has committed since.
+    for (Table *t : std::as_const(m_tables))
+        t->forgetReadAhead();
 }
 
 void Database::commit()

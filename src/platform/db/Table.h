@@ -4,10 +4,10 @@
 // The cursor is a position (the current record's key in the selected index and its id), never
 // an open statement, so an open window never holds a read lock on a table. Rows are read in
 // batches and served from a small cache; the cache is dropped on every write of this session,
-// on every repositioning and at the end of a transaction, and rows read longer ago than a
-// moment are read again before the cursor moves onto them, so a record another session changed
-// or deleted since is shown as it is now. Editing re-reads the record, so an edit always starts
-// from what is stored now.
+// on every repositioning and at the start and end of a transaction, and rows read longer ago
+// than a moment are read again before the cursor moves onto them, so a record another session
+// changed or deleted since is shown as it is now, and a transaction starts from what is stored.
+// Editing re-reads the record, so an edit always starts from what is stored now.
 //
 // Moves follow the selected index: keys compare without regard to case (see Collation.h),
 // records with equal keys come in insertion order, index 0 is the insertion order itself.
@@ -211,6 +211,8 @@ private:
     void placeOn(const Row &row);
     void clearCursor();
     void dropCachedRows();
+    // The rows read ahead are not served again; the position and the signals stay as they are.
+    void forgetReadAhead() { m_rowsRead.invalidate(); }
     void written();                           // tells the other handles of this table in the session
     int keyPosition(int fieldPosition) const; // -1 when not a key field of the selected index
     FilterProgram activeProgram() const { return m_filtered ? m_program : FilterProgram{}; }

@@ -48,6 +48,7 @@ private slots:
     void openCursorDoesNotBlockCommit();
     void editReadsAfresh();
     void standingCursorMovesOntoCurrentRecords();
+    void transactionStartsFromWhatIsStored();
     void lockRefusedAndReleased();
     void locksEndWithSession();
     void writerWaitsThenTimesOut();
@@ -158,6 +159,25 @@ void TestSessions::standingCursorMovesOntoCurrentRecords()
     QThread::msleep(700);
     ta.prior();
     QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("ONE"));
+}
+
+void TestSessions::transactionStartsFromWhatIsStored()
+{
+    Folder f;
+    Database a(f.engine());
+    Database b(f.engine());
+    Table ta(&a, QStringLiteral("Items"));
+    Table tb(&b, QStringLiteral("Items"));
+    ta.open(); // on "one", with "two" read ahead a moment ago
+    tb.open();
+    tb.next();
+    tb.edit();
+    tb.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("TWO"));
+    tb.post();
+    a.startTransaction();
+    ta.next();
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("TWO"));
+    a.commit();
 }
 
 void TestSessions::lockRefusedAndReleased()
