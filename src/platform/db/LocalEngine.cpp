@@ -465,40 +465,39 @@ Row LocalSession::drawCounter(const QString &table, int timeoutMs)
 
 } // namespace detail
 
-namespace {
+namespace detail {
 
-using detail::EngineShared;
-using detail::LockTable;
-
-std::shared_ptr<LockTable> lockTableFor(const QString &folder)
+std::shared_ptr<FolderState> folderState(const QString &canonicalFolder)
 {
+    // Held while a new state is made, so a second engine starting on the folder meanwhile
+    // waits until the first has settled it.
     static std::mutex mutex;
-    static std::map<QString, std::weak_ptr<LockTable>> registry;
+    static std::map<QString, std::weak_ptr<FolderState>> registry;
     std::lock_guard guard(mutex);
-    std::shared_ptr<LockTable> table = registry[folder].lock();
-    if (!table) {
-        table = std::make_shared<LockTable>();
-        registry[folder] = table;
-    }
-    return table;
+    std::shared_ptr<FolderState> state = registry[canonicalFolder].lock();
+    if (state)
+        return state;
+    state = std::make_shared<FolderState>();
+    state->folder = canonicalFolder;
+    // The files first: nobody else may be in the middle of a commit while this one settles.
+    state->files.lockFolder(canonicalFolder);
+    settleFolder(canonicalFolder);
+    registry[canonicalFolder] = state;
+    return state;
 }
 
-} // namespace
+} // namespace detail
 
-LocalEngine::LocalEngine(const QString &dataFolder) : m_shared(std::make_shared<EngineShared>())
+LocalEngine::LocalEngine(const QString &dataFolder) : m_shared(std::make_shared<detail::EngineShared>())
 {
     const QFileInfo info(dataFolder);
     if (!info.isDir())
         throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 does not exist").arg(dataFolder), {},
                       dataFolder);
     m_shared->folder = info.canonicalFilePath();
-    QDir dir(m_shared->folder);
-    if (!dir.mkpath(QStringLiteral(".qvnsys")))
-        throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 cannot be written").arg(m_shared->folder),
-                      {}, m_shared->folder);
-    m_shared->commitPath = dir.filePath(QStringLiteral(".qvnsys/commit.db"));
-    m_shared->locks = lockTableFor(m_shared->folder);
-    detail::recoverInterruptedCommits(m_shared->folder);
+    m_shared->state = detail::folderState(m_shared->folder);
+    m_shared->locks = std::shared_ptr<detail::LockTable>(m_shared->state, &m_shared->state->records);
+    m_shared->commitPath = QDir(m_shared->folder).filePath(QStringLiteral(".qvnsys/commit.db"));
 }
 
 LocalEngine::~LocalEngine()

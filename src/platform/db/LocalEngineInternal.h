@@ -10,6 +10,7 @@
 #include "platform/db/Backend.h"
 #include "platform/db/Collation.h"
 #include "platform/db/LocalEngine.h"
+#include "platform/db/TableFileLocks.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -33,6 +34,29 @@ struct LockTable {
     // lower-case table name -> record id -> owning session
     QHash<QString, QHash<qint64, quint64>> owners;
 };
+
+// What every engine of the process on one data folder shares: the process's hold on the table
+// files and the record locks. The first engine on the folder makes it (holding the files and
+// settling what a dead process left behind before any session starts); the last one to go
+// releases the files.
+struct FolderState {
+    QString folder;
+    std::mutex fileMutex;
+    TableFileLocks files;
+    LockTable records;
+
+    // Takes the table file into the process's hold when a table file came after the start.
+    void holdFile(const QString &path)
+    {
+        std::lock_guard guard(fileMutex);
+        files.lockFile(path);
+    }
+};
+
+// The state of a data folder for an engine starting on it: the one engines of the process
+// already share, else a new one. Throws DbError: Locked when another process holds a table
+// file, Io when the folder cannot be settled (see settleFolder).
+std::shared_ptr<FolderState> folderState(const QString &canonicalFolder);
 
 // The SQL pieces of one table, derived from its definition.
 struct IndexSql {
@@ -59,7 +83,8 @@ struct TableTemplate {
 struct EngineShared {
     QString folder;
     QString commitPath;
-    std::shared_ptr<LockTable> locks;
+    std::shared_ptr<FolderState> state;
+    std::shared_ptr<LockTable> locks; // the folder's record locks
 
     std::mutex mutex;
     int sessions = 0;
@@ -76,9 +101,11 @@ inline QString fileNameOf(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-// A process that died inside a commit leaves journals behind. Reading each such table once
-// makes SQLite roll it back (or finish it) now, before anything else (a backup) sees the files.
-void recoverInterruptedCommits(const QString &folder);
+// Makes a folder that no engine of the process holds ready for sessions: its ".qvnsys" folder,
+// and the commits a process dying in the middle left unfinished settled (rolled back, or
+// completed when they had passed their commit point) before anything else (a backup) sees the
+// files.
+void settleFolder(const QString &folder);
 
 class LocalSession final : public SessionBackend {
 public:

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QtEndian>
 
 namespace qvn::db {
 
@@ -65,20 +67,24 @@ void runTask(const std::shared_ptr<EngineShared> &shared, int id, QString path, 
 
 namespace detail {
 
-void recoverInterruptedCommits(const QString &folder)
+void settleFolder(const QString &folder)
 {
     const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &n : names) {
+    if (!QDir(folder).mkpath(QStringLiteral(".qvnsys")))
+        throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 cannot be written").arg(folder), {},
+                      folder);
+
+    // Reading each table with a journal once makes SQLite settle it now.
+    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden)) {
         if (!n.endsWith(QLatin1String(".FF2-journal"), Qt::CaseInsensitive))
             continue;
-        const QString table = dir.filePath(n.left(n.size() - int(qstrlen("-journal"))));
+        const QString journal = dir.filePath(n);
+        const QString table = journal.chopped(int(qstrlen("-journal")));
         if (!QFileInfo(table).isFile())
             continue;
         sqlite3 *db = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(table).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
             detail::registerCollation(db);
-            sqlite3_busy_timeout(db, 10000);
             sqlite3_exec(db, "SELECT count(*) FROM qvn_meta", nullptr, nullptr, nullptr);
         }
         sqlite3_close_v2(db);

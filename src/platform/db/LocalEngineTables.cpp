@@ -201,6 +201,8 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
         throw DbError(DbError::Kind::NotFound,
                       QStringLiteral("The table file %1 does not exist in %2").arg(wantedFile, m_shared->folder), table,
                       wantedFile);
+    // A table file that came after the engine started is held from its first use on.
+    m_shared->state->holdFile(path);
     makeRoom();
 
     auto tab = std::make_unique<Tab>();

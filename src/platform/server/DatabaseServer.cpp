@@ -2,23 +2,25 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
+#include "platform/db/TableFile.h"
 #include "platform/net/Discovery.h"
 #include "platform/proto/Protocol.h"
 #include "platform/proto/SingleUserSocket.h"
 #include "platform/proto/Wire.h"
 #include "platform/server/ServerConnection.h"
-#include "platform/server/TableFileLocks.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSet>
 #include <QTcpServer>
 
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <vector>
 
 namespace qvn::server {
@@ -48,7 +50,7 @@ private:
 };
 
 struct DatabaseServer::Impl {
-    TableFileLocks locks;
+    QString folder; // the data folder it serves, while it runs
     std::unique_ptr<db::LocalEngine> engine;
     std::unique_ptr<TcpListener> tcp;
     std::unique_ptr<LocalListener> local;
@@ -91,6 +93,27 @@ void sendRefusal(qintptr descriptor, const QString &message)
     w.endFrame();
     (void)::send(int(descriptor), out.constData(), size_t(out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::shutdown(int(descriptor), SHUT_WR);
+}
+
+// The data folders served by a server of this process. The engine's hold on the table files is
+// the whole process's, so a second server here is refused by this list instead.
+std::mutex g_servedMutex;
+QSet<QString> g_served;
+
+void serveFolder(const QString &folder)
+{
+    std::lock_guard guard(g_servedMutex);
+    if (g_served.contains(folder))
+        throw FolderInUse(QStringLiteral("The data folder %1 is served already (by another server of this program)")
+                              .arg(folder)
+                              .toStdString());
+    g_served.insert(folder);
+}
+
+void stopServingFolder(const QString &folder)
+{
+    std::lock_guard guard(g_servedMutex);
+    g_served.remove(folder);
 }
 
 bool isAnyAddress(const QHostAddress &a)
@@ -150,20 +173,30 @@ void DatabaseServer::start()
             QStringLiteral("The data folder %1 does not exist").arg(m_settings.dataFolder).toStdString());
     const QString path = folder.canonicalFilePath();
 
+    if (!db::folderHoldsTableFiles(path))
+        throw std::runtime_error(QStringLiteral("The data folder %1 holds no table files (create a company database "
+                                                "with qvnserver --init)")
+                                     .arg(path)
+                                     .toStdString());
     auto undo = [this] {
         Impl &d = *m_impl;
         d.discovery.reset();
         d.local.reset();
         d.tcp.reset();
-        d.engine.reset();
-        d.locks.release();
+        d.engine.reset(); // and with it the hold on the table files
         m_shared->engine = nullptr;
+        if (!d.folder.isEmpty())
+            stopServingFolder(d.folder);
+        d.folder.clear();
     };
     try {
-        d.locks.lockFolder(path);
+        serveFolder(path);
+        d.folder = path;
         try {
             d.engine = std::make_unique<db::LocalEngine>(path);
         } catch (const DbError &e) {
+            if (e.kind() == DbError::Kind::Locked)
+                throw FolderInUse(e.message().toStdString());
             throw std::runtime_error(e.message().toStdString());
         }
         m_shared->engine = d.engine.get();
@@ -259,8 +292,9 @@ void DatabaseServer::stop()
     d.tcp.reset();
     d.local.reset();
     m_shared->engine = nullptr;
-    d.engine.reset(); // every session is gone: SQLite has closed the table files
-    d.locks.release();
+    d.engine.reset(); // every session is gone: SQLite has closed the table files, the hold on them ends
+    stopServingFolder(d.folder);
+    d.folder.clear();
     log(QStringLiteral("Stopped; the table files are closed"));
 }
 

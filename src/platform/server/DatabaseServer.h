@@ -13,8 +13,9 @@
 // even while the server is not waiting for it.
 //
 // Peers outside the allowed networks are refused with a log line (and an error reply, so the
-// workstation can say why). While it runs the server holds an exclusive flock on every table
-// file (TableFileLocks), so a second server on the same folder refuses to start.
+// workstation can say why). While it runs its engine holds an exclusive flock on every table
+// file (platform/db/TableFileLocks.h), so a second server on the same folder refuses to start,
+// as it does on a folder a program has open in process.
 
 #include "platform/db/Backend.h"
 #include "platform/net/InterfaceList.h"
@@ -25,8 +26,15 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace qvn::server {
+
+// Another process (or another server of this one) holds the data folder.
+class FolderInUse : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class ServerConnection;
 struct ServerShared;

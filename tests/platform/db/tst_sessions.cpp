@@ -51,6 +51,7 @@ private slots:
     void transactionStartsFromWhatIsStored();
     void lockRefusedAndReleased();
     void locksEndWithSession();
+    void enginesOfOneProcessShareTheFolder();
     void writerWaitsThenTimesOut();
     void writerWaitsForCommit();
     void concurrentCounterDraws();
@@ -243,6 +244,28 @@ void TestSessions::locksEndWithSession()
     }
     tb.edit();
     tb.cancel();
+}
+
+void TestSessions::enginesOfOneProcessShareTheFolder()
+{
+    Folder f;
+    // A second engine of the process on the folder shares the first one's hold on the files and
+    // its record locks.
+    LocalEngine second(f.path());
+    Database a(f.engine());
+    Database b(&second);
+    Table ta(&a, QStringLiteral("Items"));
+    Table tb(&b, QStringLiteral("Items"));
+    ta.open();
+    tb.open();
+    ta.edit();
+    QCOMPARE(expectError([&] { tb.edit(); }).kind(), DbError::Kind::Locked);
+    ta.cancel();
+    tb.edit();
+    tb.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("by the second"));
+    tb.post();
+    ta.refresh();
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("by the second"));
 }
 
 void TestSessions::writerWaitsThenTimesOut()

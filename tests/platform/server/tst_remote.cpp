@@ -13,13 +13,13 @@
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableFileLocks.h"
 #include "platform/net/ConnectionManager.h"
 #include "platform/net/Discovery.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/ClientTransport.h"
 #include "platform/remote/RemoteEngine.h"
 #include "platform/server/ServerConnection.h"
-#include "platform/server/TableFileLocks.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -766,13 +766,13 @@ void TestRemote::connectionsBeyondTheLimitAreRefused()
 void TestRemote::secondServerOnSameFolderRefusesToStart()
 {
     const QString file = QDir(m_dir->path()).filePath(QStringLiteral("Products.FF2"));
-    QVERIFY(server::isTableFileInUse(file));
+    QVERIFY(db::isTableFileInUse(file));
     server::DatabaseServer second(loopbackSettings(m_dir->path()));
     second.setLog([](const QString &) {});
     QVERIFY_THROWS_EXCEPTION(server::FolderInUse, second.start());
     QVERIFY(!second.isRunning());
     m_server->stopServer();
-    QVERIFY(!server::isTableFileInUse(file));
+    QVERIFY(!db::isTableFileInUse(file));
     second.start();
     QVERIFY(second.isRunning());
     second.stop();
