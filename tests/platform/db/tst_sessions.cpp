@@ -39,6 +39,29 @@ QString helperPath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvn_db_crash_helper"));
 }
 
+QList<NewRecord> twentyProducts()
+{
+    QList<NewRecord> products;
+    for (int i = 1; i <= 20; ++i)
+        products.append({QStringLiteral("Products"),
+                         {{QStringLiteral("ProdCode"), QStringLiteral("P%1").arg(i)},
+                          {QStringLiteral("ProdOnHand"), QStringLiteral("100")}}});
+    return products;
+}
+
+// Runs the crash helper on a folder and waits for it to end.
+bool runHelper(const QString &folder, const QString &mode)
+{
+    QProcess child;
+    child.start(helperPath(), {folder, mode});
+    return child.waitForStarted() && child.waitForFinished(60000);
+}
+
+QStringList commitRecords(const QString &folder)
+{
+    return QDir(folder + QStringLiteral("/.qvnsys")).entryList({QStringLiteral("commit.db-mj*")}, QDir::Files);
+}
+
 } // namespace
 
 class TestSessions : public QObject {
@@ -57,6 +80,8 @@ private slots:
     void concurrentCounterDraws();
     void killedTransaction_data();
     void killedTransaction();
+    void commitRecordNotWhereItSays_data();
+    void commitRecordNotWhereItSays();
 };
 
 void TestSessions::uncommittedWritesStayPrivate()
@@ -391,12 +416,7 @@ void TestSessions::killedTransaction()
     QFETCH(QString, mode);
     QFETCH(bool, committed);
     QFETCH(bool, midCommit);
-    QList<NewRecord> products;
-    for (int i = 1; i <= 20; ++i)
-        products.append({QStringLiteral("Products"),
-                         {{QStringLiteral("ProdCode"), QStringLiteral("P%1").arg(i)},
-                          {QStringLiteral("ProdOnHand"), QStringLiteral("100")}}});
-    const qvn::test::DataFolder dir(companySchema(), products);
+    const qvn::test::DataFolder dir(companySchema(), twentyProducts());
 
     QProcess child;
     child.start(helperPath(), {dir.path(), mode});
@@ -470,6 +490,49 @@ void TestSessions::killedTransaction()
     prod.post();
     db.commit();
     QCOMPARE(inv.recordCount(), committed ? 2 : 1);
+}
+
+void TestSessions::commitRecordNotWhereItSays_data()
+{
+    QTest::addColumn<bool>("moveFolder"); // else the .qvnsys folder goes
+    QTest::newRow("data folder moved") << true;
+    QTest::newRow(".qvnsys removed") << false;
+}
+
+void TestSessions::commitRecordNotWhereItSays()
+{
+    QFETCH(bool, moveFolder);
+    const qvn::test::DataFolder dir(companySchema(), twentyProducts());
+    const QString where = QDir(dir.path()).canonicalPath();
+    QVERIFY(runHelper(where, QStringLiteral("kill-before-super-delete")));
+    QCOMPARE(commitRecords(where).size(), 1);
+    const QString record = where + QStringLiteral("/.qvnsys/") + commitRecords(where).first();
+
+    const QString moved = where + QStringLiteral("-moved");
+    const QString aside = where + QStringLiteral("/qvnsys-aside");
+    QVERIFY(moveFolder ? QDir().rename(where, moved) : QDir().rename(where + QStringLiteral("/.qvnsys"), aside));
+    const QString now = moveFolder ? moved : where;
+    const QStringList journals = QDir(now).entryList({QStringLiteral("*-journal")}, QDir::Files);
+    QVERIFY(!journals.isEmpty());
+    try {
+        LocalEngine engine(now);
+        QFAIL("the folder was opened without its commit record");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbError::Kind::Io);
+        QVERIFY2(e.message().contains(record), qPrintable(e.message()));
+        QCOMPARE(e.name(), record);
+    }
+    // Nothing was settled: the journals wait for the record.
+    QCOMPARE(QDir(now).entryList({QStringLiteral("*-journal")}, QDir::Files), journals);
+
+    // Back where it was, the cut-off commit is rolled back.
+    QVERIFY(moveFolder ? QDir().rename(moved, where) : QDir().rename(aside, where + QStringLiteral("/.qvnsys")));
+    LocalEngine engine(where);
+    Database db(&engine);
+    Table inv(&db, QStringLiteral("Invs"));
+    inv.open();
+    QCOMPARE(inv.recordCount(), 0);
+    QCOMPARE(QDir(where).entryList({QStringLiteral("*-journal")}, QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSessions)
