@@ -102,11 +102,12 @@ inline QString fileNameOf(const QString &path)
 }
 
 // Makes a folder that no engine of the process holds ready for sessions: its ".qvnsys" folder,
-// and the commits a process dying in the middle left unfinished settled (rolled back, or
-// completed when they had passed their commit point) before anything else (a backup) sees the
-// files. Refuses (DbError Io, the folder left as it is) a folder whose unfinished commit names
-// a commit record that is not where it says: the folder was moved or its ".qvnsys" folder
-// removed, and settling it without the record would keep half a commit.
+// the commits a process dying in the middle left unfinished settled (rolled back, or completed
+// when they had passed their commit point) before anything else (a backup) sees the files, and
+// the commit records nothing refers to any more removed. Refuses (DbError Io, the folder left
+// as it is) a folder whose unfinished commit names a commit record that is not where it says:
+// the folder was moved or its ".qvnsys" folder removed, and settling it without the record
+// would keep half a commit.
 void settleFolder(const QString &folder);
 
 class LocalSession final : public SessionBackend {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QtEndian>
 
 namespace qvn::db {
@@ -147,6 +148,16 @@ void settleFolder(const QString &folder)
         }
         sqlite3_close_v2(db);
     }
+
+    // Records of commits that were cut off before any journal named them, or whose journals are
+    // settled, would otherwise stay for good.
+    QSet<QString> named;
+    for (const QString &journal : journalsIn(dir))
+        named.insert(superJournalOf(journal));
+    const QDir records(system);
+    for (const QString &n : records.entryList({QStringLiteral("commit.db-mj*")}, QDir::Files | QDir::Hidden))
+        if (!named.contains(records.filePath(n)))
+            QFile::remove(records.filePath(n));
 }
 
 } // namespace detail

@@ -82,6 +82,7 @@ private slots:
     void killedTransaction();
     void commitRecordNotWhereItSays_data();
     void commitRecordNotWhereItSays();
+    void unusedCommitRecordsRemovedAtStart();
 };
 
 void TestSessions::uncommittedWritesStayPrivate()
@@ -445,6 +446,7 @@ void TestSessions::killedTransaction()
     }
 
     LocalEngine engine(dir.path());
+    QCOMPARE(commitRecords(dir.path()), QStringList());
     // Starting the engine settled what the dead process left behind: a reader that may not
     // write (so could not roll anything back itself) already finds consistent files.
     auto countReadOnly = [&](const char *file, const char *table) -> qint64 {
@@ -533,6 +535,24 @@ void TestSessions::commitRecordNotWhereItSays()
     inv.open();
     QCOMPARE(inv.recordCount(), 0);
     QCOMPARE(QDir(where).entryList({QStringLiteral("*-journal")}, QDir::Files), QStringList());
+}
+
+void TestSessions::unusedCommitRecordsRemovedAtStart()
+{
+    Folder f;
+    const QDir system(f.path() + QStringLiteral("/.qvnsys"));
+    QVERIFY(system.mkpath(QStringLiteral(".")));
+    // Records a process killed before any journal named them, or a failed commit, left behind;
+    // and a file that is no commit record.
+    for (const char *name : {"commit.db-mj1A2B3C9D4", "commit.db-mj0F0F0F900", "notes.txt"}) {
+        QFile file(system.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QCOMPARE(commitRecords(f.path()).size(), 2);
+    f.engine();
+    QCOMPARE(commitRecords(f.path()), QStringList());
+    QVERIFY(QFile::exists(system.filePath(QStringLiteral("notes.txt"))));
 }
 
 QTEST_GUILESS_MAIN(TestSessions)
