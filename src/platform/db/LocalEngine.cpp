@@ -297,6 +297,7 @@ std::optional<Row> LocalSession::readRecord(const QString &table, qint64 id, int
 Row LocalSession::insertRecord(const QString &table, const QStringList &values, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
+    const WriteTurn turn(*this, t);
     const QStringList stored = storedValues(t, values);
     checkRequired(t, stored);
     Row row(0, stored);
@@ -324,6 +325,7 @@ void LocalSession::writeRow(Tab &t, const QString &sql, const Row &row, const QS
 Row LocalSession::updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
+    const WriteTurn turn(*this, t);
     checkNotLockedByOther(t, id);
     const QStringList stored = storedValues(t, values);
     checkRequired(t, stored);
@@ -338,6 +340,7 @@ Row LocalSession::updateRecord(const QString &table, qint64 id, const QStringLis
 void LocalSession::deleteRecord(const QString &table, qint64 id, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
+    const WriteTurn turn(*this, t);
     checkNotLockedByOther(t, id);
     {
         Run run(*this, &t, statement(t, QStringLiteral("DELETE FROM %1 WHERE qvn_id = ?1").arg(t.from)));
@@ -352,6 +355,7 @@ void LocalSession::deleteRecord(const QString &table, qint64 id, int timeoutMs)
 void LocalSession::emptyTable(const QString &table, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
+    const WriteTurn turn(*this, t);
     {
         std::lock_guard guard(m_shared->locks->mutex);
         const auto it = m_shared->locks->owners.constFind(lockKey(t));
@@ -394,7 +398,7 @@ void LocalSession::beginTransaction(int timeoutMs)
 {
     if (m_inTransaction)
         throw DbError(DbError::Kind::State, QStringLiteral("A transaction is already active"));
-    setBusyTimeout(timeoutMs);
+    beginRequest(timeoutMs);
     exec(QStringLiteral("BEGIN"));
     m_inTransaction = true;
 }
@@ -403,7 +407,7 @@ void LocalSession::commitTransaction(int timeoutMs)
 {
     if (!m_inTransaction)
         throw DbError(DbError::Kind::State, QStringLiteral("No transaction is active"));
-    setBusyTimeout(timeoutMs);
+    beginRequest(timeoutMs);
     const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(m_db))
@@ -426,7 +430,7 @@ Row LocalSession::drawCounter(const QString &table, int timeoutMs)
 {
     const bool own = !m_inTransaction;
     if (own) {
-        setBusyTimeout(timeoutMs);
+        beginRequest(timeoutMs);
         exec(QStringLiteral("BEGIN"));
         m_inTransaction = true;
     }

@@ -6,6 +6,7 @@
 //                          from a table's definition
 //   LocalEnginePack.cpp    work on whole table files outside any session: pack, re-index and the
 //                          settling of commits a dying process left half done
+//   LocalEngineQueue.cpp   the writer queue of the table files and the waits for SQLite's locks
 
 #include "platform/db/Backend.h"
 #include "platform/db/Collation.h"
@@ -21,6 +22,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -35,10 +41,34 @@ struct LockTable {
     QHash<QString, QHash<qint64, quint64>> owners;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// What a session (or a pack task) waits for SQLite's own locks with.
+struct SqliteWait {
+    struct FolderState *state = nullptr;
+    int timeoutMs = 10000;
+    bool deadlineSet = false; // cleared at the start of each request
+    Clock::time_point deadline;
+    quint64 seenReleases = 0;
+    bool counted = false; // among the folder's waiters
+};
+
 // What every engine of the process on one data folder shares: the process's hold on the table
-// files and the record locks. The first engine on the folder makes it (holding the files and
-// settling what a dead process left behind before any session starts); the last one to go
-// releases the files.
+// files, the record locks, and the writer queue. The first engine on the folder makes it
+// (holding the files and settling what a dead process left behind before any session starts);
+// the last one to go releases the files.
+//
+// The writer queue: a session writes a table file (and, inside a transaction, touches it at all)
+// only while it holds the file's write lock here. One who asks while another holds it waits,
+// first come first served, and the lock goes straight to the first waiter when the holder
+// lets go (at its commit or rollback), so SQLite itself never sees two writers of a file.
+// Waiting is refused at once, instead of begun, when it would close a circle of sessions each
+// waiting for the next (two transactions taking two tables in opposite order): the one that
+// would close it gets the error and rolls back, and the other goes on.
+//
+// What SQLite still refuses for a moment (a reader while a commit writes the file, a commit
+// while readers finish their statements) is waited for through SQLite's busy handler, which
+// sleeps until a session of the folder announces it let go of SQLite's locks.
 struct FolderState {
     QString folder;
     std::mutex fileMutex;
@@ -51,7 +81,50 @@ struct FolderState {
         std::lock_guard guard(fileMutex);
         files.lockFile(path);
     }
+
+    // Takes the write lock of a table file (by its path; table names it in the errors). Throws
+    // DbError Timeout when wait.timeoutMs passes first, or at once when waiting would close a
+    // circle of sessions waiting for each other.
+    void takeWriteLock(quint64 session, const QString &path, const QString &table, SqliteWait &wait);
+    // Gives back write locks of a session; the first waiter of each gets it.
+    void giveBackWriteLocks(quint64 session, const QStringList &paths);
+    // Sessions waiting in the writer queue now.
+    int waitingWriters()
+    {
+        std::lock_guard guard(m_mutex);
+        return int(m_waitingFor.size());
+    }
+
+    // SQLite's busy handler (the argument is a SqliteWait).
+    static int sqliteBusy(void *wait, int count);
+    // The session no longer waits for SQLite (its statement went through or gave up).
+    void stopWaiting(SqliteWait &wait);
+    // A session let go of SQLite locks (a statement ended outside a transaction, a transaction
+    // ended): whoever waits for SQLite tries again.
+    void sqliteLocksReleased()
+    {
+        if (m_sqliteWaiters.load() > 0)
+            announceRelease();
+    }
+
+private:
+    struct Gate {
+        quint64 holder = 0;
+        std::deque<quint64> queue;
+    };
+    bool wouldCloseCircle(quint64 session, const Gate &gate) const;
+    void announceRelease();
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<QString, Gate> m_gates; // by file path; nodes stay put while waiters hold them
+    QHash<quint64, QString> m_waitingFor;
+    quint64 m_releases = 0;
+    std::atomic<int> m_sqliteWaiters{0};
 };
+
+// A session id (also for the pack tasks' turns in the writer queue), unique in the process.
+quint64 newSessionId();
 
 // The state of a data folder for an engine starting on it: the one engines of the process
 // already share, else a new one. Throws DbError: Locked when another process holds a table
@@ -158,6 +231,7 @@ private:
         {
             sqlite3_reset(m_st);
             sqlite3_clear_bindings(m_st);
+            m_s.statementDone();
         }
         void bind(int i, const QString &v)
         {
@@ -221,7 +295,36 @@ private:
 
     [[noreturn]] void fail(int rc, const Tab *t, const QString &doing = {});
     void exec(const QString &sql, const Tab *t = nullptr);
-    void setBusyTimeout(int ms);
+    // Every request starts with its table time-out: how long it may wait for others.
+    void beginRequest(int timeoutMs);
+    // A statement has ended: SQLite's locks it held outside a transaction are free again.
+    void statementDone()
+    {
+        m_shared->state->stopWaiting(m_wait);
+        if (sqlite3_get_autocommit(m_db))
+            m_shared->state->sqliteLocksReleased();
+    }
+    // Inside a transaction: the table file's write lock, in the writer queue, and SQLite's.
+    void reserve(Tab &t);
+    // Outside a transaction a write is a transaction of its own: it waits for its turn too.
+    class WriteTurn {
+    public:
+        WriteTurn(LocalSession &s, const Tab &t) : m_s(s), m_path(t.path), m_own(sqlite3_get_autocommit(s.m_db))
+        {
+            if (m_own)
+                m_s.m_shared->state->takeWriteLock(m_s.m_id, m_path, t.def.name, m_s.m_wait);
+        }
+        ~WriteTurn()
+        {
+            if (m_own)
+                m_s.m_shared->state->giveBackWriteLocks(m_s.m_id, {m_path});
+        }
+
+    private:
+        LocalSession &m_s;
+        QString m_path;
+        bool m_own;
+    };
     Tab &use(const QString &table, int timeoutMs);
     Tab *attach(const QString &table);
     void detach(Tab *t);
@@ -260,7 +363,9 @@ private:
     quint64 m_id;
     sqlite3 *m_db = nullptr;
     int m_attachLimit = 10;
-    int m_busyMs = -1;
+    int m_busyMs = 10000;
+    SqliteWait m_wait;
+    QStringList m_writeLocks; // table files whose write lock the open transaction holds
     quint64 m_clock = 0;
     quint64 m_aliasSeq = 0;
     bool m_inTransaction = false;

@@ -22,11 +22,20 @@ void runTask(const std::shared_ptr<EngineShared> &shared, int id, QString path, 
     status.finished = true;
     sqlite3 *db = nullptr;
     const QString file = fileNameOf(path);
+    // The task rewrites the whole file: it takes its turn in the writer queue like a session.
+    detail::FolderState &folder = *shared->state;
+    const quint64 turn = detail::newSessionId();
+    detail::SqliteWait wait;
+    wait.state = &folder;
+    bool queued = false;
     try {
+        folder.takeWriteLock(turn, path, file, wait);
+        queued = true;
+        wait.deadlineSet = false;
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw DbError(DbError::Kind::Io, QStringLiteral("The table file %1 cannot be opened").arg(file));
         detail::registerCollation(db);
-        sqlite3_busy_timeout(db, 10000);
+        sqlite3_busy_handler(db, &detail::FolderState::sqliteBusy, &wait);
         auto run = [&](const QString &sql) {
             char *err = nullptr;
             if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -59,6 +68,9 @@ void runTask(const std::shared_ptr<EngineShared> &shared, int id, QString path, 
         status.error = e.message();
     }
     sqlite3_close_v2(db);
+    folder.stopWaiting(wait);
+    if (queued)
+        folder.giveBackWriteLocks(turn, {path});
     std::lock_guard guard(shared->mutex);
     shared->tasks[id] = status;
 }

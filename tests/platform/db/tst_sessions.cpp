@@ -2,6 +2,7 @@
 // draws from several threads, and all-or-nothing commits when the writing process is killed.
 
 #include "TestDefs.h"
+#include "platform/db/LocalEngineInternal.h"
 #include "support/DataFolder.h"
 
 #include <sqlite3.h>
@@ -57,6 +58,15 @@ bool runHelper(const QString &folder, const QString &mode)
     return child.waitForStarted() && child.waitForFinished(60000);
 }
 
+// Waits until n sessions wait in the folder's writer queue.
+bool writersWaiting(const QString &folder, int n)
+{
+    const auto state = detail::folderState(QDir(folder).canonicalPath());
+    for (int i = 0; i < 2000 && state->waitingWriters() != n; ++i)
+        QThread::msleep(5);
+    return state->waitingWriters() == n;
+}
+
 QStringList commitRecords(const QString &folder)
 {
     return QDir(folder + QStringLiteral("/.qvnsys")).entryList({QStringLiteral("commit.db-mj*")}, QDir::Files);
@@ -77,6 +87,8 @@ private slots:
     void enginesOfOneProcessShareTheFolder();
     void writerWaitsThenTimesOut();
     void writerWaitsForCommit();
+    void writersQueueFirstComeFirstServed();
+    void oppositeOrderDoesNotDeadlock();
     void concurrentCounterDraws();
     void killedTransaction_data();
     void killedTransaction();
@@ -361,6 +373,83 @@ void TestSessions::writerWaitsForCommit()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     // b read inside its transaction only after a's commit, so it saw a's record.
     QCOMPARE(column(ta, QStringLiteral("Name")), QStringList({"one", "two", "first", "first then second"}));
+}
+
+void TestSessions::writersQueueFirstComeFirstServed()
+{
+    Folder f;
+    Database a(f.engine());
+    Table ta(&a, QStringLiteral("Items"));
+    ta.open();
+    a.startTransaction();
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("a")}});
+
+    // b, c and d ask for the table one after the other while a writes it.
+    const QStringList names{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    QStringList errors(names.size());
+    std::vector<std::thread> writers;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        writers.emplace_back([&, i] {
+            try {
+                Database db(f.engine());
+                Table t(&db, QStringLiteral("Items"));
+                t.setTimeout(20000);
+                t.open();
+                appendRow(t, {{QStringLiteral("Name"), names[i]}});
+            } catch (const DbError &e) {
+                errors[i] = e.message();
+            }
+        });
+        QVERIFY(writersWaiting(f.path(), int(i) + 1));
+    }
+    a.commit();
+    for (std::thread &t : writers)
+        t.join();
+    QCOMPARE(errors, QStringList(names.size()));
+    QCOMPARE(column(ta, QStringLiteral("Name")), QStringList({"one", "two", "a", "b", "c", "d"}));
+}
+
+void TestSessions::oppositeOrderDoesNotDeadlock()
+{
+    Folder f;
+    Database a(f.engine());
+    Database b(f.engine());
+    Table itemsA(&a, QStringLiteral("Items"));
+    Table prodsA(&a, QStringLiteral("Prods"));
+    Table itemsB(&b, QStringLiteral("Items"));
+    Table prodsB(&b, QStringLiteral("Prods"));
+    for (Table *t : {&itemsA, &prodsA, &itemsB, &prodsB}) {
+        t->setTimeout(20000);
+        t->open();
+    }
+    a.setTimeout(20000);
+    b.setTimeout(20000);
+    a.startTransaction();
+    appendRow(itemsA, {{QStringLiteral("Name"), QStringLiteral("by a")}});
+    b.startTransaction();
+    appendRow(prodsB, {{QStringLiteral("ProdCode"), QStringLiteral("B1")}});
+
+    // a goes on to the table b holds and waits; b going on to the one a holds would close the
+    // circle, so b is told at once and rolls back, and a goes on.
+    QString errorA;
+    std::thread other([&] {
+        try {
+            appendRow(prodsA, {{QStringLiteral("ProdCode"), QStringLiteral("A1")}});
+            a.commit();
+        } catch (const DbError &e) {
+            errorA = e.message();
+        }
+    });
+    QVERIFY(writersWaiting(f.path(), 1));
+    const DbError e = expectError([&] { appendRow(itemsB, {{QStringLiteral("Name"), QStringLiteral("by b")}}); });
+    QCOMPARE(e.kind(), DbError::Kind::Timeout);
+    QVERIFY2(e.message().contains(QStringLiteral("wait for each other")), qPrintable(e.message()));
+    itemsB.cancel();
+    b.rollback();
+    other.join();
+    QVERIFY2(errorA.isEmpty(), qPrintable(errorA));
+    QCOMPARE(column(itemsB, QStringLiteral("Name")), QStringList({"one", "two", "by a"}));
+    QCOMPARE(column(prodsB, QStringLiteral("ProdCode")), QStringList({"A1"}));
 }
 
 void TestSessions::concurrentCounterDraws()
