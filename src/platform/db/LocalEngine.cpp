@@ -278,10 +278,26 @@ qint64 LocalSession::count(const QString &table, const FilterProgram &filter, in
     const QString sql = filtered
                             ? QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(t.from, filterSql(t, filter, 1))
                             : QStringLiteral("SELECT count(*) FROM %1").arg(t.from);
-    Run run(*this, &t, statement(t, sql));
-    if (filtered)
+    if (filtered) {
+        Run run(*this, &t, statement(t, sql));
         bindFilter(run, filter, 1);
-    return run.step() ? sqlite3_column_int64(run.statement(), 0) : 0;
+        return run.step() ? sqlite3_column_int64(run.statement(), 0) : 0;
+    }
+    // The whole table: from the folder's record counts, and this transaction's own change.
+    const auto own = m_countChanges.constFind(t.countKey);
+    const CountChange change = own == m_countChanges.constEnd() ? CountChange{} : *own;
+    if (change.absolute)
+        return change.value;
+    const FolderState::CountEntry known = m_shared->state->cachedCount(t.countKey);
+    if (known.count >= 0)
+        return known.count + change.value;
+    qint64 n = 0;
+    {
+        Run run(*this, &t, statement(t, sql));
+        n = run.step() ? sqlite3_column_int64(run.statement(), 0) : 0;
+    }
+    m_shared->state->keepCount(t.countKey, n - change.value, known.version);
+    return n;
 }
 
 std::optional<Row> LocalSession::readRecord(const QString &table, qint64 id, int timeoutMs)
@@ -297,12 +313,13 @@ std::optional<Row> LocalSession::readRecord(const QString &table, qint64 id, int
 Row LocalSession::insertRecord(const QString &table, const QStringList &values, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
-    const WriteTurn turn(*this, t);
+    WriteTurn turn(*this, t, WriteTurn::Count::Changes);
     const QStringList stored = storedValues(t, values);
     checkRequired(t, stored);
     Row row(0, stored);
     writeRow(t, t.insertSql, row, stored, false);
     row.id = sqlite3_last_insert_rowid(m_db);
+    turn.done(false, 1);
     return row;
 }
 
@@ -325,7 +342,7 @@ void LocalSession::writeRow(Tab &t, const QString &sql, const Row &row, const QS
 Row LocalSession::updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
-    const WriteTurn turn(*this, t);
+    WriteTurn turn(*this, t, WriteTurn::Count::Same);
     checkNotLockedByOther(t, id);
     const QStringList stored = storedValues(t, values);
     checkRequired(t, stored);
@@ -340,7 +357,7 @@ Row LocalSession::updateRecord(const QString &table, qint64 id, const QStringLis
 void LocalSession::deleteRecord(const QString &table, qint64 id, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
-    const WriteTurn turn(*this, t);
+    WriteTurn turn(*this, t, WriteTurn::Count::Changes);
     checkNotLockedByOther(t, id);
     {
         Run run(*this, &t, statement(t, QStringLiteral("DELETE FROM %1 WHERE qvn_id = ?1").arg(t.from)));
@@ -350,12 +367,13 @@ void LocalSession::deleteRecord(const QString &table, qint64 id, int timeoutMs)
     if (sqlite3_changes(m_db) == 0)
         throw DbError(DbError::Kind::NotFound,
                       QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name), t.def.name);
+    turn.done(false, -1);
 }
 
 void LocalSession::emptyTable(const QString &table, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
-    const WriteTurn turn(*this, t);
+    WriteTurn turn(*this, t, WriteTurn::Count::Changes);
     {
         std::lock_guard guard(m_shared->locks->mutex);
         const auto it = m_shared->locks->owners.constFind(lockKey(t));
@@ -367,8 +385,11 @@ void LocalSession::emptyTable(const QString &table, int timeoutMs)
                         QStringLiteral("Table %1 cannot be emptied: another user is editing a record").arg(t.def.name),
                         t.def.name);
     }
-    Run run(*this, &t, statement(t, QStringLiteral("DELETE FROM %1").arg(t.from)));
-    run.step();
+    {
+        Run run(*this, &t, statement(t, QStringLiteral("DELETE FROM %1").arg(t.from)));
+        run.step();
+    }
+    turn.done(true, 0);
 }
 
 void LocalSession::lockRecord(const QString &table, qint64 id)
@@ -408,7 +429,19 @@ void LocalSession::commitTransaction(int timeoutMs)
     if (!m_inTransaction)
         throw DbError(DbError::Kind::State, QStringLiteral("No transaction is active"));
     beginRequest(timeoutMs);
+    // Readers work the counts out for themselves while the commit makes the changes visible.
+    FolderState &folder = *m_shared->state;
+    QList<qint64> before;
+    for (auto it = m_countChanges.cbegin(); it != m_countChanges.cend(); ++it)
+        before.append(folder.beginCountChange(it.key()));
     const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    qsizetype i = 0;
+    for (auto it = m_countChanges.cbegin(); it != m_countChanges.cend(); ++it, ++i) {
+        if (rc == SQLITE_OK)
+            folder.endCountChange(it.key(), before[i], it->absolute, it->value);
+        else
+            folder.endCountChange(it.key(), before[i], false, 0);
+    }
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(m_db))
             endTransaction();
@@ -470,6 +503,38 @@ Row LocalSession::drawCounter(const QString &table, int timeoutMs)
 } // namespace detail
 
 namespace detail {
+
+FolderState::CountEntry FolderState::cachedCount(const QString &key)
+{
+    std::lock_guard guard(m_countMutex);
+    return m_counts.value(key);
+}
+
+void FolderState::keepCount(const QString &key, qint64 count, quint64 version)
+{
+    std::lock_guard guard(m_countMutex);
+    CountEntry &e = m_counts[key];
+    if (e.version == version && e.count < 0)
+        e.count = count;
+}
+
+qint64 FolderState::beginCountChange(const QString &key)
+{
+    std::lock_guard guard(m_countMutex);
+    CountEntry &e = m_counts[key];
+    const qint64 old = e.count;
+    e.count = -1;
+    ++e.version;
+    return old;
+}
+
+void FolderState::endCountChange(const QString &key, qint64 old, bool absolute, qint64 value)
+{
+    std::lock_guard guard(m_countMutex);
+    CountEntry &e = m_counts[key];
+    ++e.version;
+    e.count = absolute ? value : (old >= 0 ? old + value : -1);
+}
 
 std::shared_ptr<FolderState> folderState(const QString &canonicalFolder)
 {

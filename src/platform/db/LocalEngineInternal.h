@@ -88,6 +88,23 @@ struct FolderState {
     void takeWriteLock(quint64 session, const QString &path, const QString &table, SqliteWait &wait);
     // Gives back write locks of a session; the first waiter of each gets it.
     void giveBackWriteLocks(quint64 session, const QStringList &paths);
+    // Record counts of table files, kept up to date by the writers (every write of a held file
+    // goes through the engines of this process), so counting a large table needs no walk over
+    // it. The key names the file and its identity (a file replaced under the same name is
+    // another). A writer announces a change before it makes it visible and settles the new
+    // count after; a count worked out meanwhile is not kept.
+    struct CountEntry {
+        qint64 count = -1; // -1: not known
+        quint64 version = 0;
+    };
+    CountEntry cachedCount(const QString &key);
+    void keepCount(const QString &key, qint64 count, quint64 version);
+    // Returns the count known before (-1 when none).
+    qint64 beginCountChange(const QString &key);
+    // The change is visible now: absolute, the new count; else the old count plus delta (when
+    // the old one was known).
+    void endCountChange(const QString &key, qint64 old, bool absolute, qint64 value);
+
     // Sessions waiting in the writer queue now.
     int waitingWriters()
     {
@@ -114,6 +131,9 @@ private:
     };
     bool wouldCloseCircle(quint64 session, const Gate &gate) const;
     void announceRelease();
+
+    std::mutex m_countMutex;
+    QHash<QString, CountEntry> m_counts;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -211,6 +231,7 @@ private:
         QString alias;
         QString path;
         QString fileName;
+        QString countKey; // the file's entry in the folder's record counts
         TableDef def;
         QString from;    // "alias"."Table"
         QString columns; // qvn_id, "Field1", ...
@@ -306,24 +327,49 @@ private:
     }
     // Inside a transaction: the table file's write lock, in the writer queue, and SQLite's.
     void reserve(Tab &t);
-    // Outside a transaction a write is a transaction of its own: it waits for its turn too.
+    // A change to a table file's record count.
+    struct CountChange {
+        bool absolute = false; // emptied: value is the count itself
+        qint64 value = 0;      // else: records added less records deleted
+    };
+    // Outside a transaction a write is a transaction of its own: it waits for its turn too, and
+    // settles the record count itself; inside one the commit settles it.
     class WriteTurn {
     public:
-        WriteTurn(LocalSession &s, const Tab &t) : m_s(s), m_path(t.path), m_own(sqlite3_get_autocommit(s.m_db))
+        enum class Count { Same, Changes };
+        WriteTurn(LocalSession &s, const Tab &t, Count count)
+            : m_s(s), m_t(t), m_own(sqlite3_get_autocommit(s.m_db)), m_counts(count == Count::Changes)
         {
-            if (m_own)
-                m_s.m_shared->state->takeWriteLock(m_s.m_id, m_path, t.def.name, m_s.m_wait);
+            if (!m_own)
+                return;
+            m_s.m_shared->state->takeWriteLock(m_s.m_id, t.path, t.def.name, m_s.m_wait);
+            if (m_counts)
+                m_old = m_s.m_shared->state->beginCountChange(t.countKey);
         }
         ~WriteTurn()
         {
+            if (!m_own)
+                return;
+            if (m_counts)
+                m_s.m_shared->state->endCountChange(m_t.countKey, m_old, m_change.absolute, m_change.value);
+            m_s.m_shared->state->giveBackWriteLocks(m_s.m_id, {m_t.path});
+        }
+        // The write went through: it added (or took away) records, or left value records.
+        void done(bool absolute, qint64 value)
+        {
             if (m_own)
-                m_s.m_shared->state->giveBackWriteLocks(m_s.m_id, {m_path});
+                m_change = {absolute, value};
+            else
+                m_s.countChanged(m_t, absolute, value);
         }
 
     private:
         LocalSession &m_s;
-        QString m_path;
+        const Tab &m_t;
         bool m_own;
+        bool m_counts;
+        qint64 m_old = -1;
+        CountChange m_change;
     };
     Tab &use(const QString &table, int timeoutMs);
     Tab *attach(const QString &table);
@@ -366,6 +412,8 @@ private:
     int m_busyMs = 10000;
     SqliteWait m_wait;
     QStringList m_writeLocks; // table files whose write lock the open transaction holds
+    QHash<QString, CountChange> m_countChanges; // the open transaction's, by count key
+    void countChanged(const Tab &t, bool absolute, qint64 value);
     quint64 m_clock = 0;
     quint64 m_aliasSeq = 0;
     bool m_inTransaction = false;

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QUrl>
 
-#include <atomic>
+#include <sys/stat.h>
 
 namespace qvn::db::detail {
 
@@ -71,6 +71,15 @@ LocalSession::~LocalSession()
     }
     std::lock_guard guard(m_shared->mutex);
     --m_shared->sessions;
+}
+
+void LocalSession::countChanged(const Tab &t, bool absolute, qint64 value)
+{
+    CountChange &c = m_countChanges[t.countKey];
+    if (absolute)
+        c = {true, value};
+    else
+        c.value += value;
 }
 
 void LocalSession::fail(int rc, const Tab *t, const QString &doing)
@@ -214,6 +223,9 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
     tab->alias = QStringLiteral("f%1").arg(++m_aliasSeq);
     tab->path = path;
     tab->fileName = fileNameOf(path);
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    tab->countKey = path + QLatin1Char('#') + QString::number(st.st_ino);
     tab->def.name = table;
 
     // mode=rw: a file that vanished is reported, never created empty.
@@ -410,6 +422,7 @@ void LocalSession::endTransaction()
     m_shared->state->stopWaiting(m_wait);
     m_shared->state->giveBackWriteLocks(m_id, m_writeLocks);
     m_writeLocks.clear();
+    m_countChanges.clear();
     if (sqlite3_get_autocommit(m_db)) {
         for (const QString &alias : std::as_const(m_pendingDetach))
             sqlite3_exec(m_db, QStringLiteral("DETACH %1").arg(quoteIdentifier(alias)).toUtf8().constData(), nullptr,

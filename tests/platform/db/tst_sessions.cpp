@@ -78,6 +78,7 @@ class TestSessions : public QObject {
     Q_OBJECT
 private slots:
     void uncommittedWritesStayPrivate();
+    void recordCountsFollowEveryWrite();
     void openCursorDoesNotBlockCommit();
     void editReadsAfresh();
     void standingCursorMovesOntoCurrentRecords();
@@ -117,6 +118,62 @@ void TestSessions::uncommittedWritesStayPrivate()
     QCOMPARE(column(tb, QStringLiteral("Name")), QStringList({"one", "two"}));
     a.commit();
     QCOMPARE(column(tb, QStringLiteral("Name")), QStringList({"ONE", "two", "three"}));
+}
+
+void TestSessions::recordCountsFollowEveryWrite()
+{
+    // The engine keeps the count of a whole table instead of counting it each time: every way
+    // of writing must keep it right, for the writer and for the others.
+    Folder f;
+    Database a(f.engine());
+    Database b(f.engine());
+    Table ta(&a, QStringLiteral("Items"));
+    Table tb(&b, QStringLiteral("Items"));
+    ta.open();
+    tb.open();
+    auto counts = [&] { return QList<qint64>{ta.recordCount(), tb.recordCount()}; };
+    QCOMPARE(counts(), QList<qint64>({2, 2}));
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("three")}});
+    QCOMPARE(counts(), QList<qint64>({3, 3}));
+    tb.last();
+    tb.deleteRecord();
+    QCOMPARE(counts(), QList<qint64>({2, 2}));
+
+    a.startTransaction();
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("x")}});
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("y")}});
+    QCOMPARE(ta.recordCount(), 4);
+    a.rollback();
+    QCOMPARE(counts(), QList<qint64>({2, 2}));
+
+    a.startTransaction();
+    ta.emptyTable();
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("only")}});
+    QCOMPARE(ta.recordCount(), 1);
+    QCOMPARE(tb.recordCount(), 2);
+    a.commit();
+    QCOMPARE(counts(), QList<qint64>({1, 1}));
+
+    b.startTransaction();
+    tb.first();
+    tb.deleteRecord();
+    appendRow(tb, {{QStringLiteral("Name"), QStringLiteral("p")}});
+    appendRow(tb, {{QStringLiteral("Name"), QStringLiteral("q")}});
+    b.commit();
+    QCOMPARE(counts(), QList<qint64>({2, 2}));
+    QCOMPARE(column(ta, QStringLiteral("Name")).size(), 2);
+
+    // A file replaced while the engine runs is counted afresh.
+    a.close();
+    b.close();
+    const QString items = findTableFile(f.path(), QStringLiteral("Items"));
+    QTemporaryDir other;
+    createDatabase(other.path(), {itemsDef()},
+                   {{QStringLiteral("Items"), {}}, {QStringLiteral("Items"), {}}, {QStringLiteral("Items"), {}}});
+    QVERIFY(QFile::remove(items));
+    QVERIFY(QFile::copy(findTableFile(other.path(), QStringLiteral("Items")), items));
+    ta.open();
+    QCOMPARE(ta.recordCount(), 3);
 }
 
 void TestSessions::openCursorDoesNotBlockCommit()
