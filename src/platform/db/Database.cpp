@@ -106,11 +106,11 @@ void Database::transactionEnded()
         t->dropCachedRows();
 }
 
-void Database::tableWritten(const QString &table, Table *writer)
+void Database::tableWritten(const QString &table, Table *writer, const RecordChange &change)
 {
     for (Table *t : std::as_const(m_tables))
         if (t != writer && t->tableName().compare(table, Qt::CaseInsensitive) == 0)
-            t->dropCachedRows();
+            t->writtenElsewhere(change);
 }
 
 } // namespace qvn::db

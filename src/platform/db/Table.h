@@ -58,6 +58,14 @@ private:
     int m_position = -1;
 };
 
+// What a write of this session did to one record of a table: the record as it was (none for an
+// append) and as it is now (none for a delete). Views that keep rows (a grid) apply it instead of
+// reading everything again.
+struct RecordChange {
+    std::optional<Row> before;
+    std::optional<Row> after;
+};
+
 // A record to come back to: valid while the record exists, whatever index is selected.
 struct Bookmark {
     qint64 id = 0;
@@ -185,6 +193,9 @@ public:
     FetchRequest fetchRequest(FetchMode mode, int limit) const;
 
 signals:
+    // One record was written by this session (through this handle or another of the table in
+    // the same database); dataChanged follows.
+    void recordChanged(const qvn::db::RecordChange &change);
     // The set or the order of the records may have changed (open, close, a write, a filter or
     // index change, a transaction end).
     void dataChanged();
@@ -213,7 +224,11 @@ private:
     void dropCachedRows();
     // The rows read ahead are not served again; the position and the signals stay as they are.
     void forgetReadAhead() { m_rowsRead.invalidate(); }
-    void written();                           // tells the other handles of this table in the session
+    // Tells the views and the other handles of this table in the session.
+    void written(const RecordChange &change);
+    // Another handle of the session wrote the table (one record, or more when the change
+    // names none).
+    void writtenElsewhere(const RecordChange &change); // tells the other handles of this table in the session
     int keyPosition(int fieldPosition) const; // -1 when not a key field of the selected index
     FilterProgram activeProgram() const { return m_filtered ? m_program : FilterProgram{}; }
 

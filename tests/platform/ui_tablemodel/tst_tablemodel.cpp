@@ -116,6 +116,9 @@ private slots:
     void rowsAnywhereInTheOrder();
     void nearbyRowsAfterFarJumpAreCheap();
     void currentRowFollowsCursor();
+    void seekAndSaveReadOnlyAroundTheRecord_data();
+    void seekAndSaveReadOnlyAroundTheRecord();
+    void estimatedRowBecomesExactWhenReached();
     void cursorFollowsView();
     void followsIndexSwitch();
     void followsFilter();
@@ -285,6 +288,102 @@ void TestTableModel::currentRowFollowsCursor()
         QCOMPARE(model.data(model.index(s.row, 0)).toString(), m_table->fieldByName(QStringLiteral("Code")).asString());
     }
     QVERIFY(spy.count() >= steps.size());
+}
+
+void TestTableModel::seekAndSaveReadOnlyAroundTheRecord_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<int>("target"); // row of the record sought
+    QTest::newRow("middle of the names") << "byName" << 54321;
+    QTest::newRow("near the end of the codes") << "byCode" << kBig - 40;
+    QTest::newRow("insertion order") << "" << 65432;
+}
+
+void TestTableModel::seekAndSaveReadOnlyAroundTheRecord()
+{
+    QFETCH(QString, index);
+    QFETCH(int, target);
+    openBig(index);
+    TableModel model(m_table.get(), kColumns);
+    QTableView view;
+    view.resize(500, 400);
+    TableViewLink link(&view, &model);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int record = index == QLatin1String("byName") ? m_byName[target] : target;
+    const int bound = 5 * model.pageSize(); // a few pages, whatever the size of the table
+
+    // A jump into the middle of the order reads the page around the record, not the way there.
+    model.resetStats();
+    m_table->gotoBookmark(db::Bookmark{qint64(record) + 1});
+    view.grab();
+    QVERIFY2(model.stats().rows <= bound, qPrintable(QString::number(model.stats().rows)));
+    const int row = model.currentRow();
+    QVERIFY(row >= 0);
+    QCOMPARE(view.currentIndex().row(), row);
+    QCOMPARE(model.data(model.index(row, 0)).toString(), codeOf(record));
+    // Its neighbours are exact.
+    m_table->next();
+    QCOMPARE(model.currentRow(), row + 1);
+    QCOMPARE(model.data(model.index(row + 1, 0)).toString(), m_table->fieldByName(QStringLiteral("Code")).asString());
+    m_table->prior();
+
+    // Saving an edit with the grid attached reads the count and the page around the record again.
+    model.resetStats();
+    m_table->edit();
+    m_table->fieldByName(QStringLiteral("Kind")).setAsString(QStringLiteral("Z"));
+    m_table->post();
+    view.grab();
+    QVERIFY2(model.stats().rows <= bound, qPrintable(QString::number(model.stats().rows)));
+    QCOMPARE(model.stats().counts, 1);
+    QCOMPARE(model.rowCount(), kBig);
+    QCOMPARE(model.currentRow(), row);
+    QCOMPARE(model.data(model.index(row, 0)).toString(), codeOf(record));
+    m_table->edit();
+    m_table->fieldByName(QStringLiteral("Kind")).setAsString(kindOf(record));
+    m_table->post();
+}
+
+void TestTableModel::estimatedRowBecomesExactWhenReached()
+{
+    // Codes crowded at the start of the key range: a record's place estimated from its key
+    // between the first and the last is well off.
+    constexpr int kCrowded = 19000;
+    constexpr int kAll = 20000;
+    QList<db::NewRecord> records;
+    for (int i = 0; i < kAll; ++i)
+        records.append({QStringLiteral("Items"),
+                        {{QStringLiteral("Code"),
+                          QStringLiteral("K%1%2").arg(i < kCrowded ? 0 : 9).arg(i, 5, 10, QLatin1Char('0'))}}});
+    test::DataFolder data({itemsDef()}, records);
+    db::Database database(data.engine());
+    db::Table table(&database, QStringLiteral("Items"));
+    table.setIndexName(QStringLiteral("byCode"));
+    table.open();
+    TableModel model(&table, kColumns);
+    QTableView view;
+    TableViewLink link(&view, &model);
+
+    table.setKey();
+    table.fieldByName(QStringLiteral("Code")).setAsString(QStringLiteral("K5"));
+    table.gotoNearest(); // the first of the crowd at the end: row 19000
+    const int estimated = model.currentRow();
+    QVERIFY2(std::abs(estimated - kCrowded) > 100, qPrintable(QString::number(estimated)));
+    QCOMPARE(model.data(model.index(estimated, 0)).toString(), QStringLiteral("K919000"));
+    QCOMPARE(model.data(model.index(estimated - 1, 0)).toString(), QStringLiteral("K018999"));
+
+    // Reading on from the start reaches the record's run: from then on its row is exact, and
+    // the view's current row moves with it.
+    for (int row = 0; row < kAll && model.currentRow() != kCrowded; row += 1000) {
+        QVERIFY(!model.data(model.index(row, 0)).toString().isEmpty());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(model.currentRow(), kCrowded);
+    QCOMPARE(view.currentIndex().row(), kCrowded);
+    QCOMPARE(model.data(model.index(kCrowded, 0)).toString(), QStringLiteral("K919000"));
+    for (int row : {0, 5000, kCrowded - 1, kAll - 1})
+        QCOMPARE(model.data(model.index(row, 0)).toString(),
+                 QStringLiteral("K%1%2").arg(row < kCrowded ? 0 : 9).arg(row, 5, 10, QLatin1Char('0')));
 }
 
 void TestTableModel::cursorFollowsView()
