@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class QProcess;
 class QTemporaryDir;
 
 namespace qvn::db {
@@ -64,9 +65,9 @@ void makeTwoCopies(const QString &base, const QString &first, const QString &sec
 class DocumentTables {
 public:
     explicit DocumentTables(qvn::db::Engine *engine);
-    // Posts document doc (1 header, kLines lines, kLines stock updates) in one transaction;
+    // Posts document doc (1 header, lines lines, lines stock updates) in one transaction;
     // returns the time taken in ms.
-    double post(int doc);
+    double post(int doc, int lines = kLines);
 
 private:
     qvn::db::Database m_db;
@@ -76,8 +77,10 @@ private:
 };
 
 // Opens Customer on its name index and reads the first kFirstRows rows; returns the time in ms
-// (closing is not counted).
+// (closing is not counted). On a new session of the engine, or on an open database (a warm
+// session).
 double openAndReadFirstRows(qvn::db::Engine &engine);
+double openAndReadFirstRows(qvn::db::Database &database);
 // The customer table open on its name index, for the seeks and the scan.
 struct OpenCustomers {
     explicit OpenCustomers(qvn::db::Engine *engine);
@@ -96,6 +99,22 @@ double msSince(const QElapsedTimer &t);
 // Runs both sides turn about (each once to warm up first); returns the medians in ms.
 std::pair<double, double> measure(int runs, const std::function<double(int)> &first,
                                   const std::function<double(int)> &second);
+
+// A qvnserver process serving folder on 127.0.0.1 (a port the system picks), stopped with
+// SIGTERM when the object goes.
+class ServerProcess {
+public:
+    ServerProcess(const QString &program, const QString &folder);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess &) = delete;
+    ServerProcess &operator=(const ServerProcess &) = delete;
+    QString endpoint() const { return QStringLiteral("127.0.0.1:") + m_port; }
+    qint64 pid() const;
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QString m_port;
+};
 
 // Runs the bench body, reporting an error on stderr; returns the exit code.
 int runReportingErrors(const std::function<void()> &body);

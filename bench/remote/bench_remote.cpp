@@ -2,7 +2,8 @@
 // engine in process, side by side in one run, through the client classes (Database, Table),
 // on two copies of the same company tables:
 //   1. posting a document: 1 header, 99 lines and 99 stock updates in one transaction
-//   2. opening a 100,000-row table on an index and reading its first 30 rows
+//   2. opening a 100,000-row table on an index and reading its first 30 rows, on a session that
+//      is open already on both sides and on a new one on both sides
 //   3. 1,000 nearest-key seeks on that table
 //   4. a scan of its 100,000 rows in index order
 // Each figure is the median of several runs; the ratio is remote / in process (targets:
@@ -19,8 +20,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -32,42 +31,6 @@ using namespace qvn::bench;
 using namespace qvn::db;
 
 namespace {
-
-// The qvnserver process serving the remote copy; stopped with SIGTERM at the end.
-class Server {
-public:
-    Server(const QString &program, const QString &folder)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, {folder, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
-                                  QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--discovery-port"),
-                                  QStringLiteral("off"), QStringLiteral("--single-user"), QStringLiteral("off")});
-        QElapsedTimer t;
-        t.start();
-        while (!m_process.canReadLine()) {
-            if (t.elapsed() > 30000 || m_process.state() == QProcess::NotRunning)
-                throw std::runtime_error("qvnserver did not start");
-            m_process.waitForReadyRead(100);
-        }
-        const QString line = QString::fromLocal8Bit(m_process.readLine());
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("TCP port (\\d+)")).match(line);
-        if (!m.hasMatch())
-            throw std::runtime_error("qvnserver named no port");
-        m_port = m.captured(1);
-    }
-    ~Server()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(15000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    QString endpoint() const { return QStringLiteral("127.0.0.1:") + m_port; }
-
-private:
-    QProcess m_process;
-    QString m_port;
-};
 
 struct Result {
     const char *what;
@@ -93,7 +56,7 @@ int main(int argc, char *argv[])
     const QString remoteFolder = base + QStringLiteral("/remote");
     return runReportingErrors([&] {
         makeTwoCopies(base, localFolder, remoteFolder);
-        Server server(program, remoteFolder);
+        ServerProcess server(program, remoteFolder);
         LocalEngine local(localFolder);
         std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
         remote->connectNow();
@@ -109,12 +72,22 @@ int main(int argc, char *argv[])
             results.push_back({"post a document (1 header, 99 lines, 99 stock updates)", r, l, 3.0});
         }
 
-        // 2. Open the 100,000-row table on an index and read its first 30 rows.
+        // 2. Open the 100,000-row table on an index and read its first 30 rows, like with like:
+        // on a session open already on both sides, and on a new one on both sides (a connection
+        // of its own to the server, a connection of its own to the table files in process).
         {
+            Database remoteDb(remote.get());
+            Database localDb(&local);
+            remoteDb.open();
+            localDb.open();
             const auto [r, l] = measure(
+                kOpenRuns, [&](int) { return openAndReadFirstRows(remoteDb); },
+                [&](int) { return openAndReadFirstRows(localDb); });
+            results.push_back({"open a 100,000-row table, read 30 rows (open session)", r, l, 3.0});
+            const auto [rn, ln] = measure(
                 kOpenRuns, [&](int) { return openAndReadFirstRows(*remote); },
                 [&](int) { return openAndReadFirstRows(local); });
-            results.push_back({"open a 100,000-row table on an index, read 30 rows", r, l, 3.0});
+            results.push_back({"open a 100,000-row table, read 30 rows (new session)", rn, ln, 3.0});
         }
 
         // 3 and 4 on an open table.
