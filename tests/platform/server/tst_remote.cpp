@@ -46,10 +46,18 @@ QStringList product(const QString &code, const QString &desc = {})
 }
 
 // An engine whose sessions give their transaction up on the write of the product code
-// "GIVEUP", as SQLite does on a full disk or an I/O error: rolled back, then the error.
+// "GIVEUP", as SQLite does on a full disk or an I/O error: rolled back, then the error; and
+// that cannot begin one while refuseBegin is set.
 class GivingUpSession final : public ForwardingSession {
 public:
     using ForwardingSession::ForwardingSession;
+    static inline std::atomic<bool> refuseBegin{false};
+    void beginTransaction(int ms) override
+    {
+        if (refuseBegin)
+            throw DbError(DbError::Kind::Io, QStringLiteral("The data folder cannot be written (disk full)"));
+        ForwardingSession::beginTransaction(ms);
+    }
     db::Row insertRecord(const QString &t, const QStringList &v, int ms) override
     {
         if (v.value(0) == QLatin1String("GIVEUP") && inner().inTransaction()) {
@@ -146,6 +154,8 @@ private slots:
     void endedSessionLeavesNothingBehindOnALiveLink();
     void lockRefusedInTransactionStopsTheCommit();
     void transactionGivenUpUnderPipelinedWritesWritesNothingMore();
+    void failedPipelinedBeginWritesNothing();
+    void pipelinedWritesLeaveWhenIdle();
     void serverSideWaitEndsInTimeout();
     void noReplyIsATimeoutNotAHang();
     void lostServerIsAnErrorNotAHang();
@@ -406,6 +416,59 @@ void TestRemote::failedPipelinedWriteSeenEarlyStillBlocksCommit()
     QCOMPARE(kindOf([&] { sa->commitTransaction(T); }), DbError::Kind::State);
     sa->rollbackTransaction();
     QCOMPARE(sb->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+}
+
+void TestRemote::failedPipelinedBeginWritesNothing()
+{
+    DataFolder dir;
+    GivingUpEngine engine(dir.path());
+    ConnectionsThread connections(&engine);
+    const quint16 port = connections.startListening();
+    QVERIFY(port != 0);
+    auto a = RemoteEngine::forServer(QStringLiteral("127.0.0.1:%1").arg(port));
+    auto sa = a->createSession();
+    sa->openTable(QStringLiteral("Products"), T);
+    GivingUpSession::refuseBegin = true;
+    sa->beginTransaction(T); // sent without waiting: the failure comes later
+    QVERIFY(sa->inTransaction());
+    QCOMPARE(kindOf([&] { sa->beginTransaction(T); }), DbError::Kind::State);
+    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X1")), T);
+    // The writes meant for the transaction are not carried out on their own, nor committed.
+    QCOMPARE(kindOf([&] { sa->commitTransaction(T); }), DbError::Kind::Io);
+    GivingUpSession::refuseBegin = false;
+    QVERIFY(sa->inTransaction());
+    sa->rollbackTransaction();
+    QVERIFY(!sa->inTransaction());
+    QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(0));
+    sa->beginTransaction(T);
+    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X2")), T);
+    sa->commitTransaction(T);
+    QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+}
+
+void TestRemote::pipelinedWritesLeaveWhenIdle()
+{
+    auto a = client();
+    auto b = client();
+    auto sa = a->createSession();
+    auto sb = b->createSession();
+    sa->openTable(QStringLiteral("Products"), T);
+    sa->beginTransaction(T);
+    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("MINE")), T);
+    // The writer asks nothing more and goes back to the event loop: the insert reaches the
+    // server all the same, whose writer queue then keeps others off the table.
+    int tries = 0;
+    QVERIFY(waitFor([&] {
+        ++tries;
+        return kindOf([&] {
+                   sb->insertRecord(QStringLiteral("Products"), product(QStringLiteral("B%1").arg(tries)), 50);
+               }) == DbError::Kind::Timeout;
+    }));
+    sa->commitTransaction(T);
+    db::FetchRequest q;
+    q.table = QStringLiteral("Products");
+    q.index = 1;
+    QCOMPARE(sb->fetch(q).last().values().value(0), QStringLiteral("MINE"));
 }
 
 void TestRemote::tableClassesOverTheLink()
