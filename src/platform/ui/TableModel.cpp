@@ -576,39 +576,48 @@ int TableModel::applyChange(const db::RecordChange &change)
     auto inView = [&](const std::optional<db::Row> &r) {
         return r && db::filterMatches(m_request.filter, r->values());
     };
+    // Runs are in the order of the index: the first one that starts after a position, and every
+    // one after it, move by a row; the one before may hold the position.
+    auto firstAfter = [&](const Pos &p) {
+        return std::size_t(
+            std::partition_point(m_runs.begin(), m_runs.end(),
+                                 [&](const Run &r) { return comparePos(posOf(r.rows.first()), p) <= 0; }) -
+            m_runs.begin());
+    };
     if (inView(change.before)) {
-        // Out of its place: the rows after it move up by one.
         const Pos gone = posOf(*change.before);
-        for (Run &run : m_runs) {
-            const qsizetype at = std::find_if(run.rows.begin(), run.rows.end(),
-                                              [&](const db::Row &r) { return r.id == gone.id; }) -
-                                 run.rows.begin();
-            if (at < run.rows.size())
-                run.rows.removeAt(at);
-            else if (comparePos(posOf(run.rows.first()), gone) > 0)
-                --run.base;
+        std::size_t k = firstAfter(gone);
+        if (k > 0) {
+            QList<db::Row> &rows = m_runs[k - 1].rows;
+            const auto at = std::find_if(rows.begin(), rows.end(), [&](const db::Row &r) { return r.id == gone.id; });
+            if (at != rows.end())
+                rows.erase(at);
+            if (rows.isEmpty())
+                m_runs.erase(m_runs.begin() + qsizetype(--k));
         }
-        std::erase_if(m_runs, [](const Run &r) { return r.rows.isEmpty(); });
+        for (std::size_t i = k; i < m_runs.size(); ++i)
+            --m_runs[i].base;
         --delta;
     }
     if (inView(change.after)) {
-        // Into its place where a run holds its neighbours (or the start or end of the order);
-        // the rows after it move down by one.
+        // Into its place where a run holds its neighbours, or where an exact run reaches the
+        // start or the end of the order.
         const Pos added = posOf(*change.after);
-        for (Run &run : m_runs) {
-            const int firstCmp = comparePos(posOf(run.rows.first()), added);
-            if (firstCmp > 0) {
-                if (run.exact && run.base == 0)
-                    run.rows.prepend(*change.after);
-                else
-                    ++run.base;
-                continue;
-            }
+        std::size_t k = firstAfter(added);
+        bool placed = false;
+        if (k > 0) {
+            Run &run = m_runs[k - 1];
             const auto at = std::partition_point(run.rows.begin(), run.rows.end(),
                                                  [&](const db::Row &r) { return comparePos(posOf(r), added) < 0; });
-            if (at != run.rows.end() || (run.exact && run.end() == m_count))
+            if (at != run.rows.end() || (run.exact && run.end() == m_count + delta)) {
                 run.rows.insert(at - run.rows.begin(), *change.after);
+                placed = true;
+            }
         }
+        if (!placed && k < m_runs.size() && m_runs[k].exact && m_runs[k].base == 0)
+            m_runs[k++].rows.prepend(*change.after);
+        for (std::size_t i = k; i < m_runs.size(); ++i)
+            ++m_runs[i].base;
         ++delta;
     }
     m_rowsMoved = true;

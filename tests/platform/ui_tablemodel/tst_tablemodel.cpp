@@ -504,6 +504,16 @@ void TestTableModel::followsWrites()
     database.rollback();
     QCOMPARE(model.rowCount(), 10);
     QCOMPARE(model.data(model.index(1, 0)).toString(), codeOf(10));
+
+    // A write through another handle of the table in the same database shows as well.
+    db::Table other(&database, QStringLiteral("Items"));
+    other.open();
+    other.append();
+    other.fieldByName(QStringLiteral("Code")).setAsString(codeOf(85));
+    other.post();
+    QCOMPARE(model.rowCount(), 11);
+    QCOMPARE(model.data(model.index(9, 0)).toString(), codeOf(85));
+    QCOMPARE(model.data(model.index(10, 0)).toString(), codeOf(90));
 }
 
 void TestTableModel::disabledControlsDoNotFollow()
