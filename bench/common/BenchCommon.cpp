@@ -195,6 +195,18 @@ QString benchFolder(const QStringList &args, std::unique_ptr<QTemporaryDir> &tem
     return temp->path();
 }
 
+ServerBenchArguments serverBenchArguments(QStringList args, const QString &defaultProgram)
+{
+    ServerBenchArguments out;
+    out.program = defaultProgram;
+    if (args.size() >= 2 && args.first() == QLatin1String("--server")) {
+        out.program = args[1];
+        args = args.mid(2);
+    }
+    out.folder = benchFolder(args, out.temp);
+    return out;
+}
+
 void makeTwoCopies(const QString &base, const QString &first, const QString &second)
 {
     if (QFile::exists(first + QStringLiteral("/Customer.FF2")) &&

@@ -58,6 +58,15 @@ void makeCompany(const QString &folder);
 // The folder the bench works in: folder when given (made if missing), else a fresh temporary
 // folder kept alive by temp.
 QString benchFolder(const QStringList &args, std::unique_ptr<QTemporaryDir> &temp);
+// The command line of a bench that starts qvnserver: [--server <program>] [folder], the folder
+// as benchFolder makes it.
+struct ServerBenchArguments {
+    QString program;
+    QString folder;
+    std::unique_ptr<QTemporaryDir> temp;
+};
+ServerBenchArguments serverBenchArguments(QStringList args, const QString &defaultProgram);
+
 // Makes the two copies of the company tables unless both are there from an earlier run.
 void makeTwoCopies(const QString &base, const QString &first, const QString &second);
 

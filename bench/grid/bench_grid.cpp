@@ -182,14 +182,9 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QString program = QStringLiteral(QVN_SERVER_PROGRAM);
-    if (args.size() >= 2 && args.first() == QLatin1String("--server")) {
-        program = args[1];
-        args = args.mid(2);
-    }
-    std::unique_ptr<QTemporaryDir> temp;
-    const QString base = benchFolder(args, temp);
+    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const QString &program = args.program;
+    const QString &base = args.folder;
     return runReportingErrors([&] {
         std::vector<std::pair<Figures, Figures>> figures; // in process, over loopback
         for (int size : kSizes) {

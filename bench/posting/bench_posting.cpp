@@ -445,14 +445,9 @@ struct Line {
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QString program = QStringLiteral(QVN_SERVER_PROGRAM);
-    if (args.size() >= 2 && args.first() == QLatin1String("--server")) {
-        program = args[1];
-        args = args.mid(2);
-    }
-    std::unique_ptr<QTemporaryDir> temp;
-    const QString base = benchFolder(args, temp);
+    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const QString &program = args.program;
+    const QString &base = args.folder;
     return runReportingErrors([&] {
         const QString served = base + QStringLiteral("/served");
         const QString local = base + QStringLiteral("/local");

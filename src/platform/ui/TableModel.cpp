@@ -657,42 +657,32 @@ void TableModel::load(int row) const
     // From the nearer known row; the start and the end of the order are known rows too.
     const int fromBefore = row - (before ? before->end() - 1 : -1);
     const int fromNext = (next ? next->base : m_count) - row;
-    if (fromBefore <= fromNext) {
-        quint64 serial = 0;
-        if (before) {
-            serial = before->serial;
-        } else {
-            const QList<db::Row> first = fetch(db::FetchMode::First, nullptr, 1);
-            if (first.isEmpty()) {
-                m_missingBelow = m_count;
-                return;
-            }
-            serial = anchorAt(first.first(), 0);
-        }
+    const bool forward = fromBefore <= fromNext;
+    const Run *from = forward ? before : next;
+    const quint64 serial = from ? from->serial : anchorEnd(forward);
+    if (serial == 0)
+        return;
+    if (forward)
         walk(serial, true, std::min(m_count - 1, (row / p + 1) * p - 1));
-    } else {
-        quint64 serial = 0;
-        if (next) {
-            serial = next->serial;
-        } else {
-            const QList<db::Row> last = fetch(db::FetchMode::Last, nullptr, 1);
-            if (last.isEmpty()) {
-                m_missingFrom = 0;
-                return;
-            }
-            serial = anchorAt(last.first(), m_count - 1);
-        }
+    else
         walk(serial, false, row / p * p);
-    }
 }
 
-quint64 TableModel::anchorAt(const db::Row &record, int row) const
+quint64 TableModel::anchorEnd(bool start) const
 {
+    const QList<db::Row> got = fetch(start ? db::FetchMode::First : db::FetchMode::Last, nullptr, 1);
+    if (got.isEmpty()) {
+        // Not a record left where the count says there are some.
+        m_missingBelow = m_count;
+        return 0;
+    }
+    const int row = start ? 0 : m_count - 1;
+    const db::Row &record = got.first();
     // A record an estimated run holds: that run's place is known now.
     if (const int held = heldRow(record.id); held >= 0) {
-        const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), held,
-                                            [](int r, const Run &run) { return r < run.base; });
-        const std::size_t i = std::size_t(after - m_runs.begin()) - 1;
+        const auto runAfter = std::upper_bound(m_runs.begin(), m_runs.end(), held,
+                                               [](int r, const Run &run) { return r < run.base; });
+        const std::size_t i = std::size_t(runAfter - m_runs.begin()) - 1;
         moveRun(i, m_runs[i].base + row - held);
         m_runs[i].exact = true;
         const quint64 serial = m_runs[i].serial;
@@ -870,19 +860,11 @@ int TableModel::place(const db::Row &record, int preferredRow) const
             });
             return std::size_t(after - m_runs.begin());
         };
-        std::size_t next = neighbours();
-        if (next == 0) {
-            const QList<db::Row> first = fetch(db::FetchMode::First, nullptr, 1);
-            if (!first.isEmpty())
-                anchorAt(first.first(), 0);
-        }
-        next = neighbours();
-        if (next == m_runs.size()) {
-            const QList<db::Row> last = fetch(db::FetchMode::Last, nullptr, 1);
-            if (!last.isEmpty())
-                anchorAt(last.first(), m_count - 1);
-        }
-        next = neighbours();
+        if (neighbours() == 0)
+            anchorEnd(true);
+        if (neighbours() == m_runs.size())
+            anchorEnd(false);
+        const std::size_t next = neighbours();
         const Run *lo = next > 0 ? &m_runs[next - 1] : nullptr;
         const Run *hi = next < m_runs.size() ? &m_runs[next] : nullptr;
         const int loRow = lo ? lo->end() - 1 : -1;

@@ -152,9 +152,9 @@ private:
     // Keeps memory bounded: far from the rows in use (the row asked for, the edge of a walk, the
     // current row), exact runs keep only a row per page.
     void trim(int target, int edge) const;
-    // A run for the first or last record of the order at its row (the one holding it, moved
-    // there, when there is one); returns its serial.
-    quint64 anchorAt(const db::Row &record, int row) const;
+    // A run for the first (or last) record of the order at its row: the run holding it, moved
+    // there, or one of its own. Returns its serial; 0 when the table has no record (left).
+    quint64 anchorEnd(bool start) const;
     // Applies a write of this session to the runs; returns the change of the count.
     int applyChange(const db::RecordChange &change);
     // Tells the view about rows that moved (now, or from inside data() once it returns).

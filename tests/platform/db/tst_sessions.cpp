@@ -35,6 +35,20 @@ struct Folder : qvn::test::DataFolder {
     }
 };
 
+// Two sessions on a fresh folder, each with the Items table open.
+struct TwoSessions {
+    Folder f;
+    Database a{f.engine()};
+    Database b{f.engine()};
+    Table ta{&a, QStringLiteral("Items")};
+    Table tb{&b, QStringLiteral("Items")};
+    TwoSessions()
+    {
+        ta.open();
+        tb.open();
+    }
+};
+
 QString helperPath()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvn_db_crash_helper"));
@@ -100,13 +114,8 @@ private slots:
 
 void TestSessions::uncommittedWritesStayPrivate()
 {
-    Folder f;
-    Database a(f.engine());
-    Database b(f.engine());
-    Table ta(&a, QStringLiteral("Items"));
-    Table tb(&b, QStringLiteral("Items"));
-    ta.open();
-    tb.open();
+    TwoSessions two;
+    auto &[f, a, b, ta, tb] = two;
     a.startTransaction();
     appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("three")}});
     ta.first();
@@ -124,13 +133,8 @@ void TestSessions::recordCountsFollowEveryWrite()
 {
     // The engine keeps the count of a whole table instead of counting it each time: every way
     // of writing must keep it right, for the writer and for the others.
-    Folder f;
-    Database a(f.engine());
-    Database b(f.engine());
-    Table ta(&a, QStringLiteral("Items"));
-    Table tb(&b, QStringLiteral("Items"));
-    ta.open();
-    tb.open();
+    TwoSessions two;
+    auto &[f, a, b, ta, tb] = two;
     auto counts = [&] { return QList<qint64>{ta.recordCount(), tb.recordCount()}; };
     QCOMPARE(counts(), QList<qint64>({2, 2}));
     appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("three")}});
@@ -198,13 +202,8 @@ void TestSessions::openCursorDoesNotBlockCommit()
 
 void TestSessions::editReadsAfresh()
 {
-    Folder f;
-    Database a(f.engine());
-    Database b(f.engine());
-    Table ta(&a, QStringLiteral("Items"));
-    Table tb(&b, QStringLiteral("Items"));
-    ta.open();
-    tb.open();
+    TwoSessions two;
+    auto &[f, a, b, ta, tb] = two;
     QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("one"));
     tb.edit();
     tb.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("changed"));
@@ -278,13 +277,8 @@ void TestSessions::transactionStartsFromWhatIsStored()
 
 void TestSessions::lockRefusedAndReleased()
 {
-    Folder f;
-    Database a(f.engine());
-    Database b(f.engine());
-    Table ta(&a, QStringLiteral("Items"));
-    Table tb(&b, QStringLiteral("Items"));
-    ta.open();
-    tb.open();
+    TwoSessions two;
+    auto &[f, a, b, ta, tb] = two;
     ta.edit();
     ta.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("mine"));
 

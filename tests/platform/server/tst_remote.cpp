@@ -134,6 +134,32 @@ private:
     quint16 m_port = 0;
 };
 
+// A server of its own whose sessions give up as GivingUpEngine's do, and clients of it.
+struct GivingUpServer {
+    DataFolder dir;
+    GivingUpEngine engine{dir.path()};
+    ConnectionsThread connections{&engine};
+    quint16 port = connections.startListening();
+    std::unique_ptr<RemoteEngine> client() const
+    {
+        return RemoteEngine::forServer(QStringLiteral("127.0.0.1:%1").arg(port));
+    }
+};
+
+// After a failed transaction: once rolled back nothing of it is stored, and the session goes on
+// with a transaction of its own (which stores a product of code code).
+void rolledBackToNothing(db::SessionBackend &s, const QString &code)
+{
+    QVERIFY(s.inTransaction());
+    s.rollbackTransaction();
+    QVERIFY(!s.inTransaction());
+    QCOMPARE(s.count(QStringLiteral("Products"), {}, 0, T), qint64(0));
+    s.beginTransaction(T);
+    s.insertRecord(QStringLiteral("Products"), product(code), T);
+    s.commitTransaction(T);
+    QCOMPARE(s.count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+}
+
 } // namespace
 
 class TestRemote : public QObject {
@@ -387,15 +413,7 @@ void TestRemote::pipelinedFailureIsReportedAndBlocksCommit()
         QCOMPARE(e.kind(), DbError::Kind::Duplicate);
         QVERIFY(e.message().contains(QStringLiteral("X1"), Qt::CaseInsensitive));
     }
-    QVERIFY(sa->inTransaction());
-    sa->rollbackTransaction();
-    QVERIFY(!sa->inTransaction());
-    QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(0));
-    // A new transaction starts clean.
-    sa->beginTransaction(T);
-    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X1")), T);
-    sa->commitTransaction(T);
-    QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+    rolledBackToNothing(*sa, QStringLiteral("X1"));
 }
 
 void TestRemote::failedPipelinedWriteSeenEarlyStillBlocksCommit()
@@ -420,12 +438,9 @@ void TestRemote::failedPipelinedWriteSeenEarlyStillBlocksCommit()
 
 void TestRemote::failedPipelinedBeginWritesNothing()
 {
-    DataFolder dir;
-    GivingUpEngine engine(dir.path());
-    ConnectionsThread connections(&engine);
-    const quint16 port = connections.startListening();
-    QVERIFY(port != 0);
-    auto a = RemoteEngine::forServer(QStringLiteral("127.0.0.1:%1").arg(port));
+    GivingUpServer server;
+    QVERIFY(server.port != 0);
+    auto a = server.client();
     auto sa = a->createSession();
     sa->openTable(QStringLiteral("Products"), T);
     GivingUpSession::refuseBegin = true;
@@ -436,14 +451,7 @@ void TestRemote::failedPipelinedBeginWritesNothing()
     // The writes meant for the transaction are not carried out on their own, nor committed.
     QCOMPARE(kindOf([&] { sa->commitTransaction(T); }), DbError::Kind::Io);
     GivingUpSession::refuseBegin = false;
-    QVERIFY(sa->inTransaction());
-    sa->rollbackTransaction();
-    QVERIFY(!sa->inTransaction());
-    QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(0));
-    sa->beginTransaction(T);
-    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X2")), T);
-    sa->commitTransaction(T);
-    QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+    rolledBackToNothing(*sa, QStringLiteral("X2"));
 }
 
 void TestRemote::pipelinedWritesLeaveWhenIdle()
@@ -581,12 +589,9 @@ void TestRemote::lockRefusedInTransactionStopsTheCommit()
 
 void TestRemote::transactionGivenUpUnderPipelinedWritesWritesNothingMore()
 {
-    DataFolder dir;
-    GivingUpEngine engine(dir.path());
-    ConnectionsThread connections(&engine);
-    const quint16 port = connections.startListening();
-    QVERIFY(port != 0);
-    auto a = RemoteEngine::forServer(QStringLiteral("127.0.0.1:%1").arg(port));
+    GivingUpServer server;
+    QVERIFY(server.port != 0);
+    auto a = server.client();
     {
         auto sa = a->createSession();
         sa->openTable(QStringLiteral("Products"), T);

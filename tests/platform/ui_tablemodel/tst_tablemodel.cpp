@@ -100,6 +100,30 @@ protected:
     }
 };
 
+// A folder of its own with the given items, and the table open on their codes.
+struct ItemsByCode {
+    explicit ItemsByCode(const QList<db::NewRecord> &records)
+        : data({itemsDef()}, records), database(data.engine()), table(&database, QStringLiteral("Items"))
+    {
+        table.setIndexName(QStringLiteral("byCode"));
+        table.open();
+    }
+    test::DataFolder data;
+    db::Database database;
+    db::Table table;
+};
+
+// A view on screen linked to a model, as a manager window shows its grid.
+struct ShownGrid {
+    explicit ShownGrid(TableModel &model) : link(&view, &model)
+    {
+        view.resize(500, 400);
+        view.show();
+    }
+    QTableView view;
+    TableViewLink link;
+};
+
 const QList<ui::TableColumn> kColumns{{QStringLiteral("code"), QStringLiteral("Item Code")},
                                       {QStringLiteral("Name"), QString()}};
 
@@ -177,10 +201,8 @@ void TestTableModel::bigTableOpensWithFewRowsRead()
     m_engine->counts = {};
 
     TableModel model(m_table.get(), kColumns);
-    QTableView view;
-    view.resize(500, 400);
-    TableViewLink link(&view, &model);
-    view.show();
+    ShownGrid grid(model);
+    QTableView &view = grid.view;
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.grab(); // paints: the view asks for the rows it shows
 
@@ -305,10 +327,8 @@ void TestTableModel::seekAndSaveReadOnlyAroundTheRecord()
     QFETCH(int, target);
     openBig(index);
     TableModel model(m_table.get(), kColumns);
-    QTableView view;
-    view.resize(500, 400);
-    TableViewLink link(&view, &model);
-    view.show();
+    ShownGrid grid(model);
+    QTableView &view = grid.view;
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     const int record = index == QLatin1String("byName") ? m_byName[target] : target;
     const int bound = 5 * model.pageSize(); // a few pages, whatever the size of the table
@@ -355,11 +375,8 @@ void TestTableModel::estimatedRowBecomesExactWhenReached()
         records.append({QStringLiteral("Items"),
                         {{QStringLiteral("Code"),
                           QStringLiteral("K%1%2").arg(i < kCrowded ? 0 : 9).arg(i, 5, 10, QLatin1Char('0'))}}});
-    test::DataFolder data({itemsDef()}, records);
-    db::Database database(data.engine());
-    db::Table table(&database, QStringLiteral("Items"));
-    table.setIndexName(QStringLiteral("byCode"));
-    table.open();
+    ItemsByCode items(records);
+    db::Table &table = items.table;
     TableModel model(&table, kColumns);
     QTableView view;
     TableViewLink link(&view, &model);
@@ -462,12 +479,9 @@ void TestTableModel::followsWrites()
     for (int i = 0; i < 10; ++i)
         records.append(
             {QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i * 10)}, {QStringLiteral("Name"), nameOf(i)}}});
-    test::DataFolder data({itemsDef()}, records);
-    db::LocalEngine &engine = *data.engine();
-    db::Database database(&engine);
-    db::Table table(&database, QStringLiteral("Items"));
-    table.setIndexName(QStringLiteral("byCode"));
-    table.open();
+    ItemsByCode items(records);
+    db::Database &database = items.database;
+    db::Table &table = items.table;
     TableModel model(&table, kColumns);
     QTableView view;
     TableViewLink link(&view, &model);
@@ -553,12 +567,9 @@ void TestTableModel::othersWritesShowAfterReload()
     QList<db::NewRecord> records;
     for (int i = 0; i < 100; ++i)
         records.append({QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i)}}});
-    test::DataFolder data({itemsDef()}, records);
-    db::LocalEngine &engine = *data.engine();
-    db::Database database(&engine);
-    db::Table table(&database, QStringLiteral("Items"));
-    table.setIndexName(QStringLiteral("byCode"));
-    table.open();
+    ItemsByCode items(records);
+    db::LocalEngine &engine = *items.data.engine();
+    db::Table &table = items.table;
     TableModel model(&table, kColumns);
     model.setPageSize(8);
     model.reload();
