@@ -68,7 +68,9 @@ struct SqliteWait {
 //
 // What SQLite still refuses for a moment (a reader while a commit writes the file, a commit
 // while readers finish their statements) is waited for through SQLite's busy handler, which
-// sleeps until a session of the folder announces it let go of SQLite's locks.
+// sleeps until a session of the folder announces it let go of SQLite's locks (and tries again
+// after a while regardless, for a program outside the engine reading a file, which announces
+// nothing).
 struct FolderState {
     QString folder;
     std::mutex fileMutex;
