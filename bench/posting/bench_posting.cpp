@@ -8,8 +8,8 @@
 //   2. the same posting on a PostgreSQL server started for the run (the Debian packages' server
 //      in a temporary folder on a loopback port; skipped with a message when it is not installed,
 //      or when the bench was built without libpq), through libpq, one statement per round trip,
-//      default durability: our posting at most 0.8 times its time, and our four clients at least
-//      its four clients' postings per second
+//      default durability: one of ours and one of its postings in turn, our posting at most 0.8
+//      times its time; and our four clients at least its four clients' postings per second
 //   3. the syncs to disk per posting: ours counted in this process (the engine in process
 //      commits as the server does), PostgreSQL's from its WAL statistics
 //
@@ -43,6 +43,7 @@
 #include <pwd.h>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -497,24 +498,33 @@ int main(int argc, char *argv[])
                 makePgTables(setup);
                 walBefore = setup.number(QStringLiteral("SELECT wal_sync FROM pg_stat_wal"));
             }
-            const Outcome pgOne = postAtOnce(1, kPostings, [&] { return pgClient(pg.conninfo()); });
+            // One posting each in turn, so that both meet the disk as it is at the moment (its
+            // syncs take their time): the medians of the two.
+            double ours = 0;
+            double theirs = 0;
+            {
+                const Poster ourClient = remoteClient(endpoint);
+                const Poster pgOne = pgClient(pg.conninfo());
+                std::tie(ours, theirs) = measure(
+                    kPostings, [&](int) { return ourClient(g_nextDocument++); },
+                    [&](int) { return pgOne(g_nextDocument++); });
+            }
             const Outcome pgFour = postAtOnce(kClients, kPostings, [&] { return pgClient(pg.conninfo()); });
             // The statistics of a backend reach the view when it ends and a moment after.
             QThread::msleep(1500);
             PgConnection stats(pg.conninfo());
             const qint64 walAfter = stats.number(QStringLiteral("SELECT wal_sync FROM pg_stat_wal"));
-            const double pgMedian = median(pgOne.times());
-            const double timeRatio = oneMedian / pgMedian;
+            const double timeRatio = ours / theirs;
             const double throughputRatio = four.perSecond() / pgFour.perSecond();
-            lines.push_back({QStringLiteral("PostgreSQL one client: postings per second (median ms each)"),
-                             QStringLiteral("%1 (%2)").arg(number(pgOne.perSecond()), number(pgMedian, 2))});
+            lines.push_back({QStringLiteral("one posting in turn with PostgreSQL's: ours, theirs (median ms)"),
+                             QStringLiteral("%1, %2").arg(number(ours, 2), number(theirs, 2))});
             lines.push_back(
                 {QStringLiteral("PostgreSQL four clients: postings per second"), number(pgFour.perSecond())});
             lines.push_back({QStringLiteral("our posting time against PostgreSQL's"), number(timeRatio, 2),
                              QStringLiteral("<= 0.80"), timeRatio <= 0.8});
             lines.push_back({QStringLiteral("our four clients' throughput against PostgreSQL's"),
                              number(throughputRatio, 2), QStringLiteral(">= 1.00"), throughputRatio >= 1.0});
-            const int pgPostings = int(pgOne.postings.size() + pgFour.postings.size()) + 1 + kClients;
+            const int pgPostings = kPostings + 1 + int(pgFour.postings.size()) + kClients;
             lines.push_back({QStringLiteral("WAL syncs per posting (PostgreSQL)"),
                              walBefore < 0 || walAfter < 0 ? QStringLiteral("not reported")
                                                            : number(double(walAfter - walBefore) / pgPostings)});
