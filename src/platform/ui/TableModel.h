@@ -4,9 +4,9 @@
 //
 // The model shows chosen fields of the table as columns. It never reads in proportion to the
 // table's size when the table opens, moves, is written or ends a transaction: the row count is
-// the table's record count (which the engine keeps), and rows are read in pages around what the
-// view asks for and around the current record, straight from the table's session (the table's
-// own cursor does not move).
+// the table's record count (which the engine keeps for a whole table; a filtered view's is
+// counted), and rows are read in pages around what the view asks for and around the current
+// record, straight from the table's session (the table's own cursor does not move).
 //
 // What the model holds are runs of rows in index order, each placed at a row number. A run read
 // from the start or the end of the order, or joined to one, is at its exact place. A record the
