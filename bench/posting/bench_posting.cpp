@@ -457,16 +457,19 @@ int main(int argc, char *argv[])
         std::vector<Line> lines;
         auto number = [](double v, int decimals = 1) { return QString::number(v, 'f', decimals); };
 
-        // The syncs of one posting, in process.
+        // The syncs of one posting, and its time without the network, in process.
         double ourSyncs = 0;
+        double inProcess = 0;
         {
             LocalEngine engine(local);
             DocumentTables tables(&engine);
             tables.post(g_nextDocument++, kLinesPerPosting);
             const qint64 before = g_syncs;
+            std::vector<double> times;
             for (int i = 0; i < 20; ++i)
-                tables.post(g_nextDocument++, kLinesPerPosting);
+                times.push_back(tables.post(g_nextDocument++, kLinesPerPosting));
             ourSyncs = double(g_syncs - before) / 20;
+            inProcess = median(times);
         }
 
         ServerProcess server(program, served);
@@ -485,6 +488,8 @@ int main(int argc, char *argv[])
         lines.push_back({QStringLiteral("four clients: most postings of others ended during one"),
                          QString::number(four.mostOvertaken()), QStringLiteral("<= 3"), four.mostOvertaken() <= 3});
         lines.push_back({QStringLiteral("syncs to disk per posting (ours)"), number(ourSyncs)});
+        lines.push_back(
+            {QStringLiteral("the posting in process, without the network (median ms)"), number(inProcess, 2)});
 
 #ifdef QVN_WITH_LIBPQ
         PgServer pg;
