@@ -546,6 +546,7 @@ std::shared_ptr<FolderState> folderState(const QString &canonicalFolder)
     std::shared_ptr<FolderState> state = registry[canonicalFolder].lock();
     if (state)
         return state;
+    std::erase_if(registry, [](const auto &entry) { return entry.second.expired(); });
     state = std::make_shared<FolderState>();
     state->folder = canonicalFolder;
     // The files first: nobody else may be in the middle of a commit while this one settles.
