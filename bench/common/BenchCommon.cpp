@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -167,26 +169,50 @@ QStringList seekKeys()
     return keys;
 }
 
+namespace {
+
+NewRecord record(const QString &table, const QHash<QString, QString> &fields)
+{
+    NewRecord r{table, {}};
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        r.fields.append({it.key(), it.value()});
+    return r;
+}
+
+} // namespace
+
+QList<TableDef> userTables()
+{
+    return {*companyTable(QStringLiteral("Global")), *companyTable(QStringLiteral("pwords"))};
+}
+
+QList<NewRecord> userRecords()
+{
+    return {
+        record(QStringLiteral("Global"), {{QStringLiteral("dcprininv"), QStringLiteral("N")}}),
+        record(QStringLiteral("pwords"), {{QStringLiteral("plogin"), QString::fromLatin1(kBenchLogin)},
+                                          {QStringLiteral("plword"), hashPassword(QString::fromLatin1(kBenchPassword))},
+                                          {QStringLiteral("plevel"), QStringLiteral("123456789")},
+                                          {QStringLiteral("plogged"), QStringLiteral("N")},
+                                          {QStringLiteral("sid"), QStringLiteral("0")}})};
+}
+
+void logInForBench(Engine &engine)
+{
+    if (engine.logIn(
+            {QString::fromLatin1(kBenchLogin), QString::fromLatin1(kBenchPassword), QStringLiteral("0"), {}}) !=
+        LoginRefusal::None)
+        throw std::runtime_error("the bench's login was refused");
+}
+
 void makeCompany(const QString &folder)
 {
-    QList<NewRecord> records;
-    records.reserve(kCustomers + kProducts);
-    auto add = [&](const QString &table, const QHash<QString, QString> &fields) {
-        NewRecord r{table, {}};
-        for (auto it = fields.begin(); it != fields.end(); ++it)
-            r.fields.append({it.key(), it.value()});
-        records.append(r);
-    };
-    add(QStringLiteral("Global"), {{QStringLiteral("dcprininv"), QStringLiteral("N")}});
-    add(QStringLiteral("pwords"), {{QStringLiteral("plogin"), QString::fromLatin1(kBenchLogin)},
-                                   {QStringLiteral("plword"), hashPassword(QString::fromLatin1(kBenchPassword))},
-                                   {QStringLiteral("plevel"), QStringLiteral("123456789")},
-                                   {QStringLiteral("plogged"), QStringLiteral("N")},
-                                   {QStringLiteral("sid"), QStringLiteral("0")}});
+    QList<NewRecord> records = userRecords();
+    records.reserve(records.size() + kCustomers + kProducts);
     for (int i = 0; i < kCustomers; ++i)
-        add(QStringLiteral("Customer"), customerFields(i));
+        records.append(record(QStringLiteral("Customer"), customerFields(i)));
     for (int i = 0; i < kProducts; ++i)
-        add(QStringLiteral("Products"), productFields(i));
+        records.append(record(QStringLiteral("Products"), productFields(i)));
     createDatabase(folder, companySchema(), records);
 }
 
@@ -198,6 +224,18 @@ QString benchFolder(const QStringList &args, std::unique_ptr<QTemporaryDir> &tem
     }
     temp = std::make_unique<QTemporaryDir>();
     return temp->path();
+}
+
+ServerBenchArguments serverBenchArguments(QStringList args, const QString &defaultProgram)
+{
+    ServerBenchArguments out;
+    out.program = defaultProgram;
+    if (args.size() >= 2 && args.first() == QLatin1String("--server")) {
+        out.program = args[1];
+        args = args.mid(2);
+    }
+    out.folder = benchFolder(args, out.temp);
+    return out;
 }
 
 void makeTwoCopies(const QString &base, const QString &first, const QString &second)
@@ -222,7 +260,7 @@ DocumentTables::DocumentTables(Engine *engine)
     m_prod.open();
 }
 
-double DocumentTables::post(int doc)
+double DocumentTables::post(int doc, int lines)
 {
     QElapsedTimer t;
     t.start();
@@ -230,12 +268,12 @@ double DocumentTables::post(int doc)
     m_inv.append();
     setFields(m_inv, headerFields(doc));
     m_inv.post();
-    for (int line = 1; line <= kLines; ++line) {
+    for (int line = 1; line <= lines; ++line) {
         m_lines.append();
         setFields(m_lines, lineFields(doc, line));
         m_lines.post();
     }
-    for (int line = 1; line <= kLines; ++line) {
+    for (int line = 1; line <= lines; ++line) {
         m_prod.setKey();
         m_prod.fieldByName(QStringLiteral("ProdCode")).setAsString(lineProductCode(doc, line));
         if (!m_prod.gotoKey())
@@ -249,22 +287,35 @@ double DocumentTables::post(int doc)
     return msSince(t);
 }
 
-double openAndReadFirstRows(Engine &engine)
+namespace {
+
+double readFirstRows(Database &database, const QElapsedTimer &t)
 {
-    QElapsedTimer t;
-    t.start();
-    auto db = std::make_unique<Database>(&engine);
-    auto table = std::make_unique<Table>(db.get(), QStringLiteral("Customer"));
+    auto table = std::make_unique<Table>(&database, QStringLiteral("Customer"));
     table->setIndexName(QStringLiteral("cname"));
     table->open();
     for (int i = 0; i < kFirstRows && !table->eof(); ++i) {
         g_sink += table->fieldByName(QStringLiteral("CustName")).asString().size();
         table->next();
     }
-    const double ms = msSince(t);
-    table.reset();
-    db.reset();
-    return ms;
+    return msSince(t);
+}
+
+} // namespace
+
+double openAndReadFirstRows(Engine &engine)
+{
+    QElapsedTimer t;
+    t.start();
+    Database database(&engine);
+    return readFirstRows(database, t);
+}
+
+double openAndReadFirstRows(Database &database)
+{
+    QElapsedTimer t;
+    t.start();
+    return readFirstRows(database, t);
 }
 
 OpenCustomers::OpenCustomers(Engine *engine) : db(engine), table(&db, QStringLiteral("Customer"))
@@ -328,6 +379,39 @@ std::pair<double, double> measure(int runs, const std::function<double(int)> &fi
         }
     }
     return {median(a), median(b)};
+}
+
+ServerProcess::ServerProcess(const QString &program, const QString &folder) : m_process(std::make_unique<QProcess>())
+{
+    m_process->setStandardErrorFile(QProcess::nullDevice()); // its log: a line per connection
+    m_process->start(program, {folder, QStringLiteral("--listen"), QStringLiteral("127.0.0.1"),
+                               QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--discovery-port"),
+                               QStringLiteral("off"), QStringLiteral("--single-user"), QStringLiteral("off")});
+    QElapsedTimer t;
+    t.start();
+    while (!m_process->canReadLine()) {
+        if (t.elapsed() > 30000 || m_process->state() == QProcess::NotRunning)
+            throw std::runtime_error("qvnserver did not start");
+        m_process->waitForReadyRead(100);
+    }
+    const QString line = QString::fromLocal8Bit(m_process->readLine());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("TCP port (\\d+)")).match(line);
+    if (!m.hasMatch())
+        throw std::runtime_error("qvnserver named no port");
+    m_port = m.captured(1);
+}
+
+ServerProcess::~ServerProcess()
+{
+    m_process->terminate();
+    if (!m_process->waitForFinished(15000))
+        m_process->kill();
+    m_process->waitForFinished(5000);
+}
+
+qint64 ServerProcess::pid() const
+{
+    return m_process->processId();
 }
 
 int runReportingErrors(const std::function<void()> &body)

@@ -3,8 +3,11 @@
 // What the bench programs share: the company tables they make, the document they post, the
 // keys they seek, the workloads run through the client classes, and the timing.
 
+#include "platform/db/Backend.h"
 #include "platform/db/Database.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableFile.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -16,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class QProcess;
 class QTemporaryDir;
 
 namespace qvn::db {
@@ -59,9 +63,26 @@ inline constexpr char kBenchPassword[] = "bench-pw-1";
 // kBenchLogin.
 void makeCompany(const QString &folder);
 
+// The tables and records a folder of the bench's own tables needs so that a server lets the bench in:
+// the company record (a password asked) and the user kBenchLogin.
+QList<db::TableDef> userTables();
+QList<db::NewRecord> userRecords();
+
+// Logs the engine in as kBenchLogin; throws std::runtime_error when refused.
+void logInForBench(db::Engine &engine);
+
 // The folder the bench works in: folder when given (made if missing), else a fresh temporary
 // folder kept alive by temp.
 QString benchFolder(const QStringList &args, std::unique_ptr<QTemporaryDir> &temp);
+// The command line of a bench that starts qvnserver: [--server <program>] [folder], the folder
+// as benchFolder makes it.
+struct ServerBenchArguments {
+    QString program;
+    QString folder;
+    std::unique_ptr<QTemporaryDir> temp;
+};
+ServerBenchArguments serverBenchArguments(QStringList args, const QString &defaultProgram);
+
 // Makes the two copies of the company tables unless both are there from an earlier run.
 void makeTwoCopies(const QString &base, const QString &first, const QString &second);
 
@@ -69,9 +90,9 @@ void makeTwoCopies(const QString &base, const QString &first, const QString &sec
 class DocumentTables {
 public:
     explicit DocumentTables(qvn::db::Engine *engine);
-    // Posts document doc (1 header, kLines lines, kLines stock updates) in one transaction;
+    // Posts document doc (1 header, lines lines, lines stock updates) in one transaction;
     // returns the time taken in ms.
-    double post(int doc);
+    double post(int doc, int lines = kLines);
 
 private:
     qvn::db::Database m_db;
@@ -81,8 +102,10 @@ private:
 };
 
 // Opens Customer on its name index and reads the first kFirstRows rows; returns the time in ms
-// (closing is not counted).
+// (closing is not counted). On a new session of the engine, or on an open database (a warm
+// session).
 double openAndReadFirstRows(qvn::db::Engine &engine);
+double openAndReadFirstRows(qvn::db::Database &database);
 // The customer table open on its name index, for the seeks and the scan.
 struct OpenCustomers {
     explicit OpenCustomers(qvn::db::Engine *engine);
@@ -101,6 +124,22 @@ double msSince(const QElapsedTimer &t);
 // Runs both sides turn about (each once to warm up first); returns the medians in ms.
 std::pair<double, double> measure(int runs, const std::function<double(int)> &first,
                                   const std::function<double(int)> &second);
+
+// A qvnserver process serving folder on 127.0.0.1 (a port the system picks), stopped with
+// SIGTERM when the object goes.
+class ServerProcess {
+public:
+    ServerProcess(const QString &program, const QString &folder);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess &) = delete;
+    ServerProcess &operator=(const ServerProcess &) = delete;
+    QString endpoint() const { return QStringLiteral("127.0.0.1:") + m_port; }
+    qint64 pid() const;
+
+private:
+    std::unique_ptr<QProcess> m_process;
+    QString m_port;
+};
 
 // Runs the bench body, reporting an error on stderr; returns the exit code.
 int runReportingErrors(const std::function<void()> &body);

@@ -12,7 +12,6 @@
 // Usage: qvn_bench_login [--server <qvnserver program>]
 
 #include "common/BenchCommon.h"
-#include "common/BenchServer.h"
 
 #include "platform/db/CompanyDatabase.h"
 #include "platform/db/Database.h"
@@ -88,7 +87,7 @@ int main(int argc, char *argv[])
         company.companyName = QStringLiteral("Bench");
         company.adminPassword = kAdmin.password;
         db::createCompanyDatabase(folder.path(), company);
-        BenchServer server(program, folder.path());
+        ServerProcess server(program, folder.path());
 
         const double login = medianOf([&] {
             auto engine = remote::RemoteEngine::forServer(server.endpoint());

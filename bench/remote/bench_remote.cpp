@@ -2,7 +2,8 @@
 // engine in process, side by side in one run, through the client classes (Database, Table),
 // on two copies of the same company tables:
 //   1. posting a document: 1 header, 99 lines and 99 stock updates in one transaction
-//   2. opening a 100,000-row table on an index and reading its first 30 rows
+//   2. opening a 100,000-row table on an index and reading its first 30 rows, on a session that
+//      is open already on both sides and on a new one on both sides
 //   3. 1,000 nearest-key seeks on that table
 //   4. a scan of its 100,000 rows in index order
 // Each figure is the median of several runs; the ratio is remote / in process (targets:
@@ -13,7 +14,6 @@
 //   folder that already holds them from an earlier run is used as it is.
 
 #include "common/BenchCommon.h"
-#include "common/BenchServer.h"
 
 #include "platform/db/LocalEngine.h"
 #include "platform/remote/RemoteEngine.h"
@@ -44,25 +44,17 @@ struct Result {
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QString program = QStringLiteral(QVN_SERVER_PROGRAM);
-    if (args.size() >= 2 && args.first() == QLatin1String("--server")) {
-        program = args[1];
-        args = args.mid(2);
-    }
-    std::unique_ptr<QTemporaryDir> temp;
-    const QString base = benchFolder(args, temp);
+    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const QString &program = args.program;
+    const QString &base = args.folder;
     const QString localFolder = base + QStringLiteral("/local");
     const QString remoteFolder = base + QStringLiteral("/remote");
     return runReportingErrors([&] {
         makeTwoCopies(base, localFolder, remoteFolder);
-        BenchServer server(program, remoteFolder);
+        ServerProcess server(program, remoteFolder);
         LocalEngine local(localFolder);
         std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
-        if (remote->logIn(
-                {QString::fromLatin1(kBenchLogin), QString::fromLatin1(kBenchPassword), QStringLiteral("0"), {}}) !=
-            qvn::db::LoginRefusal::None)
-            throw std::runtime_error("the bench's login was refused");
+        logInForBench(*remote);
         const QStringList keys = seekKeys();
         std::vector<Result> results;
 
@@ -75,12 +67,22 @@ int main(int argc, char *argv[])
             results.push_back({"post a document (1 header, 99 lines, 99 stock updates)", r, l, 3.0});
         }
 
-        // 2. Open the 100,000-row table on an index and read its first 30 rows.
+        // 2. Open the 100,000-row table on an index and read its first 30 rows, like with like:
+        // on a session open already on both sides, and on a new one on both sides (a connection
+        // of its own to the server, a connection of its own to the table files in process).
         {
+            Database remoteDb(remote.get());
+            Database localDb(&local);
+            remoteDb.open();
+            localDb.open();
             const auto [r, l] = measure(
+                kOpenRuns, [&](int) { return openAndReadFirstRows(remoteDb); },
+                [&](int) { return openAndReadFirstRows(localDb); });
+            results.push_back({"open a 100,000-row table, read 30 rows (open session)", r, l, 3.0});
+            const auto [rn, ln] = measure(
                 kOpenRuns, [&](int) { return openAndReadFirstRows(*remote); },
                 [&](int) { return openAndReadFirstRows(local); });
-            results.push_back({"open a 100,000-row table on an index, read 30 rows", r, l, 3.0});
+            results.push_back({"open a 100,000-row table, read 30 rows (new session)", rn, ln, 3.0});
         }
 
         // 3 and 4 on an open table.

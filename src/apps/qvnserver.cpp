@@ -9,7 +9,6 @@
 #include "platform/server/DatabaseServer.h"
 #include "platform/server/ServerCommandLine.h"
 #include "platform/server/ShutdownSignals.h"
-#include "platform/server/TableFileLocks.h"
 
 #include <QCoreApplication>
 

@@ -3,8 +3,14 @@
 #include "support/ServerProcess.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
 #include "platform/db/Schema.h"
+#include "platform/db/TableFile.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
 
 namespace qvn::test {
 
@@ -13,6 +19,47 @@ namespace {
 bool isUsers(const QString &table)
 {
     return table.compare(QLatin1String("pwords"), Qt::CaseInsensitive) == 0;
+}
+
+// A table file's rows as they are on disk, read without an engine: the engine holds the files of its folder
+// for itself, and a running server holds them for its own engine.
+QList<db::Row> rowsOnDisk(const QString &dataFolder, const QString &table)
+{
+    const QString path = db::findTableFile(dataFolder, table);
+    sqlite3 *handle = nullptr;
+    if (path.isEmpty() ||
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(handle);
+        qFatal("cannot read the table file of %s in %s", qPrintable(table), qPrintable(dataFolder));
+    }
+    db::detail::registerCollation(handle);
+    auto text = [](sqlite3_stmt *st, int column) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
+                                 sqlite3_column_bytes(st, column));
+    };
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT value FROM qvn_meta WHERE key = 'definition'", -1, &st, nullptr);
+    if (sqlite3_step(st) != SQLITE_ROW)
+        qFatal("%s has no definition", qPrintable(path));
+    const db::TableDef def = db::detail::definitionFromJson(text(st, 0).toUtf8(), path);
+    sqlite3_finalize(st);
+    QStringList columns;
+    for (const db::FieldDef &f : def.fields)
+        columns << db::detail::quoteIdentifier(f.name);
+    const QByteArray sql = QStringLiteral("SELECT qvn_id, %1 FROM %2 ORDER BY qvn_id")
+                               .arg(columns.join(QLatin1String(", ")), db::detail::quoteIdentifier(def.name))
+                               .toUtf8();
+    QList<db::Row> rows;
+    sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        QStringList values;
+        for (int i = 0; i < def.fields.size(); ++i)
+            values << text(st, i + 1);
+        rows.append(db::Row(sqlite3_column_int64(st, 0), values));
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(handle);
+    return rows;
 }
 
 bool gotoAdmin(db::Table &t)
@@ -50,8 +97,7 @@ QList<db::Row> rowsOf(db::SessionBackend &session, const QString &table)
 
 QList<db::Row> rowsOf(const QString &dataFolder, const QString &table)
 {
-    db::LocalEngine engine(dataFolder);
-    return rowsOf(*engine.createSession(), table);
+    return rowsOnDisk(dataFolder, table);
 }
 
 void editTable(const QString &dataFolder, const QString &table, const std::function<void(db::Table &)> &change)
@@ -80,19 +126,19 @@ void setFields(const QString &dataFolder, const QString &table, const QList<QPai
 
 QStringList readFields(const ServerProcess &server, const QString &table, const QStringList &fields)
 {
-    db::LocalEngine engine(server.dataFolder());
-    db::Database db(&engine);
-    db::Table t(&db, table);
-    t.open();
-    t.first();
-    if (isUsers(table) && !gotoAdmin(t))
-        return {};
-    QStringList values;
-    for (const QString &f : fields)
-        values << t.fieldByName(f).asString();
-    t.close();
-    db.close();
-    return values;
+    const db::TableDef *def = db::companyTable(table);
+    const QList<db::Row> rows = rowsOnDisk(server.dataFolder(), table);
+    for (const db::Row &row : rows) {
+        if (isUsers(table) && row.value(companyField("pwords", "plogin")).trimmed() != QLatin1String("ADMIN"))
+            continue;
+        QStringList values;
+        for (const QString &f : fields)
+            for (qsizetype i = 0; i < def->fields.size(); ++i)
+                if (def->fields[i].name.compare(f, Qt::CaseInsensitive) == 0)
+                    values << row.value(int(i));
+        return values;
+    }
+    return {};
 }
 
 } // namespace qvn::test

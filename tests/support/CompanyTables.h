@@ -20,7 +20,8 @@ int companyField(const char *table, const char *field);
 // The values with one field of a company table set.
 QStringList withField(QStringList values, const char *table, const char *field, const QString &value);
 
-// Every record of a table: through a session, or as stored in a data folder (read by an engine of its own).
+// Every record of a table: through a session, or as stored in a data folder (read from the file without an
+// engine, so also while a server holds the folder).
 QList<db::Row> rowsOf(db::SessionBackend &session, const QString &table);
 QList<db::Row> rowsOf(const QString &dataFolder, const QString &table);
 

@@ -49,6 +49,9 @@ void Database::close()
 void Database::startTransaction()
 {
     session().beginTransaction(m_timeoutMs);
+    // Rows read ahead before now may be older than what another session has committed since.
+    for (Table *t : std::as_const(m_tables))
+        t->forgetReadAhead();
 }
 
 void Database::commit()
@@ -103,11 +106,11 @@ void Database::transactionEnded()
         t->dropCachedRows();
 }
 
-void Database::tableWritten(const QString &table, Table *writer)
+void Database::tableWritten(const QString &table, Table *writer, const RecordChange &change)
 {
     for (Table *t : std::as_const(m_tables))
         if (t != writer && t->tableName().compare(table, Qt::CaseInsensitive) == 0)
-            t->dropCachedRows();
+            t->writtenElsewhere(change);
 }
 
 } // namespace qvn::db

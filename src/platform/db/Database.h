@@ -11,6 +11,7 @@
 namespace qvn::db {
 
 class Table;
+struct RecordChange;
 
 class Database : public QObject {
     Q_OBJECT
@@ -59,7 +60,7 @@ private:
     void unregisterTable(Table *table);
     void transactionEnded();
     // A handle wrote to a table: the other handles of it drop the rows they hold.
-    void tableWritten(const QString &table, Table *writer);
+    void tableWritten(const QString &table, Table *writer, const RecordChange &change);
 
     Engine *m_engine = nullptr;
     std::unique_ptr<SessionBackend> m_session;

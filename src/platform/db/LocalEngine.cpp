@@ -279,10 +279,26 @@ qint64 LocalSession::count(const QString &table, const FilterProgram &filter, in
     const QString sql = filtered
                             ? QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(t.from, filterSql(t, filter, 1))
                             : QStringLiteral("SELECT count(*) FROM %1").arg(t.from);
-    Run run(*this, &t, statement(t, sql));
-    if (filtered)
+    if (filtered) {
+        Run run(*this, &t, statement(t, sql));
         bindFilter(run, filter, 1);
-    return run.step() ? sqlite3_column_int64(run.statement(), 0) : 0;
+        return run.step() ? sqlite3_column_int64(run.statement(), 0) : 0;
+    }
+    // The whole table: from the folder's record counts, and this transaction's own change.
+    const auto own = m_countChanges.constFind(t.countKey);
+    const CountChange change = own == m_countChanges.constEnd() ? CountChange{} : *own;
+    if (change.absolute)
+        return change.value;
+    const FolderState::CountEntry known = m_shared->state->cachedCount(t.countKey);
+    if (known.count >= 0)
+        return known.count + change.value;
+    qint64 n = 0;
+    {
+        Run run(*this, &t, statement(t, sql));
+        n = run.step() ? sqlite3_column_int64(run.statement(), 0) : 0;
+    }
+    m_shared->state->keepCount(t.countKey, n - change.value, known.version);
+    return n;
 }
 
 std::optional<Row> LocalSession::readRecord(const QString &table, qint64 id, int timeoutMs)
@@ -298,11 +314,13 @@ std::optional<Row> LocalSession::readRecord(const QString &table, qint64 id, int
 Row LocalSession::insertRecord(const QString &table, const QStringList &values, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
+    WriteTurn turn(*this, t, WriteTurn::Count::Changes);
     const QStringList stored = storedValues(t, values);
     checkRequired(t, stored);
     Row row(0, stored);
     writeRow(t, t.insertSql, row, stored, false);
     row.id = sqlite3_last_insert_rowid(m_db);
+    turn.done(false, 1);
     return row;
 }
 
@@ -325,6 +343,7 @@ void LocalSession::writeRow(Tab &t, const QString &sql, const Row &row, const QS
 Row LocalSession::updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
+    WriteTurn turn(*this, t, WriteTurn::Count::Same);
     checkNotLockedByOther(t, id);
     const QStringList stored = storedValues(t, values);
     checkRequired(t, stored);
@@ -339,6 +358,7 @@ Row LocalSession::updateRecord(const QString &table, qint64 id, const QStringLis
 void LocalSession::deleteRecord(const QString &table, qint64 id, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
+    WriteTurn turn(*this, t, WriteTurn::Count::Changes);
     checkNotLockedByOther(t, id);
     {
         Run run(*this, &t, statement(t, QStringLiteral("DELETE FROM %1 WHERE qvn_id = ?1").arg(t.from)));
@@ -348,11 +368,13 @@ void LocalSession::deleteRecord(const QString &table, qint64 id, int timeoutMs)
     if (sqlite3_changes(m_db) == 0)
         throw DbError(DbError::Kind::NotFound,
                       QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name), t.def.name);
+    turn.done(false, -1);
 }
 
 void LocalSession::emptyTable(const QString &table, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);
+    WriteTurn turn(*this, t, WriteTurn::Count::Changes);
     {
         std::lock_guard guard(m_shared->locks->mutex);
         const auto it = m_shared->locks->owners.constFind(lockKey(t));
@@ -364,8 +386,11 @@ void LocalSession::emptyTable(const QString &table, int timeoutMs)
                         QStringLiteral("Table %1 cannot be emptied: another user is editing a record").arg(t.def.name),
                         t.def.name);
     }
-    Run run(*this, &t, statement(t, QStringLiteral("DELETE FROM %1").arg(t.from)));
-    run.step();
+    {
+        Run run(*this, &t, statement(t, QStringLiteral("DELETE FROM %1").arg(t.from)));
+        run.step();
+    }
+    turn.done(true, 0);
 }
 
 void LocalSession::lockRecord(const QString &table, qint64 id)
@@ -395,7 +420,7 @@ void LocalSession::beginTransaction(int timeoutMs)
 {
     if (m_inTransaction)
         throw DbError(DbError::Kind::State, QStringLiteral("A transaction is already active"));
-    setBusyTimeout(timeoutMs);
+    beginRequest(timeoutMs);
     exec(QStringLiteral("BEGIN"));
     m_inTransaction = true;
 }
@@ -404,8 +429,20 @@ void LocalSession::commitTransaction(int timeoutMs)
 {
     if (!m_inTransaction)
         throw DbError(DbError::Kind::State, QStringLiteral("No transaction is active"));
-    setBusyTimeout(timeoutMs);
+    beginRequest(timeoutMs);
+    // Readers work the counts out for themselves while the commit makes the changes visible.
+    FolderState &folder = *m_shared->state;
+    QList<qint64> before;
+    for (auto it = m_countChanges.cbegin(); it != m_countChanges.cend(); ++it)
+        before.append(folder.beginCountChange(it.key()));
     const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    qsizetype i = 0;
+    for (auto it = m_countChanges.cbegin(); it != m_countChanges.cend(); ++it, ++i) {
+        if (rc == SQLITE_OK)
+            folder.endCountChange(it.key(), before[i], it->absolute, it->value);
+        else
+            folder.endCountChange(it.key(), before[i], false, 0);
+    }
     if (rc != SQLITE_OK) {
         if (sqlite3_get_autocommit(m_db))
             endTransaction();
@@ -427,7 +464,7 @@ Row LocalSession::drawCounter(const QString &table, int timeoutMs)
 {
     const bool own = !m_inTransaction;
     if (own) {
-        setBusyTimeout(timeoutMs);
+        beginRequest(timeoutMs);
         exec(QStringLiteral("BEGIN"));
         m_inTransaction = true;
     }
@@ -466,43 +503,72 @@ Row LocalSession::drawCounter(const QString &table, int timeoutMs)
 
 } // namespace detail
 
-namespace {
+namespace detail {
 
-using detail::EngineShared;
-using detail::LockTable;
-
-std::shared_ptr<LockTable> lockTableFor(const QString &folder)
+FolderState::CountEntry FolderState::cachedCount(const QString &key)
 {
-    static std::mutex mutex;
-    static std::map<QString, std::weak_ptr<LockTable>> registry;
-    std::lock_guard guard(mutex);
-    std::shared_ptr<LockTable> table = registry[folder].lock();
-    if (!table) {
-        table = std::make_shared<LockTable>();
-        registry[folder] = table;
-    }
-    return table;
+    std::lock_guard guard(m_countMutex);
+    return m_counts.value(key);
 }
 
-} // namespace
+void FolderState::keepCount(const QString &key, qint64 count, quint64 version)
+{
+    std::lock_guard guard(m_countMutex);
+    CountEntry &e = m_counts[key];
+    if (e.version == version && e.count < 0)
+        e.count = count;
+}
 
-LocalEngine::LocalEngine(const QString &dataFolder) : m_shared(std::make_shared<EngineShared>())
+qint64 FolderState::beginCountChange(const QString &key)
+{
+    std::lock_guard guard(m_countMutex);
+    CountEntry &e = m_counts[key];
+    const qint64 old = e.count;
+    e.count = -1;
+    ++e.version;
+    return old;
+}
+
+void FolderState::endCountChange(const QString &key, qint64 old, bool absolute, qint64 value)
+{
+    std::lock_guard guard(m_countMutex);
+    CountEntry &e = m_counts[key];
+    ++e.version;
+    e.count = absolute ? value : (old >= 0 ? old + value : -1);
+}
+
+std::shared_ptr<FolderState> folderState(const QString &canonicalFolder)
+{
+    // Held while a new state is made, so a second engine starting on the folder meanwhile
+    // waits until the first has settled it.
+    static std::mutex mutex;
+    static std::map<QString, std::weak_ptr<FolderState>> registry;
+    std::lock_guard guard(mutex);
+    std::shared_ptr<FolderState> state = registry[canonicalFolder].lock();
+    if (state)
+        return state;
+    std::erase_if(registry, [](const auto &entry) { return entry.second.expired(); });
+    state = std::make_shared<FolderState>();
+    state->folder = canonicalFolder;
+    // The files first: nobody else may be in the middle of a commit while this one settles.
+    state->files.lockFolder(canonicalFolder);
+    settleFolder(canonicalFolder);
+    registry[canonicalFolder] = state;
+    return state;
+}
+
+} // namespace detail
+
+LocalEngine::LocalEngine(const QString &dataFolder) : m_shared(std::make_shared<detail::EngineShared>())
 {
     const QFileInfo info(dataFolder);
     if (!info.isDir())
         throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 does not exist").arg(dataFolder), {},
                       dataFolder);
     m_shared->folder = info.canonicalFilePath();
-    QDir dir(m_shared->folder);
-    // The commit journals of the work folder hold table pages: as private as the tables.
-    if (!dir.mkpath(QStringLiteral(".qvnsys")) ||
-        !QFile::setPermissions(dir.filePath(QStringLiteral(".qvnsys")),
-                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 cannot be written").arg(m_shared->folder),
-                      {}, m_shared->folder);
-    m_shared->commitPath = dir.filePath(QStringLiteral(".qvnsys/commit.db"));
-    m_shared->locks = lockTableFor(m_shared->folder);
-    detail::recoverInterruptedCommits(m_shared->folder);
+    m_shared->state = detail::folderState(m_shared->folder);
+    m_shared->locks = std::shared_ptr<detail::LockTable>(m_shared->state, &m_shared->state->records);
+    m_shared->commitPath = QDir(m_shared->folder).filePath(QStringLiteral(".qvnsys/commit.db"));
 }
 
 LocalEngine::~LocalEngine()

@@ -10,9 +10,15 @@
 // database: the ".qvnsys" folder must stay with the data folder.
 //
 // Inside a transaction a session takes the write lock of each table file when it first touches
-// the file (read or write), so a second session waits (up to the time-out) instead of the two
-// failing each other; outside a transaction each request is one short statement. Record locks
-// for editing are kept in memory, shared by every engine of the process on the same folder.
+// the file (read or write); outside a transaction each request is one short statement, and a
+// write takes the lock for that statement. A session that asks for a lock another one holds
+// waits in a first-come queue and is handed the lock when the holder lets go, up to the
+// time-out; one whose waiting would close a circle of sessions waiting for each other is told
+// at once instead (see FolderState in LocalEngineInternal.h).
+//
+// Every engine of the process on one data folder shares the record locks, the writer queue and
+// an exclusive flock on every table file (TableFileLocks.h), which keeps other processes, a
+// server among them, off the folder while any of them runs.
 //
 // Sessions may be used from different threads, each session by one thread at a time.
 //
@@ -37,9 +43,11 @@ struct EngineShared;
 
 class LocalEngine final : public Engine {
 public:
-    // Throws DbError Io when the folder does not exist or its ".qvnsys" folder cannot be made.
-    // Settles at once any commit that a process dying in the middle left half done (rolled
-    // back, or completed when it had passed its commit point).
+    // Throws DbError Io when the folder does not exist or its ".qvnsys" folder cannot be made,
+    // Locked when another process holds its table files. The first engine of the process on a
+    // folder settles at once any commit that a process dying in the middle left half done
+    // (rolled back, or completed when it had passed its commit point), and refuses (Io) a
+    // folder whose unfinished commit's record is not where the commit says.
     explicit LocalEngine(const QString &dataFolder);
     ~LocalEngine() override; // waits for running pack and re-index tasks
 

@@ -6,10 +6,12 @@
 //                          from a table's definition
 //   LocalEnginePack.cpp    work on whole table files outside any session: pack, re-index and the
 //                          settling of commits a dying process left half done
+//   LocalEngineQueue.cpp   the writer queue of the table files and the waits for SQLite's locks
 
 #include "platform/db/Backend.h"
 #include "platform/db/Collation.h"
 #include "platform/db/LocalEngine.h"
+#include "platform/db/TableFileLocks.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -20,7 +22,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -32,6 +38,118 @@ struct LockTable {
     // lower-case table name -> record id -> owning session
     QHash<QString, QHash<qint64, quint64>> owners;
 };
+
+using Clock = std::chrono::steady_clock;
+
+// What a session (or a pack task) waits for SQLite's own locks with.
+struct SqliteWait {
+    struct FolderState *state = nullptr;
+    int timeoutMs = 10000;
+    bool deadlineSet = false; // cleared at the start of each request
+    Clock::time_point deadline;
+    quint64 seenReleases = 0;
+    bool counted = false; // among the folder's waiters
+};
+
+// What every engine of the process on one data folder shares: the process's hold on the table
+// files, the record locks, and the writer queue. The first engine on the folder makes it
+// (holding the files and settling what a dead process left behind before any session starts);
+// the last one to go releases the files.
+//
+// The writer queue: a session writes a table file (and, inside a transaction, touches it at all)
+// only while it holds the file's write lock here. One who asks while another holds it waits,
+// first come first served, and the lock goes straight to the first waiter when the holder
+// lets go (at its commit or rollback), so SQLite itself never sees two writers of a file.
+// Waiting is refused at once, instead of begun, when it would close a circle of sessions each
+// waiting for the next (two transactions taking two tables in opposite order): the one that
+// would close it gets the error and rolls back, and the other goes on.
+//
+// What SQLite still refuses for a moment (a reader while a commit writes the file, a commit
+// while readers finish their statements) is waited for through SQLite's busy handler, which
+// sleeps until a session of the folder announces it let go of SQLite's locks (and tries again
+// after a while regardless, for a program outside the engine reading a file, which announces
+// nothing).
+struct FolderState {
+    QString folder;
+    std::mutex fileMutex;
+    TableFileLocks files;
+    LockTable records;
+
+    // Takes the table file into the process's hold when a table file came after the start.
+    void holdFile(const QString &path)
+    {
+        std::lock_guard guard(fileMutex);
+        files.lockFile(path);
+    }
+
+    // Takes the write lock of a table file (by its path; table names it in the errors). Throws
+    // DbError Timeout when wait.timeoutMs passes first, or at once when waiting would close a
+    // circle of sessions waiting for each other.
+    void takeWriteLock(quint64 session, const QString &path, const QString &table, SqliteWait &wait);
+    // Gives back write locks of a session; the first waiter of each gets it.
+    void giveBackWriteLocks(quint64 session, const QStringList &paths);
+    // Record counts of table files, kept up to date by the writers (every write of a held file
+    // goes through the engines of this process), so counting a large table needs no walk over
+    // it. The key names the file and its identity (a file replaced under the same name is
+    // another). A writer announces a change before it makes it visible and settles the new
+    // count after; a count worked out meanwhile is not kept.
+    struct CountEntry {
+        qint64 count = -1; // -1: not known
+        quint64 version = 0;
+    };
+    CountEntry cachedCount(const QString &key);
+    void keepCount(const QString &key, qint64 count, quint64 version);
+    // Returns the count known before (-1 when none).
+    qint64 beginCountChange(const QString &key);
+    // The change is visible now: absolute, the new count; else the old count plus delta (when
+    // the old one was known).
+    void endCountChange(const QString &key, qint64 old, bool absolute, qint64 value);
+
+    // Sessions waiting in the writer queue now.
+    int waitingWriters()
+    {
+        std::lock_guard guard(m_mutex);
+        return int(m_waitingFor.size());
+    }
+
+    // SQLite's busy handler (the argument is a SqliteWait).
+    static int sqliteBusy(void *wait, int count);
+    // The session no longer waits for SQLite (its statement went through or gave up).
+    void stopWaiting(SqliteWait &wait);
+    // A session let go of SQLite locks (a statement ended outside a transaction, a transaction
+    // ended): whoever waits for SQLite tries again.
+    void sqliteLocksReleased()
+    {
+        if (m_sqliteWaiters.load() > 0)
+            announceRelease();
+    }
+
+private:
+    struct Gate {
+        quint64 holder = 0;
+        std::deque<quint64> queue;
+    };
+    bool wouldCloseCircle(quint64 session, const Gate &gate) const;
+    void announceRelease();
+
+    std::mutex m_countMutex;
+    QHash<QString, CountEntry> m_counts;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<QString, Gate> m_gates; // by file path; nodes stay put while waiters hold them
+    QHash<quint64, QString> m_waitingFor;
+    quint64 m_releases = 0;
+    std::atomic<int> m_sqliteWaiters{0};
+};
+
+// A session id (also for the pack tasks' turns in the writer queue), unique in the process.
+quint64 newSessionId();
+
+// The state of a data folder for an engine starting on it: the one engines of the process
+// already share, else a new one. Throws DbError: Locked when another process holds a table
+// file, Io when the folder cannot be settled (see settleFolder).
+std::shared_ptr<FolderState> folderState(const QString &canonicalFolder);
 
 // The SQL pieces of one table, derived from its definition.
 struct IndexSql {
@@ -58,7 +176,8 @@ struct TableTemplate {
 struct EngineShared {
     QString folder;
     QString commitPath;
-    std::shared_ptr<LockTable> locks;
+    std::shared_ptr<FolderState> state;
+    std::shared_ptr<LockTable> locks; // the folder's record locks
 
     std::mutex mutex;
     int sessions = 0;
@@ -81,9 +200,14 @@ inline QString fileNameOf(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-// A process that died inside a commit leaves journals behind. Reading each such table once
-// makes SQLite roll it back (or finish it) now, before anything else (a backup) sees the files.
-void recoverInterruptedCommits(const QString &folder);
+// Makes a folder that no engine of the process holds ready for sessions: its ".qvnsys" folder,
+// the commits a process dying in the middle left unfinished settled (rolled back, or completed
+// when they had passed their commit point) before anything else (a backup) sees the files, and
+// the commit records nothing refers to any more removed. Refuses (DbError Io, the folder left
+// as it is) a folder whose unfinished commit names a commit record that is not where it says:
+// the folder was moved or its ".qvnsys" folder removed, and settling it without the record
+// would keep half a commit.
+void settleFolder(const QString &folder);
 
 class LocalSession final : public SessionBackend {
 public:
@@ -113,6 +237,7 @@ private:
         QString alias;
         QString path;
         QString fileName;
+        QString countKey; // the file's entry in the folder's record counts
         TableDef def;
         QString from;    // "alias"."Table"
         QString columns; // qvn_id, "Field1", ...
@@ -133,6 +258,7 @@ private:
         {
             sqlite3_reset(m_st);
             sqlite3_clear_bindings(m_st);
+            m_s.statementDone();
         }
         void bind(int i, const QString &v)
         {
@@ -196,7 +322,61 @@ private:
 
     [[noreturn]] void fail(int rc, const Tab *t, const QString &doing = {});
     void exec(const QString &sql, const Tab *t = nullptr);
-    void setBusyTimeout(int ms);
+    // Every request starts with its table time-out: how long it may wait for others.
+    void beginRequest(int timeoutMs);
+    // A statement has ended: SQLite's locks it held outside a transaction are free again.
+    void statementDone()
+    {
+        m_shared->state->stopWaiting(m_wait);
+        if (sqlite3_get_autocommit(m_db))
+            m_shared->state->sqliteLocksReleased();
+    }
+    // Inside a transaction: the table file's write lock, in the writer queue, and SQLite's.
+    void reserve(Tab &t);
+    // A change to a table file's record count.
+    struct CountChange {
+        bool absolute = false; // emptied: value is the count itself
+        qint64 value = 0;      // else: records added less records deleted
+    };
+    // Outside a transaction a write is a transaction of its own: it waits for its turn too, and
+    // settles the record count itself; inside one the commit settles it.
+    class WriteTurn {
+    public:
+        enum class Count { Same, Changes };
+        WriteTurn(LocalSession &s, const Tab &t, Count count)
+            : m_s(s), m_t(t), m_own(sqlite3_get_autocommit(s.m_db)), m_counts(count == Count::Changes)
+        {
+            if (!m_own)
+                return;
+            m_s.m_shared->state->takeWriteLock(m_s.m_id, t.path, t.def.name, m_s.m_wait);
+            if (m_counts)
+                m_old = m_s.m_shared->state->beginCountChange(t.countKey);
+        }
+        ~WriteTurn()
+        {
+            if (!m_own)
+                return;
+            if (m_counts)
+                m_s.m_shared->state->endCountChange(m_t.countKey, m_old, m_change.absolute, m_change.value);
+            m_s.m_shared->state->giveBackWriteLocks(m_s.m_id, {m_t.path});
+        }
+        // The write went through: it added (or took away) records, or left value records.
+        void done(bool absolute, qint64 value)
+        {
+            if (m_own)
+                m_change = {absolute, value};
+            else
+                m_s.countChanged(m_t, absolute, value);
+        }
+
+    private:
+        LocalSession &m_s;
+        const Tab &m_t;
+        bool m_own;
+        bool m_counts;
+        qint64 m_old = -1;
+        CountChange m_change;
+    };
     Tab &use(const QString &table, int timeoutMs);
     Tab *attach(const QString &table);
     void detach(Tab *t);
@@ -235,7 +415,11 @@ private:
     quint64 m_id;
     sqlite3 *m_db = nullptr;
     int m_attachLimit = 10;
-    int m_busyMs = -1;
+    int m_busyMs = 10000;
+    SqliteWait m_wait;
+    QStringList m_writeLocks;                   // table files whose write lock the open transaction holds
+    QHash<QString, CountChange> m_countChanges; // the open transaction's, by count key
+    void countChanged(const Tab &t, bool absolute, qint64 value);
     quint64 m_clock = 0;
     quint64 m_aliasSeq = 0;
     bool m_inTransaction = false;

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <QtEndian>
 
 #include <algorithm>
 #include <system_error>
@@ -24,11 +26,20 @@ void runTask(const std::shared_ptr<EngineShared> &shared, int id, QString path, 
     status.finished = true;
     sqlite3 *db = nullptr;
     const QString file = fileNameOf(path);
+    // The task rewrites the whole file: it takes its turn in the writer queue like a session.
+    detail::FolderState &folder = *shared->state;
+    const quint64 turn = detail::newSessionId();
+    detail::SqliteWait wait;
+    wait.state = &folder;
+    bool queued = false;
     try {
+        folder.takeWriteLock(turn, path, file, wait);
+        queued = true;
+        wait.deadlineSet = false;
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw DbError(DbError::Kind::Io, QStringLiteral("The table file %1 cannot be opened").arg(file));
         detail::registerCollation(db);
-        sqlite3_busy_timeout(db, 10000);
+        sqlite3_busy_handler(db, &detail::FolderState::sqliteBusy, &wait);
         auto run = [&](const QString &sql) {
             char *err = nullptr;
             if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
@@ -61,6 +72,9 @@ void runTask(const std::shared_ptr<EngineShared> &shared, int id, QString path, 
         status.error = e.message();
     }
     sqlite3_close_v2(db);
+    folder.stopWaiting(wait);
+    if (queued)
+        folder.giveBackWriteLocks(turn, {path});
     std::lock_guard guard(shared->mutex);
     shared->tasks[id] = status;
     shared->runningTasks.remove(file.toLower());
@@ -89,24 +103,99 @@ void forgetOldTasks(EngineShared &shared)
 
 namespace detail {
 
-void recoverInterruptedCommits(const QString &folder)
+namespace {
+
+// The name of the commit record (SQLite's super-journal) a hot rollback journal refers to; empty
+// when the journal is not hot or takes part in no commit of several files. SQLite keeps the name
+// at the journal's end: the name, its length and checksum (big-endian), then the journal magic.
+QString superJournalOf(const QString &journal)
+{
+    static const uchar magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = f.size();
+    // A journal whose header SQLite has cleared (or never finished) is not played back.
+    if (size < 8 + 16 || f.read(8) != QByteArray(reinterpret_cast<const char *>(magic), 8))
+        return {};
+    f.seek(size - 16);
+    const QByteArray tail = f.read(16);
+    if (tail.size() != 16 || tail.mid(8) != QByteArray(reinterpret_cast<const char *>(magic), 8))
+        return {};
+    const quint32 length = qFromBigEndian<quint32>(tail.constData());
+    quint32 checksum = qFromBigEndian<quint32>(tail.constData() + 4);
+    if (length == 0 || qint64(length) > size - 24)
+        return {};
+    f.seek(size - 16 - length);
+    const QByteArray name = f.read(length);
+    if (name.size() != qsizetype(length))
+        return {};
+    for (const char c : name)
+        checksum -= quint32(qint32(c)); // as SQLite sums it: char by char, signed
+    return checksum == 0 ? QFile::decodeName(name) : QString();
+}
+
+QStringList journalsIn(const QDir &dir)
+{
+    QStringList out;
+    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden))
+        if (n.endsWith(QLatin1String(".FF2-journal"), Qt::CaseInsensitive))
+            out.append(dir.filePath(n));
+    return out;
+}
+
+} // namespace
+
+void settleFolder(const QString &folder)
 {
     const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &n : names) {
-        if (!n.endsWith(QLatin1String(".FF2-journal"), Qt::CaseInsensitive))
+    const QString system = dir.filePath(QStringLiteral(".qvnsys"));
+    const bool systemThere = QFileInfo(system).isDir();
+    for (const QString &journal : journalsIn(dir)) {
+        const QString record = superJournalOf(journal);
+        if (record.isEmpty() || QFileInfo::exists(record))
             continue;
-        const QString table = dir.filePath(n.left(n.size() - int(qstrlen("-journal"))));
+        // Gone from our own ".qvnsys": SQLite removes it at the commit point, so the commit was
+        // done. Named in another folder, or ours is gone altogether: nobody can tell.
+        const bool passedCommitPoint = systemThere && QFileInfo(record).absolutePath() == system;
+        if (!passedCommitPoint)
+            throw DbError(DbError::Kind::Io,
+                          QStringLiteral("The data folder %1 holds a commit of several tables that was cut off, and "
+                                         "its commit record is not at %2, where the table file %3 says it is (was the "
+                                         "folder moved, or its .qvnsys folder removed, after the program or the server "
+                                         "stopped?). The folder is not opened: put it back where it was, or the "
+                                         "record back in place, and start again.")
+                              .arg(folder, record, fileNameOf(journal.chopped(int(qstrlen("-journal"))))),
+                          {}, record);
+    }
+    // The commit journals of the work folder hold table pages: as private as the tables.
+    if (!QDir(folder).mkpath(QStringLiteral(".qvnsys")) ||
+        !QFile::setPermissions(system, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 cannot be written").arg(folder), {},
+                      folder);
+
+    // Reading each table with a journal once makes SQLite settle it now.
+    for (const QString &journal : journalsIn(dir)) {
+        const QString table = journal.chopped(int(qstrlen("-journal")));
         if (!QFileInfo(table).isFile())
             continue;
         sqlite3 *db = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(table).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
             detail::registerCollation(db);
-            sqlite3_busy_timeout(db, 10000);
             sqlite3_exec(db, "SELECT count(*) FROM qvn_meta", nullptr, nullptr, nullptr);
         }
         sqlite3_close_v2(db);
     }
+
+    // Records of commits that were cut off before any journal named them, or whose journals are
+    // settled, would otherwise stay for good.
+    QSet<QString> named;
+    for (const QString &journal : journalsIn(dir))
+        named.insert(superJournalOf(journal));
+    const QDir records(system);
+    for (const QString &n : records.entryList({QStringLiteral("commit.db-mj*")}, QDir::Files | QDir::Hidden))
+        if (!named.contains(records.filePath(n)))
+            QFile::remove(records.filePath(n));
 }
 
 } // namespace detail

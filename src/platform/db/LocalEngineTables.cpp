@@ -6,13 +6,11 @@
 #include <QFile>
 #include <QUrl>
 
-#include <atomic>
+#include <sys/stat.h>
 
 namespace qvn::db::detail {
 
 namespace {
-
-std::atomic<quint64> g_nextSessionId{1};
 
 QString sqliteMessage(sqlite3 *db)
 {
@@ -21,9 +19,9 @@ QString sqliteMessage(sqlite3 *db)
 
 } // namespace
 
-LocalSession::LocalSession(std::shared_ptr<EngineShared> shared)
-    : m_shared(std::move(shared)), m_id(g_nextSessionId.fetch_add(1))
+LocalSession::LocalSession(std::shared_ptr<EngineShared> shared) : m_shared(std::move(shared)), m_id(newSessionId())
 {
+    m_wait.state = m_shared->state.get();
     const QByteArray path = QFile::encodeName(m_shared->commitPath);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
                       SQLITE_OPEN_EXRESCODE;
@@ -34,6 +32,7 @@ LocalSession::LocalSession(std::shared_ptr<EngineShared> shared)
         throw DbError(DbError::Kind::Io, QStringLiteral("A session cannot be opened on the data folder: %1").arg(msg));
     }
     detail::registerCollation(m_db);
+    sqlite3_busy_handler(m_db, &FolderState::sqliteBusy, &m_wait);
     m_attachLimit = sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1);
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
     std::lock_guard guard(m_shared->mutex);
@@ -52,6 +51,8 @@ LocalSession::~LocalSession()
         }
         m_tabs.clear();
         sqlite3_close_v2(m_db);
+        m_shared->state->giveBackWriteLocks(m_id, m_writeLocks);
+        m_shared->state->stopWaiting(m_wait);
     }
     {
         // A session's record locks end with it, whatever state it ended in.
@@ -68,6 +69,15 @@ LocalSession::~LocalSession()
     }
     std::lock_guard guard(m_shared->mutex);
     --m_shared->sessions;
+}
+
+void LocalSession::countChanged(const Tab &t, bool absolute, qint64 value)
+{
+    CountChange &c = m_countChanges[t.countKey];
+    if (absolute)
+        c = {true, value};
+    else
+        c.value += value;
 }
 
 void LocalSession::fail(int rc, const Tab *t, const QString &doing)
@@ -119,23 +129,32 @@ void LocalSession::fail(int rc, const Tab *t, const QString &doing)
 void LocalSession::exec(const QString &sql, const Tab *t)
 {
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    statementDone();
     if (rc != SQLITE_OK)
         fail(rc, t);
 }
 
-void LocalSession::setBusyTimeout(int ms)
+void LocalSession::beginRequest(int timeoutMs)
 {
-    if (ms < 0)
-        ms = 10000;
-    if (ms != m_busyMs) {
-        sqlite3_busy_timeout(m_db, ms);
-        m_busyMs = ms;
-    }
+    m_busyMs = timeoutMs < 0 ? 10000 : timeoutMs;
+    m_wait.timeoutMs = m_busyMs;
+    m_wait.deadlineSet = false;
+}
+
+void LocalSession::reserve(Tab &t)
+{
+    m_shared->state->takeWriteLock(m_id, t.path, t.def.name, m_wait);
+    if (!m_writeLocks.contains(t.path))
+        m_writeLocks.append(t.path);
+    // SQLite's write lock at once, so the session never reads the file without it.
+    Run run(*this, &t, statement(t, QStringLiteral("DELETE FROM %1.qvn_meta WHERE 0").arg(quoteIdentifier(t.alias))));
+    run.step();
+    t.reserved = true;
 }
 
 LocalSession::Tab &LocalSession::use(const QString &table, int timeoutMs)
 {
-    setBusyTimeout(timeoutMs);
+    beginRequest(timeoutMs);
     Tab *t = nullptr;
     if (m_lastTab && table == m_lastName) {
         t = m_lastTab; // the common case: the same table as the request before
@@ -147,16 +166,11 @@ LocalSession::Tab &LocalSession::use(const QString &table, int timeoutMs)
         m_lastName = table;
     }
     t->lastUse = ++m_clock;
-    if (!t->reserved && !sqlite3_get_autocommit(m_db)) {
-        // Inside a transaction the first touch of a file takes its write lock, so a session that
-        // read a table and then writes it never meets another that did the same (SQLite would
-        // fail one of them at once instead of letting it wait).
-        sqlite3_stmt *st = statement(*t,
-                                     QStringLiteral("DELETE FROM %1.qvn_meta WHERE 0").arg(quoteIdentifier(t->alias)));
-        Run run(*this, t, st);
-        run.step();
-        t->reserved = true;
-    }
+    // Inside a transaction the first touch of a file takes its write lock, so a session that
+    // read a table and then writes it never meets another that did the same (SQLite would fail
+    // one of them at once instead of letting it wait).
+    if (!t->reserved && !sqlite3_get_autocommit(m_db))
+        reserve(*t);
     return *t;
 }
 
@@ -198,12 +212,17 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
     if (path.isEmpty())
         throw DbError(DbError::Kind::NotFound, QStringLiteral("The table file %1 does not exist").arg(wantedFile),
                       table, wantedFile);
+    // A table file that came after the engine started is held from its first use on.
+    m_shared->state->holdFile(path);
     makeRoom();
 
     auto tab = std::make_unique<Tab>();
     tab->alias = QStringLiteral("f%1").arg(++m_aliasSeq);
     tab->path = path;
     tab->fileName = fileNameOf(path);
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    tab->countKey = path + QLatin1Char('#') + QString::number(st.st_ino);
     tab->def.name = table;
 
     // mode=rw: a file that vanished is reported, never created empty.
@@ -219,6 +238,7 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
         sqlite3_bind_text(st, 1, u.constData(), int(u.size()), SQLITE_STATIC);
         const int rc = sqlite3_step(st);
         sqlite3_finalize(st);
+        statementDone();
         if (rc != SQLITE_DONE)
             throw DbError(
                 DbError::Kind::Io,
@@ -249,6 +269,7 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
                 out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
             const QString msg = sqliteMessage(m_db);
             sqlite3_finalize(st);
+            statementDone();
             if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
                 if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
                     fail(rc, t);
@@ -258,6 +279,9 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
         };
         if (!sqlite3_get_autocommit(m_db)) {
             // Inside a transaction: the write lock first (see use()), before any read of the file.
+            m_shared->state->takeWriteLock(m_id, t->path, table, m_wait);
+            if (!m_writeLocks.contains(t->path))
+                m_writeLocks.append(t->path);
             sqlite3_stmt *st = nullptr;
             if (sqlite3_prepare_v2(m_db, QStringLiteral("DELETE FROM %1.qvn_meta WHERE 0").arg(a).toUtf8().constData(),
                                    -1, &st, nullptr) != SQLITE_OK) {
@@ -270,6 +294,7 @@ LocalSession::Tab *LocalSession::attach(const QString &table)
             }
             const int rc = sqlite3_step(st);
             sqlite3_finalize(st);
+            statementDone();
             if (rc != SQLITE_DONE)
                 fail(rc, t);
             t->reserved = true;
@@ -391,6 +416,10 @@ void LocalSession::endTransaction()
     m_inTransaction = false;
     for (Tab *t : std::as_const(m_tabs))
         t->reserved = false;
+    m_shared->state->stopWaiting(m_wait);
+    m_shared->state->giveBackWriteLocks(m_id, m_writeLocks);
+    m_writeLocks.clear();
+    m_countChanges.clear();
     if (sqlite3_get_autocommit(m_db)) {
         for (const QString &alias : std::as_const(m_pendingDetach))
             sqlite3_exec(m_db, QStringLiteral("DETACH %1").arg(quoteIdentifier(alias)).toUtf8().constData(), nullptr,

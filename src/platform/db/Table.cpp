@@ -499,10 +499,18 @@ void Table::dropCachedRows()
     emit dataChanged();
 }
 
-void Table::written()
+void Table::written(const RecordChange &change)
 {
     if (m_database)
-        m_database->tableWritten(m_tableName, this);
+        m_database->tableWritten(m_tableName, this, change);
+    emit recordChanged(change);
+}
+
+void Table::writtenElsewhere(const RecordChange &change)
+{
+    if (m_open && (change.before || change.after))
+        emit recordChanged(change);
+    dropCachedRows();
 }
 
 // --- fields ----------------------------------------------------------------------------------
@@ -728,19 +736,21 @@ void Table::post()
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     SessionBackend &s = session();
-    Row row;
+    RecordChange change;
     if (m_state == State::Insert) {
-        row = s.insertRecord(m_tableName, m_buffer, timeout());
+        change.after = s.insertRecord(m_tableName, m_buffer, timeout());
     } else {
-        row = s.updateRecord(m_tableName, m_editId, m_buffer, timeout());
+        change.after = s.updateRecord(m_tableName, m_editId, m_buffer, timeout());
         s.unlockRecord(m_tableName, m_editId);
         m_editId = 0;
+        if (const Row *was = current())
+            change.before = *was; // as edit() read it
     }
     m_state = State::Browse;
     m_buffer.clear();
     m_modified = false;
-    placeOn(row);
-    written();
+    placeOn(*change.after);
+    written(change);
     emit dataChanged();
     emit currentChanged();
 }
@@ -803,7 +813,7 @@ void Table::deleteRecord()
     }
     m_batch = kFirstBatch;
     m_lastDirection = 0;
-    written();
+    written({gone, std::nullopt});
     emit dataChanged();
     emit currentChanged();
 }
@@ -815,7 +825,8 @@ void Table::emptyTable()
         cancel();
     session().emptyTable(m_tableName, timeout());
     clearCursor();
-    written();
+    if (m_database)
+        m_database->tableWritten(m_tableName, this, {});
     emit dataChanged();
     emit currentChanged();
 }
@@ -825,7 +836,7 @@ QString Table::drawCounter()
     checkBrowseMode();
     const Row row = session().drawCounter(m_tableName, timeout());
     placeOn(row);
-    written();
+    written({std::nullopt, row});
     emit dataChanged();
     emit currentChanged();
     return row.value(0);

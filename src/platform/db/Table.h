@@ -4,10 +4,10 @@
 // The cursor is a position (the current record's key in the selected index and its id), never
 // an open statement, so an open window never holds a read lock on a table. Rows are read in
 // batches and served from a small cache; the cache is dropped on every write of this session,
-// on every repositioning and at the end of a transaction, and rows read longer ago than a
-// moment are read again before the cursor moves onto them, so a record another session changed
-// or deleted since is shown as it is now. Editing re-reads the record, so an edit always starts
-// from what is stored now.
+// on every repositioning and at the start and end of a transaction, and rows read longer ago
+// than a moment are read again before the cursor moves onto them, so a record another session
+// changed or deleted since is shown as it is now, and a transaction starts from what is stored.
+// Editing re-reads the record, so an edit always starts from what is stored now.
 //
 // Moves follow the selected index: keys compare without regard to case (see Collation.h),
 // records with equal keys come in insertion order, index 0 is the insertion order itself.
@@ -56,6 +56,14 @@ private:
     Field(Table *table, int position) : m_table(table), m_position(position) {}
     Table *m_table = nullptr;
     int m_position = -1;
+};
+
+// What a write of this session did to one record of a table: the record as it was (none for an
+// append) and as it is now (none for a delete). Views that keep rows (a grid) apply it instead of
+// reading everything again.
+struct RecordChange {
+    std::optional<Row> before;
+    std::optional<Row> after;
 };
 
 // A record to come back to: valid while the record exists, whatever index is selected.
@@ -185,6 +193,9 @@ public:
     FetchRequest fetchRequest(FetchMode mode, int limit) const;
 
 signals:
+    // One record was written by this session (through this handle or another of the table in
+    // the same database); dataChanged follows.
+    void recordChanged(const qvn::db::RecordChange &change);
     // The set or the order of the records may have changed (open, close, a write, a filter or
     // index change, a transaction end).
     void dataChanged();
@@ -211,7 +222,13 @@ private:
     void placeOn(const Row &row);
     void clearCursor();
     void dropCachedRows();
-    void written();                           // tells the other handles of this table in the session
+    // The rows read ahead are not served again; the position and the signals stay as they are.
+    void forgetReadAhead() { m_rowsRead.invalidate(); }
+    // Tells the views and the other handles of this table in the session.
+    void written(const RecordChange &change);
+    // Another handle of the session wrote the table (one record, or more when the change
+    // names none).
+    void writtenElsewhere(const RecordChange &change); // tells the other handles of this table in the session
     int keyPosition(int fieldPosition) const; // -1 when not a key field of the selected index
     FilterProgram activeProgram() const { return m_filtered ? m_program : FilterProgram{}; }
 

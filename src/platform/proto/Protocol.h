@@ -23,9 +23,12 @@
 //      several frames: Status::Partial frames carry rows and a final Status::Ok frame carries
 //      the rest.
 //
-// Pipelining: inside a transaction the client sends writes whose result it can work out
-// itself (insert, update, delete, empty, lock, unlock) with the pipelined flag and does not
-// wait for their replies; it reads them before the reply of its next ordinary request. When a
+// Pipelining: the client sends Begin, and inside a transaction the writes whose result it can
+// work out itself (insert, update, delete, empty, lock, unlock), with the pipelined flag and
+// does not wait for their replies; it reads them before the reply of its next ordinary request.
+// A pipelined Begin that fails leaves the session as a transaction that failed (see below), so
+// the writes sent behind it are refused and nothing is committed until the client rolls back.
+// When a
 // pipelined request fails inside a transaction, the server remembers it and refuses to commit
 // that transaction, so a write that failed unseen can never be committed; the client reports
 // the first such error from its next ordinary request. When the failure ended the server's

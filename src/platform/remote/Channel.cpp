@@ -26,6 +26,8 @@ namespace {
 
 // Beyond this many unanswered pipelined requests the sender waits for their replies first.
 constexpr int MaxPipelined = 2000;
+// Pipelined requests wait to leave together until they make up this much.
+constexpr qsizetype MaxUnsentRequests = 64 * 1024;
 // Beyond this much unsent data the sender waits for the link to take it.
 constexpr qint64 MaxUnsentBytes = 1024 * 1024;
 
@@ -234,6 +236,7 @@ void Channel::close()
         m_brokenReason = QStringLiteral("the connection was closed");
     }
     m_pending.clear();
+    m_unsent.clear();
     m_inTransaction = false;
 }
 
@@ -263,6 +266,7 @@ void Channel::breakOff(const QString &reason)
         m_local->abort();
     }
     m_pending.clear();
+    m_unsent.clear();
     m_inTransaction = false;
 }
 
@@ -396,7 +400,12 @@ bool Channel::handleFrame(const char *payload, quint32 size, quint32 awaited, co
         }
         if (status != Status::Ok && status != Status::Error && status != Status::Partial)
             throw ProtocolError("a reply of an unknown kind");
-        m_inTransaction = (h.flags & proto::FlagInTransaction) != 0;
+        // Only the reply to the latest request tells the state; an earlier one is overtaken by
+        // what was sent after it (a pipelined Begin).
+        auto takeState = [&] {
+            if (m_pending.empty())
+                m_inTransaction = (h.flags & proto::FlagInTransaction) != 0;
+        };
         if (h.id == 0 && status == Status::Error) {
             // The server refuses the connection as a whole (a peer it does not serve, a request
             // it could not read) and closes it.
@@ -413,6 +422,7 @@ bool Channel::handleFrame(const char *payload, quint32 size, quint32 awaited, co
             if (status == Status::Error) {
                 awaitedError = proto::readError(r);
                 m_pending.pop_front();
+                takeState();
                 return true;
             }
             if (reader && *reader)
@@ -422,11 +432,13 @@ bool Channel::handleFrame(const char *payload, quint32 size, quint32 awaited, co
             if (status == Status::Partial)
                 return false;
             m_pending.pop_front();
+            takeState();
             return true;
         }
         if (status == Status::Partial)
             throw ProtocolError("a pipelined reply in parts");
         m_pending.pop_front();
+        takeState();
         if (status == Status::Error) {
             DbError e = proto::readError(r);
             if (p.placeholder != 0)
@@ -481,9 +493,9 @@ void Channel::call(Op op, const BodyWriter &body, int timeoutMs, const ReplyRead
     checkOpen();
     BusyGuard busy(m_busy);
     const quint32 id = nextId();
-    const QByteArray bytes = frame(id, op, 0, body);
+    m_unsent.append(frame(id, op, 0, body));
     m_pending.push_back(Pending{id, op, false, PipelineMode::Checked, 0});
-    send(bytes, timeoutMs);
+    sendUnsent(timeoutMs);
     std::optional<DbError> error;
     const int wait = replyWait(timeoutMs);
     for (;;) {
@@ -510,9 +522,30 @@ void Channel::post(Op op, const BodyWriter &body, PipelineMode mode, int timeout
     checkOpen();
     BusyGuard busy(m_busy);
     const quint32 id = nextId();
-    const QByteArray bytes = frame(id, op, proto::FlagPipelined, body);
+    m_unsent.append(frame(id, op, proto::FlagPipelined, body));
     m_pending.push_back(Pending{id, op, true, mode, placeholder});
-    send(bytes, timeoutMs);
+    if (op == Op::Begin)
+        m_inTransaction = true;
+    if (m_unsent.size() >= MaxUnsentRequests) {
+        sendUnsent(timeoutMs);
+    } else if (!m_sendQueued) {
+        // A caller that goes back to the event loop without another request still sends them.
+        m_sendQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, timeoutMs] {
+                m_sendQueued = false;
+                if (m_busy || m_broken || m_unsent.isEmpty())
+                    return;
+                BusyGuard busy(m_busy);
+                try {
+                    sendUnsent(timeoutMs);
+                } catch (const DbError &) {
+                    // The channel is broken now; the next request says so.
+                }
+            },
+            Qt::QueuedConnection);
+    }
     if (m_dev->bytesAvailable() > 0)
         m_in.append(m_dev->readAll());
     pump();
@@ -520,10 +553,19 @@ void Channel::post(Op op, const BodyWriter &body, PipelineMode mode, int timeout
         waitPipelined(timeoutMs);
 }
 
+void Channel::sendUnsent(int timeoutMs)
+{
+    if (m_unsent.isEmpty())
+        return;
+    const QByteArray bytes = std::exchange(m_unsent, QByteArray());
+    send(bytes, timeoutMs);
+}
+
 void Channel::waitPipelined(int timeoutMs)
 {
     checkOpen();
     BusyGuard busy(m_busy);
+    sendUnsent(timeoutMs);
     std::optional<DbError> unused;
     const int wait = replyWait(timeoutMs);
     while (!m_pending.empty()) {

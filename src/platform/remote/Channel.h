@@ -4,10 +4,12 @@
 //
 // Requests block the calling thread until their reply (or the time-out); a channel is used by
 // the thread that opened it. Writes that the caller does not need an answer to can be sent
-// pipelined: they leave at once and their replies are read later (before the reply of the next
-// ordinary request, or by the event loop while the program is idle), so a long run of writes
-// costs one round trip instead of one each. While idle in the event loop the channel also
-// answers the server's pings, so a workstation that is merely quiet is not taken for gone.
+// pipelined: their replies are read later (before the reply of the next ordinary request, or by
+// the event loop while the program is idle), so a long run of writes costs one round trip
+// instead of one each. Pipelined requests leave together with the next ordinary one (or when
+// the event loop gets control, or once enough of them wait), so the run costs one send and the
+// server takes it in one read. While idle in the event loop the channel also answers the
+// server's pings, so a workstation that is merely quiet is not taken for gone.
 //
 // Every failure is a DbError: Connection when the server cannot be reached, refuses, or the
 // link breaks (the channel is then closed for good; the server ends its session), Timeout when
@@ -136,7 +138,8 @@ public:
     void waitPipelined(int timeoutMs);
     int pipelinedCount() const { return int(m_pending.size()); }
 
-    // The session's transaction state as the server's last reply gave it.
+    // The session's transaction state as the server's reply to the latest request gave it, or,
+    // while pipelined requests are unanswered, as they leave it (a pipelined Begin opens one).
     bool inTransaction() const { return m_inTransaction; }
 
     // Provisional record ids of pipelined inserts: from PlaceholderBase up, never reused on this
@@ -169,6 +172,8 @@ private:
     quint32 nextId();
     QByteArray frame(quint32 id, proto::Op op, quint8 flags, const BodyWriter &body);
     void send(const QByteArray &bytes, int timeoutMs);
+    // Sends the pipelined requests that wait.
+    void sendUnsent(int timeoutMs);
     // The whole frame waiting in the input: its length, or 0 while it is not all here.
     quint32 completeFrame();
     // Reads the next frame (waiting at most waitMs for it); returns payload pointer and size,
@@ -195,6 +200,8 @@ private:
 
     QByteArray m_in;
     qsizetype m_inPos = 0;
+    QByteArray m_unsent; // pipelined requests not sent yet
+    bool m_sendQueued = false;
     quint32 m_lastId = 0;
     std::deque<Pending> m_pending;
     std::optional<db::DbError> m_pipelineError;

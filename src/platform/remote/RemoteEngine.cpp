@@ -249,6 +249,14 @@ public:
     void beginTransaction(int timeoutMs) override
     {
         clearKnown();
+        if (m_options.pipelining && m_ch->isOpen()) {
+            // Its outcome is known here; the server refuses whatever follows a failed one.
+            if (m_ch->inTransaction())
+                throw DbError(DbError::Kind::State, QStringLiteral("A transaction is already active"));
+            m_ch->post(
+                Op::Begin, [&](Writer &w) { w.i32(timeoutMs); }, Mode::Checked, timeoutMs);
+            return;
+        }
         m_ch->call(
             Op::Begin, [&](Writer &w) { w.i32(timeoutMs); }, timeoutMs);
     }

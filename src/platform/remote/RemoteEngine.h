@@ -23,8 +23,9 @@
 // Connection, never a hang; the session does not reconnect by itself (its locks and its
 // transaction are gone with the connection).
 //
-// Round trips: inside a transaction, insert, update, delete, empty, lock and unlock are sent
-// pipelined: the call returns at once with the result worked out on this side (the values cut
+// Round trips: beginning a transaction is sent pipelined, and inside one, insert, update,
+// delete, empty, lock and unlock are: the call returns at once with the result worked out on
+// this side (the values cut
 // to their widths, from the table definition openTable returned), and a failure is reported by
 // the next request that waits for the server - at the latest the commit, which the server
 // refuses for a transaction with a failed write. A pipelined insert returns a provisional

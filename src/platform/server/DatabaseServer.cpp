@@ -2,13 +2,13 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
+#include "platform/db/TableFile.h"
 #include "platform/net/Discovery.h"
 #include "platform/proto/Protocol.h"
 #include "platform/proto/SingleUserSocket.h"
 #include "platform/proto/Wire.h"
 #include "platform/server/ServerConnection.h"
 #include "platform/server/ServerKeys.h"
-#include "platform/server/TableFileLocks.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSet>
 #include <QTcpServer>
 
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace qvn::server {
@@ -52,7 +54,7 @@ private:
 };
 
 struct DatabaseServer::Impl {
-    TableFileLocks locks;
+    QString folder; // the data folder it serves, while it runs
     std::unique_ptr<db::LocalEngine> engine;
     std::unique_ptr<TcpListener> tcp;
     std::unique_ptr<LocalListener> local;
@@ -115,6 +117,27 @@ int makeTableFilesPrivate(const QString &folder)
     return changed;
 }
 
+// The data folders served by a server of this process. The engine's hold on the table files is
+// the whole process's, so a second server here is refused by this list instead.
+std::mutex g_servedMutex;
+QSet<QString> g_served;
+
+void serveFolder(const QString &folder)
+{
+    std::lock_guard guard(g_servedMutex);
+    if (g_served.contains(folder))
+        throw FolderInUse(QStringLiteral("The data folder %1 is served already (by another server of this program)")
+                              .arg(folder)
+                              .toStdString());
+    g_served.insert(folder);
+}
+
+void stopServingFolder(const QString &folder)
+{
+    std::lock_guard guard(g_servedMutex);
+    g_served.remove(folder);
+}
+
 bool isAnyAddress(const QHostAddress &a)
 {
     return a == QHostAddress(QHostAddress::AnyIPv4) || a == QHostAddress(QHostAddress::Any) ||
@@ -174,17 +197,33 @@ void DatabaseServer::start()
     const QString path = folder.canonicalFilePath();
     m_shared->dataFolder = path;
 
+    if (!db::folderHoldsTableFiles(path))
+        throw std::runtime_error(QStringLiteral("The data folder %1 holds no table files (create a company database "
+                                                "with qvnserver --init)")
+                                     .arg(path)
+                                     .toStdString());
     auto undo = [this] {
         Impl &d = *m_impl;
         d.discovery.reset();
         d.local.reset();
         d.tcp.reset();
-        d.engine.reset();
-        d.locks.release();
+        d.engine.reset(); // and with it the hold on the table files
         m_shared->engine = nullptr;
+        if (!d.folder.isEmpty())
+            stopServingFolder(d.folder);
+        d.folder.clear();
     };
     try {
-        d.locks.lockFolder(path);
+        serveFolder(path);
+        d.folder = path;
+        try {
+            d.engine = std::make_unique<db::LocalEngine>(path);
+        } catch (const DbError &e) {
+            if (e.kind() == DbError::Kind::Locked)
+                throw FolderInUse(e.message().toStdString());
+            throw std::runtime_error(e.message().toStdString());
+        }
+        m_shared->engine = d.engine.get();
         if (const int n = makeTableFilesPrivate(path))
             log(QStringLiteral("Made %1 table files readable by their owner only").arg(n));
         bool made = false;
@@ -193,12 +232,6 @@ void DatabaseServer::start()
             log(QStringLiteral("Made this server's key pair (%1, key %2); workstations pin the key at their first "
                                "login")
                     .arg(QString::fromLatin1(ServerKeyFileName), proto::keyFingerprint(m_shared->keys.publicKey)));
-        try {
-            d.engine = std::make_unique<db::LocalEngine>(path);
-        } catch (const DbError &e) {
-            throw std::runtime_error(e.message().toStdString());
-        }
-        m_shared->engine = d.engine.get();
 
         d.tcp = std::make_unique<TcpListener>(this);
         if (!d.tcp->listen(m_settings.listenAddress, m_settings.port))
@@ -291,8 +324,9 @@ void DatabaseServer::stop()
     d.tcp.reset();
     d.local.reset();
     m_shared->engine = nullptr;
-    d.engine.reset(); // every session is gone: SQLite has closed the table files
-    d.locks.release();
+    d.engine.reset(); // every session is gone: SQLite has closed the table files, the hold on them ends
+    stopServingFolder(d.folder);
+    d.folder.clear();
     log(QStringLiteral("Stopped; the table files are closed"));
 }
 

@@ -17,9 +17,10 @@
 // workstation can say why), and so are connections beyond the limits: in total, and from one
 // peer address (so one machine cannot take them all). A connection that has not logged in
 // within the login time is closed; the log has at most one line a minute about each refused
-// peer. While it runs the server holds an exclusive flock on every table file
-// (TableFileLocks), so a second server on the same folder refuses to start. The server's key
-// pair is read from the data folder (ServerKeys.h), and made there when the folder has none.
+// peer. While it runs its engine holds an exclusive flock on every table file
+// (platform/db/TableFileLocks.h), so a second server on the same folder refuses to start, as it
+// does on a folder a program has open in process. The server's key pair is read from the data
+// folder (ServerKeys.h), and made there when the folder has none.
 
 #include "platform/db/Backend.h"
 #include "platform/net/InterfaceList.h"
@@ -30,8 +31,15 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 namespace qvn::server {
+
+// Another process (or another server of this one) holds the data folder.
+class FolderInUse : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class ServerConnection;
 struct ServerShared;

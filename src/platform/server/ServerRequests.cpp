@@ -217,11 +217,21 @@ void ServerConnection::handleUnlock(quint32 id, bool, Reader &r)
     replyEmpty(id);
 }
 
-void ServerConnection::handleBegin(quint32 id, bool, Reader &r)
+void ServerConnection::handleBegin(quint32 id, bool pipelined, Reader &r)
 {
     const int timeout = clampTimeout(r.i32());
     r.expectEnd();
-    session().beginTransaction(timeout);
+    try {
+        session().beginTransaction(timeout);
+    } catch (const DbError &e) {
+        // The client sends the transaction's writes right behind it: none may be carried out
+        // on its own, and none committed.
+        if (pipelined) {
+            m_poisoned = e.message();
+            m_lostTransaction = true;
+        }
+        throw;
+    }
     m_poisoned.clear();
     replyEmpty(id);
 }

@@ -2,17 +2,27 @@
 // The data-bound grid of the managers: an item model over a table's selected index and filter,
 // and a link that keeps a QTableView's current row and the table's cursor together.
 //
-// The model shows chosen fields of the table as columns. It never reads the whole table: the
-// row count comes from the table's record count, and rows are read in pages around what the
-// view asks for, straight from the table's session (the table's own cursor does not move).
-// A row number is reached by walking from the nearest row whose position in the index is
-// already known (the start, the end, or a page boundary passed before), so the first look at
-// the middle of a large table reads up to the rows between; later looks nearby are cheap.
+// The model shows chosen fields of the table as columns. It never reads in proportion to the
+// table's size when the table opens, moves, is written or ends a transaction: the row count is
+// the table's record count (which the engine keeps for a whole table; a filtered view's is
+// counted), and rows are read in pages around what the view asks for and around the current
+// record, straight from the table's session (the table's own cursor does not move).
 //
-// It reads the table's index, filter and record count again (and the view starts afresh)
-// whenever the table says its records or their order may have changed: open, close, a write of
-// this session, an index or filter change, the end of a transaction. Writes of other sessions
-// show after the next such change or reload().
+// What the model holds are runs of rows in index order, each placed at a row number. A run read
+// from the start or the end of the order, or joined to one, is at its exact place. A record the
+// cursor jumps to far from anything known (a key search in the middle of a large index) is shown
+// with the page around it at a row worked out from its key between the nearest known ones, the
+// way a table-component grid treats its scroll bar: a hint, while the current record and its
+// neighbours are exact. The exact place follows lazily: when the view reaches a run from a
+// known one, the two join and the rows are numbered exactly (the view is told that the layout
+// changed). A row far from every run is walked to from the nearest one.
+//
+// The model follows the table: a change of index, filter or open state reads the table's
+// settings again and starts afresh; a write of this session moves the rows it kept around the
+// written record, and every write or transaction end reads the page around the current record
+// again and keeps the rest only while it agrees with it and with the record count. Writes of
+// other sessions show around the current record at the next such change, and everywhere after
+// reload().
 
 #include "platform/db/Backend.h"
 #include "platform/db/Table.h"
@@ -21,11 +31,12 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QTableView>
 
-#include <map>
+#include <climits>
+#include <optional>
+#include <vector>
 
 namespace qvn::ui {
 
@@ -97,20 +108,58 @@ private:
         QStringList key;
         qint64 id = 0;
     };
+    // Rows in index order, the first at row base.
+    struct Run {
+        int base = 0;
+        bool exact = false; // base is the first row's true place in the order
+        QList<db::Row> rows;
+        quint64 serial = 0; // names the run while others come and go
+        int end() const { return base + int(rows.size()); }
+    };
+    // A run moved from oldBase to newBase (persistent indexes follow it).
+    struct Shift {
+        int oldBase;
+        int length;
+        int newBase;
+    };
 
+    void tableRecordChanged(const db::RecordChange &change);
     void tableDataChanged();
     void tableCurrentChanged();
-    void followCursor(bool always);
-    void clearCache();
+    void followCursor();
+    // Reads the table's settings, count and the page around its current record; afresh when
+    // keepRows is false, else keeping the runs that still agree (after a write).
+    void refill(bool keepRows);
+    void clearRows();
     int comparePos(const Pos &a, const Pos &b) const;
     Pos posOf(const db::Row &row) const;
     QList<db::Row> fetch(db::FetchMode mode, const Pos *from, int limit) const;
-    // Numbers and keeps what a fetch returned: rows[i] is row first + i * step.
-    void take(const QList<db::Row> &rows, int first, int step) const;
-    void storePage(int page, QList<db::Row> rows) const;
+
     const db::Row *rowAt(int row) const;
-    bool loadPage(int page) const;
-    int locate(qint64 id, const Pos &target) const;
+    void load(int row) const;
+    // Extends a run toward a row (forward or backward), joining the run it meets.
+    void walk(quint64 serial, bool forward, int target) const;
+    // Reads the page around a record and places it; returns the record's row (-1: gone).
+    int place(const db::Row &record, int preferredRow) const;
+    // The row of a record the model holds, -1 when it holds none.
+    int heldRow(qint64 id) const;
+    std::size_t indexOf(quint64 serial) const;
+    std::size_t addRun(Run run) const;
+    void moveRun(std::size_t i, int newBase) const;
+    void joinRuns(std::size_t first, std::size_t second, bool keepFirst) const;
+    // Fixes what runs placed by estimate got wrong: overlaps, rows beyond either end.
+    void settleRuns() const;
+    // Keeps memory bounded: far from the rows in use (the row asked for, the edge of a walk, the
+    // current row), exact runs keep only a row per page.
+    void trim(int target, int edge) const;
+    // A run for the first (or last) record of the order at its row: the run holding it, moved
+    // there, or one of its own. Returns its serial; 0 when the table has no record (left).
+    quint64 anchorEnd(bool start) const;
+    // Applies a write of this session to the runs; returns the change of the count.
+    int applyChange(const db::RecordChange &change);
+    // Tells the view about rows that moved (now, or from inside data() once it returns).
+    void announceShifts() const;
+    void updateCurrentRow() const;
 
     QPointer<db::Table> m_table;
     QList<TableColumn> m_columns;
@@ -123,13 +172,18 @@ private:
     db::TableDef m_def;
     db::FetchRequest m_request; // table, index, filter and time-outs of every read
     int m_count = 0;
-    int m_currentRow = -1;
+    mutable int m_currentRow = -1;
+    std::optional<db::RecordChange> m_change; // announced by the table, applied at its dataChanged
 
-    mutable QHash<int, QList<db::Row>> m_pages; // page number -> its rows
-    mutable QList<int> m_pageUse;               // least recently used first
-    mutable QHash<qint64, int> m_rowOfId;       // rows of the kept pages
-    mutable std::map<int, Pos> m_anchors;       // row -> position, at page boundaries
-    mutable QSet<int> m_missingPages;           // pages not found (fewer records than counted)
+    mutable std::vector<Run> m_runs; // by base, which is also their order in the index
+    mutable quint64 m_nextSerial = 1;
+    mutable quint64 m_walking = 0;        // the run a walk extends (0: none)
+    mutable QHash<qint64, int> m_rowOfId; // of every held row, made again when stale
+    mutable bool m_rowsMoved = true;
+    mutable int m_missingFrom = INT_MAX; // rows from here on are not there (fewer records than counted)
+    mutable int m_missingBelow = 0;      // nor are rows below this
+    mutable std::vector<Shift> m_shifts; // not announced to the view yet
+    mutable bool m_announceQueued = false;
     mutable Stats m_stats;
     mutable QString m_lastError;
 };

@@ -2,6 +2,7 @@
 // draws from several threads, and all-or-nothing commits when the writing process is killed.
 
 #include "TestDefs.h"
+#include "platform/db/LocalEngineInternal.h"
 #include "support/DataFolder.h"
 
 #include <sqlite3.h>
@@ -34,9 +35,55 @@ struct Folder : qvn::test::DataFolder {
     }
 };
 
+// Two sessions on a fresh folder, each with the Items table open.
+struct TwoSessions {
+    Folder f;
+    Database a{f.engine()};
+    Database b{f.engine()};
+    Table ta{&a, QStringLiteral("Items")};
+    Table tb{&b, QStringLiteral("Items")};
+    TwoSessions()
+    {
+        ta.open();
+        tb.open();
+    }
+};
+
 QString helperPath()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qvn_db_crash_helper"));
+}
+
+QList<NewRecord> twentyProducts()
+{
+    QList<NewRecord> products;
+    for (int i = 1; i <= 20; ++i)
+        products.append({QStringLiteral("Products"),
+                         {{QStringLiteral("ProdCode"), QStringLiteral("P%1").arg(i)},
+                          {QStringLiteral("ProdOnHand"), QStringLiteral("100")}}});
+    return products;
+}
+
+// Runs the crash helper on a folder and waits for it to end.
+bool runHelper(const QString &folder, const QString &mode)
+{
+    QProcess child;
+    child.start(helperPath(), {folder, mode});
+    return child.waitForStarted() && child.waitForFinished(60000);
+}
+
+// Waits until n sessions wait in the folder's writer queue.
+bool writersWaiting(const QString &folder, int n)
+{
+    const auto state = detail::folderState(QDir(folder).canonicalPath());
+    for (int i = 0; i < 2000 && state->waitingWriters() != n; ++i)
+        QThread::msleep(5);
+    return state->waitingWriters() == n;
+}
+
+QStringList commitRecords(const QString &folder)
+{
+    return QDir(folder + QStringLiteral("/.qvnsys")).entryList({QStringLiteral("commit.db-mj*")}, QDir::Files);
 }
 
 } // namespace
@@ -45,27 +92,30 @@ class TestSessions : public QObject {
     Q_OBJECT
 private slots:
     void uncommittedWritesStayPrivate();
+    void recordCountsFollowEveryWrite();
     void openCursorDoesNotBlockCommit();
     void editReadsAfresh();
     void standingCursorMovesOntoCurrentRecords();
+    void transactionStartsFromWhatIsStored();
     void lockRefusedAndReleased();
     void locksEndWithSession();
+    void enginesOfOneProcessShareTheFolder();
     void writerWaitsThenTimesOut();
     void writerWaitsForCommit();
+    void writersQueueFirstComeFirstServed();
+    void oppositeOrderDoesNotDeadlock();
     void concurrentCounterDraws();
     void killedTransaction_data();
     void killedTransaction();
+    void commitRecordNotWhereItSays_data();
+    void commitRecordNotWhereItSays();
+    void unusedCommitRecordsRemovedAtStart();
 };
 
 void TestSessions::uncommittedWritesStayPrivate()
 {
-    Folder f;
-    Database a(f.engine());
-    Database b(f.engine());
-    Table ta(&a, QStringLiteral("Items"));
-    Table tb(&b, QStringLiteral("Items"));
-    ta.open();
-    tb.open();
+    TwoSessions two;
+    auto &[f, a, b, ta, tb] = two;
     a.startTransaction();
     appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("three")}});
     ta.first();
@@ -77,6 +127,57 @@ void TestSessions::uncommittedWritesStayPrivate()
     QCOMPARE(column(tb, QStringLiteral("Name")), QStringList({"one", "two"}));
     a.commit();
     QCOMPARE(column(tb, QStringLiteral("Name")), QStringList({"ONE", "two", "three"}));
+}
+
+void TestSessions::recordCountsFollowEveryWrite()
+{
+    // The engine keeps the count of a whole table instead of counting it each time: every way
+    // of writing must keep it right, for the writer and for the others.
+    TwoSessions two;
+    auto &[f, a, b, ta, tb] = two;
+    auto counts = [&] { return QList<qint64>{ta.recordCount(), tb.recordCount()}; };
+    QCOMPARE(counts(), QList<qint64>({2, 2}));
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("three")}});
+    QCOMPARE(counts(), QList<qint64>({3, 3}));
+    tb.last();
+    tb.deleteRecord();
+    QCOMPARE(counts(), QList<qint64>({2, 2}));
+
+    a.startTransaction();
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("x")}});
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("y")}});
+    QCOMPARE(ta.recordCount(), 4);
+    a.rollback();
+    QCOMPARE(counts(), QList<qint64>({2, 2}));
+
+    a.startTransaction();
+    ta.emptyTable();
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("only")}});
+    QCOMPARE(ta.recordCount(), 1);
+    QCOMPARE(tb.recordCount(), 2);
+    a.commit();
+    QCOMPARE(counts(), QList<qint64>({1, 1}));
+
+    b.startTransaction();
+    tb.first();
+    tb.deleteRecord();
+    appendRow(tb, {{QStringLiteral("Name"), QStringLiteral("p")}});
+    appendRow(tb, {{QStringLiteral("Name"), QStringLiteral("q")}});
+    b.commit();
+    QCOMPARE(counts(), QList<qint64>({2, 2}));
+    QCOMPARE(column(ta, QStringLiteral("Name")).size(), 2);
+
+    // A file replaced while the engine runs is counted afresh.
+    a.close();
+    b.close();
+    const QString items = findTableFile(f.path(), QStringLiteral("Items"));
+    QTemporaryDir other;
+    createDatabase(other.path(), {itemsDef()},
+                   {{QStringLiteral("Items"), {}}, {QStringLiteral("Items"), {}}, {QStringLiteral("Items"), {}}});
+    QVERIFY(QFile::remove(items));
+    QVERIFY(QFile::copy(findTableFile(other.path(), QStringLiteral("Items")), items));
+    ta.open();
+    QCOMPARE(ta.recordCount(), 3);
 }
 
 void TestSessions::openCursorDoesNotBlockCommit()
@@ -101,13 +202,8 @@ void TestSessions::openCursorDoesNotBlockCommit()
 
 void TestSessions::editReadsAfresh()
 {
-    Folder f;
-    Database a(f.engine());
-    Database b(f.engine());
-    Table ta(&a, QStringLiteral("Items"));
-    Table tb(&b, QStringLiteral("Items"));
-    ta.open();
-    tb.open();
+    TwoSessions two;
+    auto &[f, a, b, ta, tb] = two;
     QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("one"));
     tb.edit();
     tb.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("changed"));
@@ -160,15 +256,29 @@ void TestSessions::standingCursorMovesOntoCurrentRecords()
     QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("ONE"));
 }
 
-void TestSessions::lockRefusedAndReleased()
+void TestSessions::transactionStartsFromWhatIsStored()
 {
     Folder f;
     Database a(f.engine());
     Database b(f.engine());
     Table ta(&a, QStringLiteral("Items"));
     Table tb(&b, QStringLiteral("Items"));
-    ta.open();
+    ta.open(); // on "one", with "two" read ahead a moment ago
     tb.open();
+    tb.next();
+    tb.edit();
+    tb.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("TWO"));
+    tb.post();
+    a.startTransaction();
+    ta.next();
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("TWO"));
+    a.commit();
+}
+
+void TestSessions::lockRefusedAndReleased()
+{
+    TwoSessions two;
+    auto &[f, a, b, ta, tb] = two;
     ta.edit();
     ta.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("mine"));
 
@@ -223,6 +333,28 @@ void TestSessions::locksEndWithSession()
     }
     tb.edit();
     tb.cancel();
+}
+
+void TestSessions::enginesOfOneProcessShareTheFolder()
+{
+    Folder f;
+    // A second engine of the process on the folder shares the first one's hold on the files and
+    // its record locks.
+    LocalEngine second(f.path());
+    Database a(f.engine());
+    Database b(&second);
+    Table ta(&a, QStringLiteral("Items"));
+    Table tb(&b, QStringLiteral("Items"));
+    ta.open();
+    tb.open();
+    ta.edit();
+    QCOMPARE(expectError([&] { tb.edit(); }).kind(), DbError::Kind::Locked);
+    ta.cancel();
+    tb.edit();
+    tb.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("by the second"));
+    tb.post();
+    ta.refresh();
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("by the second"));
 }
 
 void TestSessions::writerWaitsThenTimesOut()
@@ -294,6 +426,83 @@ void TestSessions::writerWaitsForCommit()
     QCOMPARE(column(ta, QStringLiteral("Name")), QStringList({"one", "two", "first", "first then second"}));
 }
 
+void TestSessions::writersQueueFirstComeFirstServed()
+{
+    Folder f;
+    Database a(f.engine());
+    Table ta(&a, QStringLiteral("Items"));
+    ta.open();
+    a.startTransaction();
+    appendRow(ta, {{QStringLiteral("Name"), QStringLiteral("a")}});
+
+    // b, c and d ask for the table one after the other while a writes it.
+    const QStringList names{QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")};
+    QStringList errors(names.size());
+    std::vector<std::thread> writers;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        writers.emplace_back([&, i] {
+            try {
+                Database db(f.engine());
+                Table t(&db, QStringLiteral("Items"));
+                t.setTimeout(20000);
+                t.open();
+                appendRow(t, {{QStringLiteral("Name"), names[i]}});
+            } catch (const DbError &e) {
+                errors[i] = e.message();
+            }
+        });
+        QVERIFY(writersWaiting(f.path(), int(i) + 1));
+    }
+    a.commit();
+    for (std::thread &t : writers)
+        t.join();
+    QCOMPARE(errors, QStringList(names.size()));
+    QCOMPARE(column(ta, QStringLiteral("Name")), QStringList({"one", "two", "a", "b", "c", "d"}));
+}
+
+void TestSessions::oppositeOrderDoesNotDeadlock()
+{
+    Folder f;
+    Database a(f.engine());
+    Database b(f.engine());
+    Table itemsA(&a, QStringLiteral("Items"));
+    Table prodsA(&a, QStringLiteral("Prods"));
+    Table itemsB(&b, QStringLiteral("Items"));
+    Table prodsB(&b, QStringLiteral("Prods"));
+    for (Table *t : {&itemsA, &prodsA, &itemsB, &prodsB}) {
+        t->setTimeout(20000);
+        t->open();
+    }
+    a.setTimeout(20000);
+    b.setTimeout(20000);
+    a.startTransaction();
+    appendRow(itemsA, {{QStringLiteral("Name"), QStringLiteral("by a")}});
+    b.startTransaction();
+    appendRow(prodsB, {{QStringLiteral("ProdCode"), QStringLiteral("B1")}});
+
+    // a goes on to the table b holds and waits; b going on to the one a holds would close the
+    // circle, so b is told at once and rolls back, and a goes on.
+    QString errorA;
+    std::thread other([&] {
+        try {
+            appendRow(prodsA, {{QStringLiteral("ProdCode"), QStringLiteral("A1")}});
+            a.commit();
+        } catch (const DbError &e) {
+            errorA = e.message();
+        }
+    });
+    QVERIFY(writersWaiting(f.path(), 1));
+    const DbError e = expectError([&] { appendRow(itemsB, {{QStringLiteral("Name"), QStringLiteral("by b")}}); });
+    QCOMPARE(e.kind(), DbError::Kind::Timeout);
+    QVERIFY2(e.message().contains(QStringLiteral("wait for each other")), qPrintable(e.message()));
+    itemsB.cancel();
+    b.rollback();
+    other.join();
+    QVERIFY2(errorA.isEmpty(), qPrintable(errorA));
+    QCOMPARE(column(itemsB, QStringLiteral("Name")), QStringList({"one", "two", "by a"}));
+    QCOMPARE(column(prodsB, QStringLiteral("ProdCode")), QStringList({"A1"}));
+}
+
 void TestSessions::concurrentCounterDraws()
 {
     Folder f;
@@ -348,12 +557,7 @@ void TestSessions::killedTransaction()
     QFETCH(QString, mode);
     QFETCH(bool, committed);
     QFETCH(bool, midCommit);
-    QList<NewRecord> products;
-    for (int i = 1; i <= 20; ++i)
-        products.append({QStringLiteral("Products"),
-                         {{QStringLiteral("ProdCode"), QStringLiteral("P%1").arg(i)},
-                          {QStringLiteral("ProdOnHand"), QStringLiteral("100")}}});
-    const qvn::test::DataFolder dir(companySchema(), products);
+    const qvn::test::DataFolder dir(companySchema(), twentyProducts());
 
     QProcess child;
     child.start(helperPath(), {dir.path(), mode});
@@ -382,6 +586,7 @@ void TestSessions::killedTransaction()
     }
 
     LocalEngine engine(dir.path());
+    QCOMPARE(commitRecords(dir.path()), QStringList());
     // Starting the engine settled what the dead process left behind: a reader that may not
     // write (so could not roll anything back itself) already finds consistent files.
     auto countReadOnly = [&](const char *file, const char *table) -> qint64 {
@@ -427,6 +632,67 @@ void TestSessions::killedTransaction()
     prod.post();
     db.commit();
     QCOMPARE(inv.recordCount(), committed ? 2 : 1);
+}
+
+void TestSessions::commitRecordNotWhereItSays_data()
+{
+    QTest::addColumn<bool>("moveFolder"); // else the .qvnsys folder goes
+    QTest::newRow("data folder moved") << true;
+    QTest::newRow(".qvnsys removed") << false;
+}
+
+void TestSessions::commitRecordNotWhereItSays()
+{
+    QFETCH(bool, moveFolder);
+    const qvn::test::DataFolder dir(companySchema(), twentyProducts());
+    const QString where = QDir(dir.path()).canonicalPath();
+    QVERIFY(runHelper(where, QStringLiteral("kill-before-super-delete")));
+    QCOMPARE(commitRecords(where).size(), 1);
+    const QString record = where + QStringLiteral("/.qvnsys/") + commitRecords(where).first();
+
+    const QString moved = where + QStringLiteral("-moved");
+    const QString aside = where + QStringLiteral("/qvnsys-aside");
+    QVERIFY(moveFolder ? QDir().rename(where, moved) : QDir().rename(where + QStringLiteral("/.qvnsys"), aside));
+    const QString now = moveFolder ? moved : where;
+    const QStringList journals = QDir(now).entryList({QStringLiteral("*-journal")}, QDir::Files);
+    QVERIFY(!journals.isEmpty());
+    try {
+        LocalEngine engine(now);
+        QFAIL("the folder was opened without its commit record");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbError::Kind::Io);
+        QVERIFY2(e.message().contains(record), qPrintable(e.message()));
+        QCOMPARE(e.name(), record);
+    }
+    // Nothing was settled: the journals wait for the record.
+    QCOMPARE(QDir(now).entryList({QStringLiteral("*-journal")}, QDir::Files), journals);
+
+    // Back where it was, the cut-off commit is rolled back.
+    QVERIFY(moveFolder ? QDir().rename(moved, where) : QDir().rename(aside, where + QStringLiteral("/.qvnsys")));
+    LocalEngine engine(where);
+    Database db(&engine);
+    Table inv(&db, QStringLiteral("Invs"));
+    inv.open();
+    QCOMPARE(inv.recordCount(), 0);
+    QCOMPARE(QDir(where).entryList({QStringLiteral("*-journal")}, QDir::Files), QStringList());
+}
+
+void TestSessions::unusedCommitRecordsRemovedAtStart()
+{
+    Folder f;
+    const QDir system(f.path() + QStringLiteral("/.qvnsys"));
+    QVERIFY(system.mkpath(QStringLiteral(".")));
+    // Records a process killed before any journal named them, or a failed commit, left behind;
+    // and a file that is no commit record.
+    for (const char *name : {"commit.db-mj1A2B3C9D4", "commit.db-mj0F0F0F900", "notes.txt"}) {
+        QFile file(system.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QCOMPARE(commitRecords(f.path()).size(), 2);
+    f.engine();
+    QCOMPARE(commitRecords(f.path()), QStringList());
+    QVERIFY(QFile::exists(system.filePath(QStringLiteral("notes.txt"))));
 }
 
 QTEST_GUILESS_MAIN(TestSessions)

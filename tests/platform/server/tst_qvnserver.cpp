@@ -11,11 +11,11 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
+#include "platform/db/TableFileLocks.h"
 #include "platform/net/Discovery.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/RemoteEngine.h"
 #include "platform/server/ServerKeys.h"
-#include "platform/server/TableFileLocks.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +60,7 @@ private slots:
     void malformedAndOversizedRequestsDoNotStopServer();
     void peerOutsideAllowedNetworksIsRefused();
     void secondServerOnSameFolderRefusesToStart();
+    void serverRefusesFolderHeldInProcess();
     void initCreatesAndRefusesFolderWithTables();
     void olderFolderGetsItsKeyAndPrivateTableFiles();
     void sigtermRollsBackAndReleasesFiles();
@@ -215,10 +216,27 @@ void TestQvnServer::secondServerOnSameFolderRefusesToStart()
     QCOMPARE(second.waitExit(), 3);
     QVERIFY2(second.errorText().contains(QStringLiteral("is in use by another program")),
              qPrintable(second.errorText()));
-    QVERIFY(server::isTableFileInUse(QDir(m_dir->path()).filePath(QStringLiteral("Invs.FF2"))));
+    QVERIFY(db::isTableFileInUse(QDir(m_dir->path()).filePath(QStringLiteral("Invs.FF2"))));
     // The first one goes on serving.
     auto a = loggedInEngine(first.address());
     QCOMPARE(a->clientCount(), 1);
+}
+
+void TestQvnServer::serverRefusesFolderHeldInProcess()
+{
+    {
+        // A program with the folder open in process: the two would keep separate record locks.
+        db::LocalEngine engine(m_dir->path());
+        auto s = engine.createSession();
+        s->lockRecord(QStringLiteral("Products"), 1);
+        ServerProcess server(m_dir->path());
+        server.launch();
+        QCOMPARE(server.waitExit(), 3);
+        QVERIFY2(server.errorText().contains(QStringLiteral("is in use by another program")),
+                 qPrintable(server.errorText()));
+    }
+    ServerProcess server(m_dir->path());
+    QVERIFY(server.start());
 }
 
 void TestQvnServer::initCreatesAndRefusesFolderWithTables()
@@ -297,14 +315,14 @@ void TestQvnServer::sigtermRollsBackAndReleasesFiles()
         sa->beginTransaction(T);
         sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("UNDONE")), T);
         sa->count(QStringLiteral("Products"), {}, 0, T);
-        QVERIFY(server::isTableFileInUse(products));
+        QVERIFY(db::isTableFileInUse(products));
         server.process().terminate(); // SIGTERM
         QCOMPARE(server.waitExit(), 0);
         QVERIFY(server.errorText().contains(QStringLiteral("Stopping on SIGTERM")));
         QVERIFY(server.errorText().contains(QStringLiteral("Stopped; the table files are closed")));
         QCOMPARE(kindOf([&] { sa->count(QStringLiteral("Products"), {}, 0, T); }), DbError::Kind::Connection);
     }
-    QVERIFY(!server::isTableFileInUse(products));
+    QVERIFY(!db::isTableFileInUse(products));
     db::LocalEngine engine(m_dir->path());
     auto s = engine.createSession();
     db::FetchRequest q;

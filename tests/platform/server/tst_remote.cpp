@@ -14,6 +14,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
 #include "platform/db/Table.h"
+#include "platform/db/TableFileLocks.h"
 #include "platform/net/ConnectionManager.h"
 #include "platform/net/Discovery.h"
 #include "platform/proto/Sealing.h"
@@ -21,7 +22,6 @@
 #include "platform/remote/ClientTransport.h"
 #include "platform/remote/RemoteEngine.h"
 #include "platform/server/ServerConnection.h"
-#include "platform/server/TableFileLocks.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -48,10 +48,18 @@ QStringList product(const QString &code, const QString &desc = {})
 }
 
 // An engine whose sessions give their transaction up on the write of the product code
-// "GIVEUP", as SQLite does on a full disk or an I/O error: rolled back, then the error.
+// "GIVEUP", as SQLite does on a full disk or an I/O error: rolled back, then the error; and
+// that cannot begin one while refuseBegin is set.
 class GivingUpSession final : public ForwardingSession {
 public:
     using ForwardingSession::ForwardingSession;
+    static inline std::atomic<bool> refuseBegin{false};
+    void beginTransaction(int ms) override
+    {
+        if (refuseBegin)
+            throw DbError(DbError::Kind::Io, QStringLiteral("The data folder cannot be written (disk full)"));
+        ForwardingSession::beginTransaction(ms);
+    }
     db::Row insertRecord(const QString &t, const QStringList &v, int ms) override
     {
         if (v.value(0) == QLatin1String("GIVEUP") && inner().inTransaction()) {
@@ -129,6 +137,29 @@ private:
     quint16 m_port = 0;
 };
 
+// A server of its own whose sessions give up as GivingUpEngine's do, and clients of it.
+struct GivingUpServer {
+    DataFolder dir;
+    GivingUpEngine engine{dir.path()};
+    ConnectionsThread connections{&engine};
+    quint16 port = connections.startListening();
+    std::unique_ptr<RemoteEngine> client() const { return loggedInEngine(QStringLiteral("127.0.0.1:%1").arg(port)); }
+};
+
+// After a failed transaction: once rolled back nothing of it is stored, and the session goes on
+// with a transaction of its own (which stores a product of code code).
+void rolledBackToNothing(db::SessionBackend &s, const QString &code)
+{
+    QVERIFY(s.inTransaction());
+    s.rollbackTransaction();
+    QVERIFY(!s.inTransaction());
+    QCOMPARE(s.count(QStringLiteral("Products"), {}, 0, T), qint64(0));
+    s.beginTransaction(T);
+    s.insertRecord(QStringLiteral("Products"), product(code), T);
+    s.commitTransaction(T);
+    QCOMPARE(s.count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+}
+
 } // namespace
 
 class TestRemote : public QObject {
@@ -149,6 +180,8 @@ private slots:
     void endedSessionLeavesNothingBehindOnALiveLink();
     void lockRefusedInTransactionStopsTheCommit();
     void transactionGivenUpUnderPipelinedWritesWritesNothingMore();
+    void failedPipelinedBeginWritesNothing();
+    void pipelinedWritesLeaveWhenIdle();
     void serverSideWaitEndsInTimeout();
     void noReplyIsATimeoutNotAHang();
     void lostServerIsAnErrorNotAHang();
@@ -381,15 +414,7 @@ void TestRemote::pipelinedFailureIsReportedAndBlocksCommit()
         QCOMPARE(e.kind(), DbError::Kind::Duplicate);
         QVERIFY(e.message().contains(QStringLiteral("X1"), Qt::CaseInsensitive));
     }
-    QVERIFY(sa->inTransaction());
-    sa->rollbackTransaction();
-    QVERIFY(!sa->inTransaction());
-    QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(0));
-    // A new transaction starts clean.
-    sa->beginTransaction(T);
-    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X1")), T);
-    sa->commitTransaction(T);
-    QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+    rolledBackToNothing(*sa, QStringLiteral("X1"));
 }
 
 void TestRemote::failedPipelinedWriteSeenEarlyStillBlocksCommit()
@@ -410,6 +435,49 @@ void TestRemote::failedPipelinedWriteSeenEarlyStillBlocksCommit()
     QCOMPARE(kindOf([&] { sa->commitTransaction(T); }), DbError::Kind::State);
     sa->rollbackTransaction();
     QCOMPARE(sb->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+}
+
+void TestRemote::failedPipelinedBeginWritesNothing()
+{
+    GivingUpServer server;
+    QVERIFY(server.port != 0);
+    auto a = server.client();
+    auto sa = a->createSession();
+    sa->openTable(QStringLiteral("Products"), T);
+    GivingUpSession::refuseBegin = true;
+    sa->beginTransaction(T); // sent without waiting: the failure comes later
+    QVERIFY(sa->inTransaction());
+    QCOMPARE(kindOf([&] { sa->beginTransaction(T); }), DbError::Kind::State);
+    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("X1")), T);
+    // The writes meant for the transaction are not carried out on their own, nor committed.
+    QCOMPARE(kindOf([&] { sa->commitTransaction(T); }), DbError::Kind::Io);
+    GivingUpSession::refuseBegin = false;
+    rolledBackToNothing(*sa, QStringLiteral("X2"));
+}
+
+void TestRemote::pipelinedWritesLeaveWhenIdle()
+{
+    auto a = client();
+    auto b = client();
+    auto sa = a->createSession();
+    auto sb = b->createSession();
+    sa->openTable(QStringLiteral("Products"), T);
+    sa->beginTransaction(T);
+    sa->insertRecord(QStringLiteral("Products"), product(QStringLiteral("MINE")), T);
+    // The writer asks nothing more and goes back to the event loop: the insert reaches the
+    // server all the same, whose writer queue then keeps others off the table.
+    int tries = 0;
+    QVERIFY(waitFor([&] {
+        ++tries;
+        return kindOf([&] {
+                   sb->insertRecord(QStringLiteral("Products"), product(QStringLiteral("B%1").arg(tries)), 50);
+               }) == DbError::Kind::Timeout;
+    }));
+    sa->commitTransaction(T);
+    db::FetchRequest q;
+    q.table = QStringLiteral("Products");
+    q.index = 1;
+    QCOMPARE(sb->fetch(q).last().values().value(0), QStringLiteral("MINE"));
 }
 
 void TestRemote::tableClassesOverTheLink()
@@ -522,12 +590,9 @@ void TestRemote::lockRefusedInTransactionStopsTheCommit()
 
 void TestRemote::transactionGivenUpUnderPipelinedWritesWritesNothingMore()
 {
-    DataFolder dir;
-    GivingUpEngine engine(dir.path());
-    ConnectionsThread connections(&engine);
-    const quint16 port = connections.startListening();
-    QVERIFY(port != 0);
-    auto a = loggedInEngine(QStringLiteral("127.0.0.1:%1").arg(port));
+    GivingUpServer server;
+    QVERIFY(server.port != 0);
+    auto a = server.client();
     {
         auto sa = a->createSession();
         sa->openTable(QStringLiteral("Products"), T);
@@ -790,13 +855,13 @@ void TestRemote::connectionsBeyondTheLimitAreRefused()
 void TestRemote::secondServerOnSameFolderRefusesToStart()
 {
     const QString file = QDir(m_dir->path()).filePath(QStringLiteral("Products.FF2"));
-    QVERIFY(server::isTableFileInUse(file));
+    QVERIFY(db::isTableFileInUse(file));
     server::DatabaseServer second(loopbackSettings(m_dir->path()));
     second.setLog([](const QString &) {});
     QVERIFY_THROWS_EXCEPTION(server::FolderInUse, second.start());
     QVERIFY(!second.isRunning());
     m_server->stopServer();
-    QVERIFY(!server::isTableFileInUse(file));
+    QVERIFY(!db::isTableFileInUse(file));
     second.start();
     QVERIFY(second.isRunning());
     second.stop();

@@ -29,11 +29,9 @@ constexpr int kFuzzMs = 3000;
 // Every record of every table of the folder, as stored.
 QMap<QString, QList<db::Row>> snapshot(const QString &folder)
 {
-    db::LocalEngine engine(folder);
-    auto s = engine.createSession();
     QMap<QString, QList<db::Row>> tables;
     for (const QString &file : QDir(folder).entryList({QStringLiteral("*.FF2")}, QDir::Files))
-        tables.insert(file.chopped(4), rowsOf(*s, file.chopped(4)));
+        tables.insert(file.chopped(4), rowsOf(folder, file.chopped(4)));
     return tables;
 }
 

@@ -100,6 +100,30 @@ protected:
     }
 };
 
+// A folder of its own with the given items, and the table open on their codes.
+struct ItemsByCode {
+    explicit ItemsByCode(const QList<db::NewRecord> &records)
+        : data({itemsDef()}, records), database(data.engine()), table(&database, QStringLiteral("Items"))
+    {
+        table.setIndexName(QStringLiteral("byCode"));
+        table.open();
+    }
+    test::DataFolder data;
+    db::Database database;
+    db::Table table;
+};
+
+// A view on screen linked to a model, as a manager window shows its grid.
+struct ShownGrid {
+    explicit ShownGrid(TableModel &model) : link(&view, &model)
+    {
+        view.resize(500, 400);
+        view.show();
+    }
+    QTableView view;
+    TableViewLink link;
+};
+
 const QList<ui::TableColumn> kColumns{{QStringLiteral("code"), QStringLiteral("Item Code")},
                                       {QStringLiteral("Name"), QString()}};
 
@@ -116,6 +140,9 @@ private slots:
     void rowsAnywhereInTheOrder();
     void nearbyRowsAfterFarJumpAreCheap();
     void currentRowFollowsCursor();
+    void seekAndSaveReadOnlyAroundTheRecord_data();
+    void seekAndSaveReadOnlyAroundTheRecord();
+    void estimatedRowBecomesExactWhenReached();
     void cursorFollowsView();
     void followsIndexSwitch();
     void followsFilter();
@@ -174,10 +201,8 @@ void TestTableModel::bigTableOpensWithFewRowsRead()
     m_engine->counts = {};
 
     TableModel model(m_table.get(), kColumns);
-    QTableView view;
-    view.resize(500, 400);
-    TableViewLink link(&view, &model);
-    view.show();
+    ShownGrid grid(model);
+    QTableView &view = grid.view;
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.grab(); // paints: the view asks for the rows it shows
 
@@ -287,6 +312,97 @@ void TestTableModel::currentRowFollowsCursor()
     QVERIFY(spy.count() >= steps.size());
 }
 
+void TestTableModel::seekAndSaveReadOnlyAroundTheRecord_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<int>("target"); // row of the record sought
+    QTest::newRow("middle of the names") << "byName" << 54321;
+    QTest::newRow("near the end of the codes") << "byCode" << kBig - 40;
+    QTest::newRow("insertion order") << "" << 65432;
+}
+
+void TestTableModel::seekAndSaveReadOnlyAroundTheRecord()
+{
+    QFETCH(QString, index);
+    QFETCH(int, target);
+    openBig(index);
+    TableModel model(m_table.get(), kColumns);
+    ShownGrid grid(model);
+    QTableView &view = grid.view;
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int record = index == QLatin1String("byName") ? m_byName[target] : target;
+    const int bound = 5 * model.pageSize(); // a few pages, whatever the size of the table
+
+    // A jump into the middle of the order reads the page around the record, not the way there.
+    model.resetStats();
+    m_table->gotoBookmark(db::Bookmark{qint64(record) + 1});
+    view.grab();
+    QVERIFY2(model.stats().rows <= bound, qPrintable(QString::number(model.stats().rows)));
+    const int row = model.currentRow();
+    QVERIFY(row >= 0);
+    QCOMPARE(view.currentIndex().row(), row);
+    QCOMPARE(model.data(model.index(row, 0)).toString(), codeOf(record));
+    // Its neighbours are exact.
+    m_table->next();
+    QCOMPARE(model.currentRow(), row + 1);
+    QCOMPARE(model.data(model.index(row + 1, 0)).toString(), m_table->fieldByName(QStringLiteral("Code")).asString());
+    m_table->prior();
+
+    // Saving an edit with the grid attached reads the count and the page around the record again.
+    model.resetStats();
+    m_table->edit();
+    m_table->fieldByName(QStringLiteral("Kind")).setAsString(QStringLiteral("Z"));
+    m_table->post();
+    view.grab();
+    QVERIFY2(model.stats().rows <= bound, qPrintable(QString::number(model.stats().rows)));
+    QCOMPARE(model.stats().counts, 1);
+    QCOMPARE(model.rowCount(), kBig);
+    QCOMPARE(model.currentRow(), row);
+    QCOMPARE(model.data(model.index(row, 0)).toString(), codeOf(record));
+    m_table->edit();
+    m_table->fieldByName(QStringLiteral("Kind")).setAsString(kindOf(record));
+    m_table->post();
+}
+
+void TestTableModel::estimatedRowBecomesExactWhenReached()
+{
+    // Codes crowded at the start of the key range: a record's place estimated from its key
+    // between the first and the last is well off.
+    constexpr int kCrowded = 19000;
+    constexpr int kAll = 20000;
+    QList<db::NewRecord> records;
+    for (int i = 0; i < kAll; ++i)
+        records.append({QStringLiteral("Items"),
+                        {{QStringLiteral("Code"),
+                          QStringLiteral("K%1%2").arg(i < kCrowded ? 0 : 9).arg(i, 5, 10, QLatin1Char('0'))}}});
+    ItemsByCode items(records);
+    db::Table &table = items.table;
+    TableModel model(&table, kColumns);
+    QTableView view;
+    TableViewLink link(&view, &model);
+
+    table.setKey();
+    table.fieldByName(QStringLiteral("Code")).setAsString(QStringLiteral("K5"));
+    table.gotoNearest(); // the first of the crowd at the end: row 19000
+    const int estimated = model.currentRow();
+    QVERIFY2(std::abs(estimated - kCrowded) > 100, qPrintable(QString::number(estimated)));
+    QCOMPARE(model.data(model.index(estimated, 0)).toString(), QStringLiteral("K919000"));
+    QCOMPARE(model.data(model.index(estimated - 1, 0)).toString(), QStringLiteral("K018999"));
+
+    // Reading on from the start reaches the record's run: from then on its row is exact, and
+    // the view's current row moves with it.
+    for (int row = 0; row < kAll && model.currentRow() != kCrowded; row += 1000) {
+        QVERIFY(!model.data(model.index(row, 0)).toString().isEmpty());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(model.currentRow(), kCrowded);
+    QCOMPARE(view.currentIndex().row(), kCrowded);
+    QCOMPARE(model.data(model.index(kCrowded, 0)).toString(), QStringLiteral("K919000"));
+    for (int row : {0, 5000, kCrowded - 1, kAll - 1})
+        QCOMPARE(model.data(model.index(row, 0)).toString(),
+                 QStringLiteral("K%1%2").arg(row < kCrowded ? 0 : 9).arg(row, 5, 10, QLatin1Char('0')));
+}
+
 void TestTableModel::cursorFollowsView()
 {
     openBig(QStringLiteral("byName"));
@@ -363,12 +479,9 @@ void TestTableModel::followsWrites()
     for (int i = 0; i < 10; ++i)
         records.append(
             {QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i * 10)}, {QStringLiteral("Name"), nameOf(i)}}});
-    test::DataFolder data({itemsDef()}, records);
-    db::LocalEngine &engine = *data.engine();
-    db::Database database(&engine);
-    db::Table table(&database, QStringLiteral("Items"));
-    table.setIndexName(QStringLiteral("byCode"));
-    table.open();
+    ItemsByCode items(records);
+    db::Database &database = items.database;
+    db::Table &table = items.table;
     TableModel model(&table, kColumns);
     QTableView view;
     TableViewLink link(&view, &model);
@@ -405,6 +518,16 @@ void TestTableModel::followsWrites()
     database.rollback();
     QCOMPARE(model.rowCount(), 10);
     QCOMPARE(model.data(model.index(1, 0)).toString(), codeOf(10));
+
+    // A write through another handle of the table in the same database shows as well.
+    db::Table other(&database, QStringLiteral("Items"));
+    other.open();
+    other.append();
+    other.fieldByName(QStringLiteral("Code")).setAsString(codeOf(85));
+    other.post();
+    QCOMPARE(model.rowCount(), 11);
+    QCOMPARE(model.data(model.index(9, 0)).toString(), codeOf(85));
+    QCOMPARE(model.data(model.index(10, 0)).toString(), codeOf(90));
 }
 
 void TestTableModel::disabledControlsDoNotFollow()
@@ -444,12 +567,9 @@ void TestTableModel::othersWritesShowAfterReload()
     QList<db::NewRecord> records;
     for (int i = 0; i < 100; ++i)
         records.append({QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i)}}});
-    test::DataFolder data({itemsDef()}, records);
-    db::LocalEngine &engine = *data.engine();
-    db::Database database(&engine);
-    db::Table table(&database, QStringLiteral("Items"));
-    table.setIndexName(QStringLiteral("byCode"));
-    table.open();
+    ItemsByCode items(records);
+    db::LocalEngine &engine = *items.data.engine();
+    db::Table &table = items.table;
     TableModel model(&table, kColumns);
     model.setPageSize(8);
     model.reload();

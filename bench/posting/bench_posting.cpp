@@ -1,0 +1,551 @@
+// Postings (1 header, 20 lines, 20 stock updates in one transaction, through the client
+// classes) over a loopback qvnserver, in one run:
+//   1. one client posting, then four clients posting at once, each on its own connection:
+//      postings per second (target: four clients at least 1.5 times one), the longest a posting
+//      took, and the most postings of the others that finished while one was under way (target:
+//      no more than the three that can be queued before it; a posting overtaken more often
+//      waited longer than the postings before it)
+//   2. the same posting on a PostgreSQL server started for the run (the Debian packages' server
+//      in a temporary folder on a loopback port; skipped with a message when it is not installed,
+//      or when the bench was built without libpq), through libpq, one statement per round trip,
+//      default durability: one of ours and one of its postings in turn, our posting at most 0.8
+//      times its time; and our four clients at least its four clients' postings per second
+//   3. the syncs to disk per posting: ours counted in this process (the engine in process
+//      commits as the server does), PostgreSQL's from its WAL statistics
+//
+// Usage: qvn_bench_posting [--server <qvnserver program>] [folder]
+
+#include "common/BenchCommon.h"
+
+#include "platform/db/LocalEngine.h"
+#include "platform/db/Schema.h"
+#include "platform/db/TableFile.h"
+#include "platform/remote/RemoteEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#ifdef QVN_WITH_LIBPQ
+#include <libpq-fe.h>
+#endif
+
+#include <atomic>
+#include <cstdio>
+#include <dlfcn.h>
+#include <memory>
+#include <pwd.h>
+#include <stdexcept>
+#include <thread>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+using namespace qvn;
+using namespace qvn::bench;
+using namespace qvn::db;
+
+namespace {
+
+constexpr int kLinesPerPosting = 20;
+constexpr int kPostings = 150; // per client
+constexpr int kClients = 4;
+
+std::atomic<qint64> g_syncs{0};
+std::atomic<int> g_nextDocument{1};
+
+} // namespace
+
+// SQLite syncs its files through these: counting them here counts the engine's syncs.
+extern "C" int fdatasync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    ++g_syncs;
+    return real(fd);
+}
+
+extern "C" int fsync(int fd)
+{
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    ++g_syncs;
+    return real(fd);
+}
+
+namespace {
+
+void makeFolder(const QString &folder)
+{
+    if (QFile::exists(folder + QStringLiteral("/Products.FF2")))
+        return;
+    QList<NewRecord> records;
+    for (int i = 0; i < kProducts; ++i) {
+        NewRecord r{QStringLiteral("Products"), {}};
+        const QHash<QString, QString> fields = productFields(i);
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            r.fields.append({it.key(), it.value()});
+        records.append(r);
+    }
+    createDatabase(folder, companySchema(), records);
+}
+
+// A posting client: posts a document and returns the time it took in ms.
+using Poster = std::function<double(int)>;
+
+struct Outcome {
+    struct Posting {
+        int client;
+        qint64 start; // ns on the run's clock
+        qint64 end;
+        double ms() const { return double(end - start) / 1e6; }
+    };
+    double seconds = 0;
+    std::vector<Posting> postings;
+
+    double perSecond() const { return double(postings.size()) / seconds; }
+    std::vector<double> times() const
+    {
+        std::vector<double> out;
+        for (const Posting &p : postings)
+            out.push_back(p.ms());
+        return out;
+    }
+    double longest() const
+    {
+        const std::vector<double> t = times();
+        return *std::max_element(t.begin(), t.end());
+    }
+    // The most postings of other clients that ended while one posting was under way.
+    int mostOvertaken() const
+    {
+        int most = 0;
+        for (const Posting &p : postings) {
+            int n = 0;
+            for (const Posting &q : postings)
+                n += q.client != p.client && q.end > p.start && q.end < p.end;
+            most = std::max(most, n);
+        }
+        return most;
+    }
+};
+
+// Clients posting at once, each in a thread of its own with a client of its own (made in that
+// thread: a connection belongs to the thread that made it).
+Outcome postAtOnce(int clients, int postings, const std::function<Poster()> &makeClient)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::vector<Outcome::Posting>> times(clients);
+    std::vector<QString> errors(clients);
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            try {
+                const Poster post = makeClient();
+                post(g_nextDocument++); // warms the connection up
+                ++ready;
+                while (!go)
+                    std::this_thread::yield();
+                for (int i = 0; i < postings; ++i) {
+                    const qint64 start = clock.nsecsElapsed();
+                    post(g_nextDocument++);
+                    times[c].push_back({c, start, clock.nsecsElapsed()});
+                }
+            } catch (const std::exception &e) {
+                errors[c] = QString::fromUtf8(e.what());
+                ++ready;
+            }
+        });
+    }
+    while (ready < clients)
+        std::this_thread::yield();
+    QElapsedTimer t;
+    t.start();
+    go = true;
+    for (std::thread &th : threads)
+        th.join();
+    Outcome out;
+    out.seconds = double(t.nsecsElapsed()) / 1e9;
+    for (int c = 0; c < clients; ++c) {
+        if (!errors[c].isEmpty())
+            throw std::runtime_error(errors[c].toStdString());
+        out.postings.insert(out.postings.end(), times[c].begin(), times[c].end());
+    }
+    return out;
+}
+
+Poster remoteClient(const QString &endpoint)
+{
+    auto engine = std::shared_ptr<remote::RemoteEngine>(remote::RemoteEngine::forServer(endpoint));
+    logInForBench(*engine);
+    auto tables = std::make_shared<DocumentTables>(engine.get());
+    // The tables go before the engine they use.
+    return [engine, tables](int doc) { return tables->post(doc, kLinesPerPosting); };
+}
+
+#ifdef QVN_WITH_LIBPQ
+
+QString postgresProgram(const QString &name)
+{
+    QProcess config;
+    config.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
+    if (config.waitForFinished(5000) && config.exitCode() == 0) {
+        const QString bin = QString::fromLocal8Bit(config.readAllStandardOutput()).trimmed();
+        if (QFile::exists(bin + u'/' + name))
+            return bin + u'/' + name;
+    }
+    const QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (auto it = versions.crbegin(); it != versions.crend(); ++it) {
+        const QString path = QStringLiteral("/usr/lib/postgresql/%1/bin/%2").arg(*it, name);
+        if (QFile::exists(path))
+            return path;
+    }
+    return QStandardPaths::findExecutable(name);
+}
+
+// A PostgreSQL server of its own in a temporary folder, on a loopback port; stopped at the end.
+class PgServer {
+public:
+    // Empty when it runs; else why it does not.
+    QString start()
+    {
+        const QString initdb = postgresProgram(QStringLiteral("initdb"));
+        const QString ctl = postgresProgram(QStringLiteral("pg_ctl"));
+        if (initdb.isEmpty() || ctl.isEmpty())
+            return QStringLiteral("the PostgreSQL server is not installed (apt install postgresql)");
+        if (!m_dir.isValid())
+            return QStringLiteral("no temporary folder");
+        // The server refuses to run as root: it runs as the user the package made for it.
+        if (::geteuid() == 0) {
+            const passwd *pw = ::getpwnam("postgres");
+            if (!pw)
+                return QStringLiteral("running as root and there is no user postgres to run the server as");
+            if (::chown(QFile::encodeName(m_dir.path()).constData(), pw->pw_uid, pw->pw_gid) != 0)
+                return QStringLiteral("cannot give the temporary folder to the user postgres");
+            m_asUser = {QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")};
+        }
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort();
+        probe.close();
+        const QString data = m_dir.filePath(QStringLiteral("data"));
+        if (!run(initdb, {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("bench"),
+                          QStringLiteral("--auth=trust"), QStringLiteral("-E"), QStringLiteral("UTF8")}))
+            return QStringLiteral("initdb failed: ") + m_output;
+        const QString options =
+            QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1").arg(m_port).arg(m_dir.path());
+        if (!run(ctl, {QStringLiteral("-D"), data, QStringLiteral("-l"), m_dir.filePath(QStringLiteral("log")),
+                       QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("start")}))
+            return QStringLiteral("the server did not start: ") + m_output;
+        m_ctl = ctl;
+        m_data = data;
+        return {};
+    }
+    ~PgServer()
+    {
+        if (!m_ctl.isEmpty())
+            run(m_ctl,
+                {QStringLiteral("-D"), m_data, QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
+    }
+    QByteArray conninfo() const
+    {
+        return QStringLiteral("host=127.0.0.1 port=%1 user=bench dbname=postgres").arg(m_port).toUtf8();
+    }
+
+private:
+    bool run(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        if (m_asUser.isEmpty())
+            p.start(program, args);
+        else
+            p.start(QStringLiteral("runuser"), m_asUser + QStringList{program} + args);
+        const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        m_output = QString::fromLocal8Bit(p.readAll()).trimmed();
+        return ok;
+    }
+
+    QTemporaryDir m_dir;
+    QStringList m_asUser;
+    quint16 m_port = 0;
+    QString m_ctl;
+    QString m_data;
+    QString m_output;
+};
+
+class PgConnection {
+public:
+    explicit PgConnection(const QByteArray &conninfo) : m_conn(PQconnectdb(conninfo.constData()))
+    {
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            throw std::runtime_error(std::string("PostgreSQL: ") + PQerrorMessage(m_conn));
+    }
+    ~PgConnection() { PQfinish(m_conn); }
+    PgConnection(const PgConnection &) = delete;
+    PgConnection &operator=(const PgConnection &) = delete;
+
+    void exec(const QString &sql)
+    {
+        PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+        check(r);
+    }
+    qint64 number(const QString &sql)
+    {
+        PGresult *r = PQexec(m_conn, sql.toUtf8().constData());
+        const qint64 n = PQresultStatus(r) == PGRES_TUPLES_OK ? QByteArray(PQgetvalue(r, 0, 0)).toLongLong() : -1;
+        PQclear(r);
+        return n;
+    }
+    void prepare(const char *name, const QString &sql, int params)
+    {
+        check(PQprepare(m_conn, name, sql.toUtf8().constData(), params, nullptr));
+    }
+    // Runs a prepared statement; returns its result (the caller clears it).
+    PGresult *run(const char *name, const QList<QByteArray> &values)
+    {
+        std::vector<const char *> v;
+        for (const QByteArray &b : values)
+            v.push_back(b.constData());
+        PGresult *r = PQexecPrepared(m_conn, name, int(v.size()), v.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
+            const std::string why = PQresultErrorMessage(r);
+            PQclear(r);
+            throw std::runtime_error("PostgreSQL: " + why);
+        }
+        return r;
+    }
+
+private:
+    void check(PGresult *r)
+    {
+        const ExecStatusType s = PQresultStatus(r);
+        const std::string why = PQresultErrorMessage(r);
+        PQclear(r);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+            throw std::runtime_error("PostgreSQL: " + why);
+    }
+    PGconn *m_conn;
+};
+
+QString quoted(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+// The three tables as our table files hold them: text columns, the same indexes.
+void makePgTables(PgConnection &c)
+{
+    for (const char *name : {"Invs", "idetail", "Products"}) {
+        const TableDef &def = *companyTable(QString::fromLatin1(name));
+        QStringList columns{QStringLiteral("qvn_id bigserial PRIMARY KEY")};
+        for (const FieldDef &f : def.fields)
+            columns.append(quoted(f.name) + QStringLiteral(" text NOT NULL DEFAULT ''"));
+        c.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted(def.name), columns.join(QStringLiteral(", "))));
+        for (const IndexDef &i : def.indexes) {
+            QStringList keys;
+            for (const QString &f : i.fields)
+                keys.append(quoted(def.field(f)->name));
+            c.exec(QStringLiteral("CREATE %1INDEX ON %2 (%3)")
+                       .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), quoted(def.name),
+                            keys.join(QStringLiteral(", "))));
+        }
+    }
+    const TableDef &products = *companyTable(QStringLiteral("Products"));
+    c.exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < kProducts; ++i) {
+        const QHash<QString, QString> fields = productFields(i);
+        QStringList names;
+        QStringList values;
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+            names.append(quoted(products.field(it.key())->name));
+            values.append(u'\'' + it.value() + u'\'');
+        }
+        c.exec(QStringLiteral("INSERT INTO \"Products\" (%1) VALUES (%2)")
+                   .arg(names.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+    }
+    c.exec(QStringLiteral("COMMIT"));
+}
+
+QString insertSql(const TableDef &def)
+{
+    QStringList names;
+    QStringList params;
+    for (qsizetype i = 0; i < def.fields.size(); ++i) {
+        names.append(quoted(def.fields[i].name));
+        params.append(QStringLiteral("$%1").arg(i + 1));
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quoted(def.name), names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
+}
+
+QList<QByteArray> inOrder(const TableDef &def, const QHash<QString, QString> &byName)
+{
+    QList<QByteArray> out;
+    for (const FieldDef &f : def.fields)
+        out.append(byName.value(f.name).toUtf8());
+    return out;
+}
+
+// The posting through libpq: the statements our client classes make, one per round trip (the
+// stock update: the product read and locked, then written).
+Poster pgClient(const QByteArray &conninfo)
+{
+    auto c = std::make_shared<PgConnection>(conninfo);
+    const TableDef &invs = *companyTable(QStringLiteral("Invs"));
+    const TableDef &dtl = *companyTable(QStringLiteral("idetail"));
+    c->prepare("header", insertSql(invs), int(invs.fields.size()));
+    c->prepare("line", insertSql(dtl), int(dtl.fields.size()));
+    c->prepare("product",
+               QStringLiteral("SELECT qvn_id, \"ProdOnHand\" FROM \"Products\" WHERE \"ProdCode\" = $1 "
+                              "ORDER BY qvn_id LIMIT 1 FOR UPDATE"),
+               1);
+    c->prepare("stock", QStringLiteral("UPDATE \"Products\" SET \"ProdOnHand\" = $1 WHERE qvn_id = $2"), 2);
+    return [c, invs, dtl](int doc) {
+        QElapsedTimer t;
+        t.start();
+        c->exec(QStringLiteral("BEGIN"));
+        PQclear(c->run("header", inOrder(invs, headerFields(doc))));
+        for (int line = 1; line <= kLinesPerPosting; ++line)
+            PQclear(c->run("line", inOrder(dtl, lineFields(doc, line))));
+        for (int line = 1; line <= kLinesPerPosting; ++line) {
+            PGresult *found = c->run("product", {lineProductCode(doc, line).toUtf8()});
+            if (PQntuples(found) != 1) {
+                PQclear(found);
+                throw std::runtime_error("product not found");
+            }
+            const QByteArray id = PQgetvalue(found, 0, 0);
+            const QString onHand = QString::fromUtf8(PQgetvalue(found, 0, 1));
+            PQclear(found);
+            PQclear(c->run("stock", {lessOne(onHand).toUtf8(), id}));
+        }
+        c->exec(QStringLiteral("COMMIT"));
+        return msSince(t);
+    };
+}
+
+#endif
+
+struct Line {
+    QString what;
+    QString value;
+    QString target = {}; // empty: none
+    bool met = true;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const QString &program = args.program;
+    const QString &base = args.folder;
+    return runReportingErrors([&] {
+        const QString served = base + QStringLiteral("/served");
+        const QString local = base + QStringLiteral("/local");
+        makeFolder(served);
+        makeFolder(local);
+        std::vector<Line> lines;
+        auto number = [](double v, int decimals = 1) { return QString::number(v, 'f', decimals); };
+
+        // The syncs of one posting, and its time without the network, in process.
+        double ourSyncs = 0;
+        double inProcess = 0;
+        {
+            LocalEngine engine(local);
+            DocumentTables tables(&engine);
+            tables.post(g_nextDocument++, kLinesPerPosting);
+            const qint64 before = g_syncs;
+            std::vector<double> times;
+            for (int i = 0; i < 20; ++i)
+                times.push_back(tables.post(g_nextDocument++, kLinesPerPosting));
+            ourSyncs = double(g_syncs - before) / 20;
+            inProcess = median(times);
+        }
+
+        ServerProcess server(program, served);
+        const QString endpoint = server.endpoint();
+        const Outcome one = postAtOnce(1, kPostings, [&] { return remoteClient(endpoint); });
+        const Outcome four = postAtOnce(kClients, kPostings, [&] { return remoteClient(endpoint); });
+        const double oneMedian = median(one.times());
+        const double scaling = four.perSecond() / one.perSecond();
+        lines.push_back({QStringLiteral("one client: postings per second (median ms each)"),
+                         QStringLiteral("%1 (%2)").arg(number(one.perSecond()), number(oneMedian, 2))});
+        lines.push_back({QStringLiteral("four clients at once: postings per second"), number(four.perSecond())});
+        lines.push_back({QStringLiteral("four clients against one"), number(scaling, 2), QStringLiteral(">= 1.50"),
+                         scaling >= 1.5});
+        lines.push_back({QStringLiteral("four clients: longest posting, ms (one client's longest)"),
+                         QStringLiteral("%1 (%2)").arg(number(four.longest(), 2), number(one.longest(), 2))});
+        lines.push_back({QStringLiteral("four clients: most postings of others ended during one"),
+                         QString::number(four.mostOvertaken()), QStringLiteral("<= 3"), four.mostOvertaken() <= 3});
+        lines.push_back({QStringLiteral("syncs to disk per posting (ours)"), number(ourSyncs)});
+        lines.push_back(
+            {QStringLiteral("the posting in process, without the network (median ms)"), number(inProcess, 2)});
+
+#ifdef QVN_WITH_LIBPQ
+        PgServer pg;
+        const QString why = pg.start();
+        if (!why.isEmpty()) {
+            lines.push_back({QStringLiteral("PostgreSQL comparison"), QStringLiteral("skipped: ") + why});
+        } else {
+            qint64 walBefore = 0;
+            {
+                PgConnection setup(pg.conninfo());
+                makePgTables(setup);
+                walBefore = setup.number(QStringLiteral("SELECT wal_sync FROM pg_stat_wal"));
+            }
+            // One posting each in turn, so that both meet the disk as it is at the moment (its
+            // syncs take their time): the medians of the two.
+            double ours = 0;
+            double theirs = 0;
+            {
+                const Poster ourClient = remoteClient(endpoint);
+                const Poster pgOne = pgClient(pg.conninfo());
+                std::tie(ours, theirs) = measure(
+                    kPostings, [&](int) { return ourClient(g_nextDocument++); },
+                    [&](int) { return pgOne(g_nextDocument++); });
+            }
+            const Outcome pgFour = postAtOnce(kClients, kPostings, [&] { return pgClient(pg.conninfo()); });
+            // The statistics of a backend reach the view when it ends and a moment after.
+            QThread::msleep(1500);
+            PgConnection stats(pg.conninfo());
+            const qint64 walAfter = stats.number(QStringLiteral("SELECT wal_sync FROM pg_stat_wal"));
+            const double timeRatio = ours / theirs;
+            const double throughputRatio = four.perSecond() / pgFour.perSecond();
+            lines.push_back({QStringLiteral("one posting in turn with PostgreSQL's: ours, theirs (median ms)"),
+                             QStringLiteral("%1, %2").arg(number(ours, 2), number(theirs, 2))});
+            lines.push_back(
+                {QStringLiteral("PostgreSQL four clients: postings per second"), number(pgFour.perSecond())});
+            lines.push_back({QStringLiteral("our posting time against PostgreSQL's"), number(timeRatio, 2),
+                             QStringLiteral("<= 0.80"), timeRatio <= 0.8});
+            lines.push_back({QStringLiteral("our four clients' throughput against PostgreSQL's"),
+                             number(throughputRatio, 2), QStringLiteral(">= 1.00"), throughputRatio >= 1.0});
+            const int pgPostings = kPostings + 1 + int(pgFour.postings.size()) + kClients;
+            lines.push_back({QStringLiteral("WAL syncs per posting (PostgreSQL)"),
+                             walBefore < 0 || walAfter < 0 ? QStringLiteral("not reported")
+                                                           : number(double(walAfter - walBefore) / pgPostings)});
+        }
+#else
+        lines.push_back({QStringLiteral("PostgreSQL comparison"), QStringLiteral("skipped: built without libpq")});
+#endif
+
+        std::printf("\nPostings of 1 header, %d lines and %d stock updates over loopback (%d per client)\n\n",
+                    kLinesPerPosting, kLinesPerPosting, kPostings);
+        bool allMet = true;
+        for (const Line &l : lines) {
+            allMet = allMet && l.met;
+            std::printf("%-62s %18s %14s%s\n", qPrintable(l.what), qPrintable(l.value), qPrintable(l.target),
+                        l.met ? "" : "  not met");
+        }
+        std::printf("\n%s\n", allMet ? "Every target is met." : "Some targets are not met.");
+    });
+}
