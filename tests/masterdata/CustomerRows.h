@@ -33,6 +33,7 @@ inline void addCustomer(db::Database &db, const QString &number, const QString &
 inline QStringList columnOf(db::Database &db, const QString &table, const QString &field)
 {
     db::Table t(&db, table);
+    t.setIndexNumber(0);
     t.open();
     QStringList values;
     for (t.first(); !t.eof(); t.next())
