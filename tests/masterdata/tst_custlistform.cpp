@@ -53,20 +53,6 @@ using qvn::ui::MsgType;
 
 namespace {
 
-// An in-process engine that reports as many connected clients as the test says.
-class CountingEngine : public ForwardingEngine {
-public:
-    using ForwardingEngine::ForwardingEngine;
-    int clients = 1;
-    int clientCount() override { return clients; }
-
-protected:
-    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> s) override
-    {
-        return std::make_unique<ForwardingSession>(std::move(s));
-    }
-};
-
 const QString kUnauthorizedEnter = QStringLiteral("You are not authorized to enter data.");
 
 QString pdfText(const QString &path)

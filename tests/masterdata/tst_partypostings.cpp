@@ -17,36 +17,6 @@ using qvn::db::Table;
 
 namespace {
 
-// A local engine whose inserts into one table fail while asked to.
-class FailingEngine : public ForwardingEngine {
-public:
-    using ForwardingEngine::ForwardingEngine;
-    QString failInsertInto;
-
-protected:
-    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> s) override
-    {
-        return std::make_unique<Session>(std::move(s), this);
-    }
-
-private:
-    class Session : public ForwardingSession {
-    public:
-        Session(std::unique_ptr<qvn::db::SessionBackend> s, FailingEngine *e) : ForwardingSession(std::move(s)), m_e(e)
-        {
-        }
-        qvn::db::Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override
-        {
-            if (table.compare(m_e->failInsertInto, Qt::CaseInsensitive) == 0)
-                throw qvn::db::DbError(qvn::db::DbError::Kind::Io, QStringLiteral("Disk full"), table);
-            return inner().insertRecord(table, values, timeoutMs);
-        }
-
-    private:
-        FailingEngine *m_e;
-    };
-};
-
 PartyFields typed(const QString &number, const QString &name)
 {
     PartyFields f = NewPartyFields(QStringLiteral("Net 30"));
@@ -81,7 +51,7 @@ private slots:
 
 private:
     std::unique_ptr<DataFolder> m_data;
-    std::unique_ptr<FailingEngine> m_engine;
+    std::unique_ptr<FailingInsertEngine> m_engine;
     std::unique_ptr<qvn::db::Database> m_db;
     std::unique_ptr<Table> m_customers;
     std::unique_ptr<Table> m_counter;
@@ -90,7 +60,7 @@ private:
 void TestPartyPostings::init()
 {
     m_data = std::make_unique<DataFolder>();
-    m_engine = std::make_unique<FailingEngine>(m_data->path());
+    m_engine = std::make_unique<FailingInsertEngine>(m_data->path());
     m_db = std::make_unique<qvn::db::Database>(m_engine.get());
     m_db->open();
     m_customers = std::make_unique<Table>(m_db.get(), QStringLiteral("Customer"));

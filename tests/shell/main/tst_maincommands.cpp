@@ -47,20 +47,6 @@ using qvn::ui::DialogScript;
 
 namespace {
 
-// An in-process engine that reports as many connected clients as the test says.
-class CountingEngine : public ForwardingEngine {
-public:
-    using ForwardingEngine::ForwardingEngine;
-    int clients = 1;
-    int clientCount() override { return clients; }
-
-protected:
-    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> s) override
-    {
-        return std::make_unique<ForwardingSession>(std::move(s));
-    }
-};
-
 // Runs a command as the user does: its first menu item or button.
 void trigger(TMainForm *form, const QString &name)
 {
