@@ -36,6 +36,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryFile>
@@ -315,7 +316,7 @@ void TPartyListForm::FormShow()
     if (!*m_def.pickMode)
         setStatusPanelText(1, m_def.hint);
     Grid->setFont(FontFromRecord(ManagerFont));
-    SearchText->clear();
+    clearSearchText();
     RefreshView();
     Grid->setFocus();
     positionOnGotoNumber();
@@ -362,6 +363,13 @@ void TPartyListForm::RefreshView()
     byName1->setChecked(index.compare(m_def.party->nameIndex, Qt::CaseInsensitive) == 0);
     *m_def.viewIndex = index.left(6);
     t->first();
+}
+
+void TPartyListForm::clearSearchText()
+{
+    // Emptying the box is no search: the view chosen last (by number) stays.
+    const QSignalBlocker quiet(SearchText);
+    SearchText->clear();
 }
 
 void TPartyListForm::countRecords()
@@ -629,7 +637,7 @@ void TPartyListForm::RefreshDataBtnClick()
     t->refresh();
     m_model->reload();
     t->first();
-    SearchText->clear();
+    clearSearchText();
     Grid->setFocus();
 }
 

@@ -164,6 +164,7 @@ private:
     void restoreViewIndex();
     bool postingOpen();
     void countRecords();
+    void clearSearchText();
 
     PartyListDef m_def;
     qvn::ui::TableModel *m_model = nullptr;

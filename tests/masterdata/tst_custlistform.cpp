@@ -88,6 +88,7 @@ private slots:
     void pickHandsBackTheCustomer();
     void doubleClickOutsidePickMode();
     void incrementalSearch();
+    void theViewLastsFromOneShowingToTheNext();
     void showingGoesToTheGotoNumber_data();
     void showingGoesToTheGotoNumber();
     void findGoesToTheFoundCustomer();
@@ -520,6 +521,31 @@ void TestCustListForm::incrementalSearch()
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(CustViewIndex, QStringLiteral("cname"));
+}
+
+void TestCustListForm::theViewLastsFromOneShowingToTheNext()
+{
+    addCustomer(db(), "1002A", "Acme");
+    addCustomer(db(), "1001A", "Zenith");
+    DialogScript script;
+    inManager(script, [&](TCustListForm *form) {
+        QTest::keyClicks(form->SearchText, "z"); // a search views by name
+        form->ByNumber1Click();
+        form->RefreshDataBtnClick(); // emptying the box leaves the view
+        QVERIFY(form->ByNumber1->isChecked());
+        QTest::keyClicks(form->SearchText, "a");
+        form->ByNumber1Click(); // the box still holds "a" as the window closes
+    });
+    QString shownFirst;
+    QString searchText;
+    inManager(script, [&](TCustListForm *form) {
+        shownFirst = currentNumber();
+        searchText = form->SearchText->text();
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(shownFirst, QStringLiteral("1001A"));
+    QCOMPARE(searchText, QString());
+    QCOMPARE(CustViewIndex, QStringLiteral("custno"));
 }
 
 void TestCustListForm::showingGoesToTheGotoNumber_data()
