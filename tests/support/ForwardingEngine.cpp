@@ -1,5 +1,7 @@
 #include "support/ForwardingEngine.h"
 
+#include "platform/db/DbError.h"
+
 namespace qvn::test {
 
 db::TableDef ForwardingSession::openTable(const QString &table, int timeoutMs)
@@ -81,6 +83,37 @@ bool ForwardingSession::inTransaction() const
 db::Row ForwardingSession::drawCounter(const QString &table, int timeoutMs)
 {
     return m_inner->drawCounter(table, timeoutMs);
+}
+
+std::unique_ptr<db::SessionBackend> CountingEngine::wrapSession(std::unique_ptr<db::SessionBackend> session)
+{
+    return std::make_unique<ForwardingSession>(std::move(session));
+}
+
+namespace {
+
+class FailingInsertSession : public ForwardingSession {
+public:
+    FailingInsertSession(std::unique_ptr<db::SessionBackend> session, const FailingInsertEngine *engine)
+        : ForwardingSession(std::move(session)), m_engine(engine)
+    {
+    }
+    db::Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override
+    {
+        if (!m_engine->failInsertInto.isEmpty() && table.compare(m_engine->failInsertInto, Qt::CaseInsensitive) == 0)
+            throw db::DbError(db::DbError::Kind::Io, QStringLiteral("Disk full writing ") + table, table);
+        return inner().insertRecord(table, values, timeoutMs);
+    }
+
+private:
+    const FailingInsertEngine *m_engine;
+};
+
+} // namespace
+
+std::unique_ptr<db::SessionBackend> FailingInsertEngine::wrapSession(std::unique_ptr<db::SessionBackend> session)
+{
+    return std::make_unique<FailingInsertSession>(std::move(session), this);
 }
 
 } // namespace qvn::test

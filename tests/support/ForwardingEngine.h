@@ -60,4 +60,25 @@ private:
     db::LocalEngine m_inner;
 };
 
+// An engine that reports as many connected clients as the test says (exclusive-use tests).
+class CountingEngine : public ForwardingEngine {
+public:
+    using ForwardingEngine::ForwardingEngine;
+    int clients = 1;
+    int clientCount() override { return clients; }
+
+protected:
+    std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) override;
+};
+
+// An engine whose inserts into one table fail while asked to, as a server refusing a write would.
+class FailingInsertEngine : public ForwardingEngine {
+public:
+    using ForwardingEngine::ForwardingEngine;
+    QString failInsertInto; // a table name; empty: nothing fails
+
+protected:
+    std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) override;
+};
+
 } // namespace qvn::test

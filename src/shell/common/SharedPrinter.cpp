@@ -1,5 +1,7 @@
 #include "shell/common/SharedPrinter.h"
 
+#include "platform/print/PainterCanvas.h"
+
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -47,4 +49,25 @@ QPrinter *SharedPrinter()
 QPrintDialog *PrinterSetupDialog()
 {
     return dialog();
+}
+
+void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw)
+{
+    QPrinter *p = SharedPrinter();
+    if (!p)
+        throw qvn::print::CanvasError(QStringLiteral("No printer is set up."));
+    if (landscape)
+        p->setPageOrientation(QPageLayout::Landscape);
+    qvn::print::PainterCanvas canvas(p);
+    try {
+        draw(canvas);
+    } catch (...) {
+        if (canvas.pageNumber() > 0)
+            canvas.abortDoc();
+        if (landscape)
+            p->setPageOrientation(QPageLayout::Portrait);
+        throw;
+    }
+    if (landscape)
+        p->setPageOrientation(QPageLayout::Portrait);
 }

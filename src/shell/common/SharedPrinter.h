@@ -3,6 +3,12 @@
 // it. Made with the main window and freed with it; a window that prints asks for it here and never needs the
 // main window.
 
+#include <functional>
+
+namespace qvn::print {
+class Canvas;
+}
+
 class QPrintDialog;
 class QPrinter;
 class QWidget;
@@ -15,3 +21,8 @@ void DestroySharedPrinter();
 // nullptr before CreateSharedPrinter and after DestroySharedPrinter.
 QPrinter *SharedPrinter();
 QPrintDialog *PrinterSetupDialog();
+
+// Draws one print job on the shared printer through a canvas in printer pixels (draw begins and ends the
+// document). With landscape the printer is turned for this job only and back to portrait afterwards, also when
+// drawing fails; a failed job is dropped and the error passed on. Without a printer it fails with CanvasError.
+void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw);

@@ -38,7 +38,7 @@ const QList<MainCommand> &MainCommands()
 {
     using M = TMainForm;
     static const QList<MainCommand> table = {
-        command("Customers1Click", {"Customers1", "SpeedButton1"}, "Customers"),
+        command("Customers1Click", {"Customers1", "SpeedButton1"}, "Customers", &M::Customers1Click),
         command("Products1Click", {"Products1", "SpeedButton2"}, "Products"),
         command("Invoice1Click", {"Invoice1", "InvButn"}, "Invoices"),
         withRight(command("PmtBytnClick", {"Payments1", "PmtBytn"}, "Payment Wizard", &M::PmtBytnClick), '6',

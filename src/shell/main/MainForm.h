@@ -47,6 +47,7 @@ public:
     void runCommand(const QString &handler);
 
     // The commands that do their work here (MainCommands.h lists them all).
+    void Customers1Click();
     void PmtBytnClick();
     void ReportBTNClick();
     void SpeedButton16Click();

@@ -2,6 +2,7 @@
 
 #include "shell/main/MainForm.h"
 
+#include "masterdata/CustListForm.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/DbError.h"
 #include "platform/sys/Help.h"
@@ -81,6 +82,12 @@ void TMainForm::runCommand(const QString &handler)
     } catch (const std::exception &e) {
         showStandardError(e);
     }
+}
+
+void TMainForm::Customers1Click()
+{
+    if (CustListForm)
+        qvn::ui::ShowModal(CustListForm);
 }
 
 void TMainForm::PmtBytnClick()

@@ -1,5 +1,8 @@
 #include "shell/main/ProgramStart.h"
 
+#include "masterdata/CustListForm.h"
+#include "masterdata/EditDlg.h"
+#include "masterdata/LabelQueue.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WheelAsArrowKeys.h"
@@ -45,7 +48,9 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     // First, so that every sender finds the SMTP settings loaded, whichever window it is started from.
     EmailConfig = new TEmailConfig(MainForm);
     SFontOpts = new TSFontOpts(MainForm);
+    CustListForm = new TCustListForm(MainForm);
     MyMsgBx = new TMyMsgBx(MainForm);
+    EditDlg = new TEditDlg(MainForm);
     if (makeDataModule) {
         ownedDataModule() = makeDataModule();
         DataModule1 = ownedDataModule().get();
@@ -55,6 +60,8 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     CalForm = new TCalForm(MainForm);
     FindBox = new TFindBox(MainForm);
     FormOpts1 = new TFormOpts1(MainForm);
+    // The label queue lives as long as the label wizard would, whether or not its window is open.
+    LabelList = new TLabelQueue(MainForm);
     ListWindow = new TListWindow(MainForm);
     TimerForm = new TTimerForm(MainForm);
     ShipWin = new TShipWin(MainForm);
@@ -73,11 +80,14 @@ void DestroyForms()
     MainForm = nullptr;
     EmailConfig = nullptr;
     SFontOpts = nullptr;
+    CustListForm = nullptr;
     MyMsgBx = nullptr;
+    EditDlg = nullptr;
     LoginQV = nullptr;
     CalForm = nullptr;
     FindBox = nullptr;
     FormOpts1 = nullptr;
+    LabelList = nullptr;
     ListWindow = nullptr;
     TimerForm = nullptr;
     ShipWin = nullptr;

@@ -58,6 +58,21 @@ QFont FontFromRecord(const FontRecord &record)
     return font;
 }
 
+qvn::print::CanvasFont CanvasFontFromRecord(const FontRecord &record)
+{
+    qvn::print::CanvasFont font;
+    if (!record.name.isEmpty())
+        font.name = record.name;
+    if (record.size > 0)
+        font.size = record.size;
+    font.color = ColorToQColor(record.color);
+    font.bold = record.style & qvn::FontBold;
+    font.italic = record.style & qvn::FontItalic;
+    font.underline = record.style & qvn::FontUnderline;
+    font.strikeOut = record.style & qvn::FontStrikeOut;
+    return font;
+}
+
 void SetRecordFont(FontRecord *record, const QFont &font, std::uint32_t color)
 {
     if (!record)

@@ -6,6 +6,7 @@
 // folder and a marker file in the start folder; LoadFontsAndColors fills the globals at start and
 // SaveFontsAndColors writes them back when the fonts and colours dialog is confirmed.
 
+#include "platform/print/Canvas.h"
 #include "shell/common/Colors.h"
 #include "shell/settings/SettingsRecords.h"
 
@@ -40,6 +41,8 @@ inline constexpr char kBackgroundMarkerSource[] = "formfont.fnt";
 
 // The font of a record: name, size in points (a size below 1 leaves the font's default size) and style.
 QFont FontFromRecord(const qvn::FontRecord &record);
+// The same record as a canvas font for the printouts, with its colour.
+qvn::print::CanvasFont CanvasFontFromRecord(const qvn::FontRecord &record);
 // Name (cut to 32 characters), size and style from the font, and the colour; the record's other bytes are
 // the record's own.
 void SetRecordFont(qvn::FontRecord *record, const QFont &font, std::uint32_t color);

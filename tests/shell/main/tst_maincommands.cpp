@@ -9,6 +9,7 @@
 #include "support/TestFiles.h"
 #include "support/WindowChecks.h"
 
+#include "masterdata/CustListForm.h"
 #include "platform/core/DateFormat.h"
 #include "platform/files/IniFile.h"
 #include "platform/remote/RemoteEngine.h"
@@ -46,20 +47,6 @@ using qvn::ui::DialogScript;
 
 namespace {
 
-// An in-process engine that reports as many connected clients as the test says.
-class CountingEngine : public ForwardingEngine {
-public:
-    using ForwardingEngine::ForwardingEngine;
-    int clients = 1;
-    int clientCount() override { return clients; }
-
-protected:
-    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> s) override
-    {
-        return std::make_unique<ForwardingSession>(std::move(s));
-    }
-};
-
 // Runs a command as the user does: its first menu item or button.
 void trigger(TMainForm *form, const QString &name)
 {
@@ -96,6 +83,8 @@ private slots:
     void userCountOfAFailedRequest();
     void viewPdfs_data();
     void viewPdfs();
+    void customersShowsTheCustomerManager_data();
+    void customersShowsTheCustomerManager();
     void webPageAskedOncePerRun();
     void mouseWheelMovesTheListOneRow();
     void exitWritesStampPositionAndBackups();
@@ -135,6 +124,7 @@ void TestMainCommands::cleanup()
 {
     delete m_form; // with the forms it owns
     m_form = nullptr;
+    CustListForm = nullptr;
     CalForm = nullptr;
     TimerForm = nullptr;
     PdfViewer = nullptr;
@@ -160,7 +150,7 @@ void TestMainCommands::gate_data()
     QTest::addColumn<QString>("caption");   // of its not-available message; empty: it does its own work
 
     const QString tools = QStringLiteral("You are not authorized to access the system tools.");
-    QTest::newRow("Customers") << "SpeedButton1" << "" << "" << "" << "Customers";
+    QTest::newRow("Customers") << "SpeedButton1" << "" << "" << "" << "";
     QTest::newRow("Products") << "Products1" << "" << "" << "" << "Products";
     QTest::newRow("Invoices") << "InvButn" << "" << "" << "" << "Invoices";
     QTest::newRow("Payments") << "PmtBytn" << "6" << "You are not authorized to access the Payment Wizard." << "" << "Payment Wizard";
@@ -361,6 +351,29 @@ void TestMainCommands::viewPdfs()
     } else {
         QCOMPARE(script.messageTexts(), QStringList{"Incorrect file extension. Must be a PDF (*.pdf) file."});
     }
+}
+
+void TestMainCommands::customersShowsTheCustomerManager_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("menu") << "Customers1";
+    QTest::newRow("button") << "SpeedButton1";
+}
+
+void TestMainCommands::customersShowsTheCustomerManager()
+{
+    QFETCH(QString, trigger);
+    CustListForm = new TCustListForm(m_form);
+    DialogScript script;
+    QString caption;
+    script.onModal<TCustListForm>([&](TCustListForm *form) {
+        caption = form->windowTitle();
+        return int(qvn::ui::mrCancel);
+    });
+    ::trigger(m_form, trigger);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(caption, QStringLiteral("Customer Manager"));
+    QVERIFY(script.messages().isEmpty());
 }
 
 void TestMainCommands::webPageAskedOncePerRun()

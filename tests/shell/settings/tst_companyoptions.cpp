@@ -37,41 +37,6 @@ using qvn::ui::MsgType;
 
 Q_DECLARE_METATYPE(OptionsTab)
 
-namespace {
-
-// A local engine whose inserts into one table fail while asked to, as a server refusing a write would.
-class FailingEngine : public qvn::test::ForwardingEngine {
-public:
-    using ForwardingEngine::ForwardingEngine;
-    QString failInsertInto;
-
-protected:
-    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> s) override
-    {
-        return std::make_unique<Session>(std::move(s), this);
-    }
-
-private:
-    class Session : public qvn::test::ForwardingSession {
-    public:
-        Session(std::unique_ptr<qvn::db::SessionBackend> s, FailingEngine *e)
-            : ForwardingSession(std::move(s)), m_engine(e)
-        {
-        }
-        qvn::db::Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override
-        {
-            if (table.compare(m_engine->failInsertInto, Qt::CaseInsensitive) == 0)
-                throw qvn::db::DbError(qvn::db::DbError::Kind::Io, QStringLiteral("Disk full writing ") + table, table);
-            return inner().insertRecord(table, values, timeoutMs);
-        }
-
-    private:
-        FailingEngine *m_engine;
-    };
-};
-
-} // namespace
-
 class TestCompanyOptions : public QObject {
     Q_OBJECT
 
@@ -99,7 +64,7 @@ private:
     QString globalField(const QString &field);
 
     std::unique_ptr<qvn::test::DataFolder> m_data;
-    std::unique_ptr<FailingEngine> m_engine;
+    std::unique_ptr<qvn::test::FailingInsertEngine> m_engine;
     std::unique_ptr<TDataModule1> m_module;
     std::unique_ptr<qvn::test::CompanyFolder> m_start;
     TCompSet *m_dialog = nullptr;
@@ -108,7 +73,7 @@ private:
 void TestCompanyOptions::init()
 {
     m_data = std::make_unique<qvn::test::DataFolder>();
-    m_engine = std::make_unique<FailingEngine>(m_data->path());
+    m_engine = std::make_unique<qvn::test::FailingInsertEngine>(m_data->path());
     m_module = std::make_unique<TDataModule1>(m_engine.get());
     m_module->ThisDB->open();
     DataModule1 = m_module.get();

@@ -1,0 +1,81 @@
+#include "invoicing/Numbering.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Table.h"
+#include "shell/common/Application.h"
+
+QString DrawCounterNumber(qvn::db::Table &counter)
+{
+    if (!counter.isOpen())
+        counter.open();
+    const QString number = counter.drawCounter().trimmed();
+    ProcessMessages();
+    return number;
+}
+
+bool DocumentNumberInUse(qvn::db::Database &db, const QString &ivNum)
+{
+    qvn::db::Table invs(&db, QStringLiteral("Invs"));
+    invs.setIndexName(QStringLiteral("ino"));
+    invs.open();
+    invs.setKey();
+    invs.fieldByName(QStringLiteral("IvNum")).setAsString(ivNum);
+    if (!invs.gotoKey())
+        return false;
+    const qvn::db::Field number = invs.fieldByName(QStringLiteral("IvNum"));
+    const qvn::db::Field tran = invs.fieldByName(QStringLiteral("IvTran"));
+    for (; !invs.eof() && number.asString().compare(ivNum, Qt::CaseInsensitive) == 0; invs.next()) {
+        const QString t = tran.asString();
+        if (t != QLatin1String("X") && t != QLatin1String("T"))
+            return true;
+    }
+    return false;
+}
+
+NumberInUseError::NumberInUseError() : std::runtime_error(kDuplicateInvoiceNumberText) {}
+
+QString NumberInUseError::caption() const
+{
+    return QString::fromLatin1(kDuplicateInvoiceNumberCaption);
+}
+
+namespace {
+
+QString documentNumber(const QString &userId, const QString &number)
+{
+    return (userId + number).left(10).toUpper();
+}
+
+} // namespace
+
+InvoiceNumber InvoiceNumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter)
+{
+    qvn::db::Database *db = counter.database();
+    if (!db)
+        throw qvn::db::DbError(qvn::db::DbError::Kind::State, QStringLiteral("The counter table has no database."));
+    const bool draw = box.trimmed().isEmpty() || box.contains(QLatin1String("UTO"));
+    if (!draw) {
+        const QString typed = box.trimmed().left(10);
+        const QString ivNum = documentNumber(userId, typed);
+        if (DocumentNumberInUse(*db, ivNum))
+            throw NumberInUseError();
+        return {box, ivNum};
+    }
+    for (int i = 0; i < kMaxNumberDraws; ++i) {
+        const QString drawn = DrawCounterNumber(counter);
+        const QString ivNum = documentNumber(userId, drawn);
+        if (!DocumentNumberInUse(*db, ivNum))
+            return {drawn, ivNum};
+    }
+    throw qvn::db::DbError(qvn::db::DbError::Kind::BadValue,
+                           QStringLiteral("The next %1 invoice numbers are all on file already. Set the next invoice "
+                                          "number in the Global Setup Options above the numbers in use.")
+                               .arg(kMaxNumberDraws),
+                           counter.tableName());
+}
+
+QString DetailLineKey(const QString &ivNum, int line)
+{
+    return ivNum + QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'));
+}

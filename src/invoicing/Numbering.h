@@ -1,0 +1,56 @@
+#pragma once
+// Document numbers. Every number of the program that comes from a counter table (invoices and quotes from
+// `icounter`, customers from `ccounter`, vendors, purchase orders, receivers) is drawn by DrawCounterNumber: the
+// engine reads the last record and appends the next number in one write transaction of its own, so two
+// workstations never draw the same number, and a drawn number stays used when the document's own posting fails.
+//
+// An invoice or quote number is the user id letter and the number, upper-cased. A drawn one is never handed out
+// while a document of `Invs` holds it (a number typed on another workstation may have overtaken the counter): the
+// next one is drawn instead. A typed one that a document already holds is refused. Partial-payment and
+// deposit-applied rows repeat their invoice's number, so only rows of their own numbers count.
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace qvn::db {
+class Database;
+class Table;
+} // namespace qvn::db
+
+// The next number of a counter table (opened when it is closed, and left open), trimmed; window messages run
+// afterwards. An empty counter table or a last value that is not a number fails with qvn::db::DbError before
+// anything is appended.
+QString DrawCounterNumber(qvn::db::Table &counter);
+
+// Whether a row of `Invs` other than a partial payment ("X") or an applied deposit ("T") has this number (compared
+// without regard to case, as the index does). Read through a table handle of its own.
+bool DocumentNumberInUse(qvn::db::Database &db, const QString &ivNum);
+
+// A typed number that a document already holds.
+class NumberInUseError : public std::runtime_error {
+public:
+    NumberInUseError();
+    QString caption() const;
+};
+inline constexpr char kDuplicateInvoiceNumberText[] =
+    "This invoice number is already on file. Use a different number or leave field blank for auto-invoice number "
+    "assignment.";
+inline constexpr char kDuplicateInvoiceNumberCaption[] = "Duplicate Invoice Number";
+
+// How many numbers a draw skips at most, looking for one no document holds, before it gives up with an error.
+inline constexpr int kMaxNumberDraws = 100;
+
+struct InvoiceNumber {
+    QString box;   // what the number box shows afterwards: the drawn number, or the box as it was
+    QString ivNum; // the document number to store
+};
+
+// The number of a new invoice or quote from the editor's number box: a box that is blank or holds "UTO" anywhere
+// ("*AUTO*") draws from the counter table (`icounter`); otherwise the trimmed text (at most 10 characters) is taken.
+// The user id letter goes in front; the result is cut to 10 characters and upper-cased. `Invs` is read on the
+// counter table's database.
+InvoiceNumber InvoiceNumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter);
+
+// The line key of `idetail`: the document number and the line number in two digits ("A1041" and 7 give "A104107").
+QString DetailLineKey(const QString &ivNum, int line);
