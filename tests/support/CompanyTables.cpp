@@ -2,9 +2,12 @@
 
 #include "support/ServerProcess.h"
 
+#include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/LocalEngine.h"
 #include "platform/remote/RemoteEngine.h"
+
+#include <QDate>
 
 namespace qvn::test {
 
@@ -35,6 +38,31 @@ void editTable(const QString &dataFolder, const QString &table, const std::funct
     change(t);
     t.close();
     db.close();
+}
+
+void appendRecords(const QString &dataFolder, const QString &table, const QList<FieldValues> &records)
+{
+    db::LocalEngine engine(dataFolder);
+    db::Database db(&engine);
+    db::Table t(&db, table);
+    t.open();
+    db.startTransaction();
+    for (const FieldValues &record : records) {
+        t.append();
+        for (const auto &f : record)
+            t.fieldByName(f.first).setAsString(f.second);
+        t.post();
+    }
+    db.commit();
+    t.close();
+    db.close();
+}
+
+void appendOpenInvoice(const QString &dataFolder, const QString &number, int daysOld, const QString &balance)
+{
+    const QString date = formatShortDate(QDate::currentDate().addDays(-daysOld), ShortDatePattern::MonthFirst);
+    appendRecords(dataFolder, QStringLiteral("Invs"),
+                  {{{"IvNum", number}, {"IvTran", "I"}, {"IvDate", date}, {"IvBalDue", balance}}});
 }
 
 void setFields(const QString &dataFolder, const QString &table, const QList<QPair<QString, QString>> &fields)

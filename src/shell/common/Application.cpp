@@ -1,5 +1,6 @@
 #include "shell/common/Application.h"
 
+#include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
@@ -22,4 +23,11 @@ void EndProgram()
 void ShowNotAvailable(const QString &caption)
 {
     qvn::ui::MessageDlg(QString::fromLatin1(kNotAvailableText), caption, qvn::ui::MsgType::Information);
+}
+
+void ShowStandardError(const std::exception &e)
+{
+    const auto *db = dynamic_cast<const qvn::db::DbError *>(&e);
+    qvn::ui::MessageDlg(db ? db->message() : QString::fromLocal8Bit(e.what()), qvn::ui::applicationTitle(),
+                        qvn::ui::MsgType::Error);
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <exception>
+
 // Lets pending window messages run (a long step repaints and keeps the status box up to date).
 void ProcessMessages();
 
@@ -16,3 +18,7 @@ void EndProgram();
 inline constexpr char kNotAvailableText[] = "This window is not available in this version.";
 // kNotAvailableText under the command's own caption.
 void ShowNotAvailable(const QString &caption);
+
+// The standard error box: the error's own message (an engine error's text as it reads) under the application
+// title, with the error icon. What a command does not handle itself ends here, and the program goes on.
+void ShowStandardError(const std::exception &e);

@@ -42,13 +42,6 @@
 
 namespace {
 
-void showStandardError(const std::exception &e)
-{
-    const auto *db = dynamic_cast<const qvn::db::DbError *>(&e);
-    qvn::ui::MessageDlg(db ? db->message() : QString::fromLocal8Bit(e.what()), qvn::ui::applicationTitle(),
-                        qvn::ui::MsgType::Error);
-}
-
 inline constexpr char kServerLostText[] =
     "The server has went down or the connection was lost. Please see your Systems Administrator. Check to make "
     "sure the network is fully connected and operational and our Server is running on the Server Machine.";
@@ -73,14 +66,10 @@ void TMainForm::runCommand(const QString &handler)
     const MainCommand *command = FindMainCommand(handler);
     if (!command || !PassCommandGate(*command))
         return;
-    try {
-        if (command->run)
-            (this->*command->run)();
-        else
-            ShowNotAvailable(command->caption);
-    } catch (const std::exception &e) {
-        showStandardError(e);
-    }
+    if (command->run)
+        guarded(command->run);
+    else
+        ShowNotAvailable(command->caption);
 }
 
 void TMainForm::PmtBytnClick()
@@ -150,8 +139,7 @@ void TMainForm::SpeedButton7Click()
 {
     if (!CalForm)
         return;
-    const qvn::ShortDatePattern company = DateOrder == QLatin1String("D") ? qvn::ShortDatePattern::DayFirst
-                                                                          : qvn::ShortDatePattern::MonthFirst;
+    const qvn::ShortDatePattern company = CompanyDatePattern();
     qvn::setShortDateFormat(company);
     CalForm->SetCalendarDate(qvn::formatShortDate(QDate::currentDate()));
     CalLeft = x() - 10;
