@@ -26,6 +26,7 @@ class QToolButton;
 class FrameShape;
 struct AgingPassResult;
 struct AgingProgress;
+struct OldRecordsKind;
 
 // The tiled background picture, loaded by the main window's creation.
 extern QPixmap *TileBitmap;
@@ -64,10 +65,14 @@ public:
     void HowManyCurrentUsers1Click();
     void CalcAging1Click();
     void RepeatBillingWizard1Click();
+    void DeleteOldPaidInvoices1Click();
+    void DeleteOldPurchaseOrders1Click();
+    void DataBaseRepair1Click();
     void SingleUserConversionUtility1Click();
     void TallywrightPro4ConversionUtility1Click();
     void Contents1Click();
     void FrequentAskedQuestions1Click();
+    void About1Click();
     void HomeButnClick();
     void ViewPDFsClick();
 
@@ -218,6 +223,7 @@ private:
     void paintFrameShapes();
     void connectCommands();
     void startConversion(const QString &caption, const QString &question, bool (*run)());
+    void deleteOldRecords(const OldRecordsKind &kind);
     void drawAgingChart(const AgingPassResult &result);
     // Runs a handler outside the command table; an error it does not handle goes to the standard error box.
     void guarded(void (TMainForm::*handler)());

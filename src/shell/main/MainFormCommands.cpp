@@ -14,10 +14,13 @@
 #include "shell/common/Session.h"
 #include "shell/common/StartFolder.h"
 #include "shell/common/WebPage.h"
+#include "shell/dialogs/AboutBox.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/PdfViewer.h"
 #include "shell/dialogs/TimerForm.h"
 #include "shell/main/MainCommands.h"
+#include "shell/maintenance/DBMaintForm.h"
+#include "shell/maintenance/OldRecords.h"
 #include "shell/session/DataModule.h"
 #include "shell/session/Logout.h"
 #include "shell/session/ServerClientCount.h"
@@ -32,12 +35,14 @@
 #include "shell/start/RunProgram.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDate>
 #include <QFileDialog>
 #include <QFrame>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace {
@@ -175,6 +180,66 @@ void TMainForm::RepeatBillingWizard1Click()
     ShowNotAvailable(QStringLiteral("Repeat Billing Wizard"));
 }
 
+void TMainForm::deleteOldRecords(const OldRecordsKind &kind)
+{
+    using qvn::ui::MessageDlg;
+    using qvn::ui::MsgButtons;
+    using qvn::ui::MsgType;
+    if (MessageDlg(QString::fromLatin1(kind.question), QString::fromLatin1(kind.caption), MsgType::Confirmation,
+                   MsgButtons::OkCancel) != qvn::ui::mrOk)
+        return;
+    if (!CalForm || !DataModule1)
+        return;
+
+    // The date selection opens two years before today, over the middle of this window.
+    const QDate today = QDate::currentDate();
+    qvn::setShortDateFormat(CompanyDatePattern());
+    CalForm->SetCalendarDate(qvn::formatShortDate(CalendarDateInYear(today, today.year() - 2)));
+    CalForm->adjustSize();
+    CalTop = y() + height() / 2 - CalForm->height() / 2;
+    CalLeft = x() + width() / 2 - CalForm->width() / 2;
+    CalForm->setWindowTitle(QStringLiteral("Delete Date Selection"));
+    const int answer = qvn::ui::ShowModal(CalForm);
+    CalForm->setWindowTitle(QStringLiteral("Date Selection"));
+    if (answer != qvn::ui::mrOk)
+        return;
+    const QDate chosen = CalForm->Calendar1->selectedDate();
+    const QString shown = CalendarDateText(chosen, DateOrder);
+    if (MessageDlg(QString::fromLatin1(kind.confirmBefore) + shown + QString::fromLatin1(kind.confirmAfter),
+                   QStringLiteral("Please Confirm"), MsgType::Confirmation, MsgButtons::OkCancel) != qvn::ui::mrOk)
+        return;
+
+    setStatusPanelText(1, QStringLiteral("Removing Records..."));
+    ProcessMessages();
+    int count = 0;
+    {
+        qvn::setShortDateFormat(qvn::ShortDatePattern::YearFirst);
+        auto company = qScopeGuard([] { qvn::setShortDateFormat(CompanyDatePattern()); });
+        count = DeleteOldRecords(*DataModule1->ThisDB, kind,
+                                 CutOffSortDate(chosen.year(), chosen.month(), chosen.day()));
+    }
+    MessageDlg(QString::number(count) + QString::fromLatin1(kind.removedAfter) + shown +
+                   QStringLiteral(" were removed."),
+               QString::fromLatin1(kind.removedCaption), MsgType::Information);
+    setStatusPanelText(1, QString::number(count) + QString::fromLatin1(kind.statusAfterCount));
+}
+
+void TMainForm::DeleteOldPaidInvoices1Click()
+{
+    deleteOldRecords(kOldPaidInvoices);
+}
+
+void TMainForm::DeleteOldPurchaseOrders1Click()
+{
+    deleteOldRecords(kOldPurchaseOrders);
+}
+
+void TMainForm::DataBaseRepair1Click()
+{
+    if (DBMaintForm)
+        qvn::ui::ShowModal(DBMaintForm);
+}
+
 void TMainForm::startConversion(const QString &caption, const QString &question, bool (*run)())
 {
     if (qvn::ui::MessageDlg(question, caption, qvn::ui::MsgType::Confirmation, qvn::ui::MsgButtons::OkCancel) !=
@@ -211,6 +276,12 @@ void TMainForm::Contents1Click()
 void TMainForm::FrequentAskedQuestions1Click()
 {
     qvn::sys::ShowHelpTopic(QStringLiteral("Frequent Asked Questions"));
+}
+
+void TMainForm::About1Click()
+{
+    if (AboutBox)
+        qvn::ui::ShowModal(AboutBox);
 }
 
 void TMainForm::HomeButnClick()

@@ -3,6 +3,7 @@
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WheelAsArrowKeys.h"
+#include "shell/dialogs/AboutBox.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/FindBox.h"
 #include "shell/dialogs/ListWindow.h"
@@ -12,6 +13,7 @@
 #include "shell/dialogs/ShipWin.h"
 #include "shell/dialogs/TimerForm.h"
 #include "shell/main/MainForm.h"
+#include "shell/maintenance/DBMaintForm.h"
 #include "shell/session/LoginQV.h"
 #include "shell/settings/CompSet.h"
 #include "shell/settings/EmailConfig.h"
@@ -56,11 +58,13 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     FindBox = new TFindBox(MainForm);
     FormOpts1 = new TFormOpts1(MainForm);
     ListWindow = new TListWindow(MainForm);
+    DBMaintForm = new TDBMaintForm(MainForm);
     TimerForm = new TTimerForm(MainForm);
     ShipWin = new TShipWin(MainForm);
     CompSet = new TCompSet(MainForm);
     TermEdit = new TTermEdit(MainForm);
     SelTerms = new TSelTerms(MainForm);
+    AboutBox = new TAboutBox(MainForm);
     PWSetup = new TPWSetup(MainForm);
     SetupPW = new TSetupPW(MainForm);
     PdfViewer = new TPdfViewer(MainForm);
@@ -79,11 +83,13 @@ void DestroyForms()
     FindBox = nullptr;
     FormOpts1 = nullptr;
     ListWindow = nullptr;
+    DBMaintForm = nullptr;
     TimerForm = nullptr;
     ShipWin = nullptr;
     CompSet = nullptr;
     TermEdit = nullptr;
     SelTerms = nullptr;
+    AboutBox = nullptr;
     PWSetup = nullptr;
     SetupPW = nullptr;
     PdfViewer = nullptr;

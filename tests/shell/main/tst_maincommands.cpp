@@ -178,12 +178,12 @@ void TestMainCommands::gate_data()
     QTest::newRow("Repeat billing") << "RepeatBtn" << "7" << tools << "Repeat Billing Wizard" << "Repeat Billing Wizard";
     QTest::newRow("Interest") << "InterestWizard1" << "7" << tools << "Interest Wizard" << "Interest Wizard";
     QTest::newRow("Price change") << "PriceChangeWizard1" << "7" << tools << "Price Change Wizard" << "Price Change Wizard";
-    QTest::newRow("Delete old invoices") << "DeleteOldPaidInvoices1" << "" << "" << "Delete Old Invoices" << "Delete Old Invoices";
-    QTest::newRow("Delete old POs") << "DeleteOldPurchaseOrders1" << "" << "" << "Delete Old Purchase Orders" << "Delete Old Purchase Orders";
-    QTest::newRow("Rebuild") << "DataBaseRepair1" << "9" << "You are not authorized to rebuild the data files." << "Rebuild Data Files" << "Rebuild Data Files";
+    QTest::newRow("Delete old invoices") << "DeleteOldPaidInvoices1" << "9" << "You are not authorized to batch delete invoices." << "Delete Old Invoices" << "";
+    QTest::newRow("Delete old POs") << "DeleteOldPurchaseOrders1" << "9" << "You are not authorized to batch delete Purchase Orders." << "Delete Old Purchase Orders" << "";
+    QTest::newRow("Rebuild") << "DataBaseRepair1" << "9" << "You are not authorized to rebuild the data files." << "Rebuild Data Files" << "";
     QTest::newRow("Stockwright conversion") << "SingleUserConversionUtility1" << "9" << "You are not authorized to convert data files." << "Conversion Utility" << "";
     QTest::newRow("Tallywright conversion") << "TallywrightPro4ConversionUtility1" << "9" << "You are not authorized to convert data files." << "Tallywright Conversion Utility" << "";
-    QTest::newRow("About") << "About1" << "" << "" << "" << "About";
+    QTest::newRow("About") << "About1" << "" << "" << "" << "";
 }
 
 void TestMainCommands::gate()
