@@ -23,46 +23,76 @@ bool isBlankOrShort(const QString &date)
     return date.trimmed().size() <= 4;
 }
 
-// The pass over one handle of `Invs`, with the fields it reads and writes.
+// What a stretch of the pass found; added to the result once its writes are stored.
+struct Tally {
+    std::array<Decimal, 4> totals{};
+    int aged = 0;
+    int unreadable = 0;
+    int locked = 0;
+
+    void addTo(AgingPassResult &r) const
+    {
+        for (int i = 0; i < 4; ++i)
+            r.totals[i] += totals[i];
+        r.aged += aged;
+        r.unreadable += unreadable;
+        r.locked += locked;
+    }
+};
+
+// The walks over `Invs`: one handle reads the items in index order; their ages are written in stretches.
+//
+// A stretch (kAgingStretch items) is read and written in one short transaction, so that its writes travel to the
+// server together instead of each waiting for the one before. Inside it no other workstation can change the
+// table: the rows are written back as the stretch read them, with the new age, and the server refuses a row
+// another workstation holds locked for editing. Such a stretch is given up and done again one item at a time
+// outside a transaction, each item locked for its edit and post, skipping the one being edited. Window messages
+// run between stretches, never inside one.
 class AgingWalk {
 public:
-    AgingWalk(Table &invs, const AgingLimits &limits, const QDate &today, AgingPassResult &result)
-        : m_invs(invs), m_limits(limits), m_today(today), m_result(result),
-          m_num(invs.fieldByName(QStringLiteral("IvNum"))), m_tran(invs.fieldByName(QStringLiteral("IvTran"))),
-          m_date(invs.fieldByName(QStringLiteral("IvDate"))), m_balance(invs.fieldByName(QStringLiteral("IvBalDue"))),
-          m_paidDate(invs.fieldByName(QStringLiteral("IvPdDate"))),
-          m_postFlag(invs.fieldByName(QStringLiteral("IvPostFlg"))),
-          m_ageDays(invs.fieldByName(QStringLiteral("iagedays")))
+    AgingWalk(qvn::db::Database &db, const AgingLimits &limits, const QDate &today, AgingPassResult &result)
+        : m_db(db), m_limits(limits), m_today(today), m_result(result), m_reader(&db, QStringLiteral("Invs")),
+          m_writer(&db, QStringLiteral("Invs"))
     {
+        m_reader.open();
+        m_writer.open();
+        m_num = m_reader.fieldByName(QStringLiteral("IvNum"));
+        m_tran = m_reader.fieldByName(QStringLiteral("IvTran"));
+        m_paidDate = m_reader.fieldByName(QStringLiteral("IvPdDate"));
+        m_postFlag = m_reader.fieldByName(QStringLiteral("IvPostFlg"));
+        m_date = m_writer.fieldByName(QStringLiteral("IvDate"));
+        m_balance = m_writer.fieldByName(QStringLiteral("IvBalDue"));
+        m_ageDays = m_writer.fieldByName(QStringLiteral("iagedays"));
     }
+
+    qint64 records() { return m_reader.recordCount(); }
 
     // Open items come first in paid-date order; quotes and repeat masters are never aged.
     void openItems()
     {
-        m_invs.setIndexName(QStringLiteral("ipaid"));
-        m_invs.first();
-        while (!m_invs.eof() && isBlankOrShort(m_paidDate.asString())) {
-            const QString tran = m_tran.asString();
-            if (tran != QLatin1String("Q") && tran != QLatin1String("R") && !m_num.asString().trimmed().isEmpty())
-                ageCurrent();
-            m_invs.next();
-        }
+        m_reader.setIndexName(QStringLiteral("ipaid"));
+        m_reader.first();
+        walk([this] { return isBlankOrShort(m_paidDate.asString()); },
+             [this] {
+                 const QString tran = m_tran.asString();
+                 return tran != QLatin1String("Q") && tran != QLatin1String("R") &&
+                        !m_num.asString().trimmed().isEmpty();
+             });
     }
 
     // Deposits carry their payment date from the start, so the open-item walk does not reach them; one the walk
     // did reach (its paid date empty) is not counted twice.
     void deposits()
     {
-        m_invs.setIndexName(QStringLiteral("itran"));
-        m_invs.setKey();
+        m_reader.setIndexName(QStringLiteral("itran"));
+        m_reader.setKey();
         m_tran.setAsString(QStringLiteral("D"));
-        m_invs.gotoNearest();
-        while (!m_invs.eof() && m_tran.asString().trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0) {
-            if (!m_num.asString().trimmed().isEmpty() && m_postFlag.asString().trimmed() != QLatin1String("P") &&
-                !isBlankOrShort(m_paidDate.asString()))
-                ageCurrent();
-            m_invs.next();
-        }
+        m_reader.gotoNearest();
+        walk([this] { return m_tran.asString().trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0; },
+             [this] {
+                 return !m_num.asString().trimmed().isEmpty() &&
+                        m_postFlag.asString().trimmed() != QLatin1String("P") && !isBlankOrShort(m_paidDate.asString());
+             });
     }
 
 private:
@@ -71,58 +101,105 @@ private:
         Decimal balance;
     };
 
-    // The age and balance of the record as the handle shows it (the edit buffer while editing).
-    std::optional<Item> readItem() const
+    template <class Going, class Ages>
+    void walk(const Going &goingOn, const Ages &ages)
     {
-        const QDate date = qvn::parseShortDate(m_date.asString(), qvn::ShortDatePattern::MonthFirst);
-        const std::optional<Decimal> balance = Decimal::parse(m_balance.asString());
-        if (!date.isValid() || !balance)
-            return std::nullopt;
-        return Item{int(date.daysTo(m_today)), *balance};
+        while (!m_reader.eof() && goingOn()) {
+            QList<qvn::db::Row> rows;
+            Tally tally;
+            m_db.startTransaction();
+            try {
+                // What was read before the transaction may have changed since: read from here on inside it.
+                m_reader.refresh();
+                for (; rows.size() < kAgingStretch && !m_reader.eof() && goingOn(); m_reader.next())
+                    if (ages())
+                        rows << *m_reader.currentRecord();
+                for (const qvn::db::Row &row : std::as_const(rows))
+                    ageRow(row, tally);
+                m_db.commit();
+            } catch (const DbError &e) {
+                m_db.rollback();
+                if (e.kind() != DbError::Kind::Locked)
+                    throw;
+                tally = Tally{};
+                for (const qvn::db::Row &row : std::as_const(rows))
+                    ageAlone(row.id, tally);
+            }
+            tally.addTo(m_result);
+            ProcessMessages();
+        }
     }
 
-    void addToTotals(const Item &item)
+    std::optional<Item> itemOf(const QString &date, const QString &balance) const
+    {
+        const QDate d = qvn::parseShortDate(date, qvn::ShortDatePattern::MonthFirst);
+        const std::optional<Decimal> b = Decimal::parse(balance);
+        if (!d.isValid() || !b)
+            return std::nullopt;
+        return Item{int(d.daysTo(m_today)), *b};
+    }
+
+    void count(const Item &item, Tally &tally) const
     {
         const std::array<bool, 4> in = AgingCategories(item.days, m_limits);
         for (int i = 0; i < 4; ++i)
             if (in[i])
-                m_result.totals[i] += item.balance;
+                tally.totals[i] += item.balance;
     }
 
-    void ageCurrent()
+    // Inside a stretch: the row as the stretch read it, written back with its age.
+    void ageRow(const qvn::db::Row &row, Tally &tally)
+    {
+        const std::optional<Item> item = itemOf(row.value(m_date.position()), row.value(m_balance.position()));
+        if (!item) {
+            ++tally.unreadable;
+            return;
+        }
+        QStringList values = row.values();
+        values[m_ageDays.position()] = QString::number(item->days);
+        m_db.session().updateRecord(m_writer.tableName(), row.id, values, m_writer.timeout());
+        count(*item, tally);
+        ++tally.aged;
+    }
+
+    // On its own: locked for its edit and post; skipped and counted when another workstation is editing it.
+    void ageAlone(qint64 id, Tally &tally)
     {
         try {
-            m_invs.edit();
+            m_writer.gotoBookmark(qvn::db::Bookmark{id});
+            m_writer.edit();
         } catch (const DbError &e) {
             if (e.kind() == DbError::Kind::NotFound)
                 return; // deleted at another workstation since it was read: nothing to age
             if (e.kind() != DbError::Kind::Locked)
                 throw;
             // Still owed: it counts in the chart, only its age is not refreshed today.
-            ++m_result.locked;
-            if (const std::optional<Item> item = readItem())
-                addToTotals(*item);
+            ++tally.locked;
+            if (const std::optional<Item> item = itemOf(m_date.asString(), m_balance.asString()))
+                count(*item, tally);
             return;
         }
         // Editing read the record again: the age and balance are those stored now.
-        const std::optional<Item> item = readItem();
+        const std::optional<Item> item = itemOf(m_date.asString(), m_balance.asString());
         if (!item) {
-            m_invs.cancel();
-            ++m_result.unreadable;
+            m_writer.cancel();
+            ++tally.unreadable;
             return;
         }
         m_ageDays.setAsString(QString::number(item->days));
-        m_invs.post();
-        addToTotals(*item);
-        ++m_result.aged;
-        ProcessMessages();
+        m_writer.post();
+        count(*item, tally);
+        ++tally.aged;
     }
 
-    Table &m_invs;
+    qvn::db::Database &m_db;
     const AgingLimits &m_limits;
     const QDate m_today;
     AgingPassResult &m_result;
-    Field m_num, m_tran, m_date, m_balance, m_paidDate, m_postFlag, m_ageDays;
+    Table m_reader;
+    Table m_writer;                              // the items aged on their own
+    Field m_num, m_tran, m_paidDate, m_postFlag; // of the reader
+    Field m_date, m_balance, m_ageDays;          // of the writer; their positions serve the reader's rows too
 };
 
 QString skippedText(int count, const char *one, const char *many)
@@ -207,11 +284,10 @@ AgingPassResult CalculateAging(TDataModule1 &dm, const AgingProgress &progress, 
     ProcessMessages();
 
     {
-        // A handle of its own: the invoice manager's index and filter on the shared one stay as they are.
-        Table invs(dm.ThisDB, QStringLiteral("Invs"));
+        // Handles of its own: the invoice manager's index and filter on the shared one stay as they are.
+        AgingWalk walk(*dm.ThisDB, *limits, today, result);
         StatusBoxGuard box(progress); // closed before the table is
-        invs.open();
-        const qint64 records = invs.recordCount();
+        const qint64 records = walk.records();
         if (records == 0) {
             result.outcome = AgingPassResult::Outcome::NoInvoices;
             result.status = QStringLiteral(" ");
@@ -222,7 +298,6 @@ AgingPassResult CalculateAging(TDataModule1 &dm, const AgingProgress &progress, 
             result.statusBoxShown = true;
             box.show();
         }
-        AgingWalk walk(invs, *limits, today, result);
         walk.openItems();
         walk.deposits();
     }

@@ -5,8 +5,9 @@
 //
 // The pass shows nothing itself: it reports its progress through the hooks it is given (status panel 1 and the
 // status box) and returns what the main window shows afterwards (the message, the totals the chart is drawn
-// from, the date format box). Each `iagedays` is written on its own, outside any transaction, so a pass that
-// stops half-way leaves the items before it aged; `lastaging` is written only by a pass that went through.
+// from, the date format box). The ages are written in stretches of kAgingStretch items, each stretch in a short
+// transaction of its own, so that its writes travel to the server together; a pass that stops half-way leaves
+// the stretches before it aged, and `lastaging` is written only by a pass that went through.
 //
 // An item whose date or balance cannot be read, or that another workstation holds locked, is skipped and
 // counted instead of ending the pass: otherwise one such row would stop every login of the day.
@@ -25,6 +26,8 @@ class TDataModule1;
 
 // Above this many records in `Invs` the status box is shown while the pass runs.
 inline constexpr int kAgingStatusBoxAbove = 500;
+// The items aged in one transaction: other workstations wait for `Invs` no longer than one stretch takes.
+inline constexpr int kAgingStretch = 500;
 
 inline constexpr char kAgingBadLimitsText[] =
     "There is a bad value in your aging days (Global Settings). Unable to calculate aging.";

@@ -5,11 +5,14 @@
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
 #include "support/ForwardingEngine.h"
+#include "support/ScriptedLogin.h"
+#include "support/ServerProcess.h"
 
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
+#include "platform/remote/RemoteEngine.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/session/AgingPass.h"
 #include "shell/session/DataModule.h"
@@ -139,6 +142,7 @@ private slots:
     void badAgingDays_data();
     void badAgingDays();
     void itemEditedElsewhereIsSkippedAndCounted();
+    void loginAgesAroundAnInvoiceEditedAtAnotherWorkstation();
     void heldBackWhileATransactionIsOpen();
     void serverLostHalfWayLeavesTheDayUnstamped();
 
@@ -324,6 +328,34 @@ void TestAgingPass::itemEditedElsewhereIsSkippedAndCounted()
     QCOMPARE(lastAging(), QStringLiteral("2024/06/30"));
 }
 
+void TestAgingPass::loginAgesAroundAnInvoiceEditedAtAnotherWorkstation()
+{
+    for (int i = 1; i <= 3; ++i)
+        appendOpenInvoice(m_folder->path(), QStringLiteral("A100%1").arg(i), 10 * i, QStringLiteral("10.00"));
+    ServerProcess server(m_folder->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    // Another workstation has the second invoice open in its editor.
+    auto other = qvn::remote::RemoteEngine::forServer(server.entry());
+    qvn::db::Database otherDb(other.get());
+    qvn::db::Table editor(&otherDb, "Invs");
+    editor.open();
+    editor.first();
+    editor.next();
+    editor.edit();
+
+    QTemporaryDir start;
+    LoginResult login;
+    std::unique_ptr<TDataModule1> module = loginRemoteDataModule(server, start.path(), {}, &login);
+    QVERIFY2(module, qPrintable(login.message.text));
+    QVERIFY(login.aging && login.aging->done());
+    QCOMPARE(login.aging->aged, 2);
+    QCOMPARE(login.aging->locked, 1);
+    QCOMPARE(login.aging->total.toFixed(2), QStringLiteral("30.00"));
+    editor.cancel();
+    QCOMPARE(readFields(server, "Global", {"lastaging"}),
+             QStringList{qvn::formatShortDate(QDate::currentDate(), qvn::ShortDatePattern::YearFirst)});
+}
+
 void TestAgingPass::heldBackWhileATransactionIsOpen()
 {
     appendRecords(m_folder->path(), "Invs", fixtureRecords());
@@ -339,14 +371,23 @@ void TestAgingPass::heldBackWhileATransactionIsOpen()
 
 void TestAgingPass::serverLostHalfWayLeavesTheDayUnstamped()
 {
-    appendRecords(m_folder->path(), "Invs", fixtureRecords());
-    FailingUpdates engine(m_folder->path(), 2);
+    // The connection goes in the second stretch of ages.
+    const int items = kAgingStretch + 100;
+    QList<FieldValues> rows;
+    for (int i = 0; i < items; ++i)
+        rows << FieldValues{{"IvNum", QStringLiteral("A%1").arg(i)},
+                            {"IvTran", "I"},
+                            {"IvDate", dateAged(45)},
+                            {"IvBalDue", "1.00"},
+                            {"iagedays", "old"}};
+    appendRecords(m_folder->path(), "Invs", rows);
+    FailingUpdates engine(m_folder->path(), kAgingStretch + 50);
     useEngine(&engine);
     QVERIFY_THROWS_EXCEPTION(qvn::db::DbError, run());
-    // The items before the failure keep their age; the next login ages again.
+    // The stretch that was stored keeps its ages; the next login ages again.
     const QStringList ages = column("iagedays");
-    QCOMPARE(ages.at(0), QStringLiteral("45"));
-    QCOMPARE(ages.count(QStringLiteral("old")), int(std::size(kItems)) - 2);
+    QCOMPARE(ages.count(QStringLiteral("45")), kAgingStretch);
+    QCOMPARE(ages.count(QStringLiteral("old")), items - kAgingStretch);
     QCOMPARE(lastAging(), QString());
 }
 
