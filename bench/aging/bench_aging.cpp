@@ -34,6 +34,7 @@
 
 #include <array>
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 #include <vector>
 
@@ -54,7 +55,7 @@ void makeAgingCompany(const QString &folder, int items)
     qvn::test::setFields(folder, QStringLiteral("Global"),
                          {{"lastaging", qvn::formatShortDate(QDate::currentDate(), qvn::ShortDatePattern::YearFirst)}});
     QList<qvn::test::FieldValues> rows;
-    rows.reserve(items + items / 2);
+    rows.reserve(items);
     for (int i = 0; i < items; ++i) {
         if (i % 10 == 9)
             rows << qvn::test::FieldValues{{"IvNum", QStringLiteral("DP%1").arg(i)},
@@ -69,14 +70,8 @@ void makeAgingCompany(const QString &folder, int items)
                 {"IvDate", dateAged(i * 7 % 150)},
                 {"IvBalDue", QStringLiteral("%1.%2").arg(i % 997).arg(i % 100, 2, 10, QChar('0'))}};
     }
-    for (int i = 0; i < items / 2; ++i)
-        rows << qvn::test::FieldValues{{"IvNum", QStringLiteral("P%1").arg(i)},
-                                       {"IvTran", "I"},
-                                       {"IvDate", dateAged(400)},
-                                       {"IvBalDue", "0.00"},
-                                       {"IvPdDate", "2023/01/02"},
-                                       {"IvPostFlg", "P"}};
     qvn::test::appendRecords(folder, QStringLiteral("Invs"), rows);
+    qvn::test::appendPaidInvoices(folder, items / 2);
 }
 
 // The same reads and updates as the pass, straight on an SQLite connection to the table file.
@@ -211,6 +206,15 @@ Result measureCompany(const QString &base, int items, int runs)
     qvn::test::ServerProcess server(data);
     if (!server.start())
         throw std::runtime_error(("qvnserver did not start: " + server.why()).toStdString());
+    // What the server said, when the measurement ends with an error.
+    struct Tell {
+        qvn::test::ServerProcess &server;
+        ~Tell()
+        {
+            if (std::uncaught_exceptions() > 0)
+                std::fprintf(stderr, "qvnserver said: %s\n", qPrintable(server.errorText()));
+        }
+    } tell{server};
     LoginResult login;
     std::unique_ptr<TDataModule1> module = qvn::test::loginRemoteDataModule(server, base, {}, &login);
     if (!module)

@@ -65,6 +65,20 @@ void appendOpenInvoice(const QString &dataFolder, const QString &number, int day
                   {{{"IvNum", number}, {"IvTran", "I"}, {"IvDate", date}, {"IvBalDue", balance}}});
 }
 
+void appendPaidInvoices(const QString &dataFolder, int count)
+{
+    const QString date = formatShortDate(QDate::currentDate().addDays(-400), ShortDatePattern::MonthFirst);
+    QList<FieldValues> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << FieldValues{{"IvNum", QStringLiteral("P%1").arg(i)},
+                            {"IvTran", "I"},
+                            {"IvDate", date},
+                            {"IvBalDue", "0.00"},
+                            {"IvPdDate", "2023/07/01"},
+                            {"IvPostFlg", "P"}};
+    appendRecords(dataFolder, QStringLiteral("Invs"), rows);
+}
+
 void setFields(const QString &dataFolder, const QString &table, const QList<QPair<QString, QString>> &fields)
 {
     editTable(dataFolder, table, [&](db::Table &t) {

@@ -24,6 +24,8 @@ using FieldValues = QList<QPair<QString, QString>>;
 void appendRecords(const QString &dataFolder, const QString &table, const QList<FieldValues> &records);
 // Appends an open invoice dated daysOld days before today.
 void appendOpenInvoice(const QString &dataFolder, const QString &number, int daysOld, const QString &balance);
+// Appends invoices paid in full long ago, numbered "P1" on: the rows an aging pass does not visit.
+void appendPaidInvoices(const QString &dataFolder, int count);
 
 // Sets fields of the first record of a table (Global) or of the ADMIN row (pwords).
 void setFields(const QString &dataFolder, const QString &table, const QList<QPair<QString, QString>> &fields);

@@ -98,7 +98,8 @@ void TestAgingChart::cleanup()
 
 void TestAgingChart::makeWindow(const QList<FieldValues> &invoices)
 {
-    m_dir = std::make_unique<CompanyFolder>(CompanyFolder::Uls | CompanyFolder::Company);
+    if (!m_dir)
+        m_dir = std::make_unique<CompanyFolder>(CompanyFolder::Uls | CompanyFolder::Company);
     m_dir->enter();
     if (!invoices.isEmpty())
         appendRecords(m_dir->dataPath(), "Invs", invoices);
@@ -225,15 +226,9 @@ void TestAgingChart::agingCommandOnACompanyWithoutInvoices()
 
 void TestAgingChart::statusBoxOfALongPass()
 {
-    QList<FieldValues> rows;
-    for (int i = 0; i < 501; ++i)
-        rows << FieldValues{{"IvNum", QStringLiteral("P%1").arg(i)},
-                            {"IvTran", "I"},
-                            {"IvDate", dateAged(400)},
-                            {"IvBalDue", "0.00"},
-                            {"IvPdDate", "2023/07/01"},
-                            {"IvPostFlg", "P"}};
-    makeWindow(rows);
+    m_dir = std::make_unique<CompanyFolder>(CompanyFolder::Uls | CompanyFolder::Company);
+    appendPaidInvoices(m_dir->dataPath(), 501);
+    makeWindow({});
     DialogScript script;
     trigger("AgingBtn");
     QVN_VERIFY_DIALOG_SCRIPT(script);

@@ -250,15 +250,9 @@ void TestAgingPass::statusBoxAbove500Records()
     QFETCH(int, records);
     QFETCH(bool, shown);
     // One open item; the others paid, which the pass does not visit.
-    QList<FieldValues> rows{{{"IvNum", "A1"}, {"IvTran", "I"}, {"IvDate", dateAged(3)}, {"IvBalDue", "1.00"}}};
-    for (int i = 1; i < records; ++i)
-        rows << FieldValues{{"IvNum", QStringLiteral("P%1").arg(i)},
-                            {"IvTran", "I"},
-                            {"IvDate", dateAged(400)},
-                            {"IvBalDue", "0.00"},
-                            {"IvPdDate", "2023/07/01"},
-                            {"IvPostFlg", "P"}};
-    appendRecords(m_folder->path(), "Invs", rows);
+    appendRecords(m_folder->path(), "Invs",
+                  {{{"IvNum", "A1"}, {"IvTran", "I"}, {"IvDate", dateAged(3)}, {"IvBalDue", "1.00"}}});
+    appendPaidInvoices(m_folder->path(), records - 1);
     QStringList box;
     AgingProgress progress;
     progress.showStatusBox = [&] { box << "shown"; };
