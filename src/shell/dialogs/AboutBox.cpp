@@ -6,13 +6,33 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
 
 TAboutBox *AboutBox = nullptr;
 
 namespace {
+
+// The program's mark: its initials on a blue tile.
+QPixmap productPicture()
+{
+    QPixmap picture(72, 72);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1f, 0x5a, 0x96));
+    p.drawRoundedRect(QRectF(4, 4, 64, 64), 10, 10);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(28);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(4, 4, 64, 64), Qt::AlignCenter, QStringLiteral("QV"));
+    return picture;
+}
 
 QLabel *label(QWidget *parent, const char *name, const QString &text)
 {
@@ -32,7 +52,7 @@ TAboutBox::TAboutBox(QWidget *parent) : qvn::ui::Form(parent)
     Image1 = label(this, "Image1", QString());
     Image1->setFrameShape(QFrame::Panel);
     Image1->setFrameShadow(QFrame::Sunken);
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(64, 64));
+    Image1->setPixmap(productPicture());
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setFixedSize(88, 88);
     Image1->installEventFilter(this);

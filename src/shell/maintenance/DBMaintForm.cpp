@@ -31,6 +31,9 @@ TDBMaintForm::TDBMaintForm(QWidget *parent) : qvn::ui::Form(parent)
     Label2->setFont(bold);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // Room for the captions before they are written, so the window keeps its size while the repair runs.
+    for (QLabel *l : {Label2, Label1})
+        l->setMinimumHeight(l->fontMetrics().height() + 4);
     Gauge1 = new QProgressBar(this);
     Gauge1->setObjectName(QStringLiteral("Gauge1"));
     Gauge1->setRange(0, 100);
