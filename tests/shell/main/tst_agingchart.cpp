@@ -64,7 +64,6 @@ private slots:
 
 private:
     void makeWindow(const QList<FieldValues> &invoices);
-    void trigger(const QString &name);
 
     std::unique_ptr<CompanyFolder> m_dir;
     std::unique_ptr<qvn::db::LocalEngine> m_engine;
@@ -108,16 +107,6 @@ void TestAgingChart::makeWindow(const QList<FieldValues> &invoices)
     DataModule1 = m_module.get();
     m_form = new TMainForm;
     MyMsgBx = new TMyMsgBx(m_form);
-}
-
-void TestAgingChart::trigger(const QString &name)
-{
-    if (auto *a = m_form->findChild<QAction *>(name))
-        a->trigger();
-    else if (auto *b = m_form->findChild<QToolButton *>(name))
-        b->click();
-    else
-        QFAIL(qPrintable("no menu item or button " + name));
 }
 
 void TestAgingChart::layout_data()
@@ -177,7 +166,7 @@ void TestAgingChart::agingCommandChartsTheOpenItems()
          {"IvPdDate", "2024/01/02"}},
     });
     DialogScript script;
-    trigger("AgingBtn");
+    triggerCommand(m_form, "AgingBtn");
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QVERIFY(script.messages().isEmpty());
 
@@ -199,7 +188,7 @@ void TestAgingChart::agingCommandChartsTheOpenItems()
 
     // While the chart shows, the command only says so; Close Chart puts it away.
     script.autoOk();
-    trigger("CalcAging1");
+    triggerCommand(m_form, "CalcAging1");
     QCOMPARE(script.messageTexts(), QStringList{"The Aging Chart is currently showing."});
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Aging Chart"));
     m_form->SpeedButton3->click();
@@ -207,7 +196,7 @@ void TestAgingChart::agingCommandChartsTheOpenItems()
     QCOMPARE(m_form->statusPanelText(1), QString());
 
     // A second pass draws the same chart.
-    trigger("AgingBtn");
+    triggerCommand(m_form, "AgingBtn");
     QVERIFY(!m_form->Panel3->isHidden());
     for (int i = 0; i < 4; ++i)
         QCOMPARE(bars[i]->geometry(), expected.bars[i]);
@@ -218,7 +207,7 @@ void TestAgingChart::agingCommandOnACompanyWithoutInvoices()
     makeWindow({});
     DialogScript script;
     script.autoOk();
-    trigger("AgingBtn");
+    triggerCommand(m_form, "AgingBtn");
     QCOMPARE(script.messageTexts(), QStringList{"There are no invoices on file to calculate."});
     QCOMPARE(m_form->statusPanelText(1), QStringLiteral(" "));
     QVERIFY(m_form->Panel3->isHidden());
@@ -230,7 +219,7 @@ void TestAgingChart::statusBoxOfALongPass()
     appendPaidInvoices(m_dir->dataPath(), 501);
     makeWindow({});
     DialogScript script;
-    trigger("AgingBtn");
+    triggerCommand(m_form, "AgingBtn");
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(script.forms().size(), 1);
     QCOMPARE(script.forms().at(0).objectName, QStringLiteral("MyMsgBx"));

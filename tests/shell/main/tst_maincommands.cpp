@@ -60,17 +60,6 @@ protected:
     }
 };
 
-// Runs a command as the user does: its first menu item or button.
-void trigger(TMainForm *form, const QString &name)
-{
-    if (auto *a = form->findChild<QAction *>(name))
-        a->trigger();
-    else if (auto *b = form->findChild<QToolButton *>(name))
-        b->click();
-    else
-        QFAIL(qPrintable("no menu item or button " + name));
-}
-
 void writePdf(const QString &path)
 {
     QPdfWriter writer(path);
@@ -200,7 +189,7 @@ void TestMainCommands::gate()
         m_engine->clients = 5;
         DialogScript script;
         script.autoOk();
-        ::trigger(m_form, trigger);
+        triggerCommand(m_form, trigger);
         QCOMPARE(script.messageTexts(), QStringList{refusal});
         QCOMPARE(script.messages().at(0).caption, QStringLiteral("System Security: ") + right);
         QCOMPARE(script.messages().at(0).type, qvn::ui::MsgType::Error);
@@ -211,7 +200,7 @@ void TestMainCommands::gate()
         m_engine->clients = 2;
         DialogScript script;
         script.autoOk();
-        ::trigger(m_form, trigger);
+        triggerCommand(m_form, trigger);
         QCOMPARE(script.messageTexts(), QStringList{QString::fromLatin1(kExclusiveUseText)});
         QCOMPARE(script.messages().at(0).caption, exclusive);
         QCOMPARE(script.messages().at(0).type, qvn::ui::MsgType::Warning);
@@ -221,7 +210,7 @@ void TestMainCommands::gate()
         m_engine->clients = 1;
         DialogScript script;
         script.autoOk();
-        ::trigger(m_form, trigger);
+        triggerCommand(m_form, trigger);
         QCOMPARE(script.messageTexts(), QStringList{QString::fromLatin1(kNotAvailableText)});
         QCOMPARE(script.messages().at(0).caption, caption);
     }
@@ -272,14 +261,14 @@ void TestMainCommands::exclusiveUseWithASecondClientOnARealServer()
 
     DialogScript script;
     script.autoOk();
-    trigger(m_form, QStringLiteral("InterestBtn"));
+    triggerCommand(m_form, QStringLiteral("InterestBtn"));
     QCOMPARE(script.messageTexts(), QStringList{QString::fromLatin1(kExclusiveUseText)});
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Interest Wizard"));
 
     other.close();
     second.reset();
     QTRY_COMPARE(m_module->serverEngine()->clientCount(), 1);
-    trigger(m_form, QStringLiteral("InterestBtn"));
+    triggerCommand(m_form, QStringLiteral("InterestBtn"));
     QCOMPARE(script.messageTexts().constLast(), QString::fromLatin1(kNotAvailableText));
     m_form->close();
 }
@@ -296,7 +285,7 @@ void TestMainCommands::calendarLeavesTheCompanyDateFormat()
         selectMode = CalSelectMode;
         return int(qvn::ui::mrOk);
     });
-    trigger(m_form, QStringLiteral("SpeedButton7"));
+    triggerCommand(m_form, QStringLiteral("SpeedButton7"));
     QCOMPARE(title, QStringLiteral("View Calendar"));
     QVERIFY(!selectMode); // a double-click only looks
     QVERIFY(CalSelectMode);
@@ -309,12 +298,12 @@ void TestMainCommands::userCountOfAFailedRequest()
     DataModule1 = nullptr; // no server to ask
     DialogScript script;
     script.autoOk();
-    trigger(m_form, QStringLiteral("HowManyCurrentUsers1"));
+    triggerCommand(m_form, QStringLiteral("HowManyCurrentUsers1"));
     QCOMPARE(script.messages().size(), 1);
     QVERIFY(!script.messageTexts().at(0).contains(QLatin1String("2147483647")));
     QVERIFY(script.messageTexts().at(0).contains(QLatin1String("could not")));
     DataModule1 = m_module.get();
-    trigger(m_form, QStringLiteral("HowManyCurrentUsers1"));
+    triggerCommand(m_form, QStringLiteral("HowManyCurrentUsers1"));
     QCOMPARE(script.messageTexts().constLast(), QStringLiteral("There is 1 user(s) currently logged into the system."));
 }
 
@@ -351,7 +340,7 @@ void TestMainCommands::viewPdfs()
             return int(qvn::ui::mrOk);
         });
     script.autoOk();
-    trigger(m_form, QStringLiteral("ViewPDFs"));
+    triggerCommand(m_form, QStringLiteral("ViewPDFs"));
     QVN_VERIFY_DIALOG_SCRIPT(script);
     if (shown) {
         QCOMPARE(pages, 1);
@@ -370,11 +359,11 @@ void TestMainCommands::webPageAskedOncePerRun()
     };
     DialogScript script;
     script.answer(qvn::ui::mrCancel);
-    trigger(m_form, QStringLiteral("HomeButn"));
+    triggerCommand(m_form, QStringLiteral("HomeButn"));
     QVERIFY(opened.isEmpty());
     script.answer(qvn::ui::mrOk);
-    trigger(m_form, QStringLiteral("HomeButn"));
-    trigger(m_form, QStringLiteral("HomeButn")); // not asked again
+    triggerCommand(m_form, QStringLiteral("HomeButn"));
+    triggerCommand(m_form, QStringLiteral("HomeButn")); // not asked again
     QCOMPARE(script.messages().size(), 2);
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Internet Web Site"));
     QCOMPARE(opened.size(), 2);
@@ -417,7 +406,7 @@ void TestMainCommands::exitWritesStampPositionAndBackups()
     m_form->move(40, 30);
 
     DialogScript script;
-    trigger(m_form, QStringLiteral("Exit1"));
+    triggerCommand(m_form, QStringLiteral("Exit1"));
     QVERIFY(!m_form->isVisible());
     QVERIFY(script.messages().isEmpty());
     QCOMPARE(readFields(*m_server, "pwords", {"plogged", "sid"}), (QStringList{"N", "0"}));
@@ -435,18 +424,18 @@ void TestMainCommands::exitQuestionsCanKeepTheProgramOpen()
     LabelQueueChanged = true;
     DialogScript script;
     script.answer(qvn::ui::mrCancel);
-    trigger(m_form, QStringLiteral("SpeedButton16"));
+    triggerCommand(m_form, QStringLiteral("SpeedButton16"));
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Please Confirm"));
     LabelQueueChanged = false;
     TimerForm->TimeBtnClick(); // the stopwatch runs
     script.answer(qvn::ui::mrCancel);
-    trigger(m_form, QStringLiteral("SpeedButton16"));
+    triggerCommand(m_form, QStringLiteral("SpeedButton16"));
     QCOMPARE(script.messages().at(1).caption, QStringLiteral("QV Timer"));
     QVERIFY(m_form->isVisible());
     QCOMPARE(readFields(*m_server, "pwords", {"plogged"}), QStringList{"Y"}); // nothing stamped
 
     script.answer(qvn::ui::mrOk);
-    trigger(m_form, QStringLiteral("SpeedButton16"));
+    triggerCommand(m_form, QStringLiteral("SpeedButton16"));
     QVERIFY(!TimerForm->isRunning());
     QCOMPARE(TimerForm->TimeBtn->text(), QStringLiteral("&Start"));
     QCOMPARE(readFields(*m_server, "pwords", {"plogged"}), QStringList{"N"});

@@ -157,9 +157,7 @@ void TestMaintenanceCommands::deleteOldRecords()
     });
     script.answer(qvn::ui::mrOk);
     script.autoOk();
-    QAction *action = m_form->findChild<QAction *>(trigger);
-    QVERIFY(action);
-    action->trigger();
+    triggerCommand(m_form, trigger);
     QVN_VERIFY_DIALOG_SCRIPT(script);
 
     QCOMPARE(title, QStringLiteral("Delete Date Selection"));
