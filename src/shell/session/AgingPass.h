@@ -72,6 +72,6 @@ struct AgingPassResult {
 
 // Runs the pass on the data module's database as of the day `today`. The short date format is left as the
 // company's date order sets it (a pass that stops early leaves it "mm/dd/yyyy"). An error of the server ends
-// the pass and is thrown as the engine's error; the items aged up to then keep their new age.
+// the pass and is thrown as the engine's error; the stretches stored up to then keep their new ages.
 AgingPassResult CalculateAging(TDataModule1 &dm, const AgingProgress &progress = {},
                                const QDate &today = QDate::currentDate());
