@@ -63,7 +63,7 @@ CustomerAging AgeCustomer(qvn::db::Database &db, const QString &custNo, const Ag
                     youngest = age;
                     result.lastInvoiceDate = ivDate.left(10);
                 }
-                const std::array<bool, 4> in = AgeBuckets(age, limits);
+                const std::array<bool, 4> in = AgingCategories(age, limits);
                 for (std::size_t b = 0; b < 4; ++b)
                     if (in[b])
                         result.buckets[b] += balance;
@@ -82,10 +82,13 @@ void ComputeCustomerAging()
     AgingBuckets = {};
     LastPaymentDate.clear();
     LastInvoiceDate.clear();
-    const AgingLimits limits = AgingLimitsFromTexts(AgingDays1, AgingDays2, AgingDays3);
+    const std::optional<AgingLimits> limits = ReadAgingLimits(AgingDays1, AgingDays2, AgingDays3);
+    if (!limits)
+        throw qvn::ConversionError(QStringLiteral("There is a bad value in your aging days (Global Settings)."));
     if (!DataModule1)
         return;
-    const CustomerAging aging = AgeCustomer(*DataModule1->ThisDB, AgingCustNo, limits, DateOrder, QDate::currentDate());
+    const CustomerAging aging = AgeCustomer(*DataModule1->ThisDB, AgingCustNo, *limits, DateOrder,
+                                            QDate::currentDate());
     AgingBuckets = aging.buckets;
     LastPaymentDate = aging.lastPaymentDate;
     LastInvoiceDate = aging.lastInvoiceDate;

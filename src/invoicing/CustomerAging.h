@@ -7,8 +7,8 @@
 // its current row and its open state whatever the caller shows. Reading a date leaves the short date format on the
 // company's display order, as every date routine of the program does.
 
-#include "invoicing/AgeCategory.h"
 #include "platform/core/Decimal.h"
+#include "shell/common/AgingCategory.h"
 
 #include <QDate>
 #include <QString>

@@ -4,12 +4,12 @@
 
 #include "support/DataFolder.h"
 
-#include "invoicing/AgeCategory.h"
 #include "invoicing/CustomerAging.h"
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
+#include "shell/common/AgingCategory.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/session/DataModule.h"
 
@@ -117,7 +117,9 @@ void TestCustomerAging::buckets()
     QFETCH(QString, limits);
     QFETCH(QString, in);
     const QStringList l = limits.split(' ');
-    const std::array<bool, 4> got = AgeBuckets(age, AgingLimitsFromTexts(l[0], l[1], " " + l[2] + " "));
+    const std::optional<AgingLimits> read = ReadAgingLimits(l[0], l[1], " " + l[2] + " ");
+    QVERIFY(read);
+    const std::array<bool, 4> got = AgingCategories(age, *read);
     QString counted;
     for (int b = 0; b < 4; ++b)
         if (got[std::size_t(b)])
@@ -220,8 +222,8 @@ void TestCustomerAging::callerKeepsItsIndexAndRow()
 void TestCustomerAging::badLimitOrDateStopsWithAConversionError()
 {
     addRows(*m_db, {{"1001A", "I", 3, "7.00"}});
-    QVERIFY_THROWS_EXCEPTION(qvn::ConversionError, AgingLimitsFromTexts("30", "6O", "90"));
-    QVERIFY_THROWS_EXCEPTION(qvn::ConversionError, AgingLimitsFromTexts("30", "", "90"));
+    QVERIFY(!ReadAgingLimits("30", "6O", "90"));
+    QVERIFY(!ReadAgingLimits("30", "", "90"));
     Table t(m_db.get(), QStringLiteral("Invs"));
     t.open();
     t.first();

@@ -2,6 +2,7 @@
 
 #include "support/ServerProcess.h"
 
+#include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 
 #include <sqlite3.h>
+
+#include <QDate>
 
 namespace qvn::test {
 
@@ -110,6 +113,45 @@ void editTable(const QString &dataFolder, const QString &table, const std::funct
     change(t);
     t.close();
     db.close();
+}
+
+void appendRecords(const QString &dataFolder, const QString &table, const QList<FieldValues> &records)
+{
+    db::LocalEngine engine(dataFolder);
+    db::Database db(&engine);
+    db::Table t(&db, table);
+    t.open();
+    db.startTransaction();
+    for (const FieldValues &record : records) {
+        t.append();
+        for (const auto &f : record)
+            t.fieldByName(f.first).setAsString(f.second);
+        t.post();
+    }
+    db.commit();
+    t.close();
+    db.close();
+}
+
+void appendOpenInvoice(const QString &dataFolder, const QString &number, int daysOld, const QString &balance)
+{
+    const QString date = formatShortDate(QDate::currentDate().addDays(-daysOld), ShortDatePattern::MonthFirst);
+    appendRecords(dataFolder, QStringLiteral("Invs"),
+                  {{{"IvNum", number}, {"IvTran", "I"}, {"IvDate", date}, {"IvBalDue", balance}}});
+}
+
+void appendPaidInvoices(const QString &dataFolder, int count)
+{
+    const QString date = formatShortDate(QDate::currentDate().addDays(-400), ShortDatePattern::MonthFirst);
+    QList<FieldValues> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << FieldValues{{"IvNum", QStringLiteral("P%1").arg(i)},
+                            {"IvTran", "I"},
+                            {"IvDate", date},
+                            {"IvBalDue", "0.00"},
+                            {"IvPdDate", "2023/07/01"},
+                            {"IvPostFlg", "P"}};
+    appendRecords(dataFolder, QStringLiteral("Invs"), rows);
 }
 
 void setFields(const QString &dataFolder, const QString &table, const QList<QPair<QString, QString>> &fields)

@@ -1,6 +1,7 @@
 #pragma once
 // Direct access to a company's tables: changed in the data folder before a server holds it, read back beside a
-// running server afterwards. For the tables of one record (Global) and for the ADMIN row of pwords.
+// running server afterwards. For the tables of one record (Global) and for the ADMIN row of pwords; and records
+// appended to any table.
 
 #include "platform/db/Table.h"
 
@@ -27,6 +28,14 @@ QList<db::Row> rowsOf(const QString &dataFolder, const QString &table);
 
 // Opens a table of the data folder in this process, on its first record, and lets change do its work.
 void editTable(const QString &dataFolder, const QString &table, const std::function<void(db::Table &)> &change);
+
+// Appends records to a table of the data folder in one transaction, each given by its fields (the others empty).
+using FieldValues = QList<QPair<QString, QString>>;
+void appendRecords(const QString &dataFolder, const QString &table, const QList<FieldValues> &records);
+// Appends an open invoice dated daysOld days before today.
+void appendOpenInvoice(const QString &dataFolder, const QString &number, int daysOld, const QString &balance);
+// Appends invoices paid in full long ago, numbered "P1" on: the rows an aging pass does not visit.
+void appendPaidInvoices(const QString &dataFolder, int count);
 
 // Sets fields of the first record of a table (Global) or of the ADMIN row (pwords).
 void setFields(const QString &dataFolder, const QString &table, const QList<QPair<QString, QString>> &fields);

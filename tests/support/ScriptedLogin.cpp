@@ -1,5 +1,7 @@
 #include "support/ScriptedLogin.h"
 
+#include "support/ServerProcess.h"
+
 #include "platform/remote/ClientTransport.h"
 #include "platform/remote/RemoteEngine.h"
 #include "shell/session/LoginQV.h"
@@ -37,6 +39,20 @@ std::unique_ptr<TDataModule1> makeRemoteDataModule()
                                           [](const TDataModule1::EngineContext &ctx) -> std::unique_ptr<db::Engine> {
                                               return std::make_unique<remote::RemoteEngine>(ctx.transport);
                                           });
+}
+
+std::unique_ptr<TDataModule1> loginRemoteDataModule(const ServerProcess &server, const QString &startFolder,
+                                                    const LoginAnswer &answer, LoginResult *result)
+{
+    std::unique_ptr<TDataModule1> module = makeRemoteDataModule();
+    const LoginResult r = RunLoginFlow(
+        module.get(), startFolder,
+        LoginInput{QStringLiteral("NWSTK"), answer.address.value_or(server.address()), answer.login, answer.password});
+    if (result)
+        *result = r;
+    if (!r.loggedIn())
+        module.reset();
+    return module;
 }
 
 } // namespace qvn::test

@@ -6,6 +6,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "shell/session/DataModule.h"
+#include "shell/session/LoginFlow.h"
 
 #include <QString>
 
@@ -40,5 +41,13 @@ void queueLogin(ui::DialogScript &script, const LoginAnswer &answer, LoginOffer 
 
 // The data module as the program makes it: its engine reaches the server over the network.
 std::unique_ptr<TDataModule1> makeRemoteDataModule();
+
+class ServerProcess;
+// That data module logged in on the server through the login flow, without the dialog (startFolder stands for
+// the program's start folder, where "useropts.qvs" is written): the session globals are set, the aging pass has
+// run when it was due, and the database stays connected. *result (when given) is what the flow returned; on a
+// refused login the module is nullptr.
+std::unique_ptr<TDataModule1> loginRemoteDataModule(const ServerProcess &server, const QString &startFolder,
+                                                    const LoginAnswer &answer = {}, LoginResult *result = nullptr);
 
 } // namespace qvn::test

@@ -1,8 +1,10 @@
 #include "support/WindowChecks.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 namespace qvn::test {
@@ -75,6 +77,16 @@ bool verifyNoTopLevelWindowsLeft(const QWidgetList &kept, const std::source_loca
     }
     const QByteArray text = "windows left behind: " + names.join(QStringLiteral("; ")).toUtf8();
     return QTest::qVerify(false, "no top-level window left", text.constData(), where.file_name(), int(where.line()));
+}
+
+void triggerCommand(QWidget *window, const QString &name)
+{
+    if (auto *a = window->findChild<QAction *>(name))
+        a->trigger();
+    else if (auto *b = window->findChild<QToolButton *>(name))
+        b->click();
+    else
+        QFAIL(qPrintable(QStringLiteral("no menu item or button ") + name));
 }
 
 } // namespace qvn::test

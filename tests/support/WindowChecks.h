@@ -4,6 +4,7 @@
 // and shows up in every later test and in the running program as memory that never comes back.
 
 #include <QList>
+#include <QString>
 #include <QWidgetList>
 
 #include <source_location>
@@ -19,5 +20,9 @@ QWidgetList topLevelWindowsLeft(const QWidgetList &kept = {});
 // once is not reported again, so that one leak fails one test.
 bool verifyNoTopLevelWindowsLeft(const QWidgetList &kept = {},
                                  const std::source_location &where = std::source_location::current());
+
+// Runs a window's command as the user does: the menu item (or else the tool button) of that object name. A
+// window with neither fails the test.
+void triggerCommand(QWidget *window, const QString &name);
 
 } // namespace qvn::test

@@ -25,9 +25,9 @@ void ShowNotAvailable(const QString &caption)
     qvn::ui::MessageDlg(QString::fromLatin1(kNotAvailableText), caption, qvn::ui::MsgType::Information);
 }
 
-void ShowStandardError(const std::exception &error)
+void ShowStandardError(const std::exception &e)
 {
-    const auto *db = dynamic_cast<const qvn::db::DbError *>(&error);
-    qvn::ui::MessageDlg(db ? db->message() : QString::fromUtf8(error.what()), qvn::ui::applicationTitle(),
+    const auto *db = dynamic_cast<const qvn::db::DbError *>(&e);
+    qvn::ui::MessageDlg(db ? db->message() : QString::fromLocal8Bit(e.what()), qvn::ui::applicationTitle(),
                         qvn::ui::MsgType::Error);
 }

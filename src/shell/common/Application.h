@@ -19,6 +19,6 @@ inline constexpr char kNotAvailableText[] = "This window is not available in thi
 // kNotAvailableText under the command's own caption.
 void ShowNotAvailable(const QString &caption);
 
-// The standard error box: an error that ends a command, shown under the application title with the error icon (a
-// database error by its message).
-void ShowStandardError(const std::exception &error);
+// The standard error box: the error's own message (an engine error's text as it reads) under the application
+// title, with the error icon. What a command does not handle itself ends here, and the program goes on.
+void ShowStandardError(const std::exception &e);

@@ -2,6 +2,11 @@
 
 QString DateOrder = QStringLiteral("M");
 
+qvn::ShortDatePattern CompanyDatePattern()
+{
+    return DateOrder == QLatin1String("D") ? qvn::ShortDatePattern::DayFirst : qvn::ShortDatePattern::MonthFirst;
+}
+
 QString CompanyName;
 QString CompanyAddr1;
 QString CompanyAddr2;

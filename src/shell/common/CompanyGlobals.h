@@ -3,10 +3,14 @@
 //
 // Each global is a fixed-width text: a longer value is cut to its width when loaded.
 
+#include "platform/core/DateFormat.h"
+
 #include <QString>
 
 // Display order of dates: "M" month first ("mm/dd/yyyy"), "D" day first ("dd/mm/yyyy").
 extern QString DateOrder;
+// The short date pattern of the date order: day first for "D", month first otherwise.
+qvn::ShortDatePattern CompanyDatePattern();
 
 extern QString CompanyName;  // 35, trimmed
 extern QString CompanyAddr1; // 40

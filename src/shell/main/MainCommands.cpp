@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "shell/main/MainForm.h"
+#include "shell/maintenance/OldRecords.h"
 #include "shell/session/Rights.h"
 
 namespace {
@@ -63,7 +64,7 @@ const QList<MainCommand> &MainCommands()
                   '9', QStringLiteral("You are not authorized to access the passwords.")),
         withRight(command("LabelWizard1Click", {"LabelWizard1", "Lbls"}, "Label Wizard"), '7', kTools),
         withRight(command("LetterWizBtnClick", {"LetterWizard1", "LetterWizBtn"}, "Letter Wizard"), '7', kTools),
-        command("CalcAging1Click", {"CalcAging1", "AgingBtn"}, "Aging Calculation"),
+        command("CalcAging1Click", {"CalcAging1", "AgingBtn"}, "Aging Calculation", &M::CalcAging1Click),
         command("SpeedButton7Click", {"ViewCalendar1", "SpeedButton7"}, "View Calendar", &M::SpeedButton7Click),
         command("CalcBtnClick", {"WindowsCalculator1", "CalcBtn"}, "Calculator", &M::CalcBtnClick),
         command("QVTimer1Click", {"QVTimer1"}, "QV Timer", &M::QVTimer1Click),
@@ -79,13 +80,18 @@ const QList<MainCommand> &MainCommands()
         exclusive(
             withRight(command("PriceChangeWizard1Click", {"PriceChangeWizard1"}, "Price Change Wizard"), '7', kTools),
             "Price Change Wizard"),
-        exclusive(command("DeleteOldPaidInvoices1Click", {"DeleteOldPaidInvoices1"}, "Delete Old Invoices"),
+        // Deleting and rewriting whole tables is an administrator's work: the right comes before the count.
+        exclusive(withRight(command("DeleteOldPaidInvoices1Click", {"DeleteOldPaidInvoices1"}, "Delete Old Invoices",
+                                    &M::DeleteOldPaidInvoices1Click),
+                            kDeleteOldRecordsRight, QString::fromLatin1(kOldPaidInvoices.refusal)),
                   "Delete Old Invoices"),
-        exclusive(command("DeleteOldPurchaseOrders1Click", {"DeleteOldPurchaseOrders1"}, "Delete Old Purchase Orders"),
+        exclusive(withRight(command("DeleteOldPurchaseOrders1Click", {"DeleteOldPurchaseOrders1"},
+                                    "Delete Old Purchase Orders", &M::DeleteOldPurchaseOrders1Click),
+                            kDeleteOldRecordsRight, QString::fromLatin1(kOldPurchaseOrders.refusal)),
                   "Delete Old Purchase Orders"),
-        // Rewriting every table is an administrator's work: the right comes before the count.
-        exclusive(withRight(command("DataBaseRepair1Click", {"DataBaseRepair1"}, "Rebuild Data Files"), '9',
-                            QStringLiteral("You are not authorized to rebuild the data files.")),
+        exclusive(withRight(command("DataBaseRepair1Click", {"DataBaseRepair1"}, "Rebuild Data Files",
+                                    &M::DataBaseRepair1Click),
+                            '9', QStringLiteral("You are not authorized to rebuild the data files.")),
                   "Rebuild Data Files"),
         exclusive(withRight(command("SingleUserConversionUtility1Click", {"SingleUserConversionUtility1"},
                                     "Conversion Utility", &M::SingleUserConversionUtility1Click),
@@ -98,7 +104,7 @@ const QList<MainCommand> &MainCommands()
         command("Contents1Click", {"Contents1", "SpeedButton14"}, "Help", &M::Contents1Click),
         command("FrequentAskedQuestions1Click", {"FrequentAskedQuestions1"}, "Frequently Asked Questions",
                 &M::FrequentAskedQuestions1Click),
-        command("About1Click", {"About1"}, "About"),
+        command("About1Click", {"About1"}, "About", &M::About1Click),
         command("HomeButnClick", {"HomeButn"}, "Internet Web Site", &M::HomeButnClick),
         command("ViewPDFsClick", {"ViewPDFs"}, "View PDF Files", &M::ViewPDFsClick),
     };

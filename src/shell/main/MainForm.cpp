@@ -1,5 +1,6 @@
 #include "shell/main/MainForm.h"
 
+#include "shell/main/AgingChart.h"
 #include "shell/main/MainCommands.h"
 #include "shell/main/ToolIcons.h"
 
@@ -340,7 +341,7 @@ void TMainForm::buildAgingChart(QWidget *central)
 
     Bevel2 = bevel(Panel3, "Bevel2", QRect(10, 34, 159, 166));
     Shape9 = shape(Panel3, "Shape9", Bevel2->geometry().adjusted(2, 2, -2, -2), HeaderColor, BorderColor);
-    Bevel9 = bevel(Panel3, "Bevel9", QRect(40, 46, 119, 142));
+    Bevel9 = bevel(Panel3, "Bevel9", DesignAgingChartFrame().measure);
     Bevel9->hide();
     Shape6 = shape(Panel3, "Shape6", QRect(35, 39, 129, 157), kChartBack, kChartBack);
     Shape1 = shape(Panel3, "Shape1", QRect(70, 67, 13, 18), kAqua);
@@ -361,6 +362,9 @@ void TMainForm::buildAgingChart(QWidget *central)
     SpeedButton3->setGeometry(20, 203, 30, 30);
     AgeChartBtn->setGeometry(75, 203, 30, 30);
     SpeedButton4->setGeometry(130, 203, 30, 30);
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { guarded(&TMainForm::SpeedButton3Click); });
+    connect(AgeChartBtn, &QToolButton::clicked, this, [this] { guarded(&TMainForm::AgeChartBtnClick); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { guarded(&TMainForm::SpeedButton4Click); });
     // The bars and labels lie above the frames they stand in.
     for (QWidget *w : {static_cast<QWidget *>(Shape6), static_cast<QWidget *>(Shape1), static_cast<QWidget *>(Shape2),
                        static_cast<QWidget *>(Shape3), static_cast<QWidget *>(Shape4), static_cast<QWidget *>(Shape5),
@@ -487,6 +491,22 @@ void closeStatusBox()
 
 } // namespace
 
+AgingProgress TMainForm::agingProgress()
+{
+    AgingProgress progress;
+    progress.status = [this](const QString &text) { setStatusPanelText(1, text); };
+    progress.showStatusBox = [] {
+        if (!MyMsgBx)
+            return;
+        MyMsgBx->setWindowTitle(QString::fromLatin1(kAgingStatusBoxCaption));
+        MyMsgBx->Lbl1->setText(QString::fromLatin1(kAgingStatusText));
+        qvn::ui::Show(MyMsgBx);
+        qvn::ui::PaintNow(MyMsgBx);
+    };
+    progress.closeStatusBox = closeStatusBox;
+    return progress;
+}
+
 bool TMainForm::runLogin()
 {
     TLoginQV *dlg = LoginQV;
@@ -529,6 +549,7 @@ bool TMainForm::runLogin()
         }
     };
     progress.connectDone = closeStatusBox;
+    progress.aging = agingProgress();
     const LoginResult result = RunLoginFlow(DataModule1, StartFolder, input, progress);
 
     if (!result.serverName.isEmpty())
@@ -547,5 +568,7 @@ bool TMainForm::runLogin()
     FillTermsList(result.terms);
     update();
     ProcessMessages();
+    if (result.aging)
+        showAgingResult(*result.aging);
     return true;
 }

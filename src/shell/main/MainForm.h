@@ -24,6 +24,9 @@ class QPrintDialog;
 class QStatusBar;
 class QToolButton;
 class FrameShape;
+struct AgingPassResult;
+struct AgingProgress;
+struct OldRecordsKind;
 
 // The tiled background picture, loaded by the main window's creation.
 extern QPixmap *TileBitmap;
@@ -61,13 +64,28 @@ public:
     void CalcBtnClick();
     void QVTimer1Click();
     void HowManyCurrentUsers1Click();
+    void CalcAging1Click();
     void RepeatBillingWizard1Click();
+    void DeleteOldPaidInvoices1Click();
+    void DeleteOldPurchaseOrders1Click();
+    void DataBaseRepair1Click();
     void SingleUserConversionUtility1Click();
     void TallywrightPro4ConversionUtility1Click();
     void Contents1Click();
     void FrequentAskedQuestions1Click();
+    void About1Click();
     void HomeButnClick();
     void ViewPDFsClick();
+
+    // The aging chart's buttons: Close Chart, Help and the Accounts Receivable Report.
+    void SpeedButton3Click();
+    void AgeChartBtnClick();
+    void SpeedButton4Click();
+
+    // What an aging pass shows while it runs (status panel 1, the status box), and what it found afterwards:
+    // its message, status panel 1, the date format box and the chart.
+    AgingProgress agingProgress();
+    void showAgingResult(const AgingPassResult &result);
 
     // The shut-down. FormCloseQuery: the exit questions, the stopwatch reset and the logout stamp; false keeps
     // the window open. FormClose: the database closed, the window position and the forms settings backups
@@ -206,6 +224,10 @@ private:
     void paintFrameShapes();
     void connectCommands();
     void startConversion(const QString &caption, const QString &question, bool (*run)());
+    void deleteOldRecords(const OldRecordsKind &kind);
+    void drawAgingChart(const AgingPassResult &result);
+    // Runs a handler outside the command table; an error it does not handle goes to the standard error box.
+    void guarded(void (TMainForm::*handler)());
     bool runLogin();
 
     QLabel *m_statusPanels[2] = {nullptr, nullptr};

@@ -15,10 +15,13 @@
 #include "shell/common/Session.h"
 #include "shell/common/StartFolder.h"
 #include "shell/common/WebPage.h"
+#include "shell/dialogs/AboutBox.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/PdfViewer.h"
 #include "shell/dialogs/TimerForm.h"
 #include "shell/main/MainCommands.h"
+#include "shell/maintenance/DBMaintForm.h"
+#include "shell/maintenance/OldRecords.h"
 #include "shell/session/DataModule.h"
 #include "shell/session/Logout.h"
 #include "shell/session/ServerClientCount.h"
@@ -33,22 +36,17 @@
 #include "shell/start/RunProgram.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDate>
 #include <QFileDialog>
 #include <QFrame>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace {
-
-void showStandardError(const std::exception &e)
-{
-    const auto *db = dynamic_cast<const qvn::db::DbError *>(&e);
-    qvn::ui::MessageDlg(db ? db->message() : QString::fromLocal8Bit(e.what()), qvn::ui::applicationTitle(),
-                        qvn::ui::MsgType::Error);
-}
 
 inline constexpr char kServerLostText[] =
     "The server has went down or the connection was lost. Please see your Systems Administrator. Check to make "
@@ -74,14 +72,10 @@ void TMainForm::runCommand(const QString &handler)
     const MainCommand *command = FindMainCommand(handler);
     if (!command || !PassCommandGate(*command))
         return;
-    try {
-        if (command->run)
-            (this->*command->run)();
-        else
-            ShowNotAvailable(command->caption);
-    } catch (const std::exception &e) {
-        showStandardError(e);
-    }
+    if (command->run)
+        guarded(command->run);
+    else
+        ShowNotAvailable(command->caption);
 }
 
 void TMainForm::Customers1Click()
@@ -157,8 +151,7 @@ void TMainForm::SpeedButton7Click()
 {
     if (!CalForm)
         return;
-    const qvn::ShortDatePattern company = DateOrder == QLatin1String("D") ? qvn::ShortDatePattern::DayFirst
-                                                                          : qvn::ShortDatePattern::MonthFirst;
+    const qvn::ShortDatePattern company = CompanyDatePattern();
     qvn::setShortDateFormat(company);
     CalForm->SetCalendarDate(qvn::formatShortDate(QDate::currentDate()));
     CalLeft = x() - 10;
@@ -192,6 +185,66 @@ void TMainForm::RepeatBillingWizard1Click()
 {
     Panel3->hide();
     ShowNotAvailable(QStringLiteral("Repeat Billing Wizard"));
+}
+
+void TMainForm::deleteOldRecords(const OldRecordsKind &kind)
+{
+    using qvn::ui::MessageDlg;
+    using qvn::ui::MsgButtons;
+    using qvn::ui::MsgType;
+    if (MessageDlg(QString::fromLatin1(kind.question), QString::fromLatin1(kind.caption), MsgType::Confirmation,
+                   MsgButtons::OkCancel) != qvn::ui::mrOk)
+        return;
+    if (!CalForm || !DataModule1)
+        return;
+
+    // The date selection opens two years before today, over the middle of this window.
+    const QDate today = QDate::currentDate();
+    qvn::setShortDateFormat(CompanyDatePattern());
+    CalForm->SetCalendarDate(qvn::formatShortDate(CalendarDateInYear(today, today.year() - 2)));
+    CalForm->adjustSize();
+    CalTop = y() + height() / 2 - CalForm->height() / 2;
+    CalLeft = x() + width() / 2 - CalForm->width() / 2;
+    CalForm->setWindowTitle(QStringLiteral("Delete Date Selection"));
+    const int answer = qvn::ui::ShowModal(CalForm);
+    CalForm->setWindowTitle(QStringLiteral("Date Selection"));
+    if (answer != qvn::ui::mrOk)
+        return;
+    const QDate chosen = CalForm->Calendar1->selectedDate();
+    const QString shown = CalendarDateText(chosen, DateOrder);
+    if (MessageDlg(QString::fromLatin1(kind.confirmBefore) + shown + QString::fromLatin1(kind.confirmAfter),
+                   QStringLiteral("Please Confirm"), MsgType::Confirmation, MsgButtons::OkCancel) != qvn::ui::mrOk)
+        return;
+
+    setStatusPanelText(1, QStringLiteral("Removing Records..."));
+    ProcessMessages();
+    int count = 0;
+    {
+        qvn::setShortDateFormat(qvn::ShortDatePattern::YearFirst);
+        auto company = qScopeGuard([] { qvn::setShortDateFormat(CompanyDatePattern()); });
+        count = DeleteOldRecords(*DataModule1->ThisDB, kind,
+                                 CutOffSortDate(chosen.year(), chosen.month(), chosen.day()));
+    }
+    MessageDlg(QString::number(count) + QString::fromLatin1(kind.removedAfter) + shown +
+                   QStringLiteral(" were removed."),
+               QString::fromLatin1(kind.removedCaption), MsgType::Information);
+    setStatusPanelText(1, QString::number(count) + QString::fromLatin1(kind.statusAfterCount));
+}
+
+void TMainForm::DeleteOldPaidInvoices1Click()
+{
+    deleteOldRecords(kOldPaidInvoices);
+}
+
+void TMainForm::DeleteOldPurchaseOrders1Click()
+{
+    deleteOldRecords(kOldPurchaseOrders);
+}
+
+void TMainForm::DataBaseRepair1Click()
+{
+    if (DBMaintForm)
+        qvn::ui::ShowModal(DBMaintForm);
 }
 
 void TMainForm::startConversion(const QString &caption, const QString &question, bool (*run)())
@@ -230,6 +283,12 @@ void TMainForm::Contents1Click()
 void TMainForm::FrequentAskedQuestions1Click()
 {
     qvn::sys::ShowHelpTopic(QStringLiteral("Frequent Asked Questions"));
+}
+
+void TMainForm::About1Click()
+{
+    if (AboutBox)
+        qvn::ui::ShowModal(AboutBox);
 }
 
 void TMainForm::HomeButnClick()

@@ -6,6 +6,7 @@
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WheelAsArrowKeys.h"
+#include "shell/dialogs/AboutBox.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/FindBox.h"
 #include "shell/dialogs/ListWindow.h"
@@ -15,6 +16,7 @@
 #include "shell/dialogs/ShipWin.h"
 #include "shell/dialogs/TimerForm.h"
 #include "shell/main/MainForm.h"
+#include "shell/maintenance/DBMaintForm.h"
 #include "shell/session/LoginQV.h"
 #include "shell/settings/CompSet.h"
 #include "shell/settings/EmailConfig.h"
@@ -63,11 +65,13 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     // The label queue lives as long as the label wizard would, whether or not its window is open.
     LabelList = new TLabelQueue(MainForm);
     ListWindow = new TListWindow(MainForm);
+    DBMaintForm = new TDBMaintForm(MainForm);
     TimerForm = new TTimerForm(MainForm);
     ShipWin = new TShipWin(MainForm);
     CompSet = new TCompSet(MainForm);
     TermEdit = new TTermEdit(MainForm);
     SelTerms = new TSelTerms(MainForm);
+    AboutBox = new TAboutBox(MainForm);
     PWSetup = new TPWSetup(MainForm);
     SetupPW = new TSetupPW(MainForm);
     PdfViewer = new TPdfViewer(MainForm);
@@ -89,11 +93,13 @@ void DestroyForms()
     FormOpts1 = nullptr;
     LabelList = nullptr;
     ListWindow = nullptr;
+    DBMaintForm = nullptr;
     TimerForm = nullptr;
     ShipWin = nullptr;
     CompSet = nullptr;
     TermEdit = nullptr;
     SelTerms = nullptr;
+    AboutBox = nullptr;
     PWSetup = nullptr;
     SetupPW = nullptr;
     PdfViewer = nullptr;

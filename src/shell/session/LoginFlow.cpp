@@ -242,9 +242,12 @@ LoginResult RunLoginFlow(TDataModule1 *dm, const QString &startFolder, const Log
         qvn::setShortDateFormat(qvn::ShortDatePattern::YearFirst);
         const QString today = qvn::formatShortDate(QDate::currentDate());
         dm->VarTbl->first();
-        if (dm->VarTbl->fieldByName(QStringLiteral("lastaging")).asString().trimmed() != today)
-            result.dateFormatText = CalculateAging(*dm).dateFormatText;
-        else
+        if (dm->VarTbl->fieldByName(QStringLiteral("lastaging")).asString().trimmed() != today) {
+            result.aging = CalculateAging(*dm, progress.aging);
+            result.dateFormatText = result.aging->dateFormatText;
+        }
+        // A pass that stopped early (no invoices, bad aging days) leaves the date format box to the login.
+        if (result.dateFormatText.isEmpty())
             result.dateFormatText = ShowDateFormat(DateOrder);
 
         qvn::setShortDateFormat(DateOrder == QLatin1String("D") ? qvn::ShortDatePattern::DayFirst

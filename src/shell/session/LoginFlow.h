@@ -5,12 +5,14 @@
 // the outcome and every text the main window shows; it shows nothing itself but the progress the caller hooks in.
 
 #include "platform/ui/Dialogs.h"
+#include "shell/session/AgingPass.h"
 #include "shell/session/Login.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class TDataModule1;
 
@@ -58,6 +60,7 @@ struct LoginResult {
     QString address;         // the address to show in the dialog (the one the search found when none was typed)
     QString dateFormatText;  // the date format box; empty: leave it as it is
     QStringList terms;       // the payment terms, for the terms selection dialog
+    std::optional<AgingPassResult> aging; // the aging pass, when it was due
 
     bool loggedIn() const { return outcome == LoginOutcome::LoggedIn; }
 };
@@ -66,6 +69,7 @@ struct LoginResult {
 struct LoginProgress {
     std::function<void()> connecting;
     std::function<void()> connectDone; // after the connection, whether or not it was made
+    AgingProgress aging;               // while the aging pass runs
 };
 
 // The flow on the data module's components. On a login the session globals and the company settings are set,

@@ -94,6 +94,8 @@ void TestLogin::init()
     m_dir = new CompanyFolder(CompanyFolder::Uls | CompanyFolder::Company);
     m_dir->enter();
     m_data = m_dir->dataPath();
+    // One open invoice, 45 days old: the aging pass of the login has something to age and to chart.
+    appendOpenInvoice(m_data, "A1001", 45, "100.00");
     m_server = std::make_unique<ServerProcess>(m_data);
 
     ProgramEndRequested = false;
@@ -187,6 +189,11 @@ void TestLogin::loginFillsSessionAndStampsUser()
     QCOMPARE(m_form->DateFMT->text(),
              QStringLiteral("Month/Day/Year (%1)").arg(today(qvn::ShortDatePattern::MonthFirst)));
     QCOMPARE(m_form->Shape7->geometry(), m_form->ServPanel->geometry());
+    // The aging pass aged the invoice and shows its chart beside the information panel.
+    QVERIFY(!m_form->Panel3->isHidden());
+    QCOMPARE(m_form->Panel3->x(), m_form->ServPanel->x() + m_form->ServPanel->width() + 20);
+    QCOMPARE(m_form->statusPanelText(1), QStringLiteral("Hold mouse over chart to see aging."));
+    QCOMPARE(readFields(*m_server, "Invs", {"iagedays"}), QStringList{"45"});
 
     // The tables are closed again; the database stays connected.
     QVERIFY(DataModule1->ThisDB->isOpen());

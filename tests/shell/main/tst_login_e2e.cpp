@@ -17,6 +17,7 @@
 #include "shell/dialogs/MyMsgBx.h"
 #include "shell/main/MainForm.h"
 #include "shell/main/ProgramStart.h"
+#include "shell/session/AgingPass.h"
 #include "shell/session/DataModule.h"
 #include "shell/session/LoginQV.h"
 #include "shell/settings/SettingsRecords.h"
@@ -58,7 +59,7 @@ void TestLoginEndToEnd::freshCompanyToLoggedInMainWindow()
     QCOMPARE(readFields(server, "pwords", {"plogged", "sid"}), QStringList({"N", "0"}));
 
     DialogScript script;
-    script.autoOk(); // the uls folder is new: its two notes
+    script.autoOk(); // the uls folder is new: its two notes; and the company has no invoice to age yet
     LoginOffer offered;
     LoginAnswer typed;
     typed.password = QStringLiteral("Tr1cky pw");
@@ -79,7 +80,8 @@ void TestLoginEndToEnd::freshCompanyToLoggedInMainWindow()
     QVERIFY(MainForm->loginDone());
     QVERIFY(!ProgramEndRequested);
     QCOMPARE(script.messageTexts(),
-             QStringList({QString::fromLatin1(kUlsMissingText), QString::fromLatin1(kUlsCreatedText)}));
+             QStringList({QString::fromLatin1(kUlsMissingText), QString::fromLatin1(kUlsCreatedText),
+                          QString::fromLatin1(kAgingNoInvoicesText)}));
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(offered, (LoginOffer{"NWSTK", "", "ADMIN", "QV Stockwright Summit"}));
 
@@ -93,6 +95,7 @@ void TestLoginEndToEnd::freshCompanyToLoggedInMainWindow()
     const QString today = qvn::formatShortDate(QDate::currentDate(), qvn::ShortDatePattern::MonthFirst);
     QCOMPARE(MainForm->DateFMT->text(), QStringLiteral("Month/Day/Year (%1)").arg(today));
     QCOMPARE(MainForm->statusPanelText(0), QStringLiteral("Ready..."));
+    QCOMPARE(MainForm->statusPanelText(1), QStringLiteral(" "));
     QVERIFY(MainForm->Panel3->isHidden());
 
     // The session.

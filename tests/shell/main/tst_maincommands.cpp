@@ -47,17 +47,6 @@ using qvn::ui::DialogScript;
 
 namespace {
 
-// Runs a command as the user does: its first menu item or button.
-void trigger(TMainForm *form, const QString &name)
-{
-    if (auto *a = form->findChild<QAction *>(name))
-        a->trigger();
-    else if (auto *b = form->findChild<QToolButton *>(name))
-        b->click();
-    else
-        QFAIL(qPrintable("no menu item or button " + name));
-}
-
 void writePdf(const QString &path)
 {
     QPdfWriter writer(path);
@@ -164,16 +153,36 @@ void TestMainCommands::gate_data()
     QTest::newRow("Users") << "UserSetupPasswords1" << "9" << "You are not authorized to access the passwords." << "" << "";
     QTest::newRow("Label wizard") << "Lbls" << "7" << tools << "" << "Label Wizard";
     QTest::newRow("Letter wizard") << "LetterWizard1" << "7" << tools << "" << "Letter Wizard";
-    QTest::newRow("Aging") << "AgingBtn" << "" << "" << "" << "Aging Calculation";
+    QTest::newRow("Aging") << "AgingBtn"
+                           << ""
+                           << ""
+                           << ""
+                           << "";
     QTest::newRow("Repeat billing") << "RepeatBtn" << "7" << tools << "Repeat Billing Wizard" << "Repeat Billing Wizard";
     QTest::newRow("Interest") << "InterestWizard1" << "7" << tools << "Interest Wizard" << "Interest Wizard";
     QTest::newRow("Price change") << "PriceChangeWizard1" << "7" << tools << "Price Change Wizard" << "Price Change Wizard";
-    QTest::newRow("Delete old invoices") << "DeleteOldPaidInvoices1" << "" << "" << "Delete Old Invoices" << "Delete Old Invoices";
-    QTest::newRow("Delete old POs") << "DeleteOldPurchaseOrders1" << "" << "" << "Delete Old Purchase Orders" << "Delete Old Purchase Orders";
-    QTest::newRow("Rebuild") << "DataBaseRepair1" << "9" << "You are not authorized to rebuild the data files." << "Rebuild Data Files" << "Rebuild Data Files";
+    QTest::newRow("Delete old invoices") << "DeleteOldPaidInvoices1"
+                                         << "9"
+                                         << "You are not authorized to batch delete invoices."
+                                         << "Delete Old Invoices"
+                                         << "";
+    QTest::newRow("Delete old POs") << "DeleteOldPurchaseOrders1"
+                                    << "9"
+                                    << "You are not authorized to batch delete Purchase Orders."
+                                    << "Delete Old Purchase Orders"
+                                    << "";
+    QTest::newRow("Rebuild") << "DataBaseRepair1"
+                             << "9"
+                             << "You are not authorized to rebuild the data files."
+                             << "Rebuild Data Files"
+                             << "";
     QTest::newRow("Stockwright conversion") << "SingleUserConversionUtility1" << "9" << "You are not authorized to convert data files." << "Conversion Utility" << "";
     QTest::newRow("Tallywright conversion") << "TallywrightPro4ConversionUtility1" << "9" << "You are not authorized to convert data files." << "Tallywright Conversion Utility" << "";
-    QTest::newRow("About") << "About1" << "" << "" << "" << "About";
+    QTest::newRow("About") << "About1"
+                           << ""
+                           << ""
+                           << ""
+                           << "";
 }
 
 void TestMainCommands::gate()
@@ -190,7 +199,7 @@ void TestMainCommands::gate()
         m_engine->clients = 5;
         DialogScript script;
         script.autoOk();
-        ::trigger(m_form, trigger);
+        triggerCommand(m_form, trigger);
         QCOMPARE(script.messageTexts(), QStringList{refusal});
         QCOMPARE(script.messages().at(0).caption, QStringLiteral("System Security: ") + right);
         QCOMPARE(script.messages().at(0).type, qvn::ui::MsgType::Error);
@@ -201,7 +210,7 @@ void TestMainCommands::gate()
         m_engine->clients = 2;
         DialogScript script;
         script.autoOk();
-        ::trigger(m_form, trigger);
+        triggerCommand(m_form, trigger);
         QCOMPARE(script.messageTexts(), QStringList{QString::fromLatin1(kExclusiveUseText)});
         QCOMPARE(script.messages().at(0).caption, exclusive);
         QCOMPARE(script.messages().at(0).type, qvn::ui::MsgType::Warning);
@@ -211,7 +220,7 @@ void TestMainCommands::gate()
         m_engine->clients = 1;
         DialogScript script;
         script.autoOk();
-        ::trigger(m_form, trigger);
+        triggerCommand(m_form, trigger);
         QCOMPARE(script.messageTexts(), QStringList{QString::fromLatin1(kNotAvailableText)});
         QCOMPARE(script.messages().at(0).caption, caption);
     }
@@ -244,6 +253,7 @@ void TestMainCommands::loginOnRealServer()
     MyMsgBx = new TMyMsgBx;
     LoginQV = new TLoginQV;
     DialogScript script;
+    script.autoOk(); // the new company has no invoice to age yet
     LoginAnswer answer;
     answer.address = m_server->address();
     queueLogin(script, answer);
@@ -264,14 +274,14 @@ void TestMainCommands::exclusiveUseWithASecondClientOnARealServer()
 
     DialogScript script;
     script.autoOk();
-    trigger(m_form, QStringLiteral("InterestBtn"));
+    triggerCommand(m_form, QStringLiteral("InterestBtn"));
     QCOMPARE(script.messageTexts(), QStringList{QString::fromLatin1(kExclusiveUseText)});
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Interest Wizard"));
 
     other.close();
     second.reset();
     QTRY_COMPARE(m_module->serverEngine()->clientCount(), 1);
-    trigger(m_form, QStringLiteral("InterestBtn"));
+    triggerCommand(m_form, QStringLiteral("InterestBtn"));
     QCOMPARE(script.messageTexts().constLast(), QString::fromLatin1(kNotAvailableText));
     m_form->close();
 }
@@ -288,7 +298,7 @@ void TestMainCommands::calendarLeavesTheCompanyDateFormat()
         selectMode = CalSelectMode;
         return int(qvn::ui::mrOk);
     });
-    trigger(m_form, QStringLiteral("SpeedButton7"));
+    triggerCommand(m_form, QStringLiteral("SpeedButton7"));
     QCOMPARE(title, QStringLiteral("View Calendar"));
     QVERIFY(!selectMode); // a double-click only looks
     QVERIFY(CalSelectMode);
@@ -301,12 +311,12 @@ void TestMainCommands::userCountOfAFailedRequest()
     DataModule1 = nullptr; // no server to ask
     DialogScript script;
     script.autoOk();
-    trigger(m_form, QStringLiteral("HowManyCurrentUsers1"));
+    triggerCommand(m_form, QStringLiteral("HowManyCurrentUsers1"));
     QCOMPARE(script.messages().size(), 1);
     QVERIFY(!script.messageTexts().at(0).contains(QLatin1String("2147483647")));
     QVERIFY(script.messageTexts().at(0).contains(QLatin1String("could not")));
     DataModule1 = m_module.get();
-    trigger(m_form, QStringLiteral("HowManyCurrentUsers1"));
+    triggerCommand(m_form, QStringLiteral("HowManyCurrentUsers1"));
     QCOMPARE(script.messageTexts().constLast(), QStringLiteral("There is 1 user(s) currently logged into the system."));
 }
 
@@ -343,7 +353,7 @@ void TestMainCommands::viewPdfs()
             return int(qvn::ui::mrOk);
         });
     script.autoOk();
-    trigger(m_form, QStringLiteral("ViewPDFs"));
+    triggerCommand(m_form, QStringLiteral("ViewPDFs"));
     QVN_VERIFY_DIALOG_SCRIPT(script);
     if (shown) {
         QCOMPARE(pages, 1);
@@ -370,7 +380,7 @@ void TestMainCommands::customersShowsTheCustomerManager()
         caption = form->windowTitle();
         return int(qvn::ui::mrCancel);
     });
-    ::trigger(m_form, trigger);
+    triggerCommand(m_form, trigger);
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(caption, QStringLiteral("Customer Manager"));
     QVERIFY(script.messages().isEmpty());
@@ -385,11 +395,11 @@ void TestMainCommands::webPageAskedOncePerRun()
     };
     DialogScript script;
     script.answer(qvn::ui::mrCancel);
-    trigger(m_form, QStringLiteral("HomeButn"));
+    triggerCommand(m_form, QStringLiteral("HomeButn"));
     QVERIFY(opened.isEmpty());
     script.answer(qvn::ui::mrOk);
-    trigger(m_form, QStringLiteral("HomeButn"));
-    trigger(m_form, QStringLiteral("HomeButn")); // not asked again
+    triggerCommand(m_form, QStringLiteral("HomeButn"));
+    triggerCommand(m_form, QStringLiteral("HomeButn")); // not asked again
     QCOMPARE(script.messages().size(), 2);
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Internet Web Site"));
     QCOMPARE(opened.size(), 2);
@@ -432,7 +442,7 @@ void TestMainCommands::exitWritesStampPositionAndBackups()
     m_form->move(40, 30);
 
     DialogScript script;
-    trigger(m_form, QStringLiteral("Exit1"));
+    triggerCommand(m_form, QStringLiteral("Exit1"));
     QVERIFY(!m_form->isVisible());
     QVERIFY(script.messages().isEmpty());
     QCOMPARE(readFields(*m_server, "pwords", {"plogged", "sid"}), (QStringList{"N", "0"}));
@@ -450,18 +460,18 @@ void TestMainCommands::exitQuestionsCanKeepTheProgramOpen()
     LabelQueueChanged = true;
     DialogScript script;
     script.answer(qvn::ui::mrCancel);
-    trigger(m_form, QStringLiteral("SpeedButton16"));
+    triggerCommand(m_form, QStringLiteral("SpeedButton16"));
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Please Confirm"));
     LabelQueueChanged = false;
     TimerForm->TimeBtnClick(); // the stopwatch runs
     script.answer(qvn::ui::mrCancel);
-    trigger(m_form, QStringLiteral("SpeedButton16"));
+    triggerCommand(m_form, QStringLiteral("SpeedButton16"));
     QCOMPARE(script.messages().at(1).caption, QStringLiteral("QV Timer"));
     QVERIFY(m_form->isVisible());
     QCOMPARE(readFields(*m_server, "pwords", {"plogged"}), QStringList{"Y"}); // nothing stamped
 
     script.answer(qvn::ui::mrOk);
-    trigger(m_form, QStringLiteral("SpeedButton16"));
+    triggerCommand(m_form, QStringLiteral("SpeedButton16"));
     QVERIFY(!TimerForm->isRunning());
     QCOMPARE(TimerForm->TimeBtn->text(), QStringLiteral("&Start"));
     QCOMPARE(readFields(*m_server, "pwords", {"plogged"}), QStringList{"N"});
@@ -483,6 +493,7 @@ void TestMainCommands::anEndWithoutExitKeepsTheStampForThisWorkstation()
     m_module = makeRemoteDataModule();
     DataModule1 = m_module.get();
     DialogScript script;
+    script.autoOk(); // the new company has no invoice to age yet
     LoginAnswer answer;
     answer.address = m_server->address();
     queueLogin(script, answer);

@@ -41,6 +41,7 @@ private slots:
     void cleanup();
 
     void loginSetsSessionStampsUserAndHandsOverTexts();
+    void companyWithoutInvoicesIsAgedAgainAtTheNextLogin();
     void refusals_data();
     void refusals();
     void acceptedLogins_data();
@@ -138,17 +139,19 @@ void TestLoginFlow::verifyNothingLeftBehind(const QString &plogged, const QStrin
 
 void TestLoginFlow::loginSetsSessionStampsUserAndHandsOverTexts()
 {
+    appendOpenInvoice(m_data, "A1001", 45, "100.00");
     openCompany();
     QStringList steps;
     LoginProgress progress;
     progress.connecting = [&] { steps << "connecting"; };
     progress.connectDone = [&] { steps << "done"; };
+    progress.aging.status = [&](const QString &text) { steps << text; };
     QVERIFY(PrepareLogin(m_module.get(), m_dir->path()).ok);
     const LoginResult r = RunLoginFlow(m_module.get(), m_dir->path(),
                                        LoginInput{"NWSTK", "127.0.0.1", "ADMIN", kAdminPassword}, progress);
 
     QCOMPARE(r.outcome, LoginOutcome::LoggedIn);
-    QCOMPARE(steps, QStringList({"connecting", "done"}));
+    QCOMPARE(steps, QStringList({"connecting", "done", "Calculating Aging..."}));
     QCOMPARE(r.loginBoxCaption, QStringLiteral(" Login ID: ADMIN "));
     QCOMPARE(r.securityLabel, QStringLiteral("Security: System Administrator (9)"));
     QCOMPARE(r.computerName, qvn::sys::GetComputerNameText());
@@ -174,6 +177,24 @@ void TestLoginFlow::loginSetsSessionStampsUserAndHandsOverTexts()
     QCOMPARE(row("pwords", {"plogged", "sid", "compname"}),
              QStringList({"Y", qvn::sys::WorkstationIdText(), qvn::sys::GetComputerNameText()}));
     QCOMPARE(row("Global", {"lastaging"}), QStringList{today(qvn::ShortDatePattern::YearFirst)});
+    // The pass the login ran, for the main window to chart.
+    QVERIFY(r.aging && r.aging->done());
+    QCOMPARE(r.aging->aged, 1);
+    QCOMPARE(r.aging->totals[1].toFixed(2), QStringLiteral("100.00"));
+    QVERIFY(!r.aging->message);
+}
+
+void TestLoginFlow::companyWithoutInvoicesIsAgedAgainAtTheNextLogin()
+{
+    const LoginResult r = login();
+    QCOMPARE(r.outcome, LoginOutcome::LoggedIn);
+    QVERIFY(r.aging);
+    QCOMPARE(r.aging->outcome, AgingPassResult::Outcome::NoInvoices);
+    QVERIFY(r.aging->message);
+    QCOMPARE(r.aging->message->text, QString::fromLatin1(kAgingNoInvoicesText));
+    // The date format box is filled all the same; nothing is stamped, so the next login ages again.
+    QCOMPARE(r.dateFormatText, QStringLiteral("Month/Day/Year (%1)").arg(today(qvn::ShortDatePattern::MonthFirst)));
+    QCOMPARE(row("Global", {"lastaging"}), QStringList{""});
 }
 
 void TestLoginFlow::refusals_data()
@@ -321,6 +342,7 @@ void TestLoginFlow::dayFirstCompanyWithAgingDoneToday()
     QCOMPARE(InvTodayDate, today(qvn::ShortDatePattern::DayFirst));
     QCOMPARE(r.securityLabel, QStringLiteral("Security: 12345"));
     QCOMPARE(row("Global", {"lastaging"}), QStringList{stamp});
+    QVERIFY(!r.aging);
 }
 
 void TestLoginFlow::noDataModuleIsAFailedConnection()

@@ -1,0 +1,53 @@
+#pragma once
+// The database repair: the five counter tables compacted to one record each, then the main tables packed on
+// the server and their indexes rebuilt, one task at a time.
+//
+// A counter is compacted in one transaction (emptied and its last value written back together), so a failure
+// leaves it as it was and numbering never starts over. The server's tasks are waited for by asking for their
+// status with a pause between the questions, so the wait does not keep a processor busy. The repair stops at
+// the first step that fails; what was done before it stays done.
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace qvn::db {
+class Database;
+class Engine;
+} // namespace qvn::db
+
+struct CounterTable {
+    const char *table;
+    const char *field;
+};
+// icounter, ccounter, POCounter, RecvTbl, VenCount, in the order they are compacted.
+const QList<CounterTable> &CounterTables();
+
+struct PackStep {
+    const char *table;
+    const char *caption; // the section caption while the table is worked on
+    int indexes;         // indexes rebuilt, numbers 0 up to this minus 1; 0: packed only
+};
+// The tables packed, in order.
+const QList<PackStep> &PackSteps();
+
+// Compacts a counter table to one record holding the trimmed value of its last record (an empty table gets one
+// record with an empty number). Returns the value kept.
+QString CompactCounter(qvn::db::Database &db, const QString &table, const QString &field);
+
+// Waits for a task of the server to end: asks for its status, pausing between the questions (a few
+// milliseconds at first, longer as the task goes on), and calls onPoll after each. A task that failed, or that
+// the server does not know, is thrown as the engine's error.
+void WaitForTask(qvn::db::Engine &engine, int task, const std::function<void()> &onPoll = {});
+
+// What the repair window shows as the repair goes on.
+struct RepairProgress {
+    std::function<void(const QString &)> section; // Label2
+    std::function<void(const QString &)> step;    // Label1
+    std::function<void(int)> percent;             // the progress bar
+    std::function<void()> poll;                   // after each status question
+};
+
+// The whole repair; the first error is thrown.
+void RepairDatabase(qvn::db::Database &db, qvn::db::Engine &engine, const RepairProgress &progress = {});
