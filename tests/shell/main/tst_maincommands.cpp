@@ -82,6 +82,7 @@ private slots:
 
 private:
     void loginOnRealServer();
+    void logInThroughTheWindow();
 
     std::unique_ptr<CompanyFolder> m_dir;
     std::unique_ptr<CountingEngine> m_engine;
@@ -248,10 +249,16 @@ void TestMainCommands::loginOnRealServer()
     m_module.reset();
     m_engine.reset(); // the server holds the table files now
     QVERIFY2(m_server->start(), qPrintable(m_server->why()));
-    m_module = makeRemoteDataModule();
-    DataModule1 = m_module.get();
     MyMsgBx = new TMyMsgBx;
     LoginQV = new TLoginQV;
+    logInThroughTheWindow();
+    m_form->show();
+}
+
+void TestMainCommands::logInThroughTheWindow()
+{
+    m_module = makeRemoteDataModule();
+    DataModule1 = m_module.get();
     DialogScript script;
     script.autoOk(); // the new company has no invoice to age yet
     LoginAnswer answer;
@@ -259,7 +266,6 @@ void TestMainCommands::loginOnRealServer()
     queueLogin(script, answer);
     QVERIFY(m_form->FormShow());
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    m_form->show();
 }
 
 void TestMainCommands::exclusiveUseWithASecondClientOnARealServer()
@@ -490,15 +496,7 @@ void TestMainCommands::anEndWithoutExitKeepsTheStampForThisWorkstation()
     QCOMPARE(readFields(*m_server, "pwords", {"plogged", "sid"}), (QStringList{"Y", qvn::sys::WorkstationIdText()}));
 
     // This workstation is let in again.
-    m_module = makeRemoteDataModule();
-    DataModule1 = m_module.get();
-    DialogScript script;
-    script.autoOk(); // the new company has no invoice to age yet
-    LoginAnswer answer;
-    answer.address = m_server->address();
-    queueLogin(script, answer);
-    QVERIFY(m_form->FormShow());
-    QVN_VERIFY_DIALOG_SCRIPT(script);
+    logInThroughTheWindow();
     m_form->close();
 }
 
