@@ -3,10 +3,11 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/print/PdfCanvas.h"
+#include "support/TestFiles.h"
+#include "support/Tools.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,22 +16,12 @@
 #include <unistd.h>
 
 using namespace qvn::print;
+using qvn::test::readAll;
+using qvn::test::toolOutput;
 
 namespace {
 
 constexpr double kPointsPerUnit = 72.0 / 254.0;
-
-QString runTool(const QString &tool, const QStringList &args)
-{
-    const QString program = QStandardPaths::findExecutable(tool);
-    if (program.isEmpty())
-        return QString();
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 bool havePoppler()
 {
@@ -64,7 +55,7 @@ struct Word {
 
 QList<Word> words(const QString &path)
 {
-    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const QString html = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
     static const QRegularExpression re(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<Word> out;
@@ -85,12 +76,6 @@ QList<Word> words(const QString &path)
 QStringList folderEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -162,7 +147,7 @@ void TestPdfCanvas::pagesSizeAndProperties()
     QCOMPARE(c.pageNumber(), 0);
     QCOMPARE(c.writtenFile(), QFileInfo(path).absoluteFilePath());
 
-    const QString info = runTool(QStringLiteral("pdfinfo"), {path});
+    const QString info = toolOutput(QStringLiteral("pdfinfo"), {path});
     QCOMPARE(infoValue(info, QStringLiteral("Pages")), QStringLiteral("3"));
     QVERIFY2(infoValue(info, QStringLiteral("Page size")).startsWith(QLatin1String("612 x 792 pts")), qPrintable(info));
     QCOMPARE(infoValue(info, QStringLiteral("Title")), title);
@@ -171,9 +156,9 @@ void TestPdfCanvas::pagesSizeAndProperties()
     QCOMPARE(infoValue(info, QStringLiteral("Keywords")), properties.keywords);
     QCOMPARE(infoValue(info, QStringLiteral("Producer")), properties.producer);
     QVERIFY2(!infoValue(info, QStringLiteral("CreationDate")).isEmpty(), qPrintable(info));
-    const QString page3 = runTool(QStringLiteral("pdftotext"),
-                                  {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"), QStringLiteral("3"),
-                                   path, QStringLiteral("-")});
+    const QString page3 = toolOutput(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"),
+                                      QStringLiteral("3"), path, QStringLiteral("-")});
     QCOMPARE(page3.trimmed(), QStringLiteral("Page 3"));
 }
 
@@ -227,7 +212,8 @@ void TestPdfCanvas::fontsAreStandardAndNotEmbedded()
     }
     c.endDoc();
 
-    const QStringList lines = runTool(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        toolOutput(QStringLiteral("pdffonts"), {path}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QStringList names;
     for (const QString &line : lines.mid(2)) {
         const QStringList cols = line.simplified().split(QLatin1Char(' '));
@@ -342,7 +328,7 @@ void TestPdfCanvas::charactersOutsideWinAnsiBecomeQuestionMarks()
     c.beginDoc(QStringLiteral("WinAnsi"));
     c.textOut(100, 100, QStringLiteral("Crème brûlée 5€ – “Größe” Ω ☃ 日本 \U0001F600 end"));
     c.endDoc();
-    QCOMPARE(runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(),
+    QCOMPARE(toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(),
              QStringLiteral("Crème brûlée 5€ – “Größe” ? ? ?? ? end"));
 }
 
@@ -365,7 +351,7 @@ void TestPdfCanvas::picturesAreJpegsStretchedIntoTheirRectangles()
 
     // page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
     const QStringList lines =
-        runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).split('\n', Qt::SkipEmptyParts).mid(2);
+        toolOutput(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).split('\n', Qt::SkipEmptyParts).mid(2);
     QCOMPARE(lines.size(), 3);
     QStringList seen;
     QStringList objects;
@@ -410,9 +396,9 @@ void TestPdfCanvas::drawingLandsWhereThePainterPutsIt()
 
     // At 254 dots to the inch a pixel is a unit of the canvas.
     const QString prefix = m_dir.filePath(QStringLiteral("drawing"));
-    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-W"),
-                                         QStringLiteral("700"), QStringLiteral("-H"), QStringLiteral("800"),
-                                         QStringLiteral("-png"), QStringLiteral("-singlefile"), path, prefix});
+    toolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-W"),
+                                            QStringLiteral("700"), QStringLiteral("-H"), QStringLiteral("800"),
+                                            QStringLiteral("-png"), QStringLiteral("-singlefile"), path, prefix});
     const QImage page(prefix + QStringLiteral(".png"));
     QVERIFY(!page.isNull());
     const auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 64; };
@@ -469,7 +455,7 @@ void TestPdfCanvas::replacesAnOldFileWhole()
     QCOMPARE(c.pageNumber(), 0);
     QVERIFY(c.writtenFile().isEmpty());
     QCOMPARE(folderEntries(folder), QStringList{"Invoice-A1001.pdf"});
-    QVERIFY(runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).contains(QLatin1String("New")));
+    QVERIFY(toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).contains(QLatin1String("New")));
 }
 
 void TestPdfCanvas::failingTargetLeavesNoFile_data()
@@ -556,7 +542,8 @@ void TestPdfCanvas::libharuErrorsRaiseAndTheNextDocumentWorks()
     c.beginDoc(QStringLiteral("Errors"));
     c.textOut(100, 100, QStringLiteral("Fine again"));
     c.endDoc();
-    QCOMPARE(runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(), QStringLiteral("Fine again"));
+    QCOMPARE(toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(),
+             QStringLiteral("Fine again"));
 }
 
 QTEST_MAIN(TestPdfCanvas)
