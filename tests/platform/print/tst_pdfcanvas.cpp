@@ -382,6 +382,8 @@ void TestPdfCanvas::drawingLandsWhereThePainterPutsIt()
     c.rectangle(350, 100, 450, 200);
     c.setPenWidth(6);
     c.line(100, 300, 400, 300);
+    c.setPen(CanvasPen{Qt::black, 4, PenStyle::Dash});
+    c.line(100, 700, 600, 700);
     c.setPen(CanvasPen{Qt::black, 0, PenStyle::Clear});
     c.lineTo(400, 400); // a clear pen draws nothing but moves
     QCOMPARE(c.penPos(), QPoint(400, 400));
@@ -420,6 +422,12 @@ void TestPdfCanvas::drawingLandsWhereThePainterPutsIt()
     QVERIFY(near(250, 300, Qt::red) && near(250, 302, Qt::red));
     QVERIFY(white(250, 310));
     QVERIFY(white(400, 350)); // the clear pen's line
+    int dashes = 0, gaps = 0; // along the dashed line
+    for (int x = 110; x < 590; ++x) {
+        dashes += dark(x, 700) ? 1 : 0;
+        gaps += white(x, 700) ? 1 : 0;
+    }
+    QVERIFY2(dashes > 240 && gaps > 40, qPrintable(QStringLiteral("%1 dark, %2 white").arg(dashes).arg(gaps)));
     QVERIFY(near(101, 451, Qt::yellow));
     QVERIFY(near(100 + cellWidth - 2, 450 + cellHeight - 2, Qt::yellow));
     QVERIFY(white(100 + cellWidth + 2, 460));
