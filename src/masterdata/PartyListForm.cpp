@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/print/Canvas.h"
+#include "platform/print/WordWrap.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TableModel.h"
@@ -718,7 +719,8 @@ void TPartyListForm::Print1Click()
         return;
     WaitCursor wait;
     const QStringList balances = recordBalanceLines();
-    const QStringList notes = MemoLines(fieldOf(*t, "CNotes"), Memo1->font(), Memo1->width());
+    const QStringList notes = qvn::print::wrapText(fieldOf(*t, "CNotes"), Memo1->font(),
+                                                   qvn::print::memoTextWidth(Memo1->width()));
     const PartyRecordPage page = PartyRecordPageOf(*t, *m_def.party, balances, notes, CompanyName,
                                                    QDateTime::currentDateTime());
     const RecordMargins margins = RecordMarginsFrom(FormSettings);

@@ -8,16 +8,12 @@
 #include "shell/common/Helpers.h"
 #include "shell/settings/SettingsRecords.h"
 
-#include <QTextLayout>
-
 namespace {
 
 const QString kDateTimePattern = QStringLiteral("dddd, mmmm d, yyyy, hh:mm AM/PM");
 const char *const kBilling[4] = {"CustAdd1", "CustAdd2", "CustAdd3", "CustAdd4"};
 const char *const kShipping[4] = {"CustShp1", "CustShp2", "CustShp3", "CustShp4"};
 constexpr int kListWidth = 85;
-// The frame and the inner margins of the memo take this much of its width.
-constexpr int kMemoInnerMargins = 8;
 
 QString get(qvn::db::Table &t, const char *field)
 {
@@ -136,35 +132,6 @@ QStringList RecordBalanceLines(const std::array<qvn::Decimal, 4> &b, const std::
     for (std::size_t i = 0; i < 3; ++i)
         lines << (captions[i] + QLatin1Char(' ')).left(11) + b[i].format(u",0.00");
     lines << ((QStringLiteral("Over ") + agingDays3).left(8) + QStringLiteral(": ")).left(10) + b[3].format(u",0.00");
-    return lines;
-}
-
-QStringList MemoLines(const QString &text, const QFont &font, int width)
-{
-    QStringList lines;
-    if (text.isEmpty())
-        return lines;
-    QString all = text;
-    all.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    // A memo holds no empty line after a final line break.
-    if (all.endsWith(QLatin1Char('\n')))
-        all.chop(1);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    for (const QString &paragraph : all.split(QLatin1Char('\n'))) {
-        if (paragraph.isEmpty()) {
-            lines << QString();
-            continue;
-        }
-        QTextLayout layout(paragraph, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width - kMemoInnerMargins);
-            lines << paragraph.mid(line.textStart(), line.textLength());
-        }
-        layout.endLayout();
-    }
     return lines;
 }
 

@@ -7,7 +7,6 @@
 #include "platform/print/Canvas.h"
 
 #include <QDateTime>
-#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -73,9 +72,9 @@ RecordMargins RecordMarginsFrom(const qvn::FormSettingsRecord &settings);
 QStringList RecordBalanceLines(const std::array<qvn::Decimal, 4> &buckets, const std::array<QString, 3> &captions,
                                const QString &agingDays3);
 
-// How the hidden notes memo of the managers (432 pixels wide, word wrap on) breaks a text into lines.
+// The width of the hidden notes memo of the managers; the record page's notes are its lines
+// (qvn::print::wrapText at qvn::print::memoTextWidth of it).
 inline constexpr int kNotesMemoWidth = 432;
-QStringList MemoLines(const QString &text, const QFont &font, int width = kNotesMemoWidth);
 
 struct PartyRecordPage {
     QString jobTitle; // "Print: " + name

@@ -6,6 +6,7 @@
 #include "CustomerRows.h"
 #include "support/CompanyFolder.h"
 #include "support/ForwardingEngine.h"
+#include "support/Tools.h"
 #include "support/WindowChecks.h"
 
 #include "masterdata/CustListForm.h"
@@ -38,7 +39,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
@@ -57,13 +57,7 @@ const QString kUnauthorizedEnter = QStringLiteral("You are not authorized to ent
 
 QString pdfText(const QString &path)
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (tool.isEmpty())
-        return {};
-    QProcess p;
-    p.start(tool, {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
 }
 
 } // namespace

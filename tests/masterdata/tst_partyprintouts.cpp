@@ -8,6 +8,7 @@
 #include "platform/core/Conversion.h"
 #include "platform/core/Decimal.h"
 #include "platform/print/RecordingCanvas.h"
+#include "platform/print/WordWrap.h"
 #include "shell/settings/SettingsRecords.h"
 
 #include <QFontMetrics>
@@ -274,14 +275,17 @@ void TestPartyPrintouts::notesWrapAsTheMemo()
     const QFont font(QStringLiteral("Arial"), 8);
     const QString words = QStringLiteral("Deliveries only on weekdays between eight and four, ring the bell at the "
                                          "back door and ask for the store manager before unloading anything.");
-    const QStringList lines = MemoLines(words + "\r\nSecond paragraph\r\n\r\nFourth\r\n", font);
+    const auto memoLines = [&](const QString &text) {
+        return qvn::print::wrapText(text, font, qvn::print::memoTextWidth(kNotesMemoWidth));
+    };
+    const QStringList lines = memoLines(words + "\r\nSecond paragraph\r\n\r\nFourth\r\n");
     QVERIFY2(lines.size() >= 5, qPrintable(lines.join('|')));
     QCOMPARE(lines.mid(lines.size() - 3), (QStringList{"Second paragraph", "", "Fourth"}));
     QCOMPARE(lines.mid(0, lines.size() - 3).join(QString()).simplified(), words);
     const QFontMetrics metrics(font);
     for (const QString &line : lines)
         QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= kNotesMemoWidth, qPrintable(line));
-    QVERIFY(MemoLines(QString(), font).isEmpty());
+    QVERIFY(memoLines(QString()).isEmpty());
 }
 
 QTEST_MAIN(TestPartyPrintouts)

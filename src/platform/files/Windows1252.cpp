@@ -1,8 +1,5 @@
 #include "platform/files/Windows1252.h"
 
-#include <QList>
-#include <QStringView>
-
 namespace qvn {
 
 namespace {
@@ -39,10 +36,22 @@ char windows1252Byte(char32_t cp)
 
 QByteArray toWindows1252(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (char32_t cp : QStringView(text).toUcs4())
-        out.append(windows1252Byte(cp));
+    // Straight over the UTF-16 units: documents convert every text they draw, mostly ASCII.
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char *d = out.data();
+    qsizetype n = 0;
+    const QChar *p = text.constData();
+    const QChar *const end = p + text.size();
+    while (p < end) {
+        char32_t cp = p->unicode();
+        if (p->isHighSurrogate() && p + 1 < end && p[1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(p[0], p[1]);
+            ++p;
+        }
+        ++p;
+        d[n++] = windows1252Byte(cp);
+    }
+    out.truncate(n);
     return out;
 }
 

@@ -3,14 +3,15 @@
 
 #include "platform/print/PainterCanvas.h"
 #include "platform/print/RecordingCanvas.h"
+#include "support/Tools.h"
 
 #include <QPdfWriter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qvn::print;
+using qvn::test::toolOutput;
 
 namespace {
 
@@ -24,15 +25,6 @@ QImage checker(int w, int h)
 bool isDark(QRgb c)
 {
     return qGray(c) < 64;
-}
-
-QString runTool(const QString &tool, const QStringList &args)
-{
-    QProcess p;
-    p.start(tool, args);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -289,11 +281,11 @@ void TestCanvas::pdfWriterPagesAndTitle()
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdfinfo.isEmpty() || pdftotext.isEmpty())
         QSKIP("poppler-utils not installed");
-    const QString info = runTool(pdfinfo, {path});
+    const QString info = toolOutput(pdfinfo, {path});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Invoice - 42"))), qPrintable(info));
-    const QString page2 = runTool(pdftotext, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
-                                              QStringLiteral("2"), path, QStringLiteral("-")});
+    const QString page2 = toolOutput(pdftotext, {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+                                                 QStringLiteral("2"), path, QStringLiteral("-")});
     QVERIFY2(page2.contains(QStringLiteral("Second page text")), qPrintable(page2));
     QVERIFY(!page2.contains(QStringLiteral("First page text")));
 }
