@@ -130,7 +130,7 @@ TPartyEditDlg::TPartyEditDlg(const PartyEditorDef &def, QWidget *parent)
     auto *more = new QGridLayout;
     more->addWidget(label(QStringLiteral("&Mail List Sort Code:"), MListCode), 0, 0);
     more->addWidget(MListCode, 0, 1);
-    more->addWidget(label(QStringLiteral("&E-Mail:"), EMadd), 0, 2);
+    more->addWidget(label(def.emailLabel, EMadd), 0, 2);
     more->addWidget(EMadd, 0, 3);
     more->addWidget(label(QStringLiteral("Notes / Comments:"), CstNote), 1, 0, 1, 4);
     more->addWidget(CstNote, 2, 0, 1, 4);

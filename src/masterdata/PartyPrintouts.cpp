@@ -195,7 +195,9 @@ PartyRecordPage PartyRecordPageOf(qvn::db::Table &t, const PartyDef &def, const 
     p.sortCode = QStringLiteral("Mail List Sort Code: ") + get(t, "MLSC");
     p.notes = notes;
     p.printed = QStringLiteral("Printed: ") + qvn::formatDateTime(now, kDateTimePattern);
-    p.company = (QStringLiteral("from company: ") + companyName).left(49);
+    p.company = QStringLiteral("from company: ") + companyName;
+    if (def.recordCompanyWidth > 0)
+        p.company.truncate(def.recordCompanyWidth);
     return p;
 }
 

@@ -45,7 +45,7 @@ const QList<MainCommand> &MainCommands()
                   QStringLiteral("You are not authorized to access the Payment Wizard.")),
         withRight(command("ReportBTNClick", {"Reports1", "ReportBTN"}, "Report Wizard", &M::ReportBTNClick), '5',
                   QStringLiteral("You are not authorized to access the Report Wizard.")),
-        command("Button2Click", {"Vendors1", "button2"}, "Vendors"),
+        command("Button2Click", {"Vendors1", "button2"}, "Vendors", &M::Button2Click),
         command("POBtnClick", {"PurchaseOrders1", "POBtn"}, "Purchase Orders"),
         command("RecvgWizardClick", {"Receivers1", "RecvgWizard"}, "Receivers"),
         command("SpeedButton16Click", {"Exit1", "SpeedButton16"}, "Exit", &M::SpeedButton16Click),

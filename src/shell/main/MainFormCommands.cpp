@@ -3,6 +3,7 @@
 #include "shell/main/MainForm.h"
 
 #include "masterdata/CustListForm.h"
+#include "masterdata/VenListForm.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/DbError.h"
 #include "platform/sys/Help.h"
@@ -88,6 +89,12 @@ void TMainForm::Customers1Click()
 {
     if (CustListForm)
         qvn::ui::ShowModal(CustListForm);
+}
+
+void TMainForm::Button2Click()
+{
+    if (VenListForm)
+        qvn::ui::ShowModal(VenListForm);
 }
 
 void TMainForm::PmtBytnClick()

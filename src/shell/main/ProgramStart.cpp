@@ -3,6 +3,8 @@
 #include "masterdata/CustListForm.h"
 #include "masterdata/EditDlg.h"
 #include "masterdata/LabelQueue.h"
+#include "masterdata/VenEditDlg.h"
+#include "masterdata/VenListForm.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WheelAsArrowKeys.h"
@@ -71,6 +73,8 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     PWSetup = new TPWSetup(MainForm);
     SetupPW = new TSetupPW(MainForm);
     PdfViewer = new TPdfViewer(MainForm);
+    VenListForm = new TVenListForm(MainForm);
+    VenEditDlg = new TVenEditDlg(MainForm);
 }
 
 void DestroyForms()
@@ -97,6 +101,8 @@ void DestroyForms()
     PWSetup = nullptr;
     SetupPW = nullptr;
     PdfViewer = nullptr;
+    VenListForm = nullptr;
+    VenEditDlg = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;
