@@ -181,6 +181,7 @@ void TestPartyPostings::aFailedNewLeavesTheDrawnNumberUsed()
     PartyFields f = typed("", "Acme");
     QVERIFY_THROWS_EXCEPTION(qvn::db::DbError, AddParty(*m_customers, *m_counter, f, "A", CustomerParty()));
     QVERIFY(!m_db->inTransaction());
+    QCOMPARE(m_customers->state(), Table::State::Browse); // the failed record is dropped, not left half-written
     QVERIFY(columnOf(*m_db, "Customer", "CustNo").isEmpty());
     QCOMPARE(columnOf(*m_db, "ccounter", "Ncnum"), (QStringList{"1000", "1001"}));
     m_engine->failInsertInto.clear();
