@@ -3,6 +3,7 @@
 #include "shell/main/MainForm.h"
 
 #include "masterdata/CustListForm.h"
+#include "masterdata/ProdList.h"
 #include "masterdata/VenListForm.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/DbError.h"
@@ -89,6 +90,12 @@ void TMainForm::Customers1Click()
 {
     if (CustListForm)
         qvn::ui::ShowModal(CustListForm);
+}
+
+void TMainForm::Products1Click()
+{
+    if (ProdList)
+        qvn::ui::ShowModal(ProdList);
 }
 
 void TMainForm::Button2Click()

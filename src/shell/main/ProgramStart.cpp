@@ -3,6 +3,8 @@
 #include "masterdata/CustListForm.h"
 #include "masterdata/EditDlg.h"
 #include "masterdata/LabelQueue.h"
+#include "masterdata/ProdList.h"
+#include "masterdata/UpdProd.h"
 #include "masterdata/VenEditDlg.h"
 #include "masterdata/VenListForm.h"
 #include "platform/sys/SingleInstance.h"
@@ -75,6 +77,8 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     PdfViewer = new TPdfViewer(MainForm);
     VenListForm = new TVenListForm(MainForm);
     VenEditDlg = new TVenEditDlg(MainForm);
+    ProdList = new TProdList(MainForm);
+    UpdProd = new TUpdProd(MainForm);
 }
 
 void DestroyForms()
@@ -103,6 +107,8 @@ void DestroyForms()
     PdfViewer = nullptr;
     VenListForm = nullptr;
     VenEditDlg = nullptr;
+    ProdList = nullptr;
+    UpdProd = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;

@@ -10,6 +10,7 @@
 #include "support/WindowChecks.h"
 
 #include "masterdata/CustListForm.h"
+#include "masterdata/ProdList.h"
 #include "masterdata/VenListForm.h"
 #include "platform/core/DateFormat.h"
 #include "platform/files/IniFile.h"
@@ -127,6 +128,7 @@ void TestMainCommands::cleanup()
     m_form = nullptr;
     CustListForm = nullptr;
     VenListForm = nullptr;
+    ProdList = nullptr;
     CalForm = nullptr;
     TimerForm = nullptr;
     PdfViewer = nullptr;
@@ -153,7 +155,7 @@ void TestMainCommands::gate_data()
 
     const QString tools = QStringLiteral("You are not authorized to access the system tools.");
     QTest::newRow("Customers") << "SpeedButton1" << "" << "" << "" << "";
-    QTest::newRow("Products") << "Products1" << "" << "" << "" << "Products";
+    QTest::newRow("Products") << "Products1" << "" << "" << "" << "";
     QTest::newRow("Invoices") << "InvButn" << "" << "" << "" << "Invoices";
     QTest::newRow("Payments") << "PmtBytn" << "6" << "You are not authorized to access the Payment Wizard." << "" << "Payment Wizard";
     QTest::newRow("Reports") << "ReportBTN" << "5" << "You are not authorized to access the Report Wizard." << "" << "Report Wizard";
@@ -361,6 +363,8 @@ void TestMainCommands::managersShowModally_data()
     QTest::addColumn<QString>("caption");
     QTest::newRow("customers menu") << "Customers1" << "Customer Manager";
     QTest::newRow("customers button") << "SpeedButton1" << "Customer Manager";
+    QTest::newRow("products menu") << "Products1" << "Product Manager";
+    QTest::newRow("products button") << "SpeedButton2" << "Product Manager";
     QTest::newRow("vendors menu") << "Vendors1" << "Vendor Manager";
     QTest::newRow("vendors button") << "button2" << "Vendor Manager";
 }
@@ -371,6 +375,7 @@ void TestMainCommands::managersShowModally()
     QFETCH(QString, caption);
     CustListForm = new TCustListForm(m_form);
     VenListForm = new TVenListForm(m_form);
+    ProdList = new TProdList(m_form);
     DialogScript script;
     QString shown;
     script.onModal([&](QWidget *form) {
