@@ -107,6 +107,17 @@ protected:
     QToolButton *addButton(const char *name, const QString &hint, std::function<void()> handler = {});
     // A menu item (of the main menu or the pop-up menu) that runs handler (guarded).
     QAction *addCommand(QMenu *menu, const char *name, const QString &caption, std::function<void()> handler);
+    // The same for a handler of the manager itself.
+    template <class Manager>
+    QToolButton *addButton(const char *name, const QString &hint, void (Manager::*handler)())
+    {
+        return addButton(name, hint, [this, handler] { (static_cast<Manager *>(this)->*handler)(); });
+    }
+    template <class Manager>
+    QAction *addCommand(QMenu *menu, const char *name, const QString &caption, void (Manager::*handler)())
+    {
+        return addCommand(menu, name, caption, [this, handler] { (static_cast<Manager *>(this)->*handler)(); });
+    }
     // The grid's columns (made once, when the window is first shown) and their widths in pixels.
     void bindGrid(const QList<qvn::ui::TableColumn> &columns, const QList<int> &widths);
     qvn::ui::TableModel *gridModel() const { return m_model; }

@@ -51,24 +51,16 @@ TPartyListForm::TPartyListForm(const PartyListDef &def, QWidget *parent) : TMana
 
 void TPartyListForm::buildButtons()
 {
-    auto button = [this](const char *name, const QString &hint, void (TPartyListForm::*handler)()) {
-        return addButton(name, hint, [this, handler] { (this->*handler)(); });
-    };
-    NewBtn = button("Button1", QStringLiteral("New"), &TPartyListForm::Button1Click);
-    EditBtn = button("EditBtn", QStringLiteral("Edit"), &TPartyListForm::EditBtnClick);
-    DeleteBtn = button("Button2", QStringLiteral("Delete"), &TPartyListForm::Button2Click);
-    FindBtn = button("FindBtn", QStringLiteral("Find"), &TPartyListForm::FindBtnClick);
-    RefreshDataBtn = button("RefreshDataBtn", QStringLiteral("Refresh"), &TPartyListForm::RefreshDataBtnClick);
-    EnvBtn = button("EnvBtn", QStringLiteral("Print Envelope"), &TPartyListForm::EnvBtnClick);
-    CustListBtn = button("CustListBtn", m_def.listButton, &TPartyListForm::CustListBtnClick);
-    InvClose = button("InvClose", QStringLiteral("Close"), &TPartyListForm::InvCloseClick);
+    NewBtn = addButton("Button1", QStringLiteral("New"), &TPartyListForm::Button1Click);
+    EditBtn = addButton("EditBtn", QStringLiteral("Edit"), &TPartyListForm::EditBtnClick);
+    DeleteBtn = addButton("Button2", QStringLiteral("Delete"), &TPartyListForm::Button2Click);
+    FindBtn = addButton("FindBtn", QStringLiteral("Find"), &TPartyListForm::FindBtnClick);
+    RefreshDataBtn = addButton("RefreshDataBtn", QStringLiteral("Refresh"), &TPartyListForm::RefreshDataBtnClick);
+    EnvBtn = addButton("EnvBtn", QStringLiteral("Print Envelope"), &TPartyListForm::EnvBtnClick);
+    CustListBtn = addButton("CustListBtn", m_def.listButton, &TPartyListForm::CustListBtnClick);
+    InvClose = addButton("InvClose", QStringLiteral("Close"), &TPartyListForm::InvCloseClick);
     SpeedButton5 = addButton("SpeedButton5", QStringLiteral("Help"),
                              [this] { qvn::sys::ShowHelpTopic(m_def.helpTopic); });
-}
-
-QAction *TPartyListForm::addMenuCommand(const char *name, const QString &caption, void (TPartyListForm::*handler)())
-{
-    return addCommand(PartyMenu, name, caption, [this, handler] { (this->*handler)(); });
 }
 
 void TPartyListForm::buildMenus()
@@ -81,39 +73,36 @@ void TPartyListForm::buildMenus()
     Help1->setObjectName(QStringLiteral("Help1"));
 
     using F = TPartyListForm;
-    addMenuCommand("New1", QStringLiteral("&New..."), &F::Button1Click);
-    addMenuCommand("Edit2", QStringLiteral("&Edit..."), &F::EditBtnClick);
-    addMenuCommand("Delete2", QStringLiteral("&Delete"), &F::Button2Click);
-    addMenuCommand("Find1", QStringLiteral("&Find..."), &F::FindBtnClick);
+    addCommand(PartyMenu, "New1", QStringLiteral("&New..."), &F::Button1Click);
+    addCommand(PartyMenu, "Edit2", QStringLiteral("&Edit..."), &F::EditBtnClick);
+    addCommand(PartyMenu, "Delete2", QStringLiteral("&Delete"), &F::Button2Click);
+    addCommand(PartyMenu, "Find1", QStringLiteral("&Find..."), &F::FindBtnClick);
     PartyMenu->addSeparator();
-    addMenuCommand("PrintEnvelope2", QStringLiteral("Print En&velope"), &F::EnvBtnClick);
-    addMenuCommand("CustomerList1", m_def.listCaption, &F::CustListBtnClick);
-    addMenuCommand("Print1", QStringLiteral("&Print Record"), &F::Print1Click);
+    addCommand(PartyMenu, "PrintEnvelope2", QStringLiteral("Print En&velope"), &F::EnvBtnClick);
+    addCommand(PartyMenu, "CustomerList1", m_def.listCaption, &F::CustListBtnClick);
+    addCommand(PartyMenu, "Print1", QStringLiteral("&Print Record"), &F::Print1Click);
     PartyMenu->addSeparator();
-    addMenuCommand("CCopytoClip", QStringLiteral("&Copy to Clipboard"), &F::CCopytoClipClick);
-    addMenuCommand("AddtoLabelQueue1", QStringLiteral("&Add to Label Queue"), &F::AddtoLabelQueue1Click);
-    addMenuCommand("SendToDymo1", m_def.dymoCaption, &F::SendToDymo1Click);
+    addCommand(PartyMenu, "CCopytoClip", QStringLiteral("&Copy to Clipboard"), &F::CCopytoClipClick);
+    addCommand(PartyMenu, "AddtoLabelQueue1", QStringLiteral("&Add to Label Queue"), &F::AddtoLabelQueue1Click);
+    addCommand(PartyMenu, "SendToDymo1", m_def.dymoCaption, &F::SendToDymo1Click);
     PartyMenu->addSeparator();
-    addMenuCommand("ImportCustomers1", m_def.importCaption + QStringLiteral("..."), &F::ImportCustomers1Click);
-    addMenuCommand("ExportToTextFile1", QStringLiteral("Export To Text File..."), &F::ExportToTextFile1Click);
+    addCommand(PartyMenu, "ImportCustomers1", m_def.importCaption + QStringLiteral("..."), &F::ImportCustomers1Click);
+    addCommand(PartyMenu, "ExportToTextFile1", QStringLiteral("Export To Text File..."), &F::ExportToTextFile1Click);
     PartyMenu->addSeparator();
-    addMenuCommand("Exit1", QStringLiteral("E&xit"), &F::InvCloseClick);
+    addCommand(PartyMenu, "Exit1", QStringLiteral("E&xit"), &F::InvCloseClick);
 
-    auto popup = [this](const char *name, const QString &caption, void (TPartyListForm::*handler)()) {
-        return addCommand(PopupMenu, name, caption, [this, handler] { (this->*handler)(); });
-    };
-    popup("New2", QStringLiteral("&New..."), &F::Button1Click);
-    popup("Edit1", QStringLiteral("&Edit..."), &F::EditBtnClick);
-    popup("Delete1", QStringLiteral("&Delete"), &F::Button2Click);
-    popup("Find2", QStringLiteral("&Find..."), &F::FindBtnClick);
+    addCommand(PopupMenu, "New2", QStringLiteral("&New..."), &F::Button1Click);
+    addCommand(PopupMenu, "Edit1", QStringLiteral("&Edit..."), &F::EditBtnClick);
+    addCommand(PopupMenu, "Delete1", QStringLiteral("&Delete"), &F::Button2Click);
+    addCommand(PopupMenu, "Find2", QStringLiteral("&Find..."), &F::FindBtnClick);
     PopupMenu->addSeparator();
-    popup("PrintEnvelope1", QStringLiteral("&Print Envelope"), &F::EnvBtnClick);
-    popup("PrintRecord1", QStringLiteral("Print &Record"), &F::Print1Click);
-    popup("CCopytoClip2", QStringLiteral("&Copy to Clipboard"), &F::CCopytoClipClick);
-    popup("AddtoLabelQueue2", QStringLiteral("&Add to Label Queue"), &F::AddtoLabelQueue1Click);
-    popup("SendtoDymoPrinter1", QStringLiteral("&Send to Dymo Label Printer..."), &F::SendToDymo1Click);
+    addCommand(PopupMenu, "PrintEnvelope1", QStringLiteral("&Print Envelope"), &F::EnvBtnClick);
+    addCommand(PopupMenu, "PrintRecord1", QStringLiteral("Print &Record"), &F::Print1Click);
+    addCommand(PopupMenu, "CCopytoClip2", QStringLiteral("&Copy to Clipboard"), &F::CCopytoClipClick);
+    addCommand(PopupMenu, "AddtoLabelQueue2", QStringLiteral("&Add to Label Queue"), &F::AddtoLabelQueue1Click);
+    addCommand(PopupMenu, "SendtoDymoPrinter1", QStringLiteral("&Send to Dymo Label Printer..."), &F::SendToDymo1Click);
     PopupMenu->addSeparator();
-    popup("Exit2", QStringLiteral("E&xit"), &F::InvCloseClick);
+    addCommand(PopupMenu, "Exit2", QStringLiteral("E&xit"), &F::InvCloseClick);
 
     ByNumber1 = addCommand(View1, "ByNumber1", QStringLiteral("By Number"), [this] { ByNumber1Click(); });
     ByNumber1->setCheckable(true);

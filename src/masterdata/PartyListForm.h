@@ -112,8 +112,6 @@ protected:
 
     // Empty current number: the plain "no record" message; returns true then.
     bool currentRowEmpty() { return TManagerForm::currentRowEmpty(QStringLiteral("CustNo")); }
-    // Adds a command to the party menu and returns the menu item.
-    QAction *addMenuCommand(const char *name, const QString &caption, void (TPartyListForm::*handler)());
 
     void showEvent(QShowEvent *event) override;
     void gridDoubleClicked() override { GridDblClick(); }

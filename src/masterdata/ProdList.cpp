@@ -70,17 +70,14 @@ TProdList::TProdList(QWidget *parent) : TManagerForm(productLayout(), parent)
     ProdGotoCode.clear();
 
     using F = TProdList;
-    auto button = [this](const char *name, const QString &hint, void (TProdList::*handler)()) {
-        return addButton(name, hint, [this, handler] { (this->*handler)(); });
-    };
-    NewBtn = button("Button1", QStringLiteral("New"), &F::Button1Click);
-    EditBtn = button("EditBtn", QStringLiteral("Edit"), &F::EditBtnClick);
-    CloneBtn = button("CloneBtn", QStringLiteral("Clone"), &F::Clone1Click);
-    DeleteBtn = button("Button2", QStringLiteral("Delete"), &F::Button2Click);
-    FindBtn = button("FindBtn", QStringLiteral("Find"), &F::FindBtnClick);
-    RefreshDataBtn = button("RefreshDataBtn", QStringLiteral("Refresh"), &F::RefreshDataBtnClick);
-    ProdListBtn = button("ProdListBtn", QStringLiteral("Product List"), &F::ProdListBtnClick);
-    InvClose = button("InvClose", QStringLiteral("Close"), &F::InvCloseClick);
+    NewBtn = addButton("Button1", QStringLiteral("New"), &F::Button1Click);
+    EditBtn = addButton("EditBtn", QStringLiteral("Edit"), &F::EditBtnClick);
+    CloneBtn = addButton("CloneBtn", QStringLiteral("Clone"), &F::Clone1Click);
+    DeleteBtn = addButton("Button2", QStringLiteral("Delete"), &F::Button2Click);
+    FindBtn = addButton("FindBtn", QStringLiteral("Find"), &F::FindBtnClick);
+    RefreshDataBtn = addButton("RefreshDataBtn", QStringLiteral("Refresh"), &F::RefreshDataBtnClick);
+    ProdListBtn = addButton("ProdListBtn", QStringLiteral("Product List"), &F::ProdListBtnClick);
+    InvClose = addButton("InvClose", QStringLiteral("Close"), &F::InvCloseClick);
     SpeedButton3 = addButton("SpeedButton3", QStringLiteral("Help"),
                              [] { qvn::sys::ShowHelpTopic(QStringLiteral("Product Manager")); });
 
@@ -88,35 +85,33 @@ TProdList::TProdList(QWidget *parent) : TManagerForm(productLayout(), parent)
     Products1->setObjectName(QStringLiteral("Products1"));
     Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    auto item = [this](QMenu *menu, const char *name, const QString &caption, void (TProdList::*handler)()) {
-        return addCommand(menu, name, caption, [this, handler] { (this->*handler)(); });
-    };
-    item(Products1, "New1", QStringLiteral("&New..."), &F::Button1Click);
-    item(Products1, "Edit1", QStringLiteral("&Edit..."), &F::EditBtnClick);
-    item(Products1, "Clone1", QStringLiteral("Clone..."), &F::Clone1Click);
-    item(Products1, "Delete1", QStringLiteral("&Delete"), &F::Button2Click);
+    addCommand(Products1, "New1", QStringLiteral("&New..."), &F::Button1Click);
+    addCommand(Products1, "Edit1", QStringLiteral("&Edit..."), &F::EditBtnClick);
+    addCommand(Products1, "Clone1", QStringLiteral("Clone..."), &F::Clone1Click);
+    addCommand(Products1, "Delete1", QStringLiteral("&Delete"), &F::Button2Click);
     Products1->addSeparator();
-    item(Products1, "Print1", QStringLiteral("&Print Record"), &F::Print1Click);
-    item(Products1, "Find1", QStringLiteral("&Find..."), &F::FindBtnClick);
-    item(Products1, "ValidateBarCode1", QStringLiteral("&Validate Bar Code"), &F::ValidateBarCode1Click);
-    item(Products1, "ProductList1", QStringLiteral("Product &List"), &F::ProdListBtnClick);
+    addCommand(Products1, "Print1", QStringLiteral("&Print Record"), &F::Print1Click);
+    addCommand(Products1, "Find1", QStringLiteral("&Find..."), &F::FindBtnClick);
+    addCommand(Products1, "ValidateBarCode1", QStringLiteral("&Validate Bar Code"), &F::ValidateBarCode1Click);
+    addCommand(Products1, "ProductList1", QStringLiteral("Product &List"), &F::ProdListBtnClick);
     Products1->addSeparator();
-    item(Products1, "ExportToTextFile1", QStringLiteral("Export To Text File..."), &F::ExportToTextFile1Click);
-    item(Products1, "ImportfromTextFile1", QStringLiteral("Import from Text File..."), &F::ImportfromTextFile1Click);
+    addCommand(Products1, "ExportToTextFile1", QStringLiteral("Export To Text File..."), &F::ExportToTextFile1Click);
+    addCommand(Products1, "ImportfromTextFile1", QStringLiteral("Import from Text File..."),
+               &F::ImportfromTextFile1Click);
     Products1->addSeparator();
-    item(Products1, "Exit1", QStringLiteral("E&xit"), &F::InvCloseClick);
+    addCommand(Products1, "Exit1", QStringLiteral("E&xit"), &F::InvCloseClick);
     addCommand(Help1, "Overview1", QStringLiteral("&Overview"),
                [] { qvn::sys::ShowHelpTopic(QStringLiteral("Product Manager")); });
 
-    item(PopupMenu, "New2", QStringLiteral("&New..."), &F::Button1Click);
-    item(PopupMenu, "Edit2", QStringLiteral("&Edit..."), &F::EditBtnClick);
-    item(PopupMenu, "PMCloneProd1", QStringLiteral("&Clone..."), &F::Clone1Click);
-    item(PopupMenu, "Delete2", QStringLiteral("&Delete"), &F::Button2Click);
+    addCommand(PopupMenu, "New2", QStringLiteral("&New..."), &F::Button1Click);
+    addCommand(PopupMenu, "Edit2", QStringLiteral("&Edit..."), &F::EditBtnClick);
+    addCommand(PopupMenu, "PMCloneProd1", QStringLiteral("&Clone..."), &F::Clone1Click);
+    addCommand(PopupMenu, "Delete2", QStringLiteral("&Delete"), &F::Button2Click);
     PopupMenu->addSeparator();
-    item(PopupMenu, "PrintRecord1", QStringLiteral("&Print Record"), &F::Print1Click);
-    item(PopupMenu, "Find2", QStringLiteral("&Find..."), &F::FindBtnClick);
+    addCommand(PopupMenu, "PrintRecord1", QStringLiteral("&Print Record"), &F::Print1Click);
+    addCommand(PopupMenu, "Find2", QStringLiteral("&Find..."), &F::FindBtnClick);
     PopupMenu->addSeparator();
-    item(PopupMenu, "Exit2", QStringLiteral("E&xit"), &F::InvCloseClick);
+    addCommand(PopupMenu, "Exit2", QStringLiteral("E&xit"), &F::InvCloseClick);
 }
 
 qvn::db::Table *TProdList::table() const

@@ -52,23 +52,11 @@ ProductRecordPage ProductRecordPageOf(qvn::db::Table &t, const WrapText &wrap, c
 void DrawProductRecord(qvn::print::Canvas &canvas, const ProductRecordPage &p, const qvn::print::CanvasFont &font,
                        const RecordMargins &m)
 {
-    const QString measure = QStringLiteral("MXjpy");
     const int x = m.x;
-    canvas.setFont(font);
-    canvas.beginDoc(p.jobTitle);
-    const int H = canvas.textHeight(measure);
+    const RecordPageTop top = DrawRecordPageTop(canvas, p.jobTitle, p.title, font, m);
+    const int H = top.lineHeight;
     const int h = H / 2;
-
-    qvn::print::CanvasFont big = font;
-    big.size = font.size * 2;
-    canvas.setFont(big);
-    canvas.textOut(x, m.top, p.title);
-    const int rule = h + m.top + canvas.textHeight(measure);
-    canvas.setPenWidth(3);
-    canvas.line(x, rule, canvas.pageWidth() - x, rule);
-    canvas.setFont(font);
-
-    int y = rule + 3 * h;
+    int y = top.rule + 3 * h;
     for (const QString &line : p.description) {
         canvas.textOut(x, y, line);
         y += H;

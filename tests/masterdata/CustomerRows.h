@@ -36,6 +36,13 @@ inline void addVendor(db::Database &db, const QString &number, const QString &na
     addRecord(db, QStringLiteral("Vendors"), more);
 }
 
+inline void addProduct(db::Database &db, const QString &code, const QString &description, FieldValues more = {})
+{
+    more.prepend({QStringLiteral("ProdDesc"), description});
+    more.prepend({QStringLiteral("ProdCode"), code});
+    addRecord(db, QStringLiteral("Products"), more);
+}
+
 // The values of one field of every record, in insertion order.
 inline QStringList columnOf(db::Database &db, const QString &table, const QString &field)
 {
@@ -73,6 +80,12 @@ inline QStringList customerFields(db::Database &db, const QString &number, const
 inline QStringList vendorFields(db::Database &db, const QString &number, const QStringList &fields)
 {
     return recordFields(db, QStringLiteral("Vendors"), QStringLiteral("vnum"), QStringLiteral("CustNo"), number,
+                        fields);
+}
+
+inline QStringList productFields(db::Database &db, const QString &code, const QStringList &fields)
+{
+    return recordFields(db, QStringLiteral("Products"), QStringLiteral("PCode"), QStringLiteral("ProdCode"), code,
                         fields);
 }
 

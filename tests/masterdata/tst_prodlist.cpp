@@ -4,8 +4,7 @@
 // printed record, the commands whose windows come later, and the editor's live price while typing.
 
 #include "CustomerRows.h"
-#include "support/CompanyFolder.h"
-#include "support/ForwardingEngine.h"
+#include "ManagerTest.h"
 #include "support/WindowChecks.h"
 
 #include "masterdata/ProdList.h"
@@ -54,19 +53,6 @@ bool isRed(const QWidget *w)
     return w->palette().color(QPalette::WindowText) == QColor(Qt::red);
 }
 
-void addProduct(qvn::db::Database &db, const QString &code, const QString &description, FieldValues more = {})
-{
-    more.prepend({QStringLiteral("ProdDesc"), description});
-    more.prepend({QStringLiteral("ProdCode"), code});
-    addRecord(db, QStringLiteral("Products"), more);
-}
-
-QStringList productFields(qvn::db::Database &db, const QString &code, const QStringList &fields)
-{
-    return recordFields(db, QStringLiteral("Products"), QStringLiteral("PCode"), QStringLiteral("ProdCode"), code,
-                        fields);
-}
-
 } // namespace
 
 class TestProdList : public QObject {
@@ -98,27 +84,19 @@ private slots:
     void editorWhileTyping();
 
 private:
-    void inManager(DialogScript &script, const std::function<void(TProdList *)> &work);
-    QString currentCode() const { return m_module->ProdTbl->fieldByName("ProdCode").asString(); }
-    qvn::db::Database &db() { return *m_module->ThisDB; }
+    void inManager(DialogScript &script, const std::function<void(TProdList *)> &work)
+    {
+        InManager<TProdList>(script, ProdList, work);
+    }
+    QString currentCode() const { return m_company->module->ProdTbl->fieldByName("ProdCode").asString(); }
+    qvn::db::Database &db() { return m_company->db(); }
 
-    std::unique_ptr<CompanyFolder> m_dir;
-    std::unique_ptr<CountingEngine> m_engine;
-    std::unique_ptr<TDataModule1> m_module;
+    std::unique_ptr<ManagerTestCompany> m_company;
 };
 
 void TestProdList::init()
 {
-    m_dir = std::make_unique<CompanyFolder>(CompanyFolder::Uls | CompanyFolder::Company);
-    m_dir->enter();
-    StartFolder = m_dir->path();
-    m_engine = std::make_unique<CountingEngine>(m_dir->dataPath());
-    m_module = std::make_unique<TDataModule1>(m_engine.get());
-    m_module->ThisDB->open();
-    DataModule1 = m_module.get();
-    SecurityLevel = QStringLiteral("123456789");
-    CompanyName = QStringLiteral("Test Co");
-    DateOrder = QStringLiteral("M");
+    m_company = std::make_unique<ManagerTestCompany>();
     AuditTrail = QStringLiteral("N");
     BarCodeType = QStringLiteral("C");
     ProdPickMode = false;
@@ -140,20 +118,8 @@ void TestProdList::cleanup()
     FindBox = nullptr;
     ListWindow = nullptr;
     MyMsgBx = nullptr;
-    DataModule1 = nullptr;
-    m_module.reset();
-    m_engine.reset();
-    m_dir.reset();
+    m_company.reset();
     verifyNoTopLevelWindowsLeft();
-}
-
-void TestProdList::inManager(DialogScript &script, const std::function<void(TProdList *)> &work)
-{
-    script.onModal<TProdList>([&](TProdList *form) {
-        work(form);
-        return form->isVisible() ? int(qvn::ui::mrCancel) : DialogScript::FormResult;
-    });
-    qvn::ui::ShowModal(ProdList);
 }
 
 void TestProdList::newWithACalculatedPrice()
@@ -237,7 +203,7 @@ void TestProdList::codeOnFileIsRefused()
             // Another workstation stores the second code while the editor is open.
             d->PNum->setText("GADGET");
             d->OkBtn->click();
-            addProduct(*m_module->ThisDB, "gadget", "Stored elsewhere");
+            addProduct(*m_company->module->ThisDB, "gadget", "Stored elsewhere");
             return DialogScript::FormResult;
         });
         script.onModal<TUpdProd>([&](TUpdProd *d) {
@@ -489,7 +455,7 @@ void TestProdList::findGoesToTheFoundProduct()
             box->FindBtn->click();
             return int(qvn::ui::mrOk);
         });
-        m_module->ProdTbl->last();
+        m_company->module->ProdTbl->last();
         form->FindBtnClick();
         QCOMPARE(currentCode(), QStringLiteral("BOLT"));
     });
@@ -564,7 +530,7 @@ void TestProdList::printRecord()
     FormSettings.topMargin = "30";
     addProduct(db(), "BOLT", "Hex bolt", {{"ProdSell", "2.50"}, {"ProdNotes", "Keep dry"}});
     CreateSharedPrinter(nullptr);
-    const QString pdf = m_dir->filePath("record.pdf");
+    const QString pdf = m_company->dir->filePath("record.pdf");
     SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
     SharedPrinter()->setOutputFileName(pdf);
     DialogScript script;
@@ -590,9 +556,9 @@ void TestProdList::importAndExportComeLater()
         form->findChild<QAction *>("ImportfromTextFile1")->trigger(); // no product yet
         addProduct(db(), "BOLT", "Bolt");
         form->RefreshDataBtnClick();
-        m_engine->clients = 2;
+        m_company->engine->clients = 2;
         form->ImportfromTextFile1Click();
-        m_engine->clients = 1;
+        m_company->engine->clients = 1;
         form->ImportfromTextFile1Click();
         form->findChild<QAction *>("ExportToTextFile1")->trigger();
     });

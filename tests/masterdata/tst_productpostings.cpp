@@ -26,12 +26,6 @@ ProductFields product(const QString &code)
     return f;
 }
 
-QStringList productFields(qvn::db::Database &db, const QString &code, const QStringList &fields)
-{
-    return recordFields(db, QStringLiteral("Products"), QStringLiteral("PCode"), QStringLiteral("ProdCode"), code,
-                        fields);
-}
-
 } // namespace
 
 class TestProductPostings : public QObject {

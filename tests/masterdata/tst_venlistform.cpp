@@ -4,8 +4,7 @@
 // list, and the commands whose windows come later.
 
 #include "CustomerRows.h"
-#include "support/CompanyFolder.h"
-#include "support/ForwardingEngine.h"
+#include "ManagerTest.h"
 #include "support/WindowChecks.h"
 
 #include "masterdata/LabelQueue.h"
@@ -61,29 +60,21 @@ private slots:
     void laterWindowsSayNotAvailable();
 
 private:
-    void inManager(DialogScript &script, const std::function<void(TVenListForm *)> &work);
-    QString currentNumber() const { return m_module->VendTbl->fieldByName("CustNo").asString(); }
-    qvn::db::Database &db() { return *m_module->ThisDB; }
+    void inManager(DialogScript &script, const std::function<void(TVenListForm *)> &work)
+    {
+        InManager<TVenListForm>(script, VenListForm, work);
+    }
+    QString currentNumber() const { return m_company->module->VendTbl->fieldByName("CustNo").asString(); }
+    qvn::db::Database &db() { return m_company->db(); }
 
-    std::unique_ptr<CompanyFolder> m_dir;
-    std::unique_ptr<CountingEngine> m_engine;
-    std::unique_ptr<TDataModule1> m_module;
+    std::unique_ptr<ManagerTestCompany> m_company;
 };
 
 void TestVenListForm::init()
 {
-    m_dir = std::make_unique<CompanyFolder>(CompanyFolder::Uls | CompanyFolder::Company);
-    m_dir->enter();
-    StartFolder = m_dir->path();
-    m_engine = std::make_unique<CountingEngine>(m_dir->dataPath());
-    m_module = std::make_unique<TDataModule1>(m_engine.get());
-    m_module->ThisDB->open();
-    DataModule1 = m_module.get();
-    SecurityLevel = QStringLiteral("123456789");
-    UserID = QStringLiteral("A");
+    m_company = std::make_unique<ManagerTestCompany>();
     DefaultTerms = QStringLiteral("Net 30");
     CopyVendAddr = QStringLiteral("Y");
-    CompanyName = QStringLiteral("Test Co");
     VendPicked = false;
     VendViewIndex = QStringLiteral("vname");
     VenListForm = new TVenListForm;
@@ -108,20 +99,8 @@ void TestVenListForm::cleanup()
     SelTerms = nullptr;
     delete LabelList;
     LabelList = nullptr;
-    DataModule1 = nullptr;
-    m_module.reset();
-    m_engine.reset();
-    m_dir.reset();
+    m_company.reset();
     verifyNoTopLevelWindowsLeft();
-}
-
-void TestVenListForm::inManager(DialogScript &script, const std::function<void(TVenListForm *)> &work)
-{
-    script.onModal<TVenListForm>([&](TVenListForm *form) {
-        work(form);
-        return form->isVisible() ? int(qvn::ui::mrCancel) : DialogScript::FormResult;
-    });
-    qvn::ui::ShowModal(VenListForm);
 }
 
 void TestVenListForm::newWithADrawnNumber()
@@ -147,7 +126,7 @@ void TestVenListForm::newWithADrawnNumber()
         form->NewBtn->click();
         QCOMPARE(form->statusPanelText(0), QStringLiteral("Records: 2"));
         QCOMPARE(currentNumber(), QStringLiteral("1001A"));
-        QCOMPARE(m_module->VendTbl->indexName(), QStringLiteral("vname"));
+        QCOMPARE(m_company->module->VendTbl->indexName(), QStringLiteral("vname"));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(seen, (QStringList{"Add Vendor", "N", "Net 30", "0", " Replaces PO Message. (see online help)  ",
@@ -157,7 +136,7 @@ void TestVenListForm::newWithADrawnNumber()
                           {"CustName", "CShortName", "CustShp1", "VEmailAdd", "CCreditL", "CE1", "CE2", "CAgeCur"}),
              (QStringList{"Parts Supply", "PSupply", "9 Mill Rd", "p@parts.com", "0.00", "Y", "N", "0.00"}));
     QCOMPARE(columnOf(db(), "VenCount", "nvnum").constLast(), QStringLiteral("1001"));
-    QVERIFY(!m_module->VendTbl->isOpen());
+    QVERIFY(!m_company->module->VendTbl->isOpen());
 }
 
 void TestVenListForm::newRefusedByTheEditorStaysOpen()
@@ -202,7 +181,7 @@ void TestVenListForm::editChangesTheRecord()
             return DialogScript::FormResult;
         });
         form->EditBtnClick();
-        QCOMPARE(m_module->VendTbl->indexName(), QStringLiteral("vnum"));
+        QCOMPARE(m_company->module->VendTbl->indexName(), QStringLiteral("vnum"));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(shown, (QStringList{"Edit Vendor", "number disabled", "1001A", "notes on POs"}));
@@ -326,10 +305,10 @@ void TestVenListForm::findLeavesTheGotoNumber()
             box->FindBtn->click();
             return int(qvn::ui::mrOk);
         });
-        m_module->VendTbl->last();
+        m_company->module->VendTbl->last();
         form->FindBtnClick();
         QCOMPARE(currentNumber(), QStringLiteral("502A"));
-        QCOMPARE(m_module->VendTbl->indexName(), QStringLiteral("vname"));
+        QCOMPARE(m_company->module->VendTbl->indexName(), QStringLiteral("vname"));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(caption, QStringLiteral("Find Vendor"));
@@ -389,9 +368,9 @@ void TestVenListForm::laterWindowsSayNotAvailable()
     inManager(script, [&](TVenListForm *form) {
         menuText = form->findChild<QAction *>(item)->text();
         if (!exclusive.isEmpty()) {
-            m_engine->clients = 2;
+            m_company->engine->clients = 2;
             form->findChild<QAction *>(item)->trigger();
-            m_engine->clients = 1;
+            m_company->engine->clients = 1;
         }
         form->findChild<QAction *>(item)->trigger();
     });
