@@ -95,6 +95,9 @@ TUpdProd::TUpdProd(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("PrdE
     MinQuan = NamedEdit(this, "MinQuan", 10);
     TargetQ = NamedEdit(this, "TargetQ", 10);
     AuditCap = NamedLabel(this, "AuditCap", QString());
+    // Room for the ten characters the amount and quantity boxes take.
+    for (QLineEdit *box : {ListPR, EBPCost, BalOnHand, EBWeight, PSell, PCTMarkup, MaxQuan, MinQuan, TargetQ})
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(11, QLatin1Char('0'))));
 
     auto *pricing = new QGroupBox(QStringLiteral("Sales Pricing Options:"), this);
     pricing->setObjectName(QStringLiteral("GroupBox1"));
@@ -109,6 +112,9 @@ TUpdProd::TUpdProd(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("PrdE
     Label10 = NamedLabel(pricing, "Label10", QStringLiteral("Calculated Sales Price:"));
     SalesLBL = NamedLabel(pricing, "SalesLBL", QString());
     ProfLBL = NamedLabel(pricing, "ProfLBL", QString());
+    SalesLBL->setMinimumWidth(SalesLBL->fontMetrics().horizontalAdvance(QStringLiteral("0,000,000,000.00")));
+    // The caption changes between the fixed and the calculated price; the boxes beside it stay where they are.
+    Label10->setMinimumWidth(Label10->fontMetrics().horizontalAdvance(Label10->text()));
     Label14->setBuddy(EBPCost);
     Label15->setBuddy(ListPR);
     Label8->setBuddy(PCTMarkup);
