@@ -37,6 +37,7 @@ PartyListDef customerList()
     d.menuCaption = QStringLiteral("Customer");
     d.listCaption = QStringLiteral("Customer &List...");
     d.listButton = QStringLiteral("Customer List");
+    d.dymoCaption = QStringLiteral("Send To Dymo Label Printer...");
     d.importCaption = QStringLiteral("Import Customers");
     d.exportCaption = QStringLiteral("Export Customers");
     d.hint = QStringLiteral("Right-click mouse on customer list or select from menu bar.");

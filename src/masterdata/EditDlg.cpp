@@ -16,6 +16,7 @@ PartyEditorDef customerEditor()
     d.numberLabel = QStringLiteral("C&ustomer #:");
     d.typeLabel = QStringLiteral("Customer Type:");
     d.billingLabel = QStringLiteral("&Billing Address:");
+    d.emailLabel = QStringLiteral("&E-Mail:");
     d.holdCaption = QStringLiteral("Credit &Hold / Inactive Account");
     d.notesOnInvCaption = QStringLiteral("Print notes / comments on invoices");
     d.notesGroupCaption = QStringLiteral(" Replaces Sales Message. (see online help) ");

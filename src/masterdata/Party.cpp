@@ -57,6 +57,47 @@ const PartyDef &CustomerParty()
         d.nameExists = {QStringLiteral("This customer name already exists."), QStringLiteral("Customer Name Exists")};
         d.billingCaption = QStringLiteral("Billing Address:");
         d.termsCaption = QStringLiteral("Payment Terms: ");
+        d.recordCompanyWidth = 49;
+        return d;
+    }();
+    return def;
+}
+
+const PartyDef &VendorParty()
+{
+    static const PartyDef def = [] {
+        PartyDef d;
+        d.tableName = QStringLiteral("Vendors");
+        d.numberIndex = QStringLiteral("vnum");
+        d.nameIndex = QStringLiteral("vname");
+        d.emailField = QStringLiteral("VEmailAdd");
+        d.kind = QStringLiteral("V");
+        d.pickNameWidth = 35;
+        d.noun = QStringLiteral("Vendor");
+        d.nounLower = QStringLiteral("vendor");
+        d.documentsTable = QStringLiteral("PORec");
+        d.documentsIndex = QStringLiteral("vennum");
+        d.documentsField = QStringLiteral("IvCustNo");
+        d.hasDocuments = {QStringLiteral("This vendor has a PO on file. Unable to delete this vendor. See the FAQ for "
+                                         "more on this."),
+                          QStringLiteral("PO Found")};
+        d.deleteQuestion = QStringLiteral("Are you sure you want to delete this Vendor?");
+        d.deleteCaptionPrefix = QStringLiteral("Delete Vendor#: ");
+        d.hasCreditLimit = false;
+        d.hasStatementNotes = false;
+        d.nameMissing = {QStringLiteral("You need a vendor name."), QStringLiteral("Vendor Name")};
+        d.emailInvalid = {QStringLiteral("Invalid email address. The vendor e-mail address is not a valid email "
+                                         "address."),
+                          QStringLiteral("Vendor E-Mail Address")};
+        d.numberExists = {QStringLiteral("That vendor number already exists. You will need to use a different number."),
+                          QStringLiteral("Vendor Number")};
+        // Vendor numbers are held to the customers' six typed characters, so that the letter and a "B" still fit.
+        d.numberTooLong = {QStringLiteral("Please enter a vendor number that is 6 characters or less in length."),
+                           QStringLiteral("Vendor Number")};
+        d.nameExists = {QStringLiteral("This vendor name already exists."), QStringLiteral("Vendor Name Exists")};
+        d.billingCaption = QStringLiteral("Office Address:");
+        d.termsCaption = QStringLiteral("PO Payment Terms: ");
+        d.recordCompanyWidth = 0;
         return d;
     }();
     return def;

@@ -2,7 +2,7 @@
 // Customers and vendors are twins: the same record layout (table `Customer`, and table `Vendors` with `VEmailAdd`
 // for the e-mail address), the same pick record, numbers, postings, checks and printouts. What tells them apart
 // is data, a PartyDef; every routine of this subsystem that serves both takes one. CustomerParty() describes the
-// customers.
+// customers, VendorParty() the vendors.
 
 #include "masterdata/LabelQueue.h"
 
@@ -53,11 +53,13 @@ struct PartyDef {
     PartyText nameExists;
 
     // The record printout.
-    QString billingCaption; // "Billing Address:"
-    QString termsCaption;   // "Payment Terms: "
+    QString billingCaption;     // "Billing Address:"
+    QString termsCaption;       // "Payment Terms: "
+    int recordCompanyWidth = 0; // the "from company: " line cut to this many characters; 0: not cut
 };
 
 const PartyDef &CustomerParty();
+const PartyDef &VendorParty();
 
 // The record as its editor shows it: the boxes' texts as typed and the three ticks.
 struct PartyFields {

@@ -51,8 +51,7 @@ TPartyEditDlg::TPartyEditDlg(const PartyEditorDef &def, QWidget *parent)
     CPhone2 = NamedEdit(this, "CPhone2", 25);
     MListCode = NamedEdit(this, "MListCode", 15);
     EMadd = NamedEdit(this, "EMadd", 50);
-    CstNote = new QPlainTextEdit(this);
-    CstNote->setObjectName(QStringLiteral("CstNote"));
+    CstNote = qvn::ui::NamedMemo(this, "CstNote", kNotesWidth);
     CstNote->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     CstNote->setMaximumHeight(70);
     CRHold = qvn::ui::NamedCheckBox(this, "CRHold", def.holdCaption);
@@ -130,7 +129,7 @@ TPartyEditDlg::TPartyEditDlg(const PartyEditorDef &def, QWidget *parent)
     auto *more = new QGridLayout;
     more->addWidget(label(QStringLiteral("&Mail List Sort Code:"), MListCode), 0, 0);
     more->addWidget(MListCode, 0, 1);
-    more->addWidget(label(QStringLiteral("&E-Mail:"), EMadd), 0, 2);
+    more->addWidget(label(def.emailLabel, EMadd), 0, 2);
     more->addWidget(EMadd, 0, 3);
     more->addWidget(label(QStringLiteral("Notes / Comments:"), CstNote), 1, 0, 1, 4);
     more->addWidget(CstNote, 2, 0, 1, 4);
@@ -156,13 +155,6 @@ TPartyEditDlg::TPartyEditDlg(const PartyEditorDef &def, QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, &TPartyEditDlg::Button2Click);
     for (int i = 0; i < 4; ++i)
         connect(CAddEdit[std::size_t(i)], &QLineEdit::textChanged, this, [this, i] { billingChanged(i); });
-    connect(CstNote, &QPlainTextEdit::textChanged, this, [this] {
-        const QString text = CstNote->toPlainText();
-        if (text.size() > kNotesWidth) {
-            CstNote->setPlainText(text.left(kNotesWidth));
-            CstNote->moveCursor(QTextCursor::End);
-        }
-    });
     CName->installEventFilter(this);
 }
 

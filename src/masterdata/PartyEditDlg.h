@@ -24,6 +24,7 @@ struct PartyEditorDef {
     QString numberLabel;                         // "C&ustomer #:"
     QString typeLabel;                           // "Customer Type:"
     QString billingLabel;                        // "&Billing Address:"
+    QString emailLabel;                          // "&E-Mail:"
     QString holdCaption;                         // "Credit &Hold / Inactive Account"
     QString notesOnInvCaption;                   // "Print notes / comments on invoices"
     QString notesGroupCaption;                   // " Replaces Sales Message. (see online help) "

@@ -10,16 +10,11 @@
 #include "platform/print/WordWrap.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
-#include "platform/ui/TableModel.h"
 #include "reports/ReportEntry.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
 #include "shell/common/Session.h"
 #include "shell/common/SharedPrinter.h"
-#include "shell/dialogs/FindBox.h"
-#include "shell/dialogs/ListWindow.h"
-#include "shell/dialogs/MyMsgBx.h"
-#include "shell/session/DataModule.h"
 #include "shell/session/Rights.h"
 #include "shell/settings/FontColors.h"
 #include "shell/settings/FormsOptions.h"
@@ -27,35 +22,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QSignalBlocker>
-#include <QStatusBar>
 #include <QTableView>
-#include <QTemporaryFile>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
-
-// The hourglass while a command works, back to normal however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 QString fieldOf(qvn::db::Table &t, const char *name)
 {
@@ -64,223 +39,82 @@ QString fieldOf(qvn::db::Table &t, const char *name)
 
 } // namespace
 
-TPartyListForm::TPartyListForm(const PartyListDef &def, QWidget *parent)
-    : qvn::ui::Form(parent, def.positionSection), m_def(def)
+TPartyListForm::TPartyListForm(const PartyListDef &def, QWidget *parent) : TManagerForm(def, parent), m_def(def)
 {
-    setObjectName(def.objectName);
-    setWindowTitle(def.caption);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                   Qt::WindowCloseButtonHint);
     *def.gotoNo = QString();
     *def.viewIndex = def.party->nameIndex;
     *def.pickMode = false;
-
-    buildPanel();
-
-    Grid = new QTableView(this);
-    Grid->setObjectName(def.gridName);
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Grid->verticalHeader()->hide();
-    Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    for (int i = 0; i < 2; ++i) {
-        m_statusPanels[i] = new QLabel(StatusBar1);
-        m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_statusPanels[i]->setFrameShape(QFrame::Panel);
-        m_statusPanels[i]->setFrameShadow(QFrame::Sunken);
-    }
-    m_statusPanels[0]->setFixedWidth(125);
-    m_statusPanels[1]->setMinimumWidth(50);
-    StatusBar1->addWidget(m_statusPanels[0]);
-    StatusBar1->addWidget(m_statusPanels[1], 1);
-
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    SearchText = SearchBox;
     Memo1->setFixedSize(kNotesMemoWidth, 89);
-    Memo1->hide();
-
+    buildButtons();
     buildMenus();
-
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
-    main->setMenuBar(MainMenu1);
-    main->addWidget(Panel1);
-    main->addWidget(Grid, 1);
-    main->addWidget(StatusBar1);
-
-    connect(Grid, &QTableView::doubleClicked, this, [this] { GridDblClick(); });
-    connect(Grid, &QTableView::customContextMenuRequested, this,
-            [this](const QPoint &at) { PopupMenu->popup(Grid->viewport()->mapToGlobal(at)); });
-    connect(SearchText, &QLineEdit::textChanged, this, [this] { guarded([this] { SearchTextChange(); }); });
-    Grid->installEventFilter(this);
-    SearchText->installEventFilter(this);
 }
 
-void TPartyListForm::buildPanel()
+void TPartyListForm::buildButtons()
 {
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Shape = new FrameShape(Panel1);
-    Shape->setObjectName(m_def.shapeName);
-    Shape->coverParent();
-    auto *rows = new QVBoxLayout(Panel1);
-    m_buttons = new QHBoxLayout;
-    rows->addLayout(m_buttons);
-
-    auto button = [this](const char *name, const QString &hint, void (TPartyListForm::*handler)()) {
-        QToolButton *b = addButton(name, hint);
-        connect(b, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-        return b;
-    };
-    NewBtn = button("Button1", QStringLiteral("New"), &TPartyListForm::Button1Click);
-    EditBtn = button("EditBtn", QStringLiteral("Edit"), &TPartyListForm::EditBtnClick);
-    DeleteBtn = button("Button2", QStringLiteral("Delete"), &TPartyListForm::Button2Click);
-    FindBtn = button("FindBtn", QStringLiteral("Find"), &TPartyListForm::FindBtnClick);
-    RefreshDataBtn = button("RefreshDataBtn", QStringLiteral("Refresh"), &TPartyListForm::RefreshDataBtnClick);
-    EnvBtn = button("EnvBtn", QStringLiteral("Print Envelope"), &TPartyListForm::EnvBtnClick);
-    CustListBtn = button("CustListBtn", m_def.listButton, &TPartyListForm::CustListBtnClick);
-    InvClose = button("InvClose", QStringLiteral("Close"), &TPartyListForm::InvCloseClick);
-    SpeedButton5 = addButton("SpeedButton5", QStringLiteral("Help"));
-    connect(SpeedButton5, &QToolButton::clicked, this, [this] { qvn::sys::ShowHelpTopic(m_def.helpTopic); });
-
-    auto *searchRow = new QHBoxLayout;
-    auto nav = [this, searchRow](const char *name, Qt::ArrowType arrow, const QString &hint,
-                                 void (qvn::db::Table::*move)()) {
-        auto *b = new QToolButton(Panel1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setArrowType(arrow);
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
-        searchRow->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, move] {
-            guarded([this, move] {
-                if (qvn::db::Table *t = table(); t && t->isOpen())
-                    (t->*move)();
-            });
-        });
-        return b;
-    };
-    NavFirst = nav("NavFirst", Qt::UpArrow, QStringLiteral("First record"), &qvn::db::Table::first);
-    NavPrior = nav("NavPrior", Qt::LeftArrow, QStringLiteral("Prior record"), &qvn::db::Table::prior);
-    NavNext = nav("NavNext", Qt::RightArrow, QStringLiteral("Next record"), &qvn::db::Table::next);
-    NavLast = nav("NavLast", Qt::DownArrow, QStringLiteral("Last record"), &qvn::db::Table::last);
-    searchRow->addSpacing(20);
-    SearchText = new QLineEdit(Panel1);
-    SearchText->setObjectName(QStringLiteral("SearchText"));
-    SearchText->setMaxLength(8);
-    SearchText->setFixedWidth(120);
-    auto *label = new QLabel(QStringLiteral("&Goto Name:"), Panel1);
-    label->setBuddy(SearchText);
-    searchRow->addWidget(label);
-    searchRow->addWidget(SearchText);
-    searchRow->addStretch();
-    rows->addLayout(searchRow);
-}
-
-QToolButton *TPartyListForm::addButton(const char *name, const QString &hint)
-{
-    auto *b = new QToolButton(Panel1);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(hint);
-    b->setToolTip(hint);
-    b->setAutoRaise(false);
-    m_buttons->addWidget(b);
-    return b;
-}
-
-QAction *TPartyListForm::addMenuCommand(const char *name, const QString &caption, void (TPartyListForm::*handler)())
-{
-    auto *a = new QAction(caption, this);
-    a->setObjectName(QString::fromLatin1(name));
-    connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    PartyMenu->addAction(a);
-    return a;
+    NewBtn = addButton("Button1", QStringLiteral("New"), &TPartyListForm::Button1Click);
+    EditBtn = addButton("EditBtn", QStringLiteral("Edit"), &TPartyListForm::EditBtnClick);
+    DeleteBtn = addButton("Button2", QStringLiteral("Delete"), &TPartyListForm::Button2Click);
+    FindBtn = addButton("FindBtn", QStringLiteral("Find"), &TPartyListForm::FindBtnClick);
+    RefreshDataBtn = addButton("RefreshDataBtn", QStringLiteral("Refresh"), &TPartyListForm::RefreshDataBtnClick);
+    EnvBtn = addButton("EnvBtn", QStringLiteral("Print Envelope"), &TPartyListForm::EnvBtnClick);
+    CustListBtn = addButton("CustListBtn", m_def.listButton, &TPartyListForm::CustListBtnClick);
+    InvClose = addButton("InvClose", QStringLiteral("Close"), &TPartyListForm::InvCloseClick);
+    SpeedButton5 = addButton("SpeedButton5", QStringLiteral("Help"),
+                             [this] { qvn::sys::ShowHelpTopic(m_def.helpTopic); });
 }
 
 void TPartyListForm::buildMenus()
 {
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     PartyMenu = MainMenu1->addMenu(m_def.menuCaption);
     PartyMenu->setObjectName(m_def.menuCaption + QLatin1Char('1'));
     View1 = MainMenu1->addMenu(QStringLiteral("&View"));
     View1->setObjectName(QStringLiteral("View1"));
     Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
     Help1->setObjectName(QStringLiteral("Help1"));
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName(m_def.popupName);
 
     using F = TPartyListForm;
-    addMenuCommand("New1", QStringLiteral("&New..."), &F::Button1Click);
-    addMenuCommand("Edit2", QStringLiteral("&Edit..."), &F::EditBtnClick);
-    addMenuCommand("Delete2", QStringLiteral("&Delete"), &F::Button2Click);
-    addMenuCommand("Find1", QStringLiteral("&Find..."), &F::FindBtnClick);
+    addCommand(PartyMenu, "New1", QStringLiteral("&New..."), &F::Button1Click);
+    addCommand(PartyMenu, "Edit2", QStringLiteral("&Edit..."), &F::EditBtnClick);
+    addCommand(PartyMenu, "Delete2", QStringLiteral("&Delete"), &F::Button2Click);
+    addCommand(PartyMenu, "Find1", QStringLiteral("&Find..."), &F::FindBtnClick);
     PartyMenu->addSeparator();
-    addMenuCommand("PrintEnvelope2", QStringLiteral("Print En&velope"), &F::EnvBtnClick);
-    addMenuCommand("CustomerList1", m_def.listCaption, &F::CustListBtnClick);
-    addMenuCommand("Print1", QStringLiteral("&Print Record"), &F::Print1Click);
+    addCommand(PartyMenu, "PrintEnvelope2", QStringLiteral("Print En&velope"), &F::EnvBtnClick);
+    addCommand(PartyMenu, "CustomerList1", m_def.listCaption, &F::CustListBtnClick);
+    addCommand(PartyMenu, "Print1", QStringLiteral("&Print Record"), &F::Print1Click);
     PartyMenu->addSeparator();
-    addMenuCommand("CCopytoClip", QStringLiteral("&Copy to Clipboard"), &F::CCopytoClipClick);
-    addMenuCommand("AddtoLabelQueue1", QStringLiteral("&Add to Label Queue"), &F::AddtoLabelQueue1Click);
-    addMenuCommand("SendToDymo1", QStringLiteral("Send To Dymo Label Printer..."), &F::SendToDymo1Click);
+    addCommand(PartyMenu, "CCopytoClip", QStringLiteral("&Copy to Clipboard"), &F::CCopytoClipClick);
+    addCommand(PartyMenu, "AddtoLabelQueue1", QStringLiteral("&Add to Label Queue"), &F::AddtoLabelQueue1Click);
+    addCommand(PartyMenu, "SendToDymo1", m_def.dymoCaption, &F::SendToDymo1Click);
     PartyMenu->addSeparator();
-    addMenuCommand("ImportCustomers1", m_def.importCaption + QStringLiteral("..."), &F::ImportCustomers1Click);
-    addMenuCommand("ExportToTextFile1", QStringLiteral("Export To Text File..."), &F::ExportToTextFile1Click);
+    addCommand(PartyMenu, "ImportCustomers1", m_def.importCaption + QStringLiteral("..."), &F::ImportCustomers1Click);
+    addCommand(PartyMenu, "ExportToTextFile1", QStringLiteral("Export To Text File..."), &F::ExportToTextFile1Click);
     PartyMenu->addSeparator();
-    addMenuCommand("Exit1", QStringLiteral("E&xit"), &F::InvCloseClick);
+    addCommand(PartyMenu, "Exit1", QStringLiteral("E&xit"), &F::InvCloseClick);
 
-    auto popup = [this](const char *name, const QString &caption, void (TPartyListForm::*handler)()) {
-        auto *a = PopupMenu->addAction(caption);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-        return a;
-    };
-    popup("New2", QStringLiteral("&New..."), &F::Button1Click);
-    popup("Edit1", QStringLiteral("&Edit..."), &F::EditBtnClick);
-    popup("Delete1", QStringLiteral("&Delete"), &F::Button2Click);
-    popup("Find2", QStringLiteral("&Find..."), &F::FindBtnClick);
+    addCommand(PopupMenu, "New2", QStringLiteral("&New..."), &F::Button1Click);
+    addCommand(PopupMenu, "Edit1", QStringLiteral("&Edit..."), &F::EditBtnClick);
+    addCommand(PopupMenu, "Delete1", QStringLiteral("&Delete"), &F::Button2Click);
+    addCommand(PopupMenu, "Find2", QStringLiteral("&Find..."), &F::FindBtnClick);
     PopupMenu->addSeparator();
-    popup("PrintEnvelope1", QStringLiteral("&Print Envelope"), &F::EnvBtnClick);
-    popup("PrintRecord1", QStringLiteral("Print &Record"), &F::Print1Click);
-    popup("CCopytoClip2", QStringLiteral("&Copy to Clipboard"), &F::CCopytoClipClick);
-    popup("AddtoLabelQueue2", QStringLiteral("&Add to Label Queue"), &F::AddtoLabelQueue1Click);
-    popup("SendtoDymoPrinter1", QStringLiteral("&Send to Dymo Label Printer..."), &F::SendToDymo1Click);
+    addCommand(PopupMenu, "PrintEnvelope1", QStringLiteral("&Print Envelope"), &F::EnvBtnClick);
+    addCommand(PopupMenu, "PrintRecord1", QStringLiteral("Print &Record"), &F::Print1Click);
+    addCommand(PopupMenu, "CCopytoClip2", QStringLiteral("&Copy to Clipboard"), &F::CCopytoClipClick);
+    addCommand(PopupMenu, "AddtoLabelQueue2", QStringLiteral("&Add to Label Queue"), &F::AddtoLabelQueue1Click);
+    addCommand(PopupMenu, "SendtoDymoPrinter1", QStringLiteral("&Send to Dymo Label Printer..."), &F::SendToDymo1Click);
     PopupMenu->addSeparator();
-    popup("Exit2", QStringLiteral("E&xit"), &F::InvCloseClick);
+    addCommand(PopupMenu, "Exit2", QStringLiteral("E&xit"), &F::InvCloseClick);
 
-    ByNumber1 = View1->addAction(QStringLiteral("By Number"));
-    ByNumber1->setObjectName(QStringLiteral("ByNumber1"));
+    ByNumber1 = addCommand(View1, "ByNumber1", QStringLiteral("By Number"), [this] { ByNumber1Click(); });
     ByNumber1->setCheckable(true);
-    byName1 = View1->addAction(QStringLiteral("By Name"));
-    byName1->setObjectName(QStringLiteral("byName1"));
+    byName1 = addCommand(View1, "byName1", QStringLiteral("By Name"), [this] { byName1Click(); });
     byName1->setCheckable(true);
-    connect(ByNumber1, &QAction::triggered, this, [this] { guarded([this] { ByNumber1Click(); }); });
-    connect(byName1, &QAction::triggered, this, [this] { guarded([this] { byName1Click(); }); });
-    QAction *overview = Help1->addAction(QStringLiteral("&Overview"));
-    overview->setObjectName(QStringLiteral("Overview1"));
-    connect(overview, &QAction::triggered, this, [this] { qvn::sys::ShowHelpTopic(m_def.helpTopic); });
+    addCommand(Help1, "Overview1", QStringLiteral("&Overview"), [this] { qvn::sys::ShowHelpTopic(m_def.helpTopic); });
 }
 
 qvn::db::Table *TPartyListForm::table() const
 {
     return m_def.table ? m_def.table() : nullptr;
-}
-
-QString TPartyListForm::statusPanelText(int panel) const
-{
-    return (panel == 0 || panel == 1) ? m_statusPanels[panel]->text() : QString();
-}
-
-void TPartyListForm::setStatusPanelText(int panel, const QString &text)
-{
-    if (panel == 0 || panel == 1)
-        m_statusPanels[panel]->setText(text);
 }
 
 // ---- showing and closing ------------------------------------------------------------------------------------
@@ -297,27 +131,21 @@ void TPartyListForm::FormShow()
     qvn::db::Table *t = table();
     if (!t)
         return;
-    if (!m_model) {
-        m_model = new qvn::ui::TableModel(t,
-                                          {{QStringLiteral("CustName"), m_def.party->noun + QStringLiteral(" Name")},
-                                           {QStringLiteral("CustNo"), QStringLiteral("Number")},
-                                           {QStringLiteral("CShortName"), QStringLiteral("Short Name")},
-                                           {QStringLiteral("CustPh1"), QStringLiteral("Phone Number")},
-                                           {m_def.party->emailField, QStringLiteral("E-Mail Address")}},
-                                          this);
-        m_link = new qvn::ui::TableViewLink(Grid, m_model);
-        const int widths[] = {230, 70, 90, 130, 200};
-        for (int i = 0; i < 5; ++i)
-            Grid->setColumnWidth(i, widths[i]);
-    }
+    bindGrid({{QStringLiteral("CustName"), m_def.party->noun + QStringLiteral(" Name")},
+              {QStringLiteral("CustNo"), QStringLiteral("Number")},
+              {QStringLiteral("CShortName"), QStringLiteral("Short Name")},
+              {QStringLiteral("CustPh1"), QStringLiteral("Phone Number")},
+              {m_def.party->emailField, QStringLiteral("E-Mail Address")}},
+             {230, 70, 90, 130, 200});
     t->setIndexName(*m_def.viewIndex);
     t->open();
-    m_open = true;
+    tableOpened();
     countRecords();
     if (!*m_def.pickMode)
         setStatusPanelText(1, m_def.hint);
     Grid->setFont(FontFromRecord(ManagerFont));
-    clearSearchText();
+    // Emptying the box is no search: the view chosen last (by number) stays.
+    clearSearchBox();
     RefreshView();
     Grid->setFocus();
     positionOnGotoNumber();
@@ -337,23 +165,11 @@ void TPartyListForm::positionOnGotoNumber()
     t->setIndexName(remembered);
 }
 
-void TPartyListForm::done(int result)
+void TPartyListForm::closeTables()
 {
-    FormClose();
-    qvn::ui::Form::done(result);
-}
-
-void TPartyListForm::FormClose()
-{
-    if (!m_open)
-        return;
-    m_open = false;
-    guarded([this] {
-        if (qvn::db::Table *t = table())
-            t->close();
-        if (qvn::db::Table *c = m_def.counter ? m_def.counter() : nullptr)
-            c->close();
-    });
+    TManagerForm::closeTables();
+    if (qvn::db::Table *c = m_def.counter ? m_def.counter() : nullptr)
+        c->close();
 }
 
 void TPartyListForm::RefreshView()
@@ -366,18 +182,6 @@ void TPartyListForm::RefreshView()
     t->first();
 }
 
-void TPartyListForm::clearSearchText()
-{
-    // Emptying the box is no search: the view chosen last (by number) stays.
-    const QSignalBlocker quiet(SearchText);
-    SearchText->clear();
-}
-
-void TPartyListForm::countRecords()
-{
-    setStatusPanelText(0, QStringLiteral("Records: %1").arg(table()->recordCount()));
-}
-
 void TPartyListForm::restoreViewIndex()
 {
     qvn::db::Table *t = table();
@@ -387,49 +191,13 @@ void TPartyListForm::restoreViewIndex()
 
 // ---- keys ---------------------------------------------------------------------------------------------------
 
-bool TPartyListForm::eventFilter(QObject *watched, QEvent *event)
+void TPartyListForm::searchBoxEnter()
 {
-    if (event->type() != QEvent::KeyPress)
-        return qvn::ui::Form::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
-    // Delete anywhere in the window runs the Delete command, also while typing a name to search.
-    if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
-        guarded([this] { Button2Click(); });
-        return true;
-    }
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == Grid) {
-        if (enter) {
-            guarded([this] { GridDblClick(); });
-            return true;
-        }
-        const QString text = key->text();
-        if (!text.isEmpty() && text.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            // Typing in the grid starts a search by name.
-            SearchText->setFocus();
-            SearchText->setText(text);
-            SearchText->setCursorPosition(int(SearchText->text().size()));
-            return true;
-        }
-    } else if (watched == SearchText && enter) {
-        if (*m_def.pickMode) {
-            Grid->setFocus();
-            if (m_def.enterInSearchPicks)
-                guarded([this] { GridDblClick(); });
-        }
-        return true;
-    }
-    return qvn::ui::Form::eventFilter(watched, event);
-}
-
-void TPartyListForm::keyPressEvent(QKeyEvent *event)
-{
-    // What the focused control leaves of the Delete key reaches the window.
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        guarded([this] { Button2Click(); });
+    if (!*m_def.pickMode)
         return;
-    }
-    qvn::ui::Form::keyPressEvent(event);
+    Grid->setFocus();
+    if (m_def.enterInSearchPicks)
+        GridDblClick();
 }
 
 void TPartyListForm::SearchTextChange()
@@ -461,7 +229,8 @@ void TPartyListForm::GridDblClick()
         return;
     *m_def.picked = true;
     *m_def.pick = PickOf(*t, *m_def.party);
-    *m_def.gotoNo = m_def.pick->CustNo.left(10);
+    if (m_def.pickAndFindSetGotoNo)
+        *m_def.gotoNo = m_def.pick->CustNo.left(10);
     if (!*m_def.pickMode) {
         openedOutsidePickMode();
         return;
@@ -472,25 +241,6 @@ void TPartyListForm::GridDblClick()
 }
 
 // ---- commands -------------------------------------------------------------------------------------------------
-
-bool TPartyListForm::currentRowEmpty()
-{
-    qvn::db::Table *t = table();
-    if (t && t->isOpen() && !fieldOf(*t, "CustNo").trimmed().isEmpty())
-        return false;
-    qvn::ui::ShowMessage(QString::fromLatin1(kNoRecordText));
-    return true;
-}
-
-bool TPartyListForm::postingOpen()
-{
-    // Postings do not nest: a command that writes waits until this workstation's open posting has ended.
-    if (DataModule1 && DataModule1->ThisDB->inTransaction()) {
-        QApplication::beep();
-        return true;
-    }
-    return false;
-}
 
 void TPartyListForm::Button1Click()
 {
@@ -592,35 +342,17 @@ void TPartyListForm::Button2Click()
 void TPartyListForm::FindBtnClick()
 {
     qvn::db::Table *t = table();
-    if (!FindBox || !t || !t->isOpen())
-        return;
-    FindBox->setWindowTitle(QStringLiteral("Find ") + m_def.party->noun);
-    FindTable = m_def.findTable;
-    // The find dialog walks the table component itself; the grid waits and comes back to its row.
-    m_model->disableControls();
-    const QString remembered = t->indexName().left(10);
-    qvn::db::Bookmark mark = t->bookmark();
-    FindBox->move(x() + (width() - FindBox->width()) / 2, y() + (height() - FindBox->height()) / 2);
-    try {
-        qvn::ui::ShowModal(FindBox);
-        t->setIndexName(remembered);
-        if (mark.isValid())
-            t->gotoBookmark(mark);
-        t->freeBookmark(mark);
-    } catch (...) {
-        m_model->enableControls();
-        throw;
-    }
-    m_model->enableControls();
-    const QTreeWidgetItem *row = FindBox->focusedItem();
+    const QString remembered = t ? t->indexName().left(10) : QString();
+    const QTreeWidgetItem *row = runFindBox(QStringLiteral("Find ") + m_def.party->noun, m_def.findTable);
     if (!row)
         return;
     const QString number = row->text(1).trimmed();
     t->setIndexName(m_def.party->numberIndex);
     t->setKey();
     t->fieldByName(QStringLiteral("CustNo")).setAsString(number);
-    *m_def.gotoNo = number.left(10);
-    if (t->gotoKey()) {
+    if (m_def.pickAndFindSetGotoNo)
+        *m_def.gotoNo = number.left(10);
+    if (t->gotoKey() || !m_def.findStaysOnNumberWhenMissing) {
         t->setIndexName(remembered);
         ProcessMessages();
     }
@@ -628,17 +360,9 @@ void TPartyListForm::FindBtnClick()
 
 void TPartyListForm::RefreshDataBtnClick()
 {
-    qvn::db::Table *t = table();
-    if (!t || !t->isOpen())
+    if (!refreshTable())
         return;
-    if (t->state() == qvn::db::Table::State::Edit || t->state() == qvn::db::Table::State::Insert) {
-        QApplication::beep();
-        return;
-    }
-    t->refresh();
-    m_model->reload();
-    t->first();
-    clearSearchText();
+    clearSearchBox();
     Grid->setFocus();
 }
 
@@ -673,43 +397,13 @@ void TPartyListForm::CustListBtnClick()
     if (sort == qvn::ui::mrCancel)
         return;
     qvn::db::Table *t = table();
-    if (!t || !ListWindow)
+    if (!t)
         return;
     const bool byNumber = sort == qvn::ui::mrYes;
-    struct Finish {
-        TPartyListForm *form;
-        ~Finish()
-        {
-            if (MyMsgBx)
-                MyMsgBx->close();
-            form->Grid->setFocus();
-        }
-    } finish{this};
-    if (MyMsgBx) {
-        MyMsgBx->setWindowTitle(party.noun + QStringLiteral(" List"));
-        MyMsgBx->Lbl1->setText(QStringLiteral("Preparing list..."));
-        qvn::ui::Show(MyMsgBx);
-    }
-    ProcessMessages();
-    ListWindow->LView->clear();
-    ListWindow->setWindowTitle(PartyListTitle(party, byNumber));
-    ListFileName = party.noun;
-    const QStringList lines = PartyListLines(*t->database(), party, byNumber, addresses == qvn::ui::mrYes, CompanyName,
-                                             QDateTime::currentDateTime());
-    ProcessMessages();
-    // The list passes through a work file of this user's own, gone when the list is.
-    QTemporaryFile work(QDir::temp().filePath(QStringLiteral("TXTTEMP-XXXXXX.TXT")));
-    if (!work.open())
-        throw std::runtime_error(QStringLiteral("The work file for the list could not be created: %1")
-                                     .arg(work.errorString())
-                                     .toStdString());
-    work.write(lines.join(QStringLiteral("\r\n")).toUtf8());
-    work.flush();
-    work.seek(0);
-    ListWindow->LView->setPlainText(QString::fromUtf8(work.readAll()));
-    if (MyMsgBx)
-        MyMsgBx->close();
-    qvn::ui::ShowModal(ListWindow);
+    showListReport(party.noun + QStringLiteral(" List"), PartyListTitle(party, byNumber), party.noun, [&] {
+        return PartyListLines(*t->database(), party, byNumber, addresses == qvn::ui::mrYes, CompanyName,
+                              QDateTime::currentDateTime());
+    });
 }
 
 void TPartyListForm::Print1Click()

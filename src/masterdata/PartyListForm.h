@@ -10,45 +10,22 @@
 // A double-click or Enter on a row copies the row into the pick record; in pick mode the window then closes and
 // the pick mode ends.
 
+#include "masterdata/ManagerForm.h"
 #include "masterdata/Party.h"
-#include "platform/ui/Form.h"
-#include "shell/common/Application.h"
 
 #include <QString>
 
 class QAction;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
-class QPlainTextEdit;
-class QStatusBar;
-class QTableView;
 class QToolButton;
-class QHBoxLayout;
-class FrameShape;
 class TPartyEditDlg;
 
-namespace qvn::db {
-class Table;
-}
-namespace qvn::ui {
-class TableModel;
-class TableViewLink;
-} // namespace qvn::ui
-
 // What tells the customer manager from the vendor manager.
-struct PartyListDef {
+struct PartyListDef : ManagerLayout {
     const PartyDef *party = nullptr;
-    QString objectName;             // "CustListForm"
-    QString caption;                // "Customer Manager"
-    QString positionSection;        // "CLForm"
-    QString gridName;               // "CustTable"
-    QString popupName;              // "CustPopM"
-    QString shapeName;              // "CustShape1"
     QString menuCaption;            // "Customer"
     QString listCaption;            // "Customer &List..."
     QString listButton;             // "Customer List"
+    QString dymoCaption;            // the party menu's "Send To Dymo Label Printer..."
     QString importCaption;          // "Import Customers" (menu item with "...", and the exclusive-use caption)
     QString exportCaption;          // "Export Customers"
     QString hint;                   // status panel 1 outside pick mode
@@ -57,6 +34,12 @@ struct PartyListDef {
     QString addCaption;             // "Add Customer"
     QString editCaption;            // "Edit Customer"
     bool enterInSearchPicks = true; // Enter in the search box of a pick list picks (else it only goes to the grid)
+    // A pick and a Find leave the goto number at the party picked or found (customers), or only New and Edit
+    // set it (vendors).
+    bool pickAndFindSetGotoNo = true;
+    // A Find whose party is no longer on file leaves the list on the number index (customers), or goes back to
+    // the view's index (vendors).
+    bool findStaysOnNumberWhenMissing = true;
 
     // The table components and the editor.
     qvn::db::Table *(*table)() = nullptr;
@@ -71,17 +54,16 @@ struct PartyListDef {
     PartyPick *pick = nullptr;
 };
 
-class TPartyListForm : public qvn::ui::Form {
+class TPartyListForm : public TManagerForm {
     Q_OBJECT
 public:
     TPartyListForm(const PartyListDef &def, QWidget *parent = nullptr);
 
     const PartyListDef &listDef() const { return m_def; }
-    qvn::db::Table *table() const;
+    qvn::db::Table *table() const override;
 
     // Handlers.
     void FormShow();
-    void FormClose();
     void Button1Click();        // New
     void EditBtnClick();        // Edit
     void Button2Click();        // Delete (also the Delete key anywhere in the window)
@@ -103,19 +85,12 @@ public:
     // The view refresh after an index change: the View items ticked, the view index kept, the first row current.
     void RefreshView();
 
-    QString statusPanelText(int panel) const;
-    void setStatusPanelText(int panel, const QString &text);
-
     // --- controls (object names are the system's) ---
-    QMenuBar *MainMenu1 = nullptr;
     QMenu *PartyMenu = nullptr; // "Customer" / "Vendor"
     QMenu *View1 = nullptr;
     QMenu *Help1 = nullptr;
-    QMenu *PopupMenu = nullptr; // CustPopM
     QAction *ByNumber1 = nullptr;
     QAction *byName1 = nullptr;
-    QWidget *Panel1 = nullptr;
-    FrameShape *Shape = nullptr;      // CustShape1
     QToolButton *NewBtn = nullptr;    // Button1 "New"
     QToolButton *EditBtn = nullptr;   // "Edit"
     QToolButton *DeleteBtn = nullptr; // Button2 "Delete"
@@ -125,14 +100,7 @@ public:
     QToolButton *CustListBtn = nullptr;
     QToolButton *InvClose = nullptr;
     QToolButton *SpeedButton5 = nullptr; // Help
-    QToolButton *NavFirst = nullptr;     // the navigator DBNavigator1
-    QToolButton *NavPrior = nullptr;
-    QToolButton *NavNext = nullptr;
-    QToolButton *NavLast = nullptr;
-    QLineEdit *SearchText = nullptr; // "&Goto Name:", at most 8 characters
-    QTableView *Grid = nullptr;      // CustTable / VendorTbl
-    QStatusBar *StatusBar1 = nullptr;
-    QPlainTextEdit *Memo1 = nullptr; // hidden, 432 wide, word wrap: lays out the notes of Print Record
+    QLineEdit *SearchText = nullptr;     // "&Goto Name:", at most 8 characters
 
 protected:
     // A row was double-clicked (or Enter pressed) outside pick mode, after the copy into the pick record.
@@ -143,45 +111,20 @@ protected:
     virtual QStringList recordBalanceLines() { return {}; }
 
     // Empty current number: the plain "no record" message; returns true then.
-    bool currentRowEmpty();
-    // Runs a command, showing an error it does not handle in the standard error box.
-    template <class F>
-    void guarded(F work);
-    // Adds a command to the party menu (and the pop-up menu when popupName is given) and returns the menu item.
-    QAction *addMenuCommand(const char *name, const QString &caption, void (TPartyListForm::*handler)());
-    QToolButton *addButton(const char *name, const QString &hint);
-    QHBoxLayout *buttonRow() const { return m_buttons; }
+    bool currentRowEmpty() { return TManagerForm::currentRowEmpty(QStringLiteral("CustNo")); }
 
     void showEvent(QShowEvent *event) override;
-    void done(int result) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    void gridDoubleClicked() override { GridDblClick(); }
+    void deleteCommand() override { Button2Click(); }
+    void searchTextChanged() override { SearchTextChange(); }
+    void searchBoxEnter() override;
+    void closeTables() override;
 
 private:
+    void buildButtons();
     void buildMenus();
-    void buildPanel();
     void positionOnGotoNumber();
     void restoreViewIndex();
-    bool postingOpen();
-    void countRecords();
-    void clearSearchText();
 
     PartyListDef m_def;
-    qvn::ui::TableModel *m_model = nullptr;
-    qvn::ui::TableViewLink *m_link = nullptr;
-    QLabel *m_statusPanels[2] = {nullptr, nullptr};
-    QHBoxLayout *m_buttons = nullptr;
-    bool m_open = false;
 };
-
-template <class F>
-void TPartyListForm::guarded(F work)
-{
-    try {
-        work();
-    } catch (const std::exception &e) {
-        ShowStandardError(e);
-    }
-}
-
-inline constexpr char kNoRecordText[] = "There is no record currently selected or it is an empty record.";

@@ -1,37 +1,12 @@
 #include "masterdata/PartyPostings.h"
 
 #include "invoicing/Numbering.h"
+#include "masterdata/Transaction.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 
 namespace {
-
-qvn::db::Database &databaseOf(qvn::db::Table &t)
-{
-    if (!t.database())
-        throw qvn::db::DbError(qvn::db::DbError::Kind::State, QStringLiteral("The table has no database."));
-    return *t.database();
-}
-
-template <class Work>
-auto inTransaction(qvn::db::Database &db, Work work)
-{
-    db.startTransaction();
-    try {
-        if constexpr (std::is_void_v<decltype(work())>) {
-            work();
-            db.commit();
-        } else {
-            auto result = work();
-            db.commit();
-            return result;
-        }
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-}
 
 bool goToNumber(qvn::db::Table &parties, const PartyDef &def, const QString &number)
 {
@@ -77,10 +52,9 @@ QString NumberForNewParty(const QString &base, const QString &userId,
 QString AddParty(qvn::db::Table &parties, qvn::db::Table &counter, PartyFields &fields, const QString &userId,
                  const PartyDef &def)
 {
-    qvn::db::Database &db = databaseOf(parties);
     if (fields.number.trimmed().isEmpty())
         fields.number = DrawCounterNumber(counter);
-    return inTransaction(db, [&] {
+    return InTransaction(parties, [&] {
         const QString number = NumberForNewParty(
             fields.number.trimmed(), userId, [&](const QString &n) { return goToNumber(parties, def, n); }, def);
         parties.append();
@@ -95,7 +69,7 @@ QString AddParty(qvn::db::Table &parties, qvn::db::Table &counter, PartyFields &
 
 bool SaveEditedParty(qvn::db::Table &parties, const QString &key, const PartyFields &fields, const PartyDef &def)
 {
-    return inTransaction(databaseOf(parties), [&] {
+    return InTransaction(parties, [&] {
         if (!goToNumber(parties, def, key))
             return false;
         parties.edit();
@@ -117,5 +91,5 @@ bool PartyHasDocuments(qvn::db::Database &db, const QString &number, const Party
 
 void DeleteCurrentParty(qvn::db::Table &parties)
 {
-    inTransaction(databaseOf(parties), [&] { parties.deleteRecord(); });
+    InTransaction(parties, [&] { parties.deleteRecord(); });
 }

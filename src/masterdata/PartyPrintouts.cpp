@@ -162,31 +162,39 @@ PartyRecordPage PartyRecordPageOf(qvn::db::Table &t, const PartyDef &def, const 
     p.sortCode = QStringLiteral("Mail List Sort Code: ") + get(t, "MLSC");
     p.notes = notes;
     p.printed = QStringLiteral("Printed: ") + qvn::formatDateTime(now, kDateTimePattern);
-    p.company = (QStringLiteral("from company: ") + companyName).left(49);
+    p.company = QStringLiteral("from company: ") + companyName;
+    if (def.recordCompanyWidth > 0)
+        p.company.truncate(def.recordCompanyWidth);
     return p;
+}
+
+RecordPageTop DrawRecordPageTop(qvn::print::Canvas &canvas, const QString &jobTitle, const QString &title,
+                                const qvn::print::CanvasFont &font, const RecordMargins &m)
+{
+    const QString measure = QStringLiteral("MXjpy");
+    canvas.setFont(font);
+    canvas.beginDoc(jobTitle);
+    RecordPageTop top;
+    top.lineHeight = canvas.textHeight(measure);
+    qvn::print::CanvasFont big = font;
+    big.size = font.size * 2;
+    canvas.setFont(big);
+    canvas.textOut(m.x, m.top, title);
+    top.rule = m.top + canvas.textHeight(measure) + top.lineHeight / 2;
+    canvas.setPenWidth(3);
+    canvas.line(m.x, top.rule, canvas.pageWidth() - m.x, top.rule);
+    canvas.setFont(font);
+    return top;
 }
 
 void DrawPartyRecord(qvn::print::Canvas &canvas, const PartyRecordPage &p, const qvn::print::CanvasFont &font,
                      const RecordMargins &m)
 {
-    const QString measure = QStringLiteral("MXjpy");
     const int x = m.x;
-    canvas.setFont(font);
-    canvas.beginDoc(p.jobTitle);
-    const int L = canvas.textHeight(measure);
+    const RecordPageTop top = DrawRecordPageTop(canvas, p.jobTitle, p.title, font, m);
+    const int L = top.lineHeight;
     const int G = L / 2;
-
-    qvn::print::CanvasFont big = font;
-    big.size = font.size * 2;
-    canvas.setFont(big);
-    canvas.textOut(x, m.top, p.title);
-    const int H2 = canvas.textHeight(measure);
-    canvas.setPenWidth(3);
-    const int rule = m.top + H2 + G;
-    canvas.line(x, rule, canvas.pageWidth() - x, rule);
-    canvas.setFont(font);
-
-    int y = rule + 2 * G;
+    int y = top.rule + 2 * G;
     auto lines = [&](const auto &texts) {
         bool first = true;
         for (const QString &text : texts) {

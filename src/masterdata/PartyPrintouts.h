@@ -68,6 +68,15 @@ struct RecordMargins {
 };
 RecordMargins RecordMarginsFrom(const qvn::FormSettingsRecord &settings);
 
+// The top of a record page: the job begun under jobTitle, the title at double size at (x, top), and under it a
+// rule of pen width 3 across the page (half a line height below the title); the font is back to normal after.
+struct RecordPageTop {
+    int rule = 0;       // the rule's y
+    int lineHeight = 0; // of "MXjpy" in the normal font
+};
+RecordPageTop DrawRecordPageTop(qvn::print::Canvas &canvas, const QString &jobTitle, const QString &title,
+                                const qvn::print::CanvasFont &font, const RecordMargins &margins);
+
 // The balance block: "Account Balance: " and the four buckets under the company's aging captions.
 QStringList RecordBalanceLines(const std::array<qvn::Decimal, 4> &buckets, const std::array<QString, 3> &captions,
                                const QString &agingDays3);

@@ -4,8 +4,7 @@
 // queue, the commands whose windows come later, and the printouts on the shared printer.
 
 #include "CustomerRows.h"
-#include "support/CompanyFolder.h"
-#include "support/ForwardingEngine.h"
+#include "ManagerTest.h"
 #include "support/Tools.h"
 #include "support/WindowChecks.h"
 
@@ -96,31 +95,21 @@ private slots:
     void editorTypingAids();
 
 private:
-    // Shows the manager modally and lets work act in it; the manager closes afterwards unless work closed it.
-    void inManager(DialogScript &script, const std::function<void(TCustListForm *)> &work);
-    QString currentNumber() const { return m_module->CustTbl->fieldByName("CustNo").asString(); }
-    qvn::db::Database &db() { return *m_module->ThisDB; }
+    void inManager(DialogScript &script, const std::function<void(TCustListForm *)> &work)
+    {
+        InManager<TCustListForm>(script, CustListForm, work);
+    }
+    QString currentNumber() const { return m_company->module->CustTbl->fieldByName("CustNo").asString(); }
+    qvn::db::Database &db() { return m_company->db(); }
 
-    std::unique_ptr<CompanyFolder> m_dir;
-    std::unique_ptr<CountingEngine> m_engine;
-    std::unique_ptr<TDataModule1> m_module;
+    std::unique_ptr<ManagerTestCompany> m_company;
 };
 
 void TestCustListForm::init()
 {
-    m_dir = std::make_unique<CompanyFolder>(CompanyFolder::Uls | CompanyFolder::Company);
-    m_dir->enter();
-    StartFolder = m_dir->path();
-    m_engine = std::make_unique<CountingEngine>(m_dir->dataPath());
-    m_module = std::make_unique<TDataModule1>(m_engine.get());
-    m_module->ThisDB->open();
-    DataModule1 = m_module.get();
-    SecurityLevel = QStringLiteral("123456789");
-    UserID = QStringLiteral("A");
+    m_company = std::make_unique<ManagerTestCompany>();
     DefaultTerms = QStringLiteral("Net 30");
     CopyCustAddr = QStringLiteral("N");
-    CompanyName = QStringLiteral("Test Co");
-    DateOrder = QStringLiteral("M");
     AgingDays1 = QStringLiteral("30");
     AgingDays2 = QStringLiteral("60");
     AgingDays3 = QStringLiteral("90");
@@ -157,20 +146,8 @@ void TestCustListForm::cleanup()
     SelTerms = nullptr;
     delete LabelList;
     LabelList = nullptr;
-    DataModule1 = nullptr;
-    m_module.reset();
-    m_engine.reset();
-    m_dir.reset();
+    m_company.reset();
     verifyNoTopLevelWindowsLeft();
-}
-
-void TestCustListForm::inManager(DialogScript &script, const std::function<void(TCustListForm *)> &work)
-{
-    script.onModal<TCustListForm>([&](TCustListForm *form) {
-        work(form);
-        return form->isVisible() ? int(qvn::ui::mrCancel) : DialogScript::FormResult;
-    });
-    qvn::ui::ShowModal(CustListForm);
 }
 
 void TestCustListForm::newWithADrawnNumber()
@@ -196,7 +173,7 @@ void TestCustListForm::newWithADrawnNumber()
         form->findChild<QToolButton *>("Button1")->click();
         QCOMPARE(form->statusPanelText(0), QStringLiteral("Records: 2"));
         QCOMPARE(currentNumber(), QStringLiteral("1001A"));                // the new customer is the grid's row
-        QCOMPARE(m_module->CustTbl->indexName(), QStringLiteral("cname")); // back on the view
+        QCOMPARE(m_company->module->CustTbl->indexName(), QStringLiteral("cname")); // back on the view
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(caption, QStringLiteral("Add Customer"));
@@ -206,7 +183,7 @@ void TestCustListForm::newWithADrawnNumber()
     QCOMPARE(customerFields(db(), "1001A", {"CustName", "CShortName", "CTaxed", "CCreditL", "CPayTerms", "CustAdd1"}),
              (QStringList{"Zenith Supply", "ZSupply", "N", "0.00", "Net 30", "1 Main St"}));
     QCOMPARE(columnOf(db(), "ccounter", "Ncnum").constLast(), QStringLiteral("1001"));
-    QVERIFY(!m_module->CustTbl->isOpen()); // closed with the window
+    QVERIFY(!m_company->module->CustTbl->isOpen()); // closed with the window
 }
 
 void TestCustListForm::newRefusedByTheEditorStaysOpen()
@@ -250,7 +227,7 @@ void TestCustListForm::newWhoseNumberWasTakenMeanwhileComesBack()
             d->CName->setText("Baker");
             d->OKBtn->click();
             // Another workstation stores both numbers before this one saves.
-            qvn::db::Database other(m_engine.get());
+            qvn::db::Database other(m_company->engine.get());
             addCustomer(other, "78A", "Other");
             addCustomer(other, "78AB", "Another");
             return DialogScript::FormResult;
@@ -278,10 +255,10 @@ void TestCustListForm::editChangesTheRecordAndKeepsTheView()
     QStringList shown;
     inManager(script, [&](TCustListForm *form) {
         form->ByNumber1Click();
-        m_module->CustTbl->last();
+        m_company->module->CustTbl->last();
         script.onModal<TEditDlg>([](TEditDlg *) { return int(qvn::ui::mrCancel); });
         form->EditBtnClick(); // cancelled: nothing changes
-        m_module->CustTbl->first();
+        m_company->module->CustTbl->first();
         script.onModal<TEditDlg>([&](TEditDlg *d) {
             caption = d->windowTitle();
             shown = {d->CNo->isEnabled() ? "number enabled" : "number disabled",
@@ -293,7 +270,7 @@ void TestCustListForm::editChangesTheRecordAndKeepsTheView()
             return DialogScript::FormResult;
         });
         form->EditBtnClick();
-        QCOMPARE(m_module->CustTbl->indexName(), QStringLiteral("custno"));
+        QCOMPARE(m_company->module->CustTbl->indexName(), QStringLiteral("custno"));
         QVERIFY(form->ByNumber1->isChecked());
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
@@ -315,7 +292,7 @@ void TestCustListForm::editOfACustomerDeletedMeanwhile()
         script.onModal<TEditDlg>([&](TEditDlg *d) {
             d->CName->setText("Acme Ltd");
             d->OKBtn->click();
-            qvn::db::Database other(m_engine.get());
+            qvn::db::Database other(m_company->engine.get());
             qvn::db::Table t(&other, "Customer");
             t.open();
             t.first();
@@ -504,13 +481,13 @@ void TestCustListForm::incrementalSearch()
         QCOMPARE(form->focusWidget(), form->SearchText);
         QCOMPARE(form->SearchText->cursorPosition(), 1);
         QVERIFY(form->byName1->isChecked());
-        QCOMPARE(m_module->CustTbl->fieldByName("CustName").asString(), QStringLiteral("Smith"));
+        QCOMPARE(m_company->module->CustTbl->fieldByName("CustName").asString(), QStringLiteral("Smith"));
         QTest::keyClicks(form->SearchText, "my");
-        QCOMPARE(m_module->CustTbl->fieldByName("CustName").asString(), QStringLiteral("Smythe"));
+        QCOMPARE(m_company->module->CustTbl->fieldByName("CustName").asString(), QStringLiteral("Smythe"));
         form->SearchText->setText("Sz"); // nothing there: the nearest name after it
-        QCOMPARE(m_module->CustTbl->fieldByName("CustName").asString(), QStringLiteral("Zenith"));
+        QCOMPARE(m_company->module->CustTbl->fieldByName("CustName").asString(), QStringLiteral("Zenith"));
         form->SearchText->clear();
-        QCOMPARE(m_module->CustTbl->fieldByName("CustName").asString(), QStringLiteral("Acme"));
+        QCOMPARE(m_company->module->CustTbl->fieldByName("CustName").asString(), QStringLiteral("Acme"));
         QCOMPARE(form->Grid->currentIndex().row(), 0);
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
@@ -562,8 +539,8 @@ void TestCustListForm::showingGoesToTheGotoNumber()
     DialogScript script;
     inManager(script, [&](TCustListForm *form) {
         QCOMPARE(currentNumber(), current);
-        QCOMPARE(m_module->CustTbl->indexName(), QStringLiteral("cname"));
-        QCOMPARE(m_module->CustTbl->fieldByName("CustNo").asString(),
+        QCOMPARE(m_company->module->CustTbl->indexName(), QStringLiteral("cname"));
+        QCOMPARE(m_company->module->CustTbl->fieldByName("CustNo").asString(),
                  form->Grid->model()->index(form->Grid->currentIndex().row(), 1).data().toString());
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
@@ -583,10 +560,10 @@ void TestCustListForm::findGoesToTheFoundCustomer()
             box->FindBtn->click();
             return int(qvn::ui::mrOk);
         });
-        m_module->CustTbl->last();
+        m_company->module->CustTbl->last();
         form->FindBtnClick();
         QCOMPARE(currentNumber(), QStringLiteral("1002A"));
-        QCOMPARE(m_module->CustTbl->indexName(), QStringLiteral("cname"));
+        QCOMPARE(m_company->module->CustTbl->indexName(), QStringLiteral("cname"));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(caption, QStringLiteral("Find Customer"));
@@ -634,9 +611,9 @@ void TestCustListForm::laterWindowsSayNotAvailable()
     script.autoOk();
     inManager(script, [&](TCustListForm *form) {
         if (!exclusive.isEmpty()) {
-            m_engine->clients = 2;
+            m_company->engine->clients = 2;
             form->findChild<QAction *>(item)->trigger();
-            m_engine->clients = 1;
+            m_company->engine->clients = 1;
         }
         form->findChild<QAction *>(item)->trigger();
     });
@@ -684,7 +661,7 @@ void TestCustListForm::customerListInTheTextViewer()
     QCOMPARE(lines.size(), 3 + 2 * 6);
     QVERIFY(!MyMsgBx->isVisible());
     // No work file stays behind, neither in the current folder nor among the temporary files.
-    QVERIFY(!QFile::exists(m_dir->filePath("TXTTEMP.TXT")));
+    QVERIFY(!QFile::exists(m_company->dir->filePath("TXTTEMP.TXT")));
     QCOMPARE(QDir::temp().entryList({"TXTTEMP*"}), tempBefore);
 }
 
@@ -713,7 +690,7 @@ void TestCustListForm::printRecordShowsBalancesOnlyWithRight5()
                {"IvDate", QDate::currentDate().addDays(-45).toString("MM/dd/yyyy")},
                {"IvBalDue", "1234.50"}});
     CreateSharedPrinter(nullptr);
-    const QString pdf = m_dir->filePath("record.pdf");
+    const QString pdf = m_company->dir->filePath("record.pdf");
     SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
     SharedPrinter()->setOutputFileName(pdf);
     DialogScript script;
@@ -742,7 +719,7 @@ void TestCustListForm::envelopeTurnsThePrinterOnlyForItsJob()
     FormSettings.envelopeReturnAddress = "Y";
     addCustomer(db(), "1001A", "Acme", {{"CustShp1", "Dock 4"}, {"CustAdd1", "Billing Street"}});
     CreateSharedPrinter(nullptr);
-    const QString pdf = m_dir->filePath("envelope.pdf");
+    const QString pdf = m_company->dir->filePath("envelope.pdf");
     SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
     SharedPrinter()->setOutputFileName(pdf);
     DialogScript script;

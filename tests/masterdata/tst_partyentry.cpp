@@ -1,4 +1,5 @@
-// The customer editor's checks on OK, in their order, with the boxes they fill, and the short-name rule.
+// The customer and vendor editors' checks on OK, in their order, with the boxes they fill, and the short-name
+// rule.
 
 #include "CustomerRows.h"
 #include "support/DataFolder.h"
@@ -18,6 +19,8 @@ private slots:
     void shortName();
     void checks_data();
     void checks();
+    void vendorChecks_data();
+    void vendorChecks();
 
 private:
     std::unique_ptr<DataFolder> m_data;
@@ -32,6 +35,8 @@ void TestPartyEntry::initTestCase()
     addCustomer(*m_db, "77A", "Acme Tool Supply");
     addCustomer(*m_db, "1001A", "Smith");
     addCustomer(*m_db, "55b", "Lower Case Co");
+    addVendor(*m_db, "88A", "Acme Tool Supply");
+    addVendor(*m_db, "1001a", "Lower Case Parts");
 }
 
 void TestPartyEntry::shortName_data()
@@ -122,6 +127,51 @@ void TestPartyEntry::checks()
     if (caption == QLatin1String("Customer Number") && number.size() > 6)
         QCOMPARE(refusal->message.text,
                  QStringLiteral("Please enter a customer number that is 6 characters or less in length."));
+}
+
+void TestPartyEntry::vendorChecks_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("enabled"); // the number box: a new vendor
+    QTest::addColumn<QString>("editNo");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("text"); // of the refusal; empty: accepted
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("new, no credit limit to check") << "" << true << "0" << "Jones Parts" << "" << "" << "" << "";
+    QTest::newRow("no name") << "" << true << "0" << " " << "" << "You need a vendor name." << "Vendor Name" << "CName";
+    QTest::newRow("e-mail without a full stop") << "" << true << "0" << "Jones" << "jo@example" << "Invalid email address. The vendor e-mail address is not a valid email address." << "Vendor E-Mail Address" << "EMadd";
+    QTest::newRow("two addresses with a comma") << "" << true << "0" << "Jones" << "a@b.com,c@d.com" << "Do not use a comma in the email address. If you are trying to enter 2 email addresses then use a " "SEMI-COLON ( ; ) to seperate them." << "Invalid e-mail address." << "EMadd";
+    QTest::newRow("typed number on file with the letter") << "88" << true << "0" << "Jones" << "" << "That vendor number already exists. You will need to use a different number." << "Vendor Number" << "CNo";
+    QTest::newRow("typed number of 7 characters") << "1234567" << true << "0" << "Jones" << "" << "Please enter a vendor number that is 6 characters or less in length." << "Vendor Number" << "CNo";
+    QTest::newRow("new with a name on file") << "" << true << "0" << "ACME TOOL SUPPLY" << "" << "This vendor name already exists." << "Vendor Name Exists" << "CName";
+    QTest::newRow("customer name is no vendor name") << "" << true << "0" << "Smith" << "" << "" << "" << "";
+    QTest::newRow("edit of a vendor of a lower-case user letter") << "1001a" << false << "1001A" << "Lower Case Parts" << "" << "" << "" << "";
+}
+
+void TestPartyEntry::vendorChecks()
+{
+    QFETCH(QString, number);
+    QFETCH(bool, enabled);
+    QFETCH(QString, editNo);
+    QFETCH(QString, name);
+    QFETCH(QString, email);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    QFETCH(QString, focus);
+
+    PartyFields f;
+    f.number = number;
+    f.name = name;
+    f.email = email;
+    f.creditLimit = QStringLiteral("abc"); // vendors have no credit limit box: nothing to refuse
+    const std::optional<EntryRefusal> refusal = CheckPartyEntry(f, enabled, editNo, "A", *m_db, VendorParty());
+    QCOMPARE(refusal ? refusal->message.text : QString(), text);
+    QCOMPARE(refusal ? refusal->message.caption : QString(), caption);
+    QCOMPARE(refusal ? refusal->focus : QString(), focus);
+    QCOMPARE(f.taxExempt, QStringLiteral("N"));
 }
 
 QTEST_GUILESS_MAIN(TestPartyEntry)

@@ -1,6 +1,6 @@
-// Storing customers: the number of a new customer (drawn or typed, the user id letter, "B" when taken, refused
-// when that is taken too), the fields as the editor hands them over, a changed customer, the delete guard of
-// documents on file, and the pick record, clipboard text and label row of the current customer.
+// Storing customers and vendors: the number of a new one (drawn or typed, the user id letter, "B" when taken,
+// refused when that is taken too), the fields as the editor hands them over, a changed one, the delete guard of
+// documents on file, and the pick record, clipboard text and label row of the current one.
 
 #include "CustomerRows.h"
 #include "support/DataFolder.h"
@@ -48,6 +48,10 @@ private slots:
     void deleteCurrent();
     void pickClipboardAndLabelRow();
     void readShowsABlankLimitAsZero();
+    void vendorNewAndEdit();
+    void purchaseOrdersKeepAVendor_data();
+    void purchaseOrdersKeepAVendor();
+    void vendorPickAndLabelRow();
 
 private:
     std::unique_ptr<DataFolder> m_data;
@@ -177,6 +181,7 @@ void TestPartyPostings::aFailedNewLeavesTheDrawnNumberUsed()
     PartyFields f = typed("", "Acme");
     QVERIFY_THROWS_EXCEPTION(qvn::db::DbError, AddParty(*m_customers, *m_counter, f, "A", CustomerParty()));
     QVERIFY(!m_db->inTransaction());
+    QCOMPARE(m_customers->state(), Table::State::Browse); // the failed record is dropped, not left half-written
     QVERIFY(columnOf(*m_db, "Customer", "CustNo").isEmpty());
     QCOMPARE(columnOf(*m_db, "ccounter", "Ncnum"), (QStringList{"1000", "1001"}));
     m_engine->failInsertInto.clear();
@@ -276,6 +281,68 @@ void TestPartyPostings::readShowsABlankLimitAsZero()
     QCOMPARE(f.taxExempt, QStringLiteral("Y"));
     QVERIFY(f.notesOnInvoices);
     QVERIFY(!f.notesOnStatements); // only "Y" ticks a box
+}
+
+void TestPartyPostings::vendorNewAndEdit()
+{
+    Table vendors(m_db.get(), QStringLiteral("Vendors"));
+    vendors.open();
+    Table counter(m_db.get(), QStringLiteral("VenCount"));
+    PartyFields f = typed("", "Parts Supply");
+    f.creditLimit = "999"; // no box of the vendor editor: vendors keep 0.00
+    f.email = "p@parts.com";
+    f.notesOnInvoices = true;
+    f.notesOnStatements = true;
+    QCOMPARE(AddParty(vendors, counter, f, "A", VendorParty()), QStringLiteral("1001A"));
+    QCOMPARE(columnOf(*m_db, "VenCount", "nvnum"), (QStringList{"1000", "1001"}));
+    QCOMPARE(columnOf(*m_db, "ccounter", "Ncnum"), QStringList{"1000"});
+    const QStringList fields{"CustName", "CCreditL", "VEmailAdd", "CE1", "CE2", "CustBal", "CTaxed"};
+    QCOMPARE(vendorFields(*m_db, "1001A", fields),
+             (QStringList{"Parts Supply", "0.00", "p@parts.com", "Y", "N", "0.00", "N"}));
+    f = typed("77", "Other Parts");
+    addVendor(*m_db, "77A", "Taken");
+    QCOMPARE(AddParty(vendors, counter, f, "A", VendorParty()), QStringLiteral("77AB"));
+
+    f = ReadPartyFields(vendors, VendorParty());
+    QCOMPARE(f.email, QString()); // the current one is 77AB
+    f.name = "Other Parts Ltd";
+    QVERIFY(SaveEditedParty(vendors, "77AB", f, VendorParty()));
+    QCOMPARE(vendorFields(*m_db, "77AB", {"CustName", "CCreditL"}), (QStringList{"Other Parts Ltd", "0.00"}));
+    QCOMPARE(vendors.indexName(), QStringLiteral("vnum"));
+    QVERIFY(!m_db->inTransaction());
+}
+
+void TestPartyPostings::purchaseOrdersKeepAVendor_data()
+{
+    QTest::addColumn<QString>("received"); // PORecDt of the vendor's order; "-": no order
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("no purchase order") << "-" << false;
+    QTest::newRow("open purchase order") << "" << true;
+    QTest::newRow("received purchase order") << "2024/03/07" << true;
+}
+
+void TestPartyPostings::purchaseOrdersKeepAVendor()
+{
+    QFETCH(QString, received);
+    QFETCH(bool, kept);
+    addVendor(*m_db, "501A", "Parts Supply");
+    addRecord(*m_db, "Invs", {{"IvNum", "A5"}, {"IvCustNo", "501A"}, {"IvTran", "I"}}); // a customer's number
+    if (received != QLatin1String("-"))
+        addRecord(*m_db, "PORec", {{"IvNum", "A7"}, {"IvCustNo", "501A"}, {"PORecDt", received}});
+    QCOMPARE(PartyHasDocuments(*m_db, "501A ", VendorParty()), kept);
+}
+
+void TestPartyPostings::vendorPickAndLabelRow()
+{
+    addVendor(*m_db, "501A", QString(40, 'V'), {{"CTaxed", "N"}, {"CCredHold", "Y"}, {"VEmailAdd", "p@parts.com"}});
+    Table vendors(m_db.get(), QStringLiteral("Vendors"));
+    vendors.open();
+    const PartyPick p = PickOf(vendors, VendorParty());
+    QCOMPARE(p.CustName, QString(35, 'V'));
+    QCOMPARE(p.Taxable, QStringLiteral("Y"));
+    QCOMPARE(p.CreditHold, QStringLiteral("Y"));
+    QVERIFY(PartyClipboardText(vendors, VendorParty()).endsWith("\r\np@parts.com"));
+    QCOMPARE(PartyLabelRow(vendors, VendorParty()).kind, QStringLiteral("V"));
 }
 
 QTEST_GUILESS_MAIN(TestPartyPostings)

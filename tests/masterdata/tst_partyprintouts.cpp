@@ -1,5 +1,6 @@
-// The customer printouts through the recording canvas: where the envelope puts each line, the list's text, and
-// the record page with and without its balance block; the notes word-wrapped as the hidden memo wraps them.
+// The customer and vendor printouts through the recording canvas: where the envelope puts each line, the list's
+// text, and the record page with and without its balance block; the notes word-wrapped as the hidden memo wraps
+// them.
 
 #include "CustomerRows.h"
 #include "support/DataFolder.h"
@@ -62,6 +63,7 @@ private slots:
     void recordPage();
     void balanceLines();
     void notesWrapAsTheMemo();
+    void vendorPrintouts();
 
 private:
     void current(const QString &number);
@@ -286,6 +288,60 @@ void TestPartyPrintouts::notesWrapAsTheMemo()
     for (const QString &line : lines)
         QVERIFY2(metrics.horizontalAdvance(line.trimmed()) <= kNotesMemoWidth, qPrintable(line));
     QVERIFY(memoLines(QString()).isEmpty());
+}
+
+void TestPartyPrintouts::vendorPrintouts()
+{
+    addVendor(*m_db, "501A", "Parts Supply",
+              {{"CShortName", "PSupply"},
+               {"CType", "Metal"},
+               {"CCreditL", ""},
+               {"CTaxed", "Y"},
+               {"CPayTerms", "Net 10"},
+               {"CustAdd1", "9 Mill Rd"},
+               {"CustShp1", "Gate 2"},
+               {"CustPh1", "555-0200"},
+               {"VEmailAdd", "p@parts.com"},
+               {"MLSC", "EAST"}});
+    addVendor(*m_db, " ", "No Number");
+    qvn::db::Table vendors(m_db.get(), QStringLiteral("Vendors"));
+    vendors.setIndexName(QStringLiteral("vnum"));
+    vendors.open();
+    vendors.setKey();
+    vendors.fieldByName("CustNo").setAsString("501A");
+    QVERIFY(vendors.gotoKey());
+
+    const EnvelopeLayout layout = EnvelopeLayoutFrom(envelopeSettings("N", "B"));
+    RecordingCanvas envelope;
+    DrawEnvelope(envelope, layout, {}, EnvelopeTextOf(vendors, layout, {}));
+    QCOMPARE(envelope.texts().mid(0, 2), (QStringList{"Parts Supply", "9 Mill Rd"}));
+
+    const QString company(60, 'C'); // the vendor page does not cut the company's line
+    const PartyRecordPage page = PartyRecordPageOf(vendors, VendorParty(), {}, {"Ring twice"}, company, kNow);
+    qvn::FormSettingsRecord settings;
+    settings.leftMargin = "50";
+    settings.topMargin = "30";
+    RecordingCanvas canvas; // L 20, G 10
+    qvn::print::CanvasFont font;
+    font.size = 10;
+    DrawPartyRecord(canvas, page, font, RecordMarginsFrom(settings));
+    QStringList details;
+    for (const auto &[at, text] : textsAt(canvas))
+        if (at.y() >= 120 && at.y() <= 320)
+            details << QStringLiteral("%1 %2").arg(at.y()).arg(text);
+    QCOMPARE(details, (QStringList{"120 Vendor: Parts Supply", "190 Vendor Number: 501A", "210 Short Name: PSupply",
+                                   "230 Type: Metal", "250 PO Payment Terms: Net 10", "270 Tax Exempt: Yes",
+                                   "320 Office Address:"}));
+    QCOMPARE(canvas.findText("E-mail: p@parts.com")->to.y(), 320 + 340);
+    QCOMPARE(canvas.findText("Ring twice")->to.y(), 320 + 440);
+    QVERIFY(canvas.findText("from company: " + company));
+
+    const QStringList lines = PartyListLines(*m_db, VendorParty(), true, false, "Test Co", kNow);
+    QCOMPARE(lines.at(0), QStringLiteral("Vendor List for Test Co"));
+    QCOMPARE(lines.size(), 3 + 6); // the vendor without a number is left out
+    QCOMPARE(lines.at(5), "Credit Limit: 0.00" + QString(8, ' ') + "   Tax Exempt: Y");
+    QCOMPARE(lines.at(7), QStringLiteral("Payment Terms: Net 10"));
+    QCOMPARE(PartyListTitle(VendorParty(), false), QStringLiteral("Vendor List by Name"));
 }
 
 QTEST_MAIN(TestPartyPrintouts)

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -42,6 +43,20 @@ QRadioButton *NamedRadioButton(QWidget *parent, const char *name, const QString 
     auto *r = new QRadioButton(caption, parent);
     r->setObjectName(QString::fromLatin1(name));
     return r;
+}
+
+QPlainTextEdit *NamedMemo(QWidget *parent, const char *name, int maxLength)
+{
+    auto *m = new QPlainTextEdit(parent);
+    m->setObjectName(QString::fromLatin1(name));
+    QObject::connect(m, &QPlainTextEdit::textChanged, m, [m, maxLength] {
+        const QString text = m->toPlainText();
+        if (text.size() > maxLength) {
+            m->setPlainText(text.left(maxLength));
+            m->moveCursor(QTextCursor::End);
+        }
+    });
+    return m;
 }
 
 } // namespace qvn::ui

@@ -6,6 +6,7 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
@@ -18,5 +19,7 @@ QPushButton *NamedButton(QWidget *parent, const char *name, const QString &capti
 QLabel *NamedLabel(QWidget *parent, const char *name, const QString &caption);
 QCheckBox *NamedCheckBox(QWidget *parent, const char *name, const QString &caption);
 QRadioButton *NamedRadioButton(QWidget *parent, const char *name, const QString &caption);
+// A memo that keeps at most maxLength characters (what is typed or pasted beyond them is dropped).
+QPlainTextEdit *NamedMemo(QWidget *parent, const char *name, int maxLength);
 
 } // namespace qvn::ui

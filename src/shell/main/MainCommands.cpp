@@ -40,13 +40,13 @@ const QList<MainCommand> &MainCommands()
     using M = TMainForm;
     static const QList<MainCommand> table = {
         command("Customers1Click", {"Customers1", "SpeedButton1"}, "Customers", &M::Customers1Click),
-        command("Products1Click", {"Products1", "SpeedButton2"}, "Products"),
+        command("Products1Click", {"Products1", "SpeedButton2"}, "Products", &M::Products1Click),
         command("Invoice1Click", {"Invoice1", "InvButn"}, "Invoices"),
         withRight(command("PmtBytnClick", {"Payments1", "PmtBytn"}, "Payment Wizard", &M::PmtBytnClick), '6',
                   QStringLiteral("You are not authorized to access the Payment Wizard.")),
         withRight(command("ReportBTNClick", {"Reports1", "ReportBTN"}, "Report Wizard", &M::ReportBTNClick), '5',
                   QStringLiteral("You are not authorized to access the Report Wizard.")),
-        command("Button2Click", {"Vendors1", "button2"}, "Vendors"),
+        command("Button2Click", {"Vendors1", "button2"}, "Vendors", &M::Button2Click),
         command("POBtnClick", {"PurchaseOrders1", "POBtn"}, "Purchase Orders"),
         command("RecvgWizardClick", {"Receivers1", "RecvgWizard"}, "Receivers"),
         command("SpeedButton16Click", {"Exit1", "SpeedButton16"}, "Exit", &M::SpeedButton16Click),

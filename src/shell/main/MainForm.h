@@ -51,6 +51,8 @@ public:
 
     // The commands that do their work here (MainCommands.h lists them all).
     void Customers1Click();
+    void Products1Click();
+    void Button2Click(); // Vendors
     void PmtBytnClick();
     void ReportBTNClick();
     void SpeedButton16Click();

@@ -3,6 +3,8 @@
 #include "shell/main/MainForm.h"
 
 #include "masterdata/CustListForm.h"
+#include "masterdata/ProdList.h"
+#include "masterdata/VenListForm.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/DbError.h"
 #include "platform/sys/Help.h"
@@ -82,6 +84,18 @@ void TMainForm::Customers1Click()
 {
     if (CustListForm)
         qvn::ui::ShowModal(CustListForm);
+}
+
+void TMainForm::Products1Click()
+{
+    if (ProdList)
+        qvn::ui::ShowModal(ProdList);
+}
+
+void TMainForm::Button2Click()
+{
+    if (VenListForm)
+        qvn::ui::ShowModal(VenListForm);
 }
 
 void TMainForm::PmtBytnClick()

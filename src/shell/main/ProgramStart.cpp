@@ -3,6 +3,10 @@
 #include "masterdata/CustListForm.h"
 #include "masterdata/EditDlg.h"
 #include "masterdata/LabelQueue.h"
+#include "masterdata/ProdList.h"
+#include "masterdata/UpdProd.h"
+#include "masterdata/VenEditDlg.h"
+#include "masterdata/VenListForm.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WheelAsArrowKeys.h"
@@ -75,6 +79,10 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     PWSetup = new TPWSetup(MainForm);
     SetupPW = new TSetupPW(MainForm);
     PdfViewer = new TPdfViewer(MainForm);
+    VenListForm = new TVenListForm(MainForm);
+    VenEditDlg = new TVenEditDlg(MainForm);
+    ProdList = new TProdList(MainForm);
+    UpdProd = new TUpdProd(MainForm);
 }
 
 void DestroyForms()
@@ -103,6 +111,10 @@ void DestroyForms()
     PWSetup = nullptr;
     SetupPW = nullptr;
     PdfViewer = nullptr;
+    VenListForm = nullptr;
+    VenEditDlg = nullptr;
+    ProdList = nullptr;
+    UpdProd = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;

@@ -10,6 +10,8 @@
 #include "support/WindowChecks.h"
 
 #include "masterdata/CustListForm.h"
+#include "masterdata/ProdList.h"
+#include "masterdata/VenListForm.h"
 #include "platform/core/DateFormat.h"
 #include "platform/files/IniFile.h"
 #include "platform/remote/RemoteEngine.h"
@@ -72,8 +74,8 @@ private slots:
     void userCountOfAFailedRequest();
     void viewPdfs_data();
     void viewPdfs();
-    void customersShowsTheCustomerManager_data();
-    void customersShowsTheCustomerManager();
+    void managersShowModally_data();
+    void managersShowModally();
     void webPageAskedOncePerRun();
     void mouseWheelMovesTheListOneRow();
     void exitWritesStampPositionAndBackups();
@@ -115,6 +117,8 @@ void TestMainCommands::cleanup()
     delete m_form; // with the forms it owns
     m_form = nullptr;
     CustListForm = nullptr;
+    VenListForm = nullptr;
+    ProdList = nullptr;
     CalForm = nullptr;
     TimerForm = nullptr;
     PdfViewer = nullptr;
@@ -141,11 +145,11 @@ void TestMainCommands::gate_data()
 
     const QString tools = QStringLiteral("You are not authorized to access the system tools.");
     QTest::newRow("Customers") << "SpeedButton1" << "" << "" << "" << "";
-    QTest::newRow("Products") << "Products1" << "" << "" << "" << "Products";
+    QTest::newRow("Products") << "Products1" << "" << "" << "" << "";
     QTest::newRow("Invoices") << "InvButn" << "" << "" << "" << "Invoices";
     QTest::newRow("Payments") << "PmtBytn" << "6" << "You are not authorized to access the Payment Wizard." << "" << "Payment Wizard";
     QTest::newRow("Reports") << "ReportBTN" << "5" << "You are not authorized to access the Report Wizard." << "" << "Report Wizard";
-    QTest::newRow("Vendors") << "button2" << "" << "" << "" << "Vendors";
+    QTest::newRow("Vendors") << "button2" << "" << "" << "" << "";
     QTest::newRow("Purchase orders") << "PurchaseOrders1" << "" << "" << "" << "Purchase Orders";
     QTest::newRow("Receivers") << "RecvgWizard" << "" << "" << "" << "Receivers";
     QTest::newRow("Forms setup") << "FormsOptions11" << "2" << "You are not authorized to access the forms settings." << "" << "";
@@ -369,26 +373,34 @@ void TestMainCommands::viewPdfs()
     }
 }
 
-void TestMainCommands::customersShowsTheCustomerManager_data()
+void TestMainCommands::managersShowModally_data()
 {
     QTest::addColumn<QString>("trigger");
-    QTest::newRow("menu") << "Customers1";
-    QTest::newRow("button") << "SpeedButton1";
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("customers menu") << "Customers1" << "Customer Manager";
+    QTest::newRow("customers button") << "SpeedButton1" << "Customer Manager";
+    QTest::newRow("products menu") << "Products1" << "Product Manager";
+    QTest::newRow("products button") << "SpeedButton2" << "Product Manager";
+    QTest::newRow("vendors menu") << "Vendors1" << "Vendor Manager";
+    QTest::newRow("vendors button") << "button2" << "Vendor Manager";
 }
 
-void TestMainCommands::customersShowsTheCustomerManager()
+void TestMainCommands::managersShowModally()
 {
     QFETCH(QString, trigger);
+    QFETCH(QString, caption);
     CustListForm = new TCustListForm(m_form);
+    VenListForm = new TVenListForm(m_form);
+    ProdList = new TProdList(m_form);
     DialogScript script;
-    QString caption;
-    script.onModal<TCustListForm>([&](TCustListForm *form) {
-        caption = form->windowTitle();
+    QString shown;
+    script.onModal([&](QWidget *form) {
+        shown = form->windowTitle();
         return int(qvn::ui::mrCancel);
     });
     triggerCommand(m_form, trigger);
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(caption, QStringLiteral("Customer Manager"));
+    QCOMPARE(shown, caption);
     QVERIFY(script.messages().isEmpty());
 }
 

@@ -1,0 +1,172 @@
+#pragma once
+// What the managers of customers, vendors and products share: the top panel with its frame shape, tool buttons,
+// navigator and search box, the data-bound grid with its pop-up menu, the two-panel status bar, the hidden memo
+// that word-wraps the printouts' long texts, the keys, Find over the manager's table, Refresh, and the list
+// reports shown in the text viewer.
+//
+// Keys: Delete anywhere in the window runs the manager's Delete command (also while the search box has the
+// focus); Enter in the grid acts as a double click on the current row; any other character typed in the grid
+// moves the focus to the search box, replaces its text with that character and puts the caret after it.
+
+#include "platform/ui/Form.h"
+#include "platform/ui/TableModel.h"
+#include "shell/common/Application.h"
+
+#include <QApplication>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QStatusBar;
+class QTableView;
+class QToolButton;
+class QTreeWidgetItem;
+class FrameShape;
+
+namespace qvn::db {
+class Table;
+}
+
+inline constexpr char kNoRecordText[] = "There is no record currently selected or it is an empty record.";
+
+// The hourglass while a command works, back to normal however it ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// The names and captions of a manager window.
+struct ManagerLayout {
+    QString objectName;      // "CustListForm"
+    QString caption;         // "Customer Manager"
+    QString positionSection; // "CLForm"
+    QString gridName;        // "CustTable"
+    QString popupName;       // "CustPopM"
+    QString shapeName;       // "CustShape1"
+    QString searchName = QStringLiteral("SearchText");
+    QString searchLabel = QStringLiteral("&Goto Name:");
+    int searchMaxLength = 8;
+};
+
+class TManagerForm : public qvn::ui::Form {
+    Q_OBJECT
+public:
+    TManagerForm(const ManagerLayout &layout, QWidget *parent = nullptr);
+
+    // The table component the grid shows.
+    virtual qvn::db::Table *table() const = 0;
+
+    QString statusPanelText(int panel) const;
+    void setStatusPanelText(int panel, const QString &text);
+
+    // Closing the window: the tables its showing opened are closed.
+    void FormClose();
+
+    // --- controls (object names are the system's) ---
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *PopupMenu = nullptr;
+    QWidget *Panel1 = nullptr;
+    FrameShape *Shape = nullptr;
+    QToolButton *NavFirst = nullptr; // the navigator DBNavigator1
+    QToolButton *NavPrior = nullptr;
+    QToolButton *NavNext = nullptr;
+    QToolButton *NavLast = nullptr;
+    QLineEdit *SearchBox = nullptr; // SearchText / EBTxtSearch
+    QTableView *Grid = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QPlainTextEdit *Memo1 = nullptr; // hidden, word wrap on: lays out the long texts of the printouts
+
+protected:
+    // A double click on a row, and Enter in the grid.
+    virtual void gridDoubleClicked() = 0;
+    // The Delete command (the Delete key anywhere in the window).
+    virtual void deleteCommand() = 0;
+    // A change of the search box's text.
+    virtual void searchTextChanged() = 0;
+    // Enter in the search box; nothing by default.
+    virtual void searchBoxEnter() {}
+    // The tables to close when the window closes: the grid's by default.
+    virtual void closeTables();
+
+    // Runs a command, showing an error it does not handle in the standard error box.
+    template <class F>
+    void guarded(F work);
+    // A tool button of the top panel that runs handler (guarded).
+    QToolButton *addButton(const char *name, const QString &hint, std::function<void()> handler = {});
+    // A menu item (of the main menu or the pop-up menu) that runs handler (guarded).
+    QAction *addCommand(QMenu *menu, const char *name, const QString &caption, std::function<void()> handler);
+    // The same for a handler of the manager itself.
+    template <class Manager>
+    QToolButton *addButton(const char *name, const QString &hint, void (Manager::*handler)())
+    {
+        return addButton(name, hint, [this, handler] { (static_cast<Manager *>(this)->*handler)(); });
+    }
+    template <class Manager>
+    QAction *addCommand(QMenu *menu, const char *name, const QString &caption, void (Manager::*handler)())
+    {
+        return addCommand(menu, name, caption, [this, handler] { (static_cast<Manager *>(this)->*handler)(); });
+    }
+    // The grid's columns (made once, when the window is first shown) and their widths in pixels.
+    void bindGrid(const QList<qvn::ui::TableColumn> &columns, const QList<int> &widths);
+    qvn::ui::TableModel *gridModel() const { return m_model; }
+
+    // The current row's key field blank (or no row): the plain "no record" message; returns true then.
+    bool currentRowEmpty(const QString &keyField);
+    // Postings do not nest: a command that writes beeps and stops while this workstation's posting is open.
+    bool postingOpen();
+    // "Records: " and the count into status panel 0.
+    void countRecords();
+    // Puts the search box's text aside without searching.
+    void clearSearchBox();
+    // Marks the table as opened by this showing, so that closing the window closes it.
+    void tableOpened() { m_open = true; }
+
+    // Find over the manager's table: the find dialog with the caption and table selector, centred over the
+    // window, shown modally while the grid waits; the table comes back to its index and row afterwards. Returns
+    // the row the user chose, or nullptr.
+    const QTreeWidgetItem *runFindBox(const QString &caption, const QString &findTable);
+    // Re-reads the table from the server and goes to the first record; only beeps (and returns false) while a
+    // record is being edited or inserted.
+    bool refreshTable();
+    // A list report in the text viewer: the status box ("Preparing list...") under the caption while build makes
+    // the lines, then the lines through a work file of this user's own into the viewer (viewerCaption; fileName
+    // the name the viewer proposes to save under), shown modally. The status box closes and the grid gets the
+    // focus however it ends.
+    void showListReport(const QString &caption, const QString &viewerCaption, const QString &fileName,
+                        const std::function<QStringList()> &build);
+
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void buildPanel(const ManagerLayout &layout);
+
+    qvn::ui::TableModel *m_model = nullptr;
+    qvn::ui::TableViewLink *m_link = nullptr;
+    QLabel *m_statusPanels[2] = {nullptr, nullptr};
+    QHBoxLayout *m_buttons = nullptr;
+    bool m_open = false;
+};
+
+template <class F>
+void TManagerForm::guarded(F work)
+{
+    try {
+        work();
+    } catch (const std::exception &e) {
+        ShowStandardError(e);
+    }
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Bar codes: Code 39 with its mod-43 check character, UPC-A, EAN-13 and POSTNET, drawn as vector bars into a
+// rectangle of a Canvas or saved as a bitmap of 320 x 40 pixels. The bars come from libzint; what a valid code
+// is, is decided here and strictly, because libzint makes something of nearly anything (a short UPC-A or EAN-13
+// is filled with zeros, lower-case Code 39 is upper-cased), and a bar code that reads as another code than the
+// one on the label is worse than none.
+//
+// Valid codes:
+//   Code 39   1 to 85 of its 43 characters: digits, upper-case letters, space and "-.$/+%"
+//   UPC-A     11 digits, or 12 whose last digit is the right check digit
+//   EAN-13    12 digits, or 13 whose last digit is the right check digit
+//   POSTNET   5, 9 or 11 digits (ZIP, ZIP+4, delivery point)
+// The check character is always added (Code 39's mod-43 character, the check digit of the others).
+
+#include <QChar>
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <stdexcept>
+
+namespace qvn::print {
+class Canvas;
+}
+
+namespace qvn::barcode {
+
+enum class BarCodeType { Code39, UPC_A, EAN_13, PostNet };
+
+// A code that is not valid for its type, or a bar code that could not be drawn or saved.
+class BarCodeError : public std::runtime_error {
+public:
+    explicit BarCodeError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const noexcept { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The type's name as users know it ("Code 39", "UPC-A", "EAN-13", "POSTNET").
+QString BarCodeTypeName(BarCodeType type);
+
+// Why the code is not valid for the type, or the empty text when it is.
+QString CodeProblem(BarCodeType type, const QString &code);
+// The check character the type adds to a valid code (for a UPC-A or EAN-13 typed with its check digit, that
+// digit); a null QChar for an invalid code.
+QChar CheckCharacter(BarCodeType type, const QString &code);
+
+// The bar-code component: a code and a type, and the fixed settings every user of it relies on (check character
+// added, bar-to-space ratio 1, no bearer bars, code text not shown, black bars on white). Code and type stay as
+// last set.
+class BarCode {
+public:
+    static constexpr QSize kBitmapSize{320, 40};
+
+    void setCode(const QString &code) { m_code = code; }
+    QString code() const { return m_code; }
+    void setBarCodeType(BarCodeType type) { m_type = type; }
+    BarCodeType barCodeType() const { return m_type; }
+
+    QColor color() const { return Qt::white; }
+    QColor barColor() const { return Qt::black; }
+
+    // Whether the code is valid for the type; with raiseError an invalid code throws BarCodeError instead of
+    // returning false.
+    bool validate(bool raiseError) const;
+
+    // Fills the rectangle with the background colour and draws the bars in it, stretched to its width and height.
+    // The canvas's pen and brush are as they were before. An invalid code throws BarCodeError and draws nothing.
+    void paintToCanvas(qvn::print::Canvas &canvas, const QRect &rect) const;
+    // The bar code as an image of its own size (kBitmapSize). An invalid code throws BarCodeError.
+    QImage toImage() const;
+    // Writes toImage() as a bitmap (BMP) file; throws BarCodeError when the code is invalid or the file cannot
+    // be written.
+    void saveToFile(const QString &path) const;
+
+private:
+    QString m_code = QStringLiteral("123456789012");
+    BarCodeType m_type = BarCodeType::Code39;
+};
+
+} // namespace qvn::barcode
