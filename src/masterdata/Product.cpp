@@ -2,6 +2,7 @@
 
 #include "platform/db/Table.h"
 #include "shell/common/Helpers.h"
+#include "shell/common/StockFlags.h"
 
 namespace {
 
@@ -132,10 +133,5 @@ ProductPick ProductPickOf(qvn::db::Table &t)
 
 QString StockFlagOf(qvn::db::Table &t)
 {
-    QString flag = QStringLiteral("S");
-    if (isYes(t, "PNoStock"))
-        flag = QStringLiteral("Y");
-    if (isYes(t, "PNoDeplet"))
-        flag = QStringLiteral("Z");
-    return flag;
+    return StockFlagFrom(get(t, "PNoStock"), get(t, "PNoDeplet"));
 }

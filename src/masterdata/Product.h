@@ -78,7 +78,7 @@ struct ProductPick {
     friend bool operator==(const ProductPick &, const ProductPick &) = default;
 };
 ProductPick ProductPickOf(qvn::db::Table &products);
-// "S" stocked; "Y" when `PNoStock` is "Y"; "Z" when `PNoDeplet` is "Y" (tested last, so it wins when both are).
+// "S" stocked; "Y" when `PNoStock` reads as true; "Z" when `PNoDeplet` does (it wins when both do). See StockFlags.h.
 QString StockFlagOf(qvn::db::Table &products);
 
 // The width of a price field (`ProdSell`, `PListPr`, `PCost`) and of the stock on hand.

@@ -295,6 +295,9 @@ void TestProductPostings::pickAndStockFlag_data()
     QTest::newRow("non-depleting") << "N" << "Y" << "Z";
     QTest::newRow("both: non-depleting wins") << "Y" << "Y" << "Z";
     QTest::newRow("empty after an import") << "" << "" << "S";
+    QTest::newRow("lower-case y reads as true") << "y" << "N" << "Y";
+    QTest::newRow("T and t read as true") << "T" << "t" << "Z";
+    QTest::newRow("other texts read as false") << "N" << "Xy" << "S";
 }
 
 void TestProductPostings::pickAndStockFlag()
