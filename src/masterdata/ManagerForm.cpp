@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "shell/common/FrameShape.h"
+#include "shell/common/Postings.h"
 #include "shell/dialogs/FindBox.h"
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
@@ -193,7 +194,7 @@ bool TManagerForm::currentRowEmpty(const QString &keyField)
 
 bool TManagerForm::postingOpen()
 {
-    if (DataModule1 && DataModule1->ThisDB->inTransaction()) {
+    if (PostingIsOpen() || (DataModule1 && DataModule1->ThisDB->inTransaction())) {
         QApplication::beep();
         return true;
     }
