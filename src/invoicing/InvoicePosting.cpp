@@ -1,0 +1,552 @@
+#include "invoicing/InvoicePosting.h"
+
+#include "invoicing/Numbering.h"
+#include "platform/core/Conversion.h"
+#include "platform/core/DateFormat.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Table.h"
+#include "shell/common/Helpers.h"
+#include "shell/common/StockFlags.h"
+
+#include <algorithm>
+
+using qvn::Decimal;
+using qvn::db::Table;
+
+namespace {
+
+constexpr int kStockWidth = 10;
+
+void put(Table &t, const char *field, const QString &value)
+{
+    t.fieldByName(QString::fromLatin1(field)).setAsString(value);
+}
+
+QString get(Table &t, const char *field)
+{
+    return t.fieldByName(QString::fromLatin1(field)).asString();
+}
+
+qvn::db::Database &databaseOf(Table &table)
+{
+    if (!table.database())
+        throw qvn::db::DbError(qvn::db::DbError::Kind::State, QStringLiteral("The table has no database."));
+    return *table.database();
+}
+
+// One transaction: committed at the end of work, rolled back on any failure, which passes on; a record left in
+// edit or insert state is cancelled so that no lock outlives the posting.
+template <class Work>
+void inTransaction(const InvoiceTables &tables, Work work)
+{
+    qvn::db::Database &db = databaseOf(*tables.invs);
+    db.startTransaction();
+    try {
+        work();
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        for (Table *t : {tables.invs, tables.lines, tables.products}) {
+            if (!t || !t->isOpen())
+                continue;
+            if (t->state() == Table::State::Edit || t->state() == Table::State::Insert) {
+                try {
+                    t->cancel();
+                } catch (const std::exception &) {
+                    // The first error is the one to show.
+                }
+            }
+        }
+        throw;
+    }
+}
+
+bool openedHere(Table &table)
+{
+    if (table.isOpen())
+        return false;
+    table.open();
+    return true;
+}
+
+QString lineCell(const InvoiceLine &line, int column)
+{
+    return StripCommas(line.cell(column));
+}
+
+QString daysOld(const DocumentDate &date, const QDate &today)
+{
+    return QString::number(date.date.daysTo(today));
+}
+
+void goToCode(Table &products, const QString &code)
+{
+    if (products.indexName().compare(QLatin1String("PCode"), Qt::CaseInsensitive) != 0)
+        products.setIndexName(QStringLiteral("PCode"));
+    products.setKey();
+    products.fieldByName(QStringLiteral("ProdCode")).setAsString(code.trimmed());
+}
+
+bool findProduct(Table &products, const QString &code)
+{
+    goToCode(products, code);
+    return products.gotoKey() && get(products, "ProdCode").trimmed().toUpper() == code.trimmed().toUpper();
+}
+
+void writeLineFields(Table &t, const InvoiceLine &line, const QString &ivNum, int k, const DocumentDate &date,
+                     const QString &type, const InvoiceDraft &draft)
+{
+    put(t, "DtlInvNum", ivNum);
+    put(t, "Dtllineno", DetailLineKey(ivNum, k));
+    put(t, "DtlDate", date.sortDate);
+    put(t, "DtlType", type);
+    put(t, "DtlCustNo", draft.custNo);
+    put(t, "DtlSName", draft.shortName);
+    put(t, "DtlPCode", line.cell(kColCode).left(kCodeWidth).trimmed());
+    put(t, "DtlQuan", lineCell(line, kColQuantity));
+    put(t, "DtlUnitPr", lineCell(line, kColPrice));
+    put(t, "DtlExtend", lineCell(line, kColExtension));
+    put(t, "DtlPCost", line.values.cost);
+    put(t, "DtlPLoc", QStringLiteral(" "));
+}
+
+// The header fields every posting writes from the editor.
+void writeHeaderFields(Table &invs, const InvoiceDraft &draft, const DocumentDate &date)
+{
+    put(invs, "IvDate", date.ivDate);
+    put(invs, "IvMM", date.mm);
+    put(invs, "IvDD", date.dd);
+    put(invs, "IvYY", date.yy);
+    put(invs, "IvSortDt", date.sortDate);
+    put(invs, "IvNotes", draft.notes);
+    put(invs, "IvTerms", draft.terms);
+    put(invs, "IvStmtNote", draft.statementNote);
+    put(invs, "IvCustNo", draft.custNo);
+    put(invs, "IvSName", draft.shortName);
+    put(invs, "IvSKey", draft.keyCode);
+    put(invs, "IvNet", StripCommas(draft.net));
+    put(invs, "IvTax", StripCommas(draft.tax));
+    put(invs, "IvTot", StripCommas(draft.total));
+    put(invs, "IvTaxRt", draft.taxRate.trimmed());
+    for (int i = 0; i < 4; ++i)
+        put(invs, QStringLiteral("IvShip%1").arg(i + 1).toLatin1().constData(), draft.ship[std::size_t(i)]);
+}
+
+QString paidText(const InvoiceDraft &draft)
+{
+    const QString paid = StripCommas(draft.paid);
+    return paid.isEmpty() ? QStringLiteral("0.00") : paid;
+}
+
+} // namespace
+
+DocumentDate DocumentDateFrom(const QString &box, const QString &dateOrder)
+{
+    QString text = box.trimmed();
+    if (dateOrder == QLatin1String("D"))
+        text = SwapDayMonth(text);
+    qvn::setShortDateFormat(qvn::ShortDatePattern::MonthFirst);
+    DocumentDate d;
+    d.date = qvn::toDate(text.isEmpty() ? box : text, qvn::ShortDatePattern::MonthFirst);
+    d.ivDate = qvn::formatShortDate(d.date, qvn::ShortDatePattern::MonthFirst);
+    d.mm = QStringLiteral("%1").arg(d.date.month(), 2, 10, QLatin1Char('0'));
+    d.dd = QStringLiteral("%1").arg(d.date.day(), 2, 10, QLatin1Char('0'));
+    d.yy = QString::number(d.date.year());
+    d.sortDate = d.yy + QLatin1Char('/') + d.mm + QLatin1Char('/') + d.dd;
+    return d;
+}
+
+bool MoveStock(Table &products, const QString &code, const Decimal &change)
+{
+    if (code.trimmed().isEmpty() || !findProduct(products, code))
+        return false;
+    if (!StockMoves(get(products, "PNoStock"), get(products, "PNoDeplet")))
+        return false;
+    products.edit();
+    const QString stock = (qvn::toAmount(get(products, "ProdOnHand")) + change).toShortest();
+    if (stock.size() > kStockWidth)
+        throw qvn::db::DbError(qvn::db::DbError::Kind::BadValue,
+                               QStringLiteral("The stock on hand of product %1 would become %2, longer than the %3 "
+                                              "characters of its field. Nothing was saved.")
+                                   .arg(code.trimmed(), stock)
+                                   .arg(kStockWidth),
+                               products.tableName(), QStringLiteral("ProdOnHand"));
+    put(products, "ProdOnHand", stock);
+    products.post();
+    return true;
+}
+
+// ---- new ------------------------------------------------------------------------------------------------------
+
+NewInvoiceResult PostNewInvoice(const InvoiceTables &tables, const InvoiceDraft &draft, const PostingContext &context,
+                                const std::function<void()> &print)
+{
+    Table &invs = *tables.invs;
+    Table &lines = *tables.lines;
+    Table &products = *tables.products;
+    const InvoiceNumber number = InvoiceNumberFromBox(draft.number, context.userId, *tables.counter);
+    const DocumentDate date = DocumentDateFrom(draft.date, context.dateOrder);
+    NewInvoiceResult result{number.box, number.ivNum, 0};
+    const bool productsOpened = openedHere(products);
+    try {
+        inTransaction(tables, [&] {
+            // Another workstation may have stored the same number since it was checked.
+            if (DocumentNumberInUse(databaseOf(invs), number.ivNum))
+                throw NumberInUseError();
+            invs.append();
+            put(invs, "IvNum", number.ivNum);
+            put(invs, "IvTran", draft.quote ? QStringLiteral("Q") : QStringLiteral("I"));
+            writeHeaderFields(invs, draft, date);
+            const QString paid = paidText(draft);
+            put(invs, "IvPaid", paid);
+            put(invs, "IvPdDate", QString());
+            const Decimal total = qvn::toAmount(draft.total);
+            const Decimal paidAmount = qvn::toAmount(paid);
+            put(invs, "iagedays", daysOld(date, context.today));
+            if (PaidInFull(total, paidAmount)) {
+                put(invs, "IvPostFlg", QStringLiteral("P"));
+                put(invs, "iagedays", QStringLiteral("0"));
+                put(invs, "IvPdDate", date.sortDate);
+            }
+            put(invs, "IvBalDue", StoredAmount(BalanceDue(total, paidAmount)));
+            put(invs, "iulogin", context.loginId);
+            invs.post();
+
+            const QString type = draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
+            for (int n = 1; n <= kInvoiceLines; ++n) {
+                const InvoiceLine &line = draft.lines[std::size_t(n)];
+                if (line.cell(kColCode).left(kCodeWidth).trimmed().isEmpty() &&
+                    line.cell(kColDescription).trimmed().isEmpty())
+                    continue;
+                lines.append();
+                put(lines, "DtlCoNum", QStringLiteral(" "));
+                writeLineFields(lines, line, number.ivNum, ++result.lines, date, type, draft);
+                put(lines, "DtlDesc", line.cell(kColDescription));
+                put(lines, "DtlTaxed", line.cell(kColTaxed));
+                lines.post();
+            }
+
+            if (!draft.quote) {
+                for (int n = 1; n <= kInvoiceLines; ++n) {
+                    const InvoiceLine &line = draft.lines[std::size_t(n)];
+                    if (line.code().isEmpty() || line.cell(kColQuantity).trimmed().isEmpty())
+                        continue;
+                    MoveStock(products, line.code(), -qvn::toAmount(line.cell(kColQuantity)));
+                }
+            }
+            if (print)
+                print();
+        });
+    } catch (...) {
+        if (productsOpened)
+            products.close();
+        throw;
+    }
+    if (productsOpened)
+        products.close();
+    return result;
+}
+
+// ---- edit -----------------------------------------------------------------------------------------------------
+
+namespace {
+
+struct StoredLine {
+    qvn::db::Bookmark mark;
+    QString key;
+};
+
+// The document's own lines, in line-number order.
+std::vector<StoredLine> storedLinesOf(Table &lines, const QString &ivNum)
+{
+    lines.setIndexName(QStringLiteral("DtlInvNo"));
+    lines.setKey();
+    lines.fieldByName(QStringLiteral("DtlInvNum")).setAsString(ivNum);
+    std::vector<StoredLine> out;
+    if (!lines.gotoKey())
+        return out;
+    const qvn::db::Field number = lines.fieldByName(QStringLiteral("DtlInvNum"));
+    const qvn::db::Field key = lines.fieldByName(QStringLiteral("Dtllineno"));
+    for (; !lines.eof() && number.asString().trimmed().compare(ivNum, Qt::CaseInsensitive) == 0; lines.next())
+        out.push_back({lines.bookmark(), key.asString().toUpper()});
+    std::stable_sort(out.begin(), out.end(), [](const StoredLine &a, const StoredLine &b) { return a.key < b.key; });
+    return out;
+}
+
+} // namespace
+
+std::optional<StoredInvoice> ReadStoredInvoice(const InvoiceTables &tables, const QString &dateOrder,
+                                               const QString &companyTaxRate)
+{
+    Table &invs = *tables.invs;
+    StoredInvoice s;
+    s.ivNum = get(invs, "IvNum").trimmed().toUpper();
+    s.tran = get(invs, "IvTran");
+    s.pdDate = get(invs, "IvPdDate");
+    s.iulogin = get(invs, "iulogin");
+    const QString mm = get(invs, "IvMM"), dd = get(invs, "IvDD"), yy = get(invs, "IvYY");
+    if (dateOrder == QLatin1String("M")) {
+        qvn::setShortDateFormat(qvn::ShortDatePattern::MonthFirst);
+        s.date = mm + QLatin1Char('/') + dd + QLatin1Char('/') + yy;
+    } else {
+        qvn::setShortDateFormat(qvn::ShortDatePattern::DayFirst);
+        s.date = dd + QLatin1Char('/') + mm + QLatin1Char('/') + yy;
+    }
+    s.notes = get(invs, "IvNotes");
+    s.terms = get(invs, "IvTerms");
+    s.statementNote = get(invs, "IvStmtNote");
+    s.custNo = get(invs, "IvCustNo");
+    s.shortName = get(invs, "IvSName");
+    s.keyCode = get(invs, "IvSKey");
+    for (int i = 0; i < 4; ++i)
+        s.ship[std::size_t(i)] = get(invs, QStringLiteral("IvShip%1").arg(i + 1).toLatin1().constData());
+    s.origTotal = StripCommas(get(invs, "IvTot"));
+    s.paid = get(invs, "IvPaid");
+    s.net = get(invs, "IvNet");
+    s.tax = get(invs, "IvTax");
+    s.total = ShownAmount(AmountOf(get(invs, "IvTot")).value_or(Decimal()));
+    s.balance = ShownAmount(AmountOf(get(invs, "IvBalDue")).value_or(Decimal()));
+    s.taxRate = get(invs, "IvTaxRt").trimmed();
+    if (s.taxRate.isEmpty())
+        s.taxRate = companyTaxRate;
+
+    Table customers(&databaseOf(invs), QStringLiteral("Customer"));
+    customers.setIndexName(QStringLiteral("custno"));
+    customers.open();
+    customers.setKey();
+    customers.fieldByName(QStringLiteral("CustNo")).setAsString(s.custNo);
+    if (!customers.gotoKey())
+        return std::nullopt;
+    s.custName = get(customers, "CustName");
+    const QString limit = StripCommas(get(customers, "CCreditL"));
+    s.creditLimit = limit.isEmpty() ? QStringLiteral("0.00") : ShownAmount(qvn::toAmount(limit));
+    s.taxable = get(customers, "CTaxed") == QLatin1String("Y") ? QStringLiteral("N") : QStringLiteral("Y");
+    customers.close();
+
+    Table &lines = *tables.lines;
+    Table &products = *tables.products;
+    const bool productsOpened = openedHere(products);
+    int k = 0;
+    for (const StoredLine &stored : storedLinesOf(lines, s.ivNum)) {
+        if (k >= kInvoiceLines)
+            break;
+        lines.gotoBookmark(stored.mark);
+        InvoiceLine &line = s.lines[std::size_t(++k)];
+        line.cell(kColLine) = QString::number(k);
+        line.cell(kColCode) = get(lines, "DtlPCode").trimmed();
+        line.cell(kColQuantity) = get(lines, "DtlQuan").trimmed();
+        line.cell(kColDescription) = get(lines, "DtlDesc").trimmed();
+        line.cell(kColPrice) = get(lines, "DtlUnitPr").trimmed();
+        line.cell(kColTaxed) = get(lines, "DtlTaxed").trimmed();
+        line.cell(kColExtension) = get(lines, "DtlExtend").trimmed();
+        LineValues &v = line.values;
+        v.origQty = line.cell(kColQuantity);
+        v.origCode = line.cell(kColCode);
+        v.cost = get(lines, "DtlPCost");
+        if (!v.origCode.isEmpty() && findProduct(products, v.origCode)) {
+            v.onHand = get(products, "ProdOnHand");
+            v.stockFlag = StockFlagFrom(get(products, "PNoStock"), get(products, "PNoDeplet"));
+        } else {
+            v.onHand = QStringLiteral("0");
+            v.stockFlag = QStringLiteral("T");
+        }
+    }
+    s.storedLines = k;
+    if (productsOpened)
+        products.close();
+    return s;
+}
+
+void PostEditedInvoice(const InvoiceTables &tables, const InvoiceDraft &draft, const QString &storedTran,
+                       const PostingContext &context)
+{
+    Table &invs = *tables.invs;
+    Table &lines = *tables.lines;
+    Table &products = *tables.products;
+    const bool master = storedTran == QLatin1String("R");
+    const QString ivNum = draft.number.trimmed().toUpper();
+    const DocumentDate date = DocumentDateFrom(draft.date, context.dateOrder);
+    const bool productsOpened = openedHere(products);
+    try {
+        inTransaction(tables, [&] {
+            put(invs, "IvNum", ivNum);
+            QString tran = draft.quote ? QStringLiteral("Q") : QStringLiteral("I");
+            if (storedTran == QLatin1String("G") || master)
+                tran = storedTran;
+            put(invs, "IvTran", tran);
+            writeHeaderFields(invs, draft, date);
+            const QString paid = paidText(draft);
+            put(invs, "IvPaid", paid);
+            const Decimal total = qvn::toAmount(draft.total);
+            const Decimal paidAmount = qvn::toAmount(paid);
+            put(invs, "iagedays", daysOld(date, context.today));
+            if (!PaidInFull(total, paidAmount)) {
+                put(invs, "IvPostFlg", QStringLiteral(" "));
+                put(invs, "IvPdDate", QStringLiteral(" "));
+            } else {
+                put(invs, "IvPostFlg", QStringLiteral("P"));
+                put(invs, "iagedays", QStringLiteral("0"));
+                // An earlier paid date is kept.
+                if (get(invs, "IvPdDate").trimmed().size() < 7)
+                    put(invs, "IvPdDate", date.sortDate);
+            }
+            put(invs, "IvBalDue", StoredAmount(BalanceDue(total, paidAmount)));
+            if (master) {
+                put(invs, "IvBalDue", QStringLiteral("0.00"));
+                put(invs, "IvPostFlg", QStringLiteral(" "));
+                put(invs, "IvPdDate", QStringLiteral(" "));
+                put(invs, "IvPaid", QStringLiteral("0.00"));
+            }
+            invs.post();
+
+            const std::vector<StoredLine> stored = storedLinesOf(lines, ivNum);
+            const int n = int(stored.size());
+            const QString type = master ? QStringLiteral("R") : draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
+            for (int k = 1; k <= kInvoiceLines; ++k) {
+                const InvoiceLine &line = draft.lines[std::size_t(k)];
+                const bool blank = line.isBlank();
+                if (k <= n) {
+                    lines.gotoBookmark(stored[std::size_t(k - 1)].mark);
+                    if (blank) {
+                        lines.deleteRecord();
+                        continue;
+                    }
+                    lines.edit();
+                    put(lines, "DtlCoNum", QStringLiteral("02E"));
+                } else {
+                    if (blank)
+                        continue;
+                    lines.append();
+                    put(lines, "DtlCoNum", QStringLiteral("01A"));
+                }
+                writeLineFields(lines, line, ivNum, k, date, type, draft);
+                put(lines, "DtlDesc", line.cell(kColDescription));
+                put(lines, "DtlTaxed", line.cell(kColTaxed).trimmed());
+                lines.post();
+            }
+
+            if (master)
+                return;
+            if (storedTran != QLatin1String("Q")) {
+                for (int k = 1; k <= kInvoiceLines; ++k) {
+                    const LineValues &v = draft.lines[std::size_t(k)].values;
+                    if (!v.origCode.trimmed().isEmpty() && !v.origQty.trimmed().isEmpty())
+                        MoveStock(products, v.origCode, qvn::toAmount(v.origQty));
+                }
+                for (const DeletedLine &d : draft.deleted)
+                    if (!d.code.trimmed().isEmpty() && !d.qty.trimmed().isEmpty())
+                        MoveStock(products, d.code, qvn::toAmount(d.qty));
+            }
+            if (!draft.quote) {
+                for (int k = 1; k <= kInvoiceLines; ++k) {
+                    const InvoiceLine &line = draft.lines[std::size_t(k)];
+                    if (!line.code().isEmpty() && !line.cell(kColQuantity).trimmed().isEmpty())
+                        MoveStock(products, line.code(), -qvn::toAmount(line.cell(kColQuantity)));
+                }
+            }
+        });
+    } catch (...) {
+        if (productsOpened)
+            products.close();
+        throw;
+    }
+    if (productsOpened)
+        products.close();
+}
+
+// ---- delete ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+bool isPaymentRow(const QString &tran)
+{
+    return tran == QLatin1String("X") || tran == QLatin1String("T");
+}
+
+// The payment's amount back to the document of its number.
+void givePaymentBack(Table &invs, const QString &ivNum, const Decimal &amount)
+{
+    Table docs(&databaseOf(invs), QStringLiteral("Invs"));
+    docs.setIndexName(QStringLiteral("ino"));
+    docs.open();
+    docs.setKey();
+    docs.fieldByName(QStringLiteral("IvNum")).setAsString(ivNum);
+    if (!docs.gotoKey())
+        return;
+    const qvn::db::Field number = docs.fieldByName(QStringLiteral("IvNum"));
+    for (; !docs.eof() && number.asString().trimmed().compare(ivNum, Qt::CaseInsensitive) == 0; docs.next()) {
+        if (isPaymentRow(get(docs, "IvTran")))
+            continue;
+        docs.edit();
+        const Decimal total = qvn::toAmount(get(docs, "IvTot"));
+        const Decimal balance = (qvn::toAmount(get(docs, "IvBalDue")) + amount).rounded(2);
+        put(docs, "IvBalDue", StoredAmount(balance));
+        put(docs, "IvPaid", StoredAmount(total - balance));
+        if (!balance.isZero()) {
+            put(docs, "IvPostFlg", QStringLiteral(" "));
+            put(docs, "IvPdDate", QStringLiteral(" "));
+        }
+        docs.post();
+        return;
+    }
+}
+
+} // namespace
+
+bool OffersStockReturn(const QString &tran, const QString &number)
+{
+    return (tran == QLatin1String("I") || tran == QLatin1String("G")) &&
+           !number.trimmed().toUpper().contains(QLatin1Char('I'));
+}
+
+void DeleteInvoice(const InvoiceTables &tables, bool returnStock)
+{
+    Table &invs = *tables.invs;
+    Table &lines = *tables.lines;
+    Table &products = *tables.products;
+    const QString ivNum = get(invs, "IvNum").trimmed();
+    const QString tran = get(invs, "IvTran");
+    const bool productsOpened = openedHere(products);
+    try {
+        inTransaction(tables, [&] {
+            if (isPaymentRow(tran)) {
+                const Decimal amount = qvn::toAmount(get(invs, "IvPaid"));
+                invs.deleteRecord();
+                givePaymentBack(invs, ivNum, amount);
+                return;
+            }
+            invs.deleteRecord();
+            lines.setIndexName(QStringLiteral("DtlInvNo"));
+            for (;;) {
+                lines.setKey();
+                lines.fieldByName(QStringLiteral("DtlInvNum")).setAsString(ivNum);
+                if (!lines.gotoKey())
+                    break;
+                const QString code = get(lines, "DtlPCode").trimmed();
+                if (returnStock && !code.isEmpty() && !get(lines, "DtlQuan").trimmed().isEmpty())
+                    MoveStock(products, code, qvn::toAmount(get(lines, "DtlQuan")));
+                lines.deleteRecord();
+            }
+        });
+    } catch (...) {
+        if (productsOpened)
+            products.close();
+        throw;
+    }
+    if (productsOpened)
+        products.close();
+}
+
+std::optional<CreditNote> CreditLimitNote(const QString &creditLimit, const Decimal &balance)
+{
+    if (creditLimit.trimmed() == QLatin1String("0.00"))
+        return std::nullopt;
+    const std::optional<Decimal> limit = Decimal::parse(creditLimit);
+    if (!limit || !(*limit < balance))
+        return std::nullopt;
+    return CreditNote{QStringLiteral("Current Balance: ") + StoredAmount(balance.rounded(2)) +
+                          QStringLiteral(" This customer is over their credit limit setting as defined in their "
+                                         "customer setup."),
+                      QStringLiteral("Note: Credit Limit is ") + creditLimit.trimmed()};
+}

@@ -1,0 +1,1297 @@
+#include "invoicing/windows/EditInvoice.h"
+
+#include "invoicing/Numbering.h"
+#include "invoicing/SavedLines.h"
+#include "invoicing/windows/EditLine.h"
+#include "masterdata/CustListForm.h"
+#include "masterdata/ProdList.h"
+#include "platform/core/DateFormat.h"
+#include "platform/db/Table.h"
+#include "platform/sys/Help.h"
+#include "platform/ui/NamedControls.h"
+#include "shell/common/Application.h"
+#include "shell/common/CompanyGlobals.h"
+#include "shell/common/FrameShape.h"
+#include "shell/common/Helpers.h"
+#include "shell/common/Session.h"
+#include "shell/common/StockFlags.h"
+#include "shell/dialogs/CalForm.h"
+#include "shell/dialogs/ListWindow.h"
+#include "shell/dialogs/SelTerms.h"
+#include "shell/dialogs/ShipWin.h"
+#include "shell/dialogs/TimerForm.h"
+#include "shell/session/DataModule.h"
+#include "shell/settings/FontColors.h"
+#include "shell/settings/FormsOptions.h"
+#include "shell/start/RunProgram.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+int InvEditMode = 0;
+bool InvQuoteMode = false;
+QString InvOrigNumber;
+QString InvOrigTotal = QStringLiteral("0");
+TEditInvoice *EditInvoice = nullptr;
+
+namespace {
+
+using qvn::ui::MsgType;
+
+QString defaultQuantity()
+{
+    return FormSettings.defaultQuantity.trimmed();
+}
+
+QString heading(const QString &caption, const char *shipped)
+{
+    QString text = caption.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.isEmpty() ? QString::fromLatin1(shipped) : text;
+}
+
+int rowOf(int line)
+{
+    return line - 1;
+}
+
+// The grid's cells: what each column lets the user type, and the hint of line 1.
+class InvoiceGridDelegate : public QStyledItemDelegate {
+public:
+    InvoiceGridDelegate(TEditInvoice *editor, const bool *hint)
+        : QStyledItemDelegate(editor), m_editor(editor), m_hint(hint)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int column = index.column();
+        if (column == kColLine || column == kColTaxed || column == kColExtension)
+            return nullptr;
+        auto *edit = new QLineEdit(parent);
+        edit->setFrame(false);
+        if (column == kColCode)
+            edit->setMaxLength(kCodeWidth);
+        else if (column == kColDescription)
+            edit->setMaxLength(kDescriptionWidth);
+        else {
+            edit->setMaxLength(kAmountBoxWidth);
+            static const QRegularExpression numberKeys(QStringLiteral("[-.0-9]*"));
+            edit->setValidator(new QRegularExpressionValidator(numberKeys, edit));
+        }
+        return edit;
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *edit = qobject_cast<QLineEdit *>(object);
+        if (edit && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            const int line = m_editor->currentLine();
+            if (enter && m_editor->InvGrid->currentColumn() == kColCode && line > 0) {
+                emit commitData(edit);
+                emit closeEditor(edit, QAbstractItemDelegate::NoHint);
+                // The look-up may show dialogs: after the editor is gone.
+                QTimer::singleShot(0, m_editor, [editor = m_editor, line] { editor->CodeEntered(line); });
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (*m_hint && index.row() == 0 && index.column() == kColCode && index.data().toString().isEmpty()) {
+            painter->save();
+            painter->setPen(option.palette.color(QPalette::Disabled, QPalette::Text));
+            painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                              QString::fromLatin1(kLineOneHint));
+            painter->restore();
+        }
+    }
+
+private:
+    TEditInvoice *m_editor;
+    const bool *m_hint;
+};
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(hint);
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLabel *valueLabel(QWidget *parent, const char *name)
+{
+    QLabel *l = qvn::ui::NamedLabel(parent, name, QString());
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(80);
+    return l;
+}
+
+} // namespace
+
+TEditInvoice::TEditInvoice(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("IvedForm"))
+{
+    setObjectName(QStringLiteral("EditInvoice"));
+    setWindowTitle(QStringLiteral("New Invoice"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    buildControls();
+    buildGrid();
+    buildMenus();
+    SetLineEditorCaller(QChar(u'I'), this, InvGrid);
+    if (TimerForm)
+        connect(TimerForm, &TTimerForm::timerLabelChanged, this, [this](const QString &text) {
+            Label11->setText(text == QLatin1String("Timer Off") ? text : QStringLiteral("Timer running..."));
+        });
+}
+
+void TEditInvoice::buildControls()
+{
+    using qvn::ui::NamedEdit;
+    using qvn::ui::NamedLabel;
+    auto *header = new QWidget(this);
+    Shape1 = new FrameShape(header);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->coverParent();
+    BitBtn3 = toolButton(header, "BitBtn3", QStringLiteral("Customers"));
+    BitBtn3->setFocusPolicy(Qt::StrongFocus);
+    Label12 = NamedLabel(header, "Label12", QStringLiteral("Customer:"));
+    Label12->installEventFilter(this);
+    ICustName = valueLabel(header, "ICustName");
+    ICustName->setMinimumWidth(220);
+    ICustNo = valueLabel(header, "ICustNo");
+    ICredLimit = valueLabel(header, "ICredLimit");
+    EBSName = NamedEdit(header, "EBSName", 10);
+    ShipBtn = qvn::ui::NamedButton(header, "ShipBtn", QStringLiteral("Ship To"));
+    INum = NamedEdit(header, "INum", 9);
+    IDate = NamedEdit(header, "IDate", 10);
+    IDate->setInputMask(QStringLiteral("99/99/9999"));
+    IDate->setMaximumWidth(100);
+    calbutton = toolButton(IDate, "calbutton", QStringLiteral("..."));
+    Label7 = NamedLabel(header, "Label7", QStringLiteral("Mo/Dy/Year"));
+    INVNOTES = NamedEdit(header, "INVNOTES", 80);
+    KeyCode = NamedEdit(header, "KeyCode", 8);
+    TermsBtn = qvn::ui::NamedButton(header, "TermsBtn", QStringLiteral("Ter&ms"));
+    ITerms = valueLabel(header, "ITerms");
+    ITerms->setText(QStringLiteral("none"));
+    IStmntNote = NamedEdit(header, "IStmntNote", 35);
+    Label4 = NamedLabel(header, "Label4", QString());
+    Label11 = NamedLabel(header, "Label11", QStringLiteral("Timer Off"));
+
+    auto *grid = new QGridLayout(header);
+    grid->addWidget(BitBtn3, 0, 0);
+    grid->addWidget(Label12, 0, 1);
+    grid->addWidget(ICustName, 0, 2, 1, 3);
+    grid->addWidget(ICustNo, 0, 5);
+    grid->addWidget(new QLabel(QStringLiteral("Credit Limit:"), header), 0, 6);
+    grid->addWidget(ICredLimit, 0, 7);
+    auto *numberLabel = new QLabel(QStringLiteral("Invoice #:"), header);
+    numberLabel->setBuddy(INum);
+    grid->addWidget(numberLabel, 1, 0);
+    grid->addWidget(INum, 1, 1);
+    auto *dateLabel = new QLabel(QStringLiteral("Date:"), header);
+    dateLabel->setBuddy(IDate);
+    grid->addWidget(dateLabel, 1, 2);
+    grid->addWidget(IDate, 1, 3);
+    grid->addWidget(Label7, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Short Name:"), header), 1, 5);
+    grid->addWidget(EBSName, 1, 6);
+    grid->addWidget(ShipBtn, 1, 7);
+    grid->addWidget(new QLabel(QStringLiteral("Notes:"), header), 2, 0);
+    grid->addWidget(INVNOTES, 2, 1, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Key Code:"), header), 2, 5);
+    grid->addWidget(KeyCode, 2, 6);
+    grid->addWidget(TermsBtn, 3, 0);
+    grid->addWidget(ITerms, 3, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Statement Note:"), header), 3, 3);
+    grid->addWidget(IStmntNote, 3, 4, 1, 3);
+    grid->addWidget(Label4, 4, 0, 1, 4);
+    grid->addWidget(Label11, 4, 5, 1, 2);
+
+    auto *stock = new QWidget(this);
+    StkName = NamedLabel(stock, "StkName", QStringLiteral("Product#:"));
+    StockData = NamedLabel(stock, "StockData", QString());
+    StkBal = NamedLabel(stock, "StkBal", QString());
+    OldLineQuan = NamedLabel(stock, "OldLineQuan", QString());
+    Label19 = NamedLabel(stock, "Label19", QStringLiteral("Line 1 Cost:"));
+    CurCost = NamedEdit(stock, "CurCost", 10);
+    CurCost->setMaximumWidth(90);
+    auto *stockRow = new QHBoxLayout(stock);
+    stockRow->setContentsMargins(4, 0, 4, 0);
+    for (QWidget *w : std::initializer_list<QWidget *>{StkName, StockData, StkBal, OldLineQuan})
+        stockRow->addWidget(w);
+    stockRow->addStretch();
+    stockRow->addWidget(Label19);
+    stockRow->addWidget(CurCost);
+
+    auto *tools = new QWidget(this);
+    auto *toolRow = new QHBoxLayout(tools);
+    toolRow->setContentsMargins(4, 0, 4, 0);
+    GetProdSB = toolButton(tools, "GetProdSB", QStringLiteral("Find Product"));
+    DeleteSB = toolButton(tools, "DeleteSB", QStringLiteral("Delete Line"));
+    InsertSB = toolButton(tools, "InsertSB", QStringLiteral("Insert Line"));
+    SpeedButton1 = toolButton(tools, "SpeedButton1", QStringLiteral("Line 1"));
+    SpeedButton2 = toolButton(tools, "SpeedButton2", QStringLiteral("Line 50"));
+    SpeedButton3 = toolButton(tools, "SpeedButton3", QStringLiteral("Line 99"));
+    EditLineSB = toolButton(tools, "EditLineSB", QStringLiteral("Edit Line Item"));
+    SBSortLines = toolButton(tools, "SBSortLines", QStringLiteral("Sort"));
+    UndoAll = toolButton(tools, "UndoAll", QStringLiteral("Erase All Lines"));
+    ExportButn = toolButton(tools, "ExportButn", QStringLiteral("Save To File"));
+    ImportButn = toolButton(tools, "ImportButn", QStringLiteral("Load Saved Lines"));
+    SpeedButton8 = toolButton(tools, "SpeedButton8", QStringLiteral("Calculator"));
+    TimerBtn = toolButton(tools, "TimerBtn", QStringLiteral("QV Timer"));
+    for (QToolButton *b : {GetProdSB, DeleteSB, InsertSB, SpeedButton1, SpeedButton2, SpeedButton3, EditLineSB,
+                           SBSortLines, UndoAll, ExportButn, ImportButn, SpeedButton8, TimerBtn})
+        toolRow->addWidget(b);
+    toolRow->addStretch();
+
+    InvGrid = new QTableWidget(kInvoiceLines, kInvoiceColumns, this);
+    InvGrid->setObjectName(QStringLiteral("InvGrid"));
+
+    auto *footer = new QWidget(this);
+    Shape2 = new FrameShape(footer);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->coverParent();
+    CTaxRate = NamedEdit(footer, "CTaxRate", 6);
+    CTaxRate->setMaximumWidth(60);
+    CheckBox2 = qvn::ui::NamedCheckBox(footer, "CheckBox2", QStringLiteral("Calculate &Tax"));
+    Aquote = qvn::ui::NamedCheckBox(footer, "Aquote", QStringLiteral("Make this a &QUOTE"));
+    Inet = valueLabel(footer, "Inet");
+    ITax = valueLabel(footer, "ITax");
+    ITotal = valueLabel(footer, "ITotal");
+    BalDue = valueLabel(footer, "BalDue");
+    for (QLabel *l : {Inet, ITax, ITotal, BalDue})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    IPaid = NamedEdit(footer, "IPaid", 10);
+    IPaid->setMaximumWidth(90);
+    // Only a non-negative amount of at most two decimals can be typed.
+    IPaid->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*(\\.[0-9]{0,2})?")), IPaid));
+    Label1 = NamedLabel(footer, "Label1", QStringLiteral("&Paid Amount:"));
+    Label1->setBuddy(IPaid);
+    Label9 = NamedLabel(footer, "Label9", QStringLiteral("Balance Due:"));
+    PrintFlag = qvn::ui::NamedCheckBox(footer, "PrintFlag", QStringLiteral("P&rint when complete."));
+    OKButton = qvn::ui::NamedButton(footer, "OKButton", QStringLiteral("&Ok"));
+    OKButton->setDefault(true);
+    BitBtn1 = qvn::ui::NamedButton(footer, "BitBtn1", QStringLiteral("&Cancel"));
+    BitBtn2 = qvn::ui::NamedButton(footer, "BitBtn2", QStringLiteral("&Help"));
+    auto *foot = new QGridLayout(footer);
+    foot->addWidget(new QLabel(QStringLiteral("Tax Rate %:"), footer), 0, 0);
+    foot->addWidget(CTaxRate, 0, 1);
+    foot->addWidget(CheckBox2, 0, 2);
+    foot->addWidget(Aquote, 1, 0, 1, 3);
+    foot->addWidget(PrintFlag, 2, 0, 1, 3);
+    foot->addWidget(new QLabel(QStringLiteral("Net:"), footer), 0, 3);
+    foot->addWidget(Inet, 0, 4);
+    foot->addWidget(new QLabel(QStringLiteral("Tax:"), footer), 1, 3);
+    foot->addWidget(ITax, 1, 4);
+    foot->addWidget(new QLabel(QStringLiteral("Total:"), footer), 2, 3);
+    foot->addWidget(ITotal, 2, 4);
+    foot->addWidget(Label1, 0, 5);
+    foot->addWidget(IPaid, 0, 6);
+    foot->addWidget(Label9, 1, 5);
+    foot->addWidget(BalDue, 1, 6);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(OKButton);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    foot->addLayout(buttons, 2, 5, 1, 2);
+
+    SaveDialog1 = new QFileDialog(this, QStringLiteral("Save Invoice Lines"));
+    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setDefaultSuffix(QString::fromLatin1(kSavedLinesExtension));
+    SaveDialog1->setNameFilter(QString::fromLatin1(kSavedLinesFilter));
+    OpenDialog1 = new QFileDialog(this, QStringLiteral("Open Invoice Saved Lines"));
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setDefaultSuffix(QString::fromLatin1(kSavedLinesExtension));
+    OpenDialog1->setNameFilter(QString::fromLatin1(kSavedLinesFilter));
+
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(2);
+    main->setMenuBar(MainMenu1);
+    main->addWidget(header);
+    main->addWidget(tools);
+    main->addWidget(stock);
+    main->addWidget(InvGrid, 1);
+    main->addWidget(footer);
+
+    auto run = [this](auto handler) {
+        return [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (const std::exception &e) {
+                ShowStandardError(e);
+            }
+        };
+    };
+    connect(BitBtn3, &QToolButton::clicked, this, run(&TEditInvoice::BitBtn3Click));
+    connect(ShipBtn, &QPushButton::clicked, this, run(&TEditInvoice::ShipBtnClick));
+    connect(calbutton, &QToolButton::clicked, this, run(&TEditInvoice::calbuttonClick));
+    connect(TermsBtn, &QPushButton::clicked, this, run(&TEditInvoice::TermsBtnClick));
+    connect(GetProdSB, &QToolButton::clicked, this, run(&TEditInvoice::GetProdSBClick));
+    connect(DeleteSB, &QToolButton::clicked, this, run(&TEditInvoice::DeleteSBClick));
+    connect(InsertSB, &QToolButton::clicked, this, run(&TEditInvoice::InsertSBClick));
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { goToLine(1); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { goToLine(50); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { goToLine(kInvoiceLines); });
+    connect(EditLineSB, &QToolButton::clicked, this, run(&TEditInvoice::EditLineSBClick));
+    connect(SBSortLines, &QToolButton::clicked, this, run(&TEditInvoice::SBSortLinesClick));
+    connect(UndoAll, &QToolButton::clicked, this, run(&TEditInvoice::UndoAllClick));
+    connect(ExportButn, &QToolButton::clicked, this, run(&TEditInvoice::LinesSaveClick));
+    connect(ImportButn, &QToolButton::clicked, this, run(&TEditInvoice::LinesImportClick));
+    connect(SpeedButton8, &QToolButton::clicked, this, run(&TEditInvoice::SpeedButton8Click));
+    connect(TimerBtn, &QToolButton::clicked, this, run(&TEditInvoice::TimerBtnClick));
+    connect(IPaid, &QLineEdit::textChanged, this, run(&TEditInvoice::IPaidChange));
+    connect(CTaxRate, &QLineEdit::textChanged, this, run(&TEditInvoice::CTaxRateChange));
+    connect(CheckBox2, &QCheckBox::clicked, this, run(&TEditInvoice::CheckBox2Click));
+    connect(CurCost, &QLineEdit::textEdited, this, run(&TEditInvoice::CurCostChange));
+    connect(Aquote, &QCheckBox::clicked, this, run(&TEditInvoice::AquoteClick));
+    connect(OKButton, &QPushButton::clicked, this, run(&TEditInvoice::OKButtonClick));
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this,
+            [] { qvn::sys::ShowHelpTopic(QStringLiteral("Creating a New Invoice")); });
+}
+
+void TEditInvoice::buildMenus()
+{
+    auto add = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [handler] {
+            try {
+                handler();
+            } catch (const std::exception &e) {
+                ShowStandardError(e);
+            }
+        });
+        menu->addAction(a);
+        return a;
+    };
+    Invoice1 = MainMenu1->addMenu(QStringLiteral("&Invoice"));
+    Invoice1->setObjectName(QStringLiteral("Invoice1"));
+    add(Invoice1, "SelectCustomer1", QStringLiteral("Select Customer"), [this] { BitBtn3Click(); });
+    ShipToAddress1 = add(Invoice1, "ShipToAddress1", QStringLiteral("Ship To Address"), [this] { ShipBtnClick(); });
+    add(Invoice1, "InvoiceDate1", QStringLiteral("Invoice Date"), [this] { calbuttonClick(); });
+    add(Invoice1, "InvoiceTerms1", QStringLiteral("Invoice Terms"), [this] { TermsBtnClick(); });
+    Invoice1->addSeparator();
+    add(Invoice1, "Exit1", QStringLiteral("Exit"), [this] { setModalResult(qvn::ui::mrCancel); });
+    LineItems1 = MainMenu1->addMenu(QStringLiteral("&Line Items"));
+    LineItems1->setObjectName(QStringLiteral("LineItems1"));
+    add(LineItems1, "Add1", QStringLiteral("Add"), [this] { GetProdSBClick(); });
+    add(LineItems1, "Delete1", QStringLiteral("Delete"), [this] { DeleteSBClick(); });
+    add(LineItems1, "Insert1", QStringLiteral("Insert"), [this] { InsertSBClick(); });
+    LineItems1->addSeparator();
+    add(LineItems1, "GoToLine11", QStringLiteral("Go To Line 1"), [this] { goToLine(1); });
+    add(LineItems1, "GoToLine501", QStringLiteral("Go To Line 50"), [this] { goToLine(50); });
+    add(LineItems1, "GoToLine991", QStringLiteral("Go To Line 99"), [this] { goToLine(kInvoiceLines); });
+    LineItems1->addSeparator();
+    add(LineItems1, "LineEditor1", QStringLiteral("Line Editor"), [this] { EditLineSBClick(); });
+    add(LineItems1, "Sort1", QStringLiteral("Sort"), [this] { SBSortLinesClick(); });
+    add(LineItems1, "DeleteAll1", QStringLiteral("Delete All"), [this] { UndoAllClick(); });
+    LineItems1->addSeparator();
+    add(LineItems1, "SaveToFile1", QStringLiteral("Save To File"), [this] { LinesSaveClick(); });
+    add(LineItems1, "LoadSavedLines1", QStringLiteral("Load Saved Lines"), [this] { LinesImportClick(); });
+    Tools1 = MainMenu1->addMenu(QStringLiteral("&Tools"));
+    Tools1->setObjectName(QStringLiteral("Tools1"));
+    add(Tools1, "Calculator1", QStringLiteral("Calculator"), [this] { SpeedButton8Click(); });
+    add(Tools1, "Timer1", QStringLiteral("Timer"), [this] { TimerBtnClick(); });
+}
+
+void TEditInvoice::buildGrid()
+{
+    InvGrid->verticalHeader()->hide();
+    InvGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    InvGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::SelectedClicked);
+    InvGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    InvGrid->setItemDelegate(new InvoiceGridDelegate(this, &m_hint));
+    InvGrid->installEventFilter(this);
+    for (int r = 0; r < kInvoiceLines; ++r)
+        for (int c = 0; c < kInvoiceColumns; ++c)
+            InvGrid->setItem(r, c, new QTableWidgetItem);
+    const QFontMetrics m(InvGrid->font());
+    const int widths[] = {m.horizontalAdvance(QStringLiteral("XXX")), m.horizontalAdvance(QString(20, u'X')),
+                          m.horizontalAdvance(QString(10, u'X')),     300,
+                          m.horizontalAdvance(QString(10, u'X')),     m.horizontalAdvance(QStringLiteral("XXi")),
+                          m.horizontalAdvance(QString(15, u'X'))};
+    for (int c = 0; c < kInvoiceColumns; ++c)
+        InvGrid->setColumnWidth(c, widths[c]);
+    InvGrid->horizontalHeader()->setSectionResizeMode(kColDescription, QHeaderView::Stretch);
+
+    connect(InvGrid, &QTableWidget::cellChanged, this, [this](int row, int) {
+        if (m_updating)
+            return;
+        try {
+            InvGridSetEditText(row + 1);
+        } catch (const std::exception &e) {
+            ShowStandardError(e);
+        }
+    });
+    connect(InvGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
+        if (m_updating || row < 0 || row == previousRow)
+            return;
+        showStock(RefreshLine(m_lines[std::size_t(row + 1)], row + 1, InvEditMode == 1));
+        showLine(row + 1);
+    });
+    connect(InvGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        try {
+            InvGridDblClick(row + 1, column);
+        } catch (const std::exception &e) {
+            ShowStandardError(e);
+        }
+    });
+}
+
+// ---- the grid and the lines -----------------------------------------------------------------------------------
+
+int TEditInvoice::currentLine() const
+{
+    const int row = InvGrid->currentRow();
+    return row < 0 ? 0 : row + 1;
+}
+
+void TEditInvoice::setCurrentLine(int line, int column)
+{
+    if (line < 1 || line > kInvoiceLines)
+        return;
+    InvGrid->setCurrentCell(rowOf(line), column);
+}
+
+void TEditInvoice::showLine(int line)
+{
+    const QSignalBlocker quiet(InvGrid);
+    m_updating = true;
+    const InvoiceLine &l = m_lines[std::size_t(line)];
+    const bool shortOfStock = l.cell(kColLine) == QLatin1String("CS");
+    for (int c = 0; c < kInvoiceColumns; ++c) {
+        QTableWidgetItem *item = InvGrid->item(rowOf(line), c);
+        if (item->text() != l.cell(c))
+            item->setText(l.cell(c));
+        item->setBackground(shortOfStock ? QBrush(Qt::yellow) : QBrush());
+    }
+    m_updating = false;
+    InvGrid->viewport()->update();
+}
+
+void TEditInvoice::showLines()
+{
+    for (int n = 1; n <= kInvoiceLines; ++n)
+        showLine(n);
+}
+
+void TEditInvoice::takeCellsFromGrid(int line)
+{
+    for (int c = 0; c < kInvoiceColumns; ++c)
+        m_lines[std::size_t(line)].cell(c) = InvGrid->item(rowOf(line), c)->text();
+}
+
+void TEditInvoice::ClearInvoiceGrid()
+{
+    const QStringList headings = {QStringLiteral("LN"),
+                                  heading(FormSettings.productCodeHeading, "Product Code"),
+                                  heading(FormSettings.quantityHeading, "Quantity"),
+                                  heading(FormSettings.descriptionHeading, "Description"),
+                                  heading(FormSettings.unitCostHeading, "Unit Cost"),
+                                  QStringLiteral("T"),
+                                  heading(FormSettings.extensionHeading, "Extention")};
+    InvGrid->setHorizontalHeaderLabels(headings);
+    m_lines = ClearedInvoiceLines(defaultQuantity());
+    m_hint = true;
+    showLines();
+}
+
+void TEditInvoice::InvGridSetEditText(int line)
+{
+    if (line < 1 || line > kInvoiceLines)
+        return;
+    m_hint = false;
+    takeCellsFromGrid(line);
+    const LineStockView view = RefreshLine(m_lines[std::size_t(line)], line, InvEditMode == 1);
+    if (line == currentLine())
+        showStock(view);
+    showLine(line);
+    ComputeInvoiceTotals();
+}
+
+void TEditInvoice::ComputeInvoiceTotals()
+{
+    TotalsInput in;
+    in.taxRate = CTaxRate->text();
+    in.calculateTax = CheckBox2->isChecked();
+    in.paid = IPaid->text();
+    in.currencySymbol = CurrencySymbol;
+    const InvoiceTotals t = ::ComputeInvoiceTotals(m_lines, in);
+    showLines();
+    {
+        const QSignalBlocker quietRate(CTaxRate);
+        const QSignalBlocker quietPaid(IPaid);
+        if (CTaxRate->text() != t.taxRateBox)
+            CTaxRate->setText(t.taxRateBox);
+        if (IPaid->text() != t.paidBox)
+            IPaid->setText(t.paidBox);
+    }
+    ITax->setText(t.tax);
+    if (t.paidValid) {
+        ITotal->setText(t.total);
+        Inet->setText(t.net);
+        BalDue->setText(t.balance);
+        QPalette pal = BalDue->palette();
+        pal.setColor(QPalette::WindowText, t.balanceNegative ? QColor(Qt::red) : QColor(Qt::black));
+        BalDue->setPalette(pal);
+    }
+}
+
+void TEditInvoice::showStock(const LineStockView &view)
+{
+    StkName->setText(view.stkName);
+    StockData->setText(view.stockData);
+    StkBal->setText(view.stkBal);
+    OldLineQuan->setText(view.oldLineQuan);
+    Label19->setText(view.costCaption);
+    {
+        const QSignalBlocker quiet(CurCost);
+        CurCost->setText(view.cost);
+    }
+    QFont f = StkBal->font();
+    f.setPointSize(view.shortOfStock ? 10 : 8);
+    f.setBold(view.shortOfStock);
+    StkBal->setFont(f);
+    QPalette pal = StkBal->palette();
+    pal.setColor(QPalette::WindowText, view.shortOfStock ? QColor(Qt::red) : palette().color(QPalette::ButtonText));
+    StkBal->setPalette(pal);
+}
+
+void TEditInvoice::clearStockLabels()
+{
+    for (QLabel *l : {StockData, StkBal, OldLineQuan})
+        l->clear();
+    StkName->setText(QStringLiteral("Product#:"));
+    const QSignalBlocker quiet(CurCost);
+    CurCost->setText(QStringLiteral("0"));
+}
+
+// ---- showing --------------------------------------------------------------------------------------------------
+
+void TEditInvoice::showEvent(QShowEvent *event)
+{
+    qvn::ui::Form::showEvent(event);
+    try {
+        FormShow();
+    } catch (const std::exception &e) {
+        ShowStandardError(e);
+    }
+}
+
+void TEditInvoice::FormShow()
+{
+    const bool keep = m_keepContents;
+    m_keepContents = false;
+    if (!keep)
+        m_deleted.clear();
+    Shape1->applyHeaderColors();
+    Shape2->applyHeaderColors();
+    {
+        const QSignalBlocker quiet(Aquote);
+        Aquote->setChecked(InvQuoteMode);
+    }
+    applyQuoteSwitch(InvQuoteMode);
+    Label7->setText(DateOrder == QLatin1String("D") ? QStringLiteral("Dy/Mo/Year") : QStringLiteral("Mo/Dy/Year"));
+    PrintFlag->setChecked(FormSettings.newInvoicePrintFlag);
+    InvGrid->setFont(FontFromRecord(EditorFont));
+    if (InvEditMode == 0 && !keep) {
+        ShipBtn->setEnabled(false);
+        ShipToAddress1->setEnabled(false);
+        for (QLabel *l : {ICustName, ICustNo, ICredLimit})
+            l->clear();
+        EBSName->clear();
+        const QSignalBlocker quiet(IPaid);
+        for (QLabel *l : {Inet, ITax, ITotal, BalDue})
+            l->setText(QStringLiteral("0.00"));
+        IPaid->setText(QStringLiteral("0.00"));
+        INum->setEnabled(true);
+        INum->setText(QStringLiteral("*AUTO*"));
+        Label12->setText(QStringLiteral("Customer:"));
+        Taxable = QStringLiteral("Y");
+        ClearInvoiceGrid();
+        clearStockLabels();
+    }
+    applyTaxSwitch(QStringLiteral("Tax Exempt"));
+    if (const int line = std::max(1, currentLine())) {
+        showStock(RefreshLine(m_lines[std::size_t(line)], line, InvEditMode == 1));
+        showLine(line);
+    }
+    ComputeInvoiceTotals();
+    if (ITax->text() == QLatin1String("0.00"))
+        CheckBox2->setChecked(false);
+    CustPickMode = false;
+    setCurrentLine(1, kColCode);
+    if (InvEditMode == 1) {
+        ShipBtn->setEnabled(true);
+        ShipToAddress1->setEnabled(true);
+        PrintFlag->setEnabled(false);
+        INum->setEnabled(false);
+        BitBtn3->hide();
+        IDate->setFocus();
+    } else {
+        PrintFlag->setEnabled(true);
+        BitBtn3->setEnabled(true);
+        BitBtn3->show();
+        BitBtn3->setFocus();
+    }
+}
+
+void TEditInvoice::applyTaxSwitch(const QString &exemptCaption)
+{
+    if (Taxable != QLatin1String("Y")) {
+        CheckBox2->setChecked(false);
+        CheckBox2->setText(QStringLiteral("Tax Exempt"));
+        CheckBox2->setEnabled(false);
+        Label12->setText(exemptCaption);
+    } else {
+        CheckBox2->setEnabled(true);
+        CheckBox2->setChecked(true);
+        CheckBox2->setText(QStringLiteral("Calculate &Tax"));
+        Label12->setText(QStringLiteral("Customer:"));
+    }
+}
+
+void TEditInvoice::applyQuoteSwitch(bool quote)
+{
+    InvQuoteMode = quote;
+    IPaid->setVisible(!quote);
+    Label9->setVisible(!quote);
+    BalDue->setVisible(!quote);
+    const bool editing = InvEditMode == 1;
+    if (quote) {
+        Label1->setText(QStringLiteral("This is a QUOTE only. Uncheck Quote to turn it into an invoice."));
+        setWindowTitle(editing ? QStringLiteral("Edit QUOTE") : QStringLiteral("New QUOTE"));
+    } else {
+        Label1->setText(QStringLiteral("&Paid Amount:"));
+        setWindowTitle(editing ? QStringLiteral("Edit Invoice") : QStringLiteral("New Invoice"));
+    }
+}
+
+void TEditInvoice::loadStored(const StoredInvoice &s)
+{
+    INum->setText(s.ivNum);
+    IDate->setText(s.date);
+    INVNOTES->setText(s.notes);
+    ITerms->setText(s.terms);
+    IStmntNote->setText(s.statementNote);
+    ICustNo->setText(s.custNo);
+    EBSName->setText(s.shortName);
+    KeyCode->setText(s.keyCode);
+    ICustName->setText(s.custName);
+    ICredLimit->setText(s.creditLimit);
+    Taxable = s.taxable;
+    {
+        const QSignalBlocker quietPaid(IPaid);
+        const QSignalBlocker quietRate(CTaxRate);
+        IPaid->setText(s.paid);
+        CTaxRate->setText(s.taxRate);
+    }
+    Inet->setText(s.net);
+    ITax->setText(s.tax);
+    ITotal->setText(s.total);
+    BalDue->setText(s.balance);
+    ClearInvoiceGrid();
+    m_hint = false;
+    for (int k = 1; k <= s.storedLines; ++k)
+        m_lines[std::size_t(k)] = s.lines[std::size_t(k)];
+    showLines();
+    if (ShipWin) {
+        QLineEdit *ship[] = {ShipWin->Ship1, ShipWin->Ship2, ShipWin->Ship3, ShipWin->Ship4};
+        for (int i = 0; i < 4; ++i)
+            ship[i]->setText(s.ship[std::size_t(i)]);
+    }
+}
+
+InvoiceDraft TEditInvoice::draft() const
+{
+    InvoiceDraft d;
+    d.number = INum->text();
+    d.date = IDate->text();
+    d.notes = INVNOTES->text();
+    d.terms = ITerms->text();
+    d.statementNote = IStmntNote->text();
+    d.custNo = ICustNo->text();
+    d.shortName = EBSName->text();
+    d.keyCode = KeyCode->text();
+    d.net = Inet->text();
+    d.tax = ITax->text();
+    d.total = ITotal->text();
+    d.paid = IPaid->text();
+    d.balance = BalDue->text();
+    d.taxRate = CTaxRate->text();
+    d.creditLimit = ICredLimit->text();
+    d.quote = Aquote->isChecked();
+    d.print = PrintFlag->isChecked() && PrintFlag->isEnabled();
+    if (ShipWin) {
+        const QLineEdit *ship[] = {ShipWin->Ship1, ShipWin->Ship2, ShipWin->Ship3, ShipWin->Ship4};
+        for (int i = 0; i < 4; ++i)
+            d.ship[std::size_t(i)] = ship[i]->text();
+    }
+    d.lines = m_lines;
+    d.deleted = m_deleted;
+    return d;
+}
+
+// ---- header commands ------------------------------------------------------------------------------------------
+
+void TEditInvoice::BitBtn3Click()
+{
+    if (!CustListForm)
+        return;
+    CustPicked = false;
+    CustPickMode = true;
+    if (!ICustNo->text().isEmpty())
+        CustGotoNo = ICustNo->text();
+    qvn::ui::ShowModal(CustListForm);
+    if (!CustPicked) {
+        CustPickMode = false;
+        return;
+    }
+    EBSName->setText(CustPick.CShortName);
+    ICustNo->setText(CustPick.CustNo);
+    CustGotoNo = CustPick.CustNo;
+    ICustName->setText(CustPick.CustName);
+    ICredLimit->setText(CustPick.CCreditL);
+    ITerms->setText(CustPick.CPayTerms);
+    ShipBtn->setEnabled(true);
+    ShipToAddress1->setEnabled(true);
+    Taxable = CustPick.Taxable;
+    applyTaxSwitch(QStringLiteral("(Tax Exempt)"));
+    ComputeInvoiceTotals();
+    if (CustPick.CreditHold == QLatin1String("Y"))
+        qvn::ui::MessageDlg(QStringLiteral("PLEASE NOTE: This customer is currently placed on credit hold/inactive "
+                                           "status in their customer setup."),
+                            QStringLiteral("Credit Hold/Inactive Status"), MsgType::Warning);
+}
+
+void TEditInvoice::ShipBtnClick()
+{
+    if (!ShipWin || !ShipBtn->isEnabled())
+        return;
+    ShipWin->move(ShipBtn->mapToGlobal(QPoint(0, 0)).x(), y());
+    qvn::ui::ShowModal(ShipWin);
+}
+
+void TEditInvoice::calbuttonClick()
+{
+    if (!CalForm)
+        return;
+    CalForm->SetCalendarDate(IDate->text());
+    CalTop = y();
+    CalLeft = x();
+    if (qvn::ui::ShowModal(CalForm) == qvn::ui::mrOk) {
+        IDate->setText(CalForm->NDate->text());
+        INVNOTES->setFocus();
+    } else {
+        IDate->setFocus();
+    }
+}
+
+void TEditInvoice::TermsBtnClick()
+{
+    if (!SelTerms)
+        return;
+    SelTerms->placeLeftEdge(ITerms->mapToGlobal(QPoint(0, 0)).x() + 7);
+    if (qvn::ui::ShowModal(SelTerms) == qvn::ui::mrOk && !SelTerms->selectedTerm().isEmpty())
+        ITerms->setText(SelTerms->selectedTerm());
+}
+
+void TEditInvoice::SpeedButton8Click()
+{
+    if (!RunCalculator())
+        qvn::ui::ShowMessage(QStringLiteral("Windows Calculator not found."));
+}
+
+void TEditInvoice::TimerBtnClick()
+{
+    if (TimerForm)
+        qvn::ui::Show(TimerForm);
+}
+
+// ---- products -------------------------------------------------------------------------------------------------
+
+LineValues TEditInvoice::lookUpValues(const QString &code, const LineValues &keep)
+{
+    LineValues v;
+    v.origCode = keep.origCode;
+    v.origQty = keep.origQty;
+    v.onHand = QStringLiteral("0");
+    if (code.trimmed().isEmpty())
+        return v;
+    v.stockFlag = QStringLiteral("T");
+    qvn::db::Table *products = DataModule1 ? DataModule1->ProdTbl : nullptr;
+    if (!products)
+        return v;
+    const bool opened = !products->isOpen();
+    if (opened)
+        products->open();
+    products->setIndexName(QStringLiteral("PCode"));
+    products->setKey();
+    products->fieldByName(QStringLiteral("ProdCode")).setAsString(code.trimmed());
+    if (products->gotoKey()) {
+        v.cost = products->fieldByName(QStringLiteral("PCost")).asString();
+        v.onHand = products->fieldByName(QStringLiteral("ProdOnHand")).asString();
+        v.stockFlag = StockFlagFrom(products->fieldByName(QStringLiteral("PNoStock")).asString(),
+                                    products->fieldByName(QStringLiteral("PNoDeplet")).asString());
+    }
+    if (opened)
+        products->close();
+    return v;
+}
+
+bool TEditInvoice::takeProduct(int line, const QString &code, const QString &description, const QString &price,
+                               const QString &taxed, const LineValues &values)
+{
+    if (const int other = LineWithCode(m_lines, line, code)) {
+        InvGrid->setFocus();
+        m_lines[std::size_t(line)].cell(kColCode).clear();
+        showLine(line);
+        InvGrid->scrollToItem(InvGrid->item(rowOf(other), kColQuantity), QAbstractItemView::PositionAtTop);
+        setCurrentLine(other, kColQuantity);
+        qvn::ui::MessageDlg(QString::fromLatin1(kCodeInUseText),
+                            CodeInUseCaption(m_lines[std::size_t(other)].cell(kColCode), other), MsgType::Information);
+        return false;
+    }
+    InvoiceLine &l = m_lines[std::size_t(line)];
+    l.cell(kColCode) = code.trimmed();
+    l.cell(kColDescription) = description.trimmed();
+    l.cell(kColPrice) = price.trimmed();
+    l.cell(kColTaxed) = taxed.trimmed();
+    const LineValues stored = l.values;
+    l.values = values;
+    l.values.origCode = stored.origCode;
+    l.values.origQty = stored.origQty;
+    m_hint = false;
+    ProdGotoCode = code.trimmed();
+    showStock(RefreshLine(l, line, InvEditMode == 1));
+    showLine(line);
+    ComputeInvoiceTotals();
+    return true;
+}
+
+void TEditInvoice::runProductPick(int line)
+{
+    if (!ProdList || line < 1)
+        return;
+    ProdPickMode = true;
+    ProdPicked = false;
+    const QString code = m_lines[std::size_t(line)].code();
+    if (!code.isEmpty())
+        ProdGotoCode = code;
+    ProdList->setStatusPanelText(1, QString::fromLatin1(kProductPickHint));
+    qvn::ui::ShowModal(ProdList);
+    ProdList->setStatusPanelText(1, QString());
+    if (!ProdPicked) {
+        ProdPickMode = false;
+        return;
+    }
+    LineValues values;
+    values.cost = ProdPick.PCost;
+    values.onHand = ProdPick.ProdOnHand;
+    values.stockFlag = StockFlag;
+    takeProduct(line, ProdPick.ProdCode, ProdPick.ProdDesc, ProdPick.ProdSell, ProdPick.ProdTaxed, values);
+}
+
+void TEditInvoice::GetProdSBClick()
+{
+    const int line = std::max(1, currentLine());
+    setCurrentLine(line, kColCode);
+    runProductPick(line);
+}
+
+void TEditInvoice::CodeEntered(int line)
+{
+    if (line < 1 || line > kInvoiceLines)
+        return;
+    takeCellsFromGrid(line);
+    const QString typed = m_lines[std::size_t(line)].code().left(kCodeWidth);
+    if (typed.isEmpty()) {
+        runProductPick(line);
+        return;
+    }
+    qvn::db::Table *products = DataModule1 ? DataModule1->ProdTbl : nullptr;
+    if (!products)
+        return;
+    const bool opened = !products->isOpen();
+    if (opened)
+        products->open();
+    products->setIndexName(QStringLiteral("PCode"));
+    products->setKey();
+    products->fieldByName(QStringLiteral("ProdCode")).setAsString(typed);
+    products->gotoNearest();
+    auto field = [products](const char *name) { return products->fieldByName(QString::fromLatin1(name)).asString(); };
+    const bool found = !products->isEmpty() && field("ProdCode").trimmed().toUpper() == typed.toUpper();
+    if (!found) {
+        if (opened)
+            products->close();
+        if (qvn::ui::MessageDlg(QStringLiteral("That product code was not found. Would you like to add it now?"),
+                                QStringLiteral("Product Code"), MsgType::Confirmation,
+                                qvn::ui::MsgButtons::OkCancel) == qvn::ui::mrOk) {
+            runProductPick(line);
+            return;
+        }
+        // The code stays as typed; nothing of the line's earlier product stays with it.
+        InvoiceLine &l = m_lines[std::size_t(line)];
+        l.values = lookUpValues(QString(), l.values);
+        l.values.stockFlag = QStringLiteral("T");
+        InvGridSetEditText(line);
+        return;
+    }
+    LineValues values;
+    values.cost = field("PCost");
+    values.onHand = field("ProdOnHand");
+    values.stockFlag = StockFlagFrom(field("PNoStock"), field("PNoDeplet"));
+    const QString code = field("ProdCode"), description = field("ProdDesc"), price = field("ProdSell"),
+                  taxed = field("ProdTaxed");
+    const bool holdSale = field("PHoldSale") == QLatin1String("Y");
+    if (opened)
+        products->close();
+    if (!takeProduct(line, code, description, price, taxed, values))
+        return;
+    if (holdSale)
+        qvn::ui::ShowMessage(QString::fromLatin1(kHoldSaleNotice));
+    setCurrentLine(std::min(line + 1, kInvoiceLines), kColCode);
+}
+
+void TEditInvoice::InvGridDblClick(int line, int column)
+{
+    if (line < 1)
+        return;
+    // The last visible line scrolls up one, so that the next one shows.
+    const int bottom = InvGrid->rowAt(InvGrid->viewport()->height() - 1);
+    if (bottom >= 0 && rowOf(line) >= bottom && line < kInvoiceLines)
+        InvGrid->verticalScrollBar()->setValue(InvGrid->verticalScrollBar()->value() + 1);
+    if (column <= kColCode)
+        runProductPick(line);
+    else
+        runLineEditor(line);
+}
+
+void TEditInvoice::runLineEditor(int line)
+{
+    if (!EditLine || line < 1)
+        return;
+    setCurrentLine(line, kColQuantity);
+    LineEditMode = QStringLiteral("I");
+    EditLine->setWindowTitle(QStringLiteral("Editing Invoice Line Item # %1").arg(line));
+    if (qvn::ui::ShowModal(EditLine) != qvn::ui::mrOk)
+        return;
+    InvoiceLine &l = m_lines[std::size_t(line)];
+    const QString before = l.code().toUpper();
+    l.cell(kColCode) = EditLine->LinePCode->text().trimmed();
+    l.cell(kColQuantity) = EditLine->LineQuan->text().trimmed();
+    l.cell(kColDescription) = EditLine->LineMemo->toPlainText();
+    l.cell(kColPrice) = EditLine->LineUnit->text().trimmed();
+    l.cell(kColTaxed) = EditLine->LineTax->text().toUpper().trimmed();
+    m_hint = false;
+    // A changed code is a changed product: its stock and cost are those of the new code.
+    if (l.code().toUpper() != before)
+        l.values = lookUpValues(l.code(), l.values);
+    showStock(RefreshLine(l, line, InvEditMode == 1));
+    showLine(line);
+    ComputeInvoiceTotals();
+}
+
+void TEditInvoice::EditLineSBClick()
+{
+    runLineEditor(std::max(1, currentLine()));
+}
+
+// ---- line commands --------------------------------------------------------------------------------------------
+
+void TEditInvoice::goToLine(int line)
+{
+    InvGrid->setFocus();
+    setCurrentLine(line, kColCode);
+    InvGrid->scrollToItem(InvGrid->item(rowOf(line), kColCode), line == kInvoiceLines
+                                                                    ? QAbstractItemView::PositionAtBottom
+                                                                    : QAbstractItemView::PositionAtTop);
+}
+
+void TEditInvoice::InsertSBClick()
+{
+    InvGrid->setFocus();
+    const int line = std::max(1, currentLine());
+    if (const std::optional<QString> refusal = InsertLine(m_lines, line, defaultQuantity())) {
+        qvn::ui::ShowMessage(*refusal);
+        return;
+    }
+    showLines();
+    ComputeInvoiceTotals();
+    clearStockLabels();
+}
+
+void TEditInvoice::DeleteSBClick()
+{
+    InvGrid->setFocus();
+    const int line = std::max(1, currentLine());
+    DeleteLine(m_lines, line, m_deleted, defaultQuantity());
+    showStock(RefreshLine(m_lines[std::size_t(line)], line, InvEditMode == 1));
+    showLines();
+    ComputeInvoiceTotals();
+}
+
+void TEditInvoice::UndoAllClick()
+{
+    if (qvn::ui::MessageDlg(QStringLiteral("Are you sure you want to delete all the line items on this invoice?"),
+                            QStringLiteral("Delete Line Items"), MsgType::Confirmation,
+                            qvn::ui::MsgButtons::OkCancel) != qvn::ui::mrOk)
+        return;
+    EraseAllLines(m_lines, m_deleted, defaultQuantity());
+    showLines();
+    ComputeInvoiceTotals();
+    InvGrid->setFocus();
+    setCurrentLine(1, kColCode);
+}
+
+void TEditInvoice::SBSortLinesClick()
+{
+    if (const std::optional<QString> refusal = SortLines(m_lines)) {
+        qvn::ui::ShowMessage(*refusal);
+        return;
+    }
+    const int line = std::max(1, currentLine());
+    showStock(RefreshLine(m_lines[std::size_t(line)], line, InvEditMode == 1));
+    showLines();
+}
+
+void TEditInvoice::LinesSaveClick()
+{
+    SaveDialog1->setDirectory(QDir::currentPath());
+    if (qvn::ui::ShowModal(SaveDialog1) != qvn::ui::mrOk)
+        return;
+    const QString path = WithDefaultExtension(SaveDialog1->selectedFiles().value(0).trimmed(),
+                                              QString::fromLatin1(kSavedLinesExtension));
+    if (path.isEmpty())
+        return;
+    SavedLines saved;
+    for (int k = 1; k <= kInvoiceLines; ++k)
+        saved.lines[std::size_t(k - 1)].cells = m_lines[std::size_t(k)].cells;
+    saved.notes = INVNOTES->text();
+    saved.statementNote = IStmntNote->text();
+    saved.keyCode = KeyCode->text();
+    try {
+        WriteSavedLinesFile(path, saved);
+    } catch (const SavedLinesError &e) {
+        qvn::ui::MessageDlg(QString::fromStdString(e.what()), qvn::ui::applicationTitle(), MsgType::Error);
+    }
+}
+
+void TEditInvoice::LinesImportClick()
+{
+    OpenDialog1->setDirectory(QDir::currentPath());
+    if (qvn::ui::ShowModal(OpenDialog1) != qvn::ui::mrOk)
+        return;
+    const QString path = OpenDialog1->selectedFiles().value(0);
+    if (path.isEmpty())
+        return;
+    SavedLines saved;
+    try {
+        saved = ReadSavedLinesFile(path);
+    } catch (const SavedLinesError &e) {
+        qvn::ui::MessageDlg(QString::fromStdString(e.what()), qvn::ui::applicationTitle(), MsgType::Error);
+        return;
+    }
+    InvGrid->setFocus();
+    m_hint = false;
+    for (int k = 1; k <= kInvoiceLines; ++k) {
+        InvoiceLine &l = m_lines[std::size_t(k)];
+        l.cells = saved.lines[std::size_t(k - 1)].cells;
+        l.values = lookUpValues(l.code(), l.values);
+        // The extension is worked out again from the quantity and price read, whatever the file said.
+        RefreshLine(l, k, InvEditMode == 1);
+    }
+    INVNOTES->setText(saved.notes);
+    IStmntNote->setText(saved.statementNote);
+    KeyCode->setText(saved.keyCode);
+    ComputeInvoiceTotals();
+    setCurrentLine(1, kColCode);
+}
+
+// ---- boxes ----------------------------------------------------------------------------------------------------
+
+void TEditInvoice::IPaidChange()
+{
+    if (!IPaid->text().isEmpty())
+        ComputeInvoiceTotals();
+}
+
+void TEditInvoice::CTaxRateChange()
+{
+    if (qvn::Decimal::parse(CTaxRate->text().trimmed()))
+        ComputeInvoiceTotals();
+}
+
+void TEditInvoice::CheckBox2Click()
+{
+    ComputeInvoiceTotals();
+}
+
+void TEditInvoice::CurCostChange()
+{
+    if (const int line = currentLine())
+        m_lines[std::size_t(line)].values.cost = CurCost->text().trimmed();
+}
+
+void TEditInvoice::AquoteClick()
+{
+    if (IPaid->text().isEmpty())
+        IPaid->setText(QStringLiteral("0.00"));
+    if (Aquote->isChecked() && !AmountOf(IPaid->text()).value_or(qvn::Decimal()).isZero()) {
+        qvn::ui::MessageDlg(QStringLiteral("The paid amount must be zero to make it a Quote. Only invoices can have "
+                                           "payments."),
+                            QStringLiteral("QUOTE"), MsgType::Information);
+        Aquote->setChecked(false);
+    }
+    applyQuoteSwitch(Aquote->isChecked());
+}
+
+// ---- OK -------------------------------------------------------------------------------------------------------
+
+void TEditInvoice::focusRefusal(const OkRefusal &r)
+{
+    switch (r.focus) {
+    case OkFocus::Customer: BitBtn3->setFocus(); break;
+    case OkFocus::Number: INum->setFocus(); break;
+    case OkFocus::Date: IDate->setFocus(); break;
+    case OkFocus::Cell:
+        InvGrid->setFocus();
+        setCurrentLine(r.line, r.column);
+        break;
+    case OkFocus::Paid: IPaid->setFocus(); break;
+    case OkFocus::None: break;
+    }
+}
+
+void TEditInvoice::OKButtonClick()
+{
+    auto refuse = [this](const OkRefusal &r) {
+        focusRefusal(r);
+        if (r.caption.isEmpty())
+            qvn::ui::ShowMessage(r.text);
+        else
+            qvn::ui::MessageDlg(r.text, r.caption, r.type);
+    };
+    OkInput in;
+    in.custNo = ICustNo->text();
+    in.number = INum->text();
+    in.numberEnabled = INum->isEnabled();
+    in.origNumber = InvOrigNumber;
+    in.date = IDate->text();
+    in.dateOrder = DateOrder;
+    in.lines = &m_lines;
+    in.paid = IPaid->text();
+    OkMends mends;
+    const std::optional<OkRefusal> refusal = CheckInvoiceBoxes(
+        in, KeyCode->text(), qvn::formatShortDate(QDate::currentDate(), CompanyDatePattern()), mends);
+    if (mends.keyCode)
+        KeyCode->setText(*mends.keyCode);
+    if (mends.date)
+        IDate->setText(*mends.date);
+    if (refusal) {
+        refuse(*refusal);
+        return;
+    }
+    if (mends.paid)
+        IPaid->setText(*mends.paid);
+    if (AmountOf(ITotal->text()).value_or(qvn::Decimal()).isZero() &&
+        qvn::ui::MessageDlg(QString::fromLatin1(kNoChargeQuestion), QString::fromLatin1(kNoChargeCaption),
+                            MsgType::Confirmation, qvn::ui::MsgButtons::YesNo) != qvn::ui::mrYes)
+        return;
+    ComputeInvoiceTotals();
+    if (const std::optional<OkRefusal> paid = CheckPaidAgainstTotal(IPaid->text(), ITotal->text())) {
+        refuse(*paid);
+        return;
+    }
+    const QString typed = INum->text().trimmed();
+    if (InvEditMode == 0 && !typed.isEmpty() && !typed.contains(QLatin1String("UTO")) && DataModule1 &&
+        DocumentNumberInUse(*DataModule1->ThisDB, (UserID + typed).left(10).toUpper())) {
+        INum->setFocus();
+        qvn::ui::MessageDlg(QString::fromLatin1(kDuplicateInvoiceNumberText),
+                            QString::fromLatin1(kDuplicateInvoiceNumberCaption), MsgType::Warning);
+        return;
+    }
+    setModalResult(qvn::ui::mrOk);
+}
+
+// ---- keys -----------------------------------------------------------------------------------------------------
+
+bool TEditInvoice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Label12 && event->type() == QEvent::MouseButtonRelease && BitBtn3->isVisible()) {
+        try {
+            BitBtn3Click();
+        } catch (const std::exception &e) {
+            ShowStandardError(e);
+        }
+        return true;
+    }
+    if (watched == InvGrid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int line = currentLine();
+        const int column = InvGrid->currentColumn();
+        if (line > 0 && column == kColCode && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            try {
+                CodeEntered(line);
+            } catch (const std::exception &e) {
+                ShowStandardError(e);
+            }
+            return true;
+        }
+        if (line > 0 && column == kColTaxed) {
+            const QString letter = key->text().toUpper();
+            if (letter == QLatin1String("Y") || letter == QLatin1String("N")) {
+                InvGrid->item(rowOf(line), kColTaxed)->setText(letter);
+                return true;
+            }
+            if (!key->text().isEmpty() && key->text().at(0).isPrint())
+                return true;
+        }
+    }
+    return qvn::ui::Form::eventFilter(watched, event);
+}
