@@ -237,7 +237,7 @@ bool TManagerForm::eventFilter(QObject *watched, QEvent *event)
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (watched == Grid) {
         if (enter) {
-            guarded([this] { gridDoubleClicked(); });
+            guarded([this] { gridEnterPressed(); });
             return true;
         }
         const QString text = key->text();

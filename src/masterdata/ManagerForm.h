@@ -5,8 +5,9 @@
 // reports shown in the text viewer.
 //
 // Keys: Delete anywhere in the window runs the manager's Delete command (also while the search box has the
-// focus); Enter in the grid acts as a double click on the current row; any other character typed in the grid
-// moves the focus to the search box, replaces its text with that character and puts the caret after it.
+// focus); Enter in the grid acts as a double click on the current row (unless the manager gives it a command of its
+// own); any other character typed in the grid moves the focus to the search box, replaces its text with that character
+// and puts the caret after it.
 
 #include "platform/ui/Form.h"
 #include "platform/ui/TableModel.h"
@@ -89,8 +90,9 @@ public:
     QPlainTextEdit *Memo1 = nullptr; // hidden, word wrap on: lays out the long texts of the printouts
 
 protected:
-    // A double click on a row, and Enter in the grid.
+    // A double click on a row, and Enter in the grid unless gridEnterPressed says otherwise.
     virtual void gridDoubleClicked() = 0;
+    virtual void gridEnterPressed() { gridDoubleClicked(); }
     // The Delete command (the Delete key anywhere in the window).
     virtual void deleteCommand() = 0;
     // A change of the search box's text.

@@ -1,6 +1,8 @@
 #include "shell/common/SharedPrinter.h"
 
 #include "platform/print/PainterCanvas.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/settings/FormsOptions.h"
 
 #include <QPointer>
 #include <QPrintDialog>
@@ -70,4 +72,15 @@ void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::C
     }
     if (landscape)
         p->setPageOrientation(QPageLayout::Portrait);
+}
+
+void ShowPrinterSetup()
+{
+    if (FormSettings.receiptPrinterMode == QLatin1String("Y"))
+        qvn::ui::ShowMessage(QStringLiteral("WARNING: You are in receipt printer mode (forms settings). Changing your "
+                                            "printer now to a receipt printer will not work and the output will not "
+                                            "be correct. To use a receipt printer, it MUST be the default printer "
+                                            "defined in Windows Control Panel."));
+    if (dialog())
+        qvn::ui::ShowModal(dialog());
 }

@@ -22,6 +22,10 @@ void DestroySharedPrinter();
 QPrinter *SharedPrinter();
 QPrintDialog *PrinterSetupDialog();
 
+// The Printer Setup command of the main window and the invoice manager: in receipt printer mode (forms settings) a
+// warning first, then the set-up dialog.
+void ShowPrinterSetup();
+
 // Draws one print job on the shared printer through a canvas in printer pixels (draw begins and ends the
 // document). With landscape the printer is turned for this job only and back to portrait afterwards, also when
 // drawing fails; a failed job is dropped and the error passed on. Without a printer it fails with CanvasError.

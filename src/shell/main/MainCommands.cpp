@@ -41,7 +41,7 @@ const QList<MainCommand> &MainCommands()
     static const QList<MainCommand> table = {
         command("Customers1Click", {"Customers1", "SpeedButton1"}, "Customers", &M::Customers1Click),
         command("Products1Click", {"Products1", "SpeedButton2"}, "Products", &M::Products1Click),
-        command("Invoice1Click", {"Invoice1", "InvButn"}, "Invoices"),
+        command("Invoice1Click", {"Invoice1", "InvButn"}, "Invoices", &M::Invoice1Click),
         withRight(command("PmtBytnClick", {"Payments1", "PmtBytn"}, "Payment Wizard", &M::PmtBytnClick), '6',
                   QStringLiteral("You are not authorized to access the Payment Wizard.")),
         withRight(command("ReportBTNClick", {"Reports1", "ReportBTN"}, "Report Wizard", &M::ReportBTNClick), '5',

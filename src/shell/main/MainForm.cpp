@@ -9,6 +9,7 @@
 #include "platform/ui/FormFont.h"
 #include "shell/common/Application.h"
 #include "shell/common/FrameShape.h"
+#include "shell/common/Postings.h"
 #include "shell/common/Session.h"
 #include "shell/common/SharedPrinter.h"
 #include "shell/common/StartFolder.h"
@@ -171,6 +172,12 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 
     connectCommands();
     MainForm = this;
+    HideAgingChart = [this] {
+        if (Panel3->isVisible()) {
+            Panel3->hide();
+            setStatusPanelText(1, QString());
+        }
+    };
     FormCreate();
 }
 
@@ -179,6 +186,7 @@ TMainForm::~TMainForm()
     // The dialog refers to the printer, which goes before the window's children do.
     DestroySharedPrinter();
     PrinSet1 = nullptr;
+    HideAgingChart = nullptr;
     if (MainForm == this)
         MainForm = nullptr;
 }

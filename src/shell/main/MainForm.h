@@ -52,6 +52,7 @@ public:
     // The commands that do their work here (MainCommands.h lists them all).
     void Customers1Click();
     void Products1Click();
+    void Invoice1Click();
     void Button2Click(); // Vendors
     void PmtBytnClick();
     void ReportBTNClick();

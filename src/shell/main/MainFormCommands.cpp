@@ -2,6 +2,7 @@
 
 #include "shell/main/MainForm.h"
 
+#include "invoicing/windows/InvManager.h"
 #include "masterdata/CustListForm.h"
 #include "masterdata/ProdList.h"
 #include "masterdata/VenListForm.h"
@@ -14,7 +15,9 @@
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
+#include "shell/common/Postings.h"
 #include "shell/common/Session.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/common/StartFolder.h"
 #include "shell/common/WebPage.h"
 #include "shell/dialogs/AboutBox.h"
@@ -38,6 +41,7 @@
 #include "shell/start/RunProgram.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QDate>
@@ -86,6 +90,12 @@ void TMainForm::Customers1Click()
         qvn::ui::ShowModal(CustListForm);
 }
 
+void TMainForm::Invoice1Click()
+{
+    if (InvManager)
+        qvn::ui::ShowModal(InvManager);
+}
+
 void TMainForm::Products1Click()
 {
     if (ProdList)
@@ -100,6 +110,10 @@ void TMainForm::Button2Click()
 
 void TMainForm::PmtBytnClick()
 {
+    if (PostingIsOpen()) {
+        QApplication::beep();
+        return;
+    }
     setStatusPanelText(1, QStringLiteral("Ready."));
     ProcessMessages();
     if (Panel3->isVisible()) {
@@ -137,13 +151,7 @@ void TMainForm::FontsColors1Click()
 
 void TMainForm::PrinterSetup1Click()
 {
-    if (FormSettings.receiptPrinterMode == QLatin1String("Y"))
-        qvn::ui::ShowMessage(QStringLiteral("WARNING: You are in receipt printer mode (forms settings). Changing your "
-                                            "printer now to a receipt printer will not work and the output will not "
-                                            "be correct. To use a receipt printer, it MUST be the default printer "
-                                            "defined in Windows Control Panel."));
-    if (PrinSet1)
-        qvn::ui::ShowModal(PrinSet1);
+    ShowPrinterSetup();
 }
 
 void TMainForm::EmailSetupLocal1Click()

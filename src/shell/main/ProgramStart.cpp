@@ -1,5 +1,9 @@
 #include "shell/main/ProgramStart.h"
 
+#include "invoicing/windows/EditInvoice.h"
+#include "invoicing/windows/EditLine.h"
+#include "invoicing/windows/InvManager.h"
+#include "invoicing/windows/QView.h"
 #include "masterdata/CustListForm.h"
 #include "masterdata/EditDlg.h"
 #include "masterdata/LabelQueue.h"
@@ -83,6 +87,10 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     VenEditDlg = new TVenEditDlg(MainForm);
     ProdList = new TProdList(MainForm);
     UpdProd = new TUpdProd(MainForm);
+    EditLine = new TEditLine(MainForm);
+    EditInvoice = new TEditInvoice(MainForm);
+    QView = new TQView(MainForm);
+    InvManager = new TInvManager(MainForm);
 }
 
 void DestroyForms()
@@ -115,6 +123,10 @@ void DestroyForms()
     VenEditDlg = nullptr;
     ProdList = nullptr;
     UpdProd = nullptr;
+    EditLine = nullptr;
+    EditInvoice = nullptr;
+    QView = nullptr;
+    InvManager = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;

@@ -9,6 +9,7 @@
 #include "support/TestFiles.h"
 #include "support/WindowChecks.h"
 
+#include "invoicing/windows/InvManager.h"
 #include "masterdata/CustListForm.h"
 #include "masterdata/ProdList.h"
 #include "masterdata/VenListForm.h"
@@ -146,7 +147,7 @@ void TestMainCommands::gate_data()
     const QString tools = QStringLiteral("You are not authorized to access the system tools.");
     QTest::newRow("Customers") << "SpeedButton1" << "" << "" << "" << "";
     QTest::newRow("Products") << "Products1" << "" << "" << "" << "";
-    QTest::newRow("Invoices") << "InvButn" << "" << "" << "" << "Invoices";
+    QTest::newRow("Invoices") << "InvButn" << "" << "" << "" << "";
     QTest::newRow("Payments") << "PmtBytn" << "6" << "You are not authorized to access the Payment Wizard." << "" << "Payment Wizard";
     QTest::newRow("Reports") << "ReportBTN" << "5" << "You are not authorized to access the Report Wizard." << "" << "Report Wizard";
     QTest::newRow("Vendors") << "button2" << "" << "" << "" << "";
@@ -383,6 +384,8 @@ void TestMainCommands::managersShowModally_data()
     QTest::newRow("products button") << "SpeedButton2" << "Product Manager";
     QTest::newRow("vendors menu") << "Vendors1" << "Vendor Manager";
     QTest::newRow("vendors button") << "button2" << "Vendor Manager";
+    QTest::newRow("invoices menu") << "Invoice1" << "Invoice Manager";
+    QTest::newRow("invoices button") << "InvButn" << "Invoice Manager";
 }
 
 void TestMainCommands::managersShowModally()
@@ -392,6 +395,7 @@ void TestMainCommands::managersShowModally()
     CustListForm = new TCustListForm(m_form);
     VenListForm = new TVenListForm(m_form);
     ProdList = new TProdList(m_form);
+    InvManager = new TInvManager(m_form);
     DialogScript script;
     QString shown;
     script.onModal([&](QWidget *form) {
