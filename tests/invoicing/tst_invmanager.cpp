@@ -1,0 +1,427 @@
+// The Invoice Manager and its editor driven as a user does: a new invoice with a picked customer and a typed
+// product, posted with its stock and the label queue; the editor refusing a bad paid amount; views and search;
+// the customer filter; rights and the audit trail; delete with the stock question; the commands whose windows
+// come later; and a second workstation's edit refused while the first edits, on a real qvnserver.
+
+#include "masterdata/CustomerRows.h"
+#include "masterdata/ManagerTest.h"
+#include "support/CompanyFolder.h"
+#include "support/DataFolder.h"
+#include "support/ScriptedLogin.h"
+#include "support/ServerProcess.h"
+#include "support/WindowChecks.h"
+
+#include "invoicing/windows/EditInvoice.h"
+#include "invoicing/windows/EditLine.h"
+#include "invoicing/windows/InvManager.h"
+#include "invoicing/windows/QView.h"
+#include "masterdata/CustListForm.h"
+#include "masterdata/EditDlg.h"
+#include "masterdata/LabelQueue.h"
+#include "masterdata/ProdList.h"
+#include "masterdata/UpdProd.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "shell/common/Application.h"
+#include "shell/common/CompanyGlobals.h"
+#include "shell/common/Postings.h"
+#include "shell/common/Session.h"
+#include "shell/dialogs/CalForm.h"
+#include "shell/dialogs/FindBox.h"
+#include "shell/dialogs/ListWindow.h"
+#include "shell/dialogs/MyMsgBx.h"
+#include "shell/dialogs/SelTerms.h"
+#include "shell/dialogs/ShipWin.h"
+#include "shell/settings/FormsOptions.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace qvn::test;
+using qvn::ui::DialogScript;
+
+class TestInvManager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newInvoiceThroughTheEditor();
+    void editorRefusesAndStaysOpen();
+    void viewsAndSearch();
+    void customerFilter();
+    void refusals_data();
+    void refusals();
+    void deleteAsksAboutStock_data();
+    void deleteAsksAboutStock();
+    void laterCommandsSayNotAvailable_data();
+    void laterCommandsSayNotAvailable();
+    void secondWorkstationsEditIsRefused();
+
+private:
+    void inManager(DialogScript &script, const std::function<void(TInvManager *)> &work)
+    {
+        InManager<TInvManager>(script, InvManager, work);
+    }
+    qvn::db::Database &db() { return m_company->db(); }
+    void makeForms();
+    void deleteForms();
+
+    std::unique_ptr<ManagerTestCompany> m_company;
+};
+
+void TestInvManager::makeForms()
+{
+    CustListForm = new TCustListForm;
+    EditDlg = new TEditDlg;
+    ProdList = new TProdList;
+    UpdProd = new TUpdProd;
+    ShipWin = new TShipWin;
+    FindBox = new TFindBox;
+    ListWindow = new TListWindow;
+    MyMsgBx = new TMyMsgBx;
+    SelTerms = new TSelTerms;
+    CalForm = new TCalForm;
+    LabelList = new TLabelQueue;
+    EditLine = new TEditLine;
+    EditInvoice = new TEditInvoice;
+    QView = new TQView;
+    InvManager = new TInvManager;
+}
+
+void TestInvManager::deleteForms()
+{
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{InvManager, QView, EditInvoice, EditLine, CalForm, SelTerms, MyMsgBx,
+                                          ListWindow, FindBox, ShipWin, UpdProd, ProdList, EditDlg, CustListForm})
+        delete w;
+    delete LabelList;
+    InvManager = nullptr;
+    QView = nullptr;
+    EditInvoice = nullptr;
+    EditLine = nullptr;
+    CalForm = nullptr;
+    SelTerms = nullptr;
+    MyMsgBx = nullptr;
+    ListWindow = nullptr;
+    FindBox = nullptr;
+    ShipWin = nullptr;
+    UpdProd = nullptr;
+    ProdList = nullptr;
+    EditDlg = nullptr;
+    CustListForm = nullptr;
+    LabelList = nullptr;
+}
+
+void TestInvManager::init()
+{
+    m_company = std::make_unique<ManagerTestCompany>();
+    LoginID = QStringLiteral("ADMIN");
+    AuditTrail = QStringLiteral("N");
+    TaxRate = QStringLiteral("10");
+    DefaultTerms = QStringLiteral("Net 30");
+    CurrencySymbol = QStringLiteral("$");
+    AgingDays1 = QStringLiteral("30");
+    AgingDays2 = QStringLiteral("60");
+    AgingDays3 = QStringLiteral("90");
+    InvTodayDate = QStringLiteral("03/15/2024");
+    InvIndexName = QStringLiteral("idate");
+    FormSettings.defaultQuantity = QStringLiteral("1.00");
+    FormSettings.newInvoiceToLabelQueue = QStringLiteral("Y");
+    CustPickMode = ProdPickMode = false;
+    CustViewIndex = QStringLiteral("cname");
+    CustGotoNo.clear();
+    ProdGotoCode.clear();
+    makeForms();
+    addCustomer(db(), "C100A", "Acme Ltd",
+                {{"CShortName", "ACME"}, {"CCreditL", "20.00"}, {"CTaxed", "N"}, {"CPayTerms", "Net 10"}});
+    addProduct(db(), "A", "Apple",
+               {{"ProdOnHand", "10"}, {"ProdSell", "12.00"}, {"PCost", "4.00"}, {"ProdTaxed", "Y"}});
+}
+
+void TestInvManager::cleanup()
+{
+    deleteForms();
+    m_company.reset();
+    FormSettings = {};
+    verifyNoTopLevelWindowsLeft();
+}
+
+void TestInvManager::newInvoiceThroughTheEditor()
+{
+    DialogScript script;
+    script.autoOk();
+    QStringList shown;
+    inManager(script, [&](TInvManager *form) {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Invoice Manager"));
+        QCOMPARE(form->statusPanelText(0), QStringLiteral("Records: 0"));
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            shown << e->windowTitle() << e->INum->text() << e->IDate->text() << e->ITerms->text() << e->CTaxRate->text()
+                  << (e->CheckBox2->isChecked() ? "tax on" : "tax off");
+            // The customer from the pick list.
+            script.onModal<TCustListForm>([](TCustListForm *list) {
+                list->GridDblClick();
+                return DialogScript::FormResult;
+            });
+            e->BitBtn3Click();
+            shown << e->ICustNo->text() << e->EBSName->text() << e->ITerms->text() << e->ICredLimit->text();
+            // A typed product code: Enter looks it up.
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(1);
+            // Enter moved on to line 2; the user comes back to the quantity of line 1.
+            e->setCurrentLine(1, kColQuantity);
+            e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
+            shown << e->InvGrid->item(0, kColCode)->text() << e->InvGrid->item(0, kColDescription)->text()
+                  << e->InvGrid->item(0, kColExtension)->text() << e->StkBal->text() << e->Inet->text()
+                  << e->ITax->text() << e->ITotal->text() << e->BalDue->text();
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->Button1Click();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added invoice A1001 containing 1 line item(s)."));
+        QCOMPARE(form->statusPanelText(0), QStringLiteral("Records: 1"));
+    });
+    QCOMPARE(shown, (QStringList{"New Invoice", "*AUTO*", "03/15/2024", "Net 30", "10", "tax off", "C100A", "ACME",
+                                 "Net 10", "20.00", "A", "Apple", "36.00", "7.00", "36.00", "3.60", "39.60", "39.60"}));
+    // Over the credit limit of 20.00.
+    QCOMPARE(script.messageTexts(), QStringList{"Current Balance: 39.60 This customer is over their credit limit "
+                                                "setting as defined in their customer setup."});
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A1001", {"IvTran", "IvTot", "IvTax", "IvSKey", "IvCustNo"}),
+             (QStringList{"I", "39.60", "3.60", "*none*", "C100A"}));
+    QCOMPARE(columnOf(db(), "idetail", "DtlPCost"), QStringList{"4.00"});
+    QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"7"});
+    QCOMPARE(LabelList->count(), 1);
+    QCOMPARE(LabelList->rows().at(0).caption, QStringLiteral("C100A"));
+    QVERIFY(!PostingIsOpen());
+}
+
+void TestInvManager::editorRefusesAndStaysOpen()
+{
+    DialogScript script;
+    script.autoOk();
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            e->OKButtonClick();
+            // No customer: the editor stays open.
+            const bool open = e->modalResult() == qvn::ui::mrNone;
+            e->ICustNo->setText(QStringLiteral("C100A"));
+            e->INum->setText(QStringLiteral("12g"));
+            e->OKButtonClick();
+            return open && e->modalResult() == qvn::ui::mrNone ? int(qvn::ui::mrCancel) : int(qvn::ui::mrOk);
+        });
+        form->Button1Click();
+    });
+    QCOMPARE(script.messages().size(), 2);
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Customer Number"));
+    QCOMPARE(script.messages().at(1).caption, QStringLiteral("Invoice Number"));
+    QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{});
+}
+
+void TestInvManager::viewsAndSearch()
+{
+    addRecord(db(), "Invs", {{"IvNum", "A200"}, {"IvSortDt", "2024/01/02"}, {"IvTran", "I"}});
+    addRecord(db(), "Invs", {{"IvNum", "A100"}, {"IvSortDt", "2024/02/02"}, {"IvTran", "Q"}});
+    DialogScript script;
+    inManager(script, [&](TInvManager *form) {
+        qvn::db::Table *t = m_company->module->InvTbl;
+        // The view opens on its last row.
+        QCOMPARE(t->indexName(), QStringLiteral("idate"));
+        QCOMPARE(t->fieldByName("IvNum").asString(), QStringLiteral("A100"));
+        QVERIFY(form->ViewLBL->text().isEmpty());
+        triggerCommand(form, QStringLiteral("ByTransactionCode1"));
+        QCOMPARE(form->ViewLBL->text(), QStringLiteral("View: By Transaction Code (Use View Menu to Change)"));
+        QCOMPARE(InvIndexName, QStringLiteral("itran"));
+        // Typed a key at a time: the first switches to the number view and stays in the box.
+        form->InvSearchEB->setText(QStringLiteral("a"));
+        form->InvSearchEB->setText(QStringLiteral("a2"));
+        QCOMPARE(t->indexName(), QStringLiteral("ino"));
+        QCOMPARE(form->ViewLBL->text(), QStringLiteral("View: By Invoice Number (Use View Menu to Change)"));
+        QCOMPARE(t->fieldByName("IvNum").asString(), QStringLiteral("A200"));
+        // A view change with two characters in the box clears it.
+        triggerCommand(form, QStringLiteral("ByDate1"));
+        QVERIFY(form->InvSearchEB->text().isEmpty());
+        QVERIFY(form->ViewLBL->text().isEmpty());
+    });
+    // Closed and opened again: the last view stays.
+    inManager(script, [&](TInvManager *) { QCOMPARE(InvIndexName, QStringLiteral("idate")); });
+}
+
+void TestInvManager::customerFilter()
+{
+    addRecord(db(), "Invs", {{"IvNum", "A1"}, {"IvCustNo", "O'NEIL"}, {"IvSortDt", "2024/01/01"}});
+    addRecord(db(), "Invs", {{"IvNum", "A2"}, {"IvCustNo", "C100A"}, {"IvSortDt", "2024/01/02"}});
+    addRecord(db(), "Invs", {{"IvNum", "A3"}, {"IvCustNo", "O'NEIL"}, {"IvSortDt", "2024/01/03"}});
+    DialogScript script;
+    inManager(script, [&](TInvManager *form) {
+        m_company->module->InvTbl->first();
+        form->SBFilterClick();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Filtering Customer Number: O'NEIL"));
+        QCOMPARE(form->statusPanelText(0), QStringLiteral("Records: 2"));
+        QCOMPARE(form->SBFilter->toolTip(), QStringLiteral("Filtering: O'NEIL"));
+        form->SBFilterClick();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Filter OFF"));
+        QCOMPARE(form->statusPanelText(0), QStringLiteral("Records: 3"));
+        form->SBFilterClick();
+    });
+    // Closing drops the filter.
+    QVERIFY(!m_company->module->InvTbl->isFiltered());
+}
+
+void TestInvManager::refusals_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QString>("audit");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("new without right 1") << "New1" << "23456789" << "N" << "You are not authorized to enter data." << "System Security: 1";
+    QTest::newRow("edit without right 3") << "Edit1" << "12456789" << "N" << "You are not authorized to edit data." << "System Security: 3";
+    QTest::newRow("edit of another login") << "Edit1" << "123456789A" << "N" << "You are not authorized to edit data that was not entered by your login ID. See your System Administrator." << "System Security: A";
+    QTest::newRow("edit under the audit trail") << "Edit1" << "123456789" << "Y" << "The Audit Trail feature is turned on. Unable to edit invoices." << "Audit Trail";
+    QTest::newRow("delete without right 4") << "Delete1" << "12356789" << "N" << "You are not authorized to delete data." << "System Security: 4";
+    QTest::newRow("delete under the audit trail") << "Delete1" << "123456789" << "Y" << "The Audit Trail feature is turned on. Unable to delete invoices." << "Audit Trail";
+    QTest::newRow("edit of a partial payment") << "Edit1" << "123456789" << "N" << "This record is part of a partial-payment record and may not be edited." << "Partial Payments";
+}
+
+void TestInvManager::refusals()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, rights);
+    QFETCH(QString, audit);
+    addRecord(db(), "Invs", {{"IvNum", "A7"}, {"IvTran", "X"}, {"iulogin", "BOB"}});
+    SecurityLevel = rights;
+    AuditTrail = audit;
+    DialogScript script;
+    script.autoOk();
+    inManager(script, [&](TInvManager *form) { triggerCommand(form, command); });
+    QVERIFY(script.messages().size() == 1);
+    QTEST(script.messages().at(0).text, "text");
+    QTEST(script.messages().at(0).caption, "caption");
+    QVERIFY(script.forms().size() == 1); // the manager only
+    // Nothing kept the record locked.
+    QCOMPARE(m_company->module->InvTbl->state(), qvn::db::Table::State::Inactive);
+}
+
+void TestInvManager::deleteAsksAboutStock_data()
+{
+    QTest::addColumn<QString>("tran");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::newRow("returned") << "I" << QList<int>{qvn::ui::mrOk, qvn::ui::mrYes} << 2 << "12" << 0;
+    QTest::newRow("kept") << "I" << QList<int>{qvn::ui::mrOk, qvn::ui::mrNo} << 2 << "10" << 0;
+    QTest::newRow("cancelled at the stock question") << "I" << QList<int>{qvn::ui::mrOk, qvn::ui::mrCancel} << 2 << "10" << 1;
+    QTest::newRow("not confirmed") << "I" << QList<int>{qvn::ui::mrCancel} << 1 << "10" << 1;
+    QTest::newRow("quote: no stock question") << "Q" << QList<int>{qvn::ui::mrOk} << 1 << "10" << 0;
+}
+
+void TestInvManager::deleteAsksAboutStock()
+{
+    QFETCH(QString, tran);
+    QFETCH(QList<int>, answers);
+    addRecord(db(), "Invs", {{"IvNum", "A9"}, {"IvTran", tran}});
+    addRecord(db(), "idetail", {{"DtlInvNum", "A9"}, {"Dtllineno", "A901"}, {"DtlPCode", "A"}, {"DtlQuan", "2"}});
+    DialogScript script;
+    for (int a : answers)
+        script.answer(a);
+    inManager(script, [&](TInvManager *form) { form->Button2Click(); });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QTEST(int(script.messages().size()), "questions");
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Confirm - Delete: A9"));
+    QTEST(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}).value(0), "stock");
+    QTEST(int(columnOf(db(), "Invs", "IvNum").size()), "rowsLeft");
+    QCOMPARE(columnOf(db(), "idetail", "DtlInvNum").size(), columnOf(db(), "Invs", "IvNum").size());
+}
+
+void TestInvManager::laterCommandsSayNotAvailable_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("tran");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    const QString later = QString::fromLatin1(kNotAvailableText);
+    QTest::newRow("print") << "Print2" << "I" << later << "Print Invoice";
+    QTest::newRow("PDF") << "SendtoPDF1" << "I" << later << "Send to PDF";
+    QTest::newRow("e-mail") << "EmailInvoice1" << "I" << later << "Email Invoice";
+    QTest::newRow("clipboard") << "CopyToClipboard1" << "I" << later << "Copy to Clipboard";
+    QTest::newRow("packing slip") << "PrintPackingSlip1" << "I" << later << "Print Packing Slip";
+    QTest::newRow("packing slip of a quote") << "PrintPackingSlip1" << "Q" << "This record must be an invoice (Type I) to print a Packing Slip." << "Not an Invoice";
+    QTest::newRow("pick list of a generated invoice") << "PrintPickList1" << "G" << "This record must be an invoice (Type I) to print a Pick List." << "Not an Invoice";
+    QTest::newRow("view") << "QuickView1" << "I" << later << "Quick View Invoice";
+    QTest::newRow("view of a deposit") << "QuickView1" << "D" << "This record is a Deposit on Account. Use the Customer Statement to view deposits." << "";
+    QTest::newRow("repeat billing") << "RepeatBillingSetup1" << "I" << later << "Repeat Billing Setup";
+}
+
+void TestInvManager::laterCommandsSayNotAvailable()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, tran);
+    addRecord(db(), "Invs", {{"IvNum", "A5"}, {"IvTran", tran}});
+    DialogScript script;
+    script.autoOk();
+    inManager(script, [&](TInvManager *form) { triggerCommand(form, command); });
+    QCOMPARE(script.messages().size(), 1);
+    QTEST(script.messages().at(0).text, "text");
+    QFETCH(QString, caption);
+    if (!caption.isEmpty())
+        QCOMPARE(script.messages().at(0).caption, caption);
+}
+
+void TestInvManager::secondWorkstationsEditIsRefused()
+{
+    m_company.reset();
+    DataFolder data;
+    ServerProcess server(data.path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    CompanyFolder start(CompanyFolder::Uls);
+    std::unique_ptr<TDataModule1> first = loginRemoteDataModule(server, start.path());
+    QVERIFY(first);
+    std::unique_ptr<TDataModule1> second = loginRemoteDataModule(server, start.path());
+    QVERIFY(second);
+    SecurityLevel = QStringLiteral("123456789");
+    AuditTrail = QStringLiteral("N");
+    addCustomer(*first->ThisDB, "C100A", "Acme Ltd");
+    addRecord(*first->ThisDB, "Invs", {{"IvNum", "A1"}, {"IvTran", "I"}, {"IvCustNo", "C100A"}});
+
+    // The first workstation edits A1.
+    qvn::db::Table held(first->ThisDB, QStringLiteral("Invs"));
+    held.open();
+    held.edit();
+
+    DataModule1 = second.get();
+    DialogScript script;
+    script.autoOk();
+    inManager(script, [&](TInvManager *form) { form->EdittnClick(); });
+    QCOMPARE(script.messageTexts(), QStringList{"Unable to edit. This record is currently locked by another user."});
+    QCOMPARE(second->InvTbl->state(), qvn::db::Table::State::Inactive);
+
+    // Once the first lets go, the second edits; cancelling the editor lets go again.
+    held.cancel();
+    script.clearRecorded();
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([](TEditInvoice *e) {
+            return e->INum->text() == QLatin1String("A1") ? int(qvn::ui::mrCancel) : int(qvn::ui::mrOk);
+        });
+        form->EdittnClick();
+    });
+    QVERIFY(script.messages().isEmpty());
+    held.edit();
+    held.cancel();
+    DataModule1 = nullptr;
+    // The tables of the remote modules close before their modules go.
+    deleteForms();
+    second.reset();
+    first.reset();
+    makeForms();
+}
+
+QTEST_MAIN(TestInvManager)
+#include "tst_invmanager.moc"
