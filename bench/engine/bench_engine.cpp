@@ -14,6 +14,7 @@
 //   (for profiling).
 
 #include "common/BenchCommon.h"
+#include "common/RawSqlite.h"
 
 #include "platform/db/Collation.h"
 #include "platform/db/LocalEngine.h"
@@ -37,120 +38,6 @@ using namespace qvn::bench;
 using namespace qvn::db;
 
 namespace {
-
-// Values by field name -> values in the table's field order.
-QStringList inOrder(const TableDef &def, const QHash<QString, QString> &byName)
-{
-    QStringList out;
-    for (const FieldDef &f : def.fields)
-        out.append(byName.value(f.name));
-    return out;
-}
-
-// --- raw SQLite ------------------------------------------------------------------------------
-
-[[noreturn]] void die(sqlite3 *db, const char *what)
-{
-    throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
-}
-
-class Raw {
-public:
-    explicit Raw(const QString &mainFile)
-    {
-        if (sqlite3_open_v2(QFile::encodeName(mainFile).constData(), &m_db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-            die(m_db, "open");
-        detail::registerCollation(m_db);
-        exec("PRAGMA synchronous=FULL");
-    }
-    ~Raw()
-    {
-        for (sqlite3_stmt *st : m_statements)
-            sqlite3_finalize(st);
-        sqlite3_close_v2(m_db);
-    }
-    Raw(const Raw &) = delete;
-    Raw &operator=(const Raw &) = delete;
-
-    void exec(const QString &sql)
-    {
-        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            die(m_db, "exec");
-    }
-    void attach(const QString &file, const QString &alias)
-    {
-        sqlite3_stmt *st = prepare(QStringLiteral("ATTACH ?1 AS %1").arg(alias));
-        const QByteArray path = QFile::encodeName(file);
-        sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(st) != SQLITE_DONE)
-            die(m_db, "attach");
-        exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(alias));
-    }
-    sqlite3_stmt *prepare(const QString &sql)
-    {
-        sqlite3_stmt *st = nullptr;
-        const QByteArray text = sql.toUtf8();
-        if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
-            SQLITE_OK)
-            die(m_db, "prepare");
-        m_statements.push_back(st);
-        return st;
-    }
-    bool step(sqlite3_stmt *st)
-    {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            die(m_db, "step");
-        return false;
-    }
-    sqlite3 *handle() const { return m_db; }
-
-private:
-    sqlite3 *m_db = nullptr;
-    std::vector<sqlite3_stmt *> m_statements;
-};
-
-void bindAll(sqlite3_stmt *st, const QStringList &values, int first = 1)
-{
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const QByteArray v = values[i].toUtf8();
-        sqlite3_bind_text(st, first + int(i), v.constData(), int(v.size()), SQLITE_TRANSIENT);
-    }
-}
-
-// Reads every column of the current row, as the engine hands over whole records.
-void readRow(sqlite3_stmt *st)
-{
-    const int n = sqlite3_column_count(st);
-    for (int i = 0; i < n; ++i) {
-        const unsigned char *t = sqlite3_column_text(st, i);
-        g_sink += sqlite3_column_bytes(st, i) + (t ? t[0] : 0);
-    }
-}
-
-QString columnList(const TableDef &def, const QString &prefix = {})
-{
-    QStringList cols{prefix + QStringLiteral("qvn_id")};
-    for (const FieldDef &f : def.fields)
-        cols.append(prefix + detail::quoteIdentifier(f.name));
-    return cols.join(QLatin1String(", "));
-}
-
-QString insertSql(const TableDef &def, const QString &alias)
-{
-    QStringList cols;
-    QStringList params;
-    for (qsizetype i = 0; i < def.fields.size(); ++i) {
-        cols.append(detail::quoteIdentifier(def.fields[i].name));
-        params.append(QStringLiteral("?%1").arg(i + 1));
-    }
-    return QStringLiteral("INSERT INTO %1.%2(%3) VALUES(%4)")
-        .arg(alias, detail::quoteIdentifier(def.name), cols.join(QLatin1String(", ")),
-             params.join(QLatin1String(", ")));
-}
 
 struct Result {
     const char *what;

@@ -1,0 +1,120 @@
+#include "common/RawSqlite.h"
+
+#include "common/BenchCommon.h"
+#include "platform/db/TableFile.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+namespace qvn::bench {
+
+namespace {
+
+[[noreturn]] void die(sqlite3 *db, const char *what)
+{
+    throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
+}
+
+} // namespace
+
+Raw::Raw(const QString &mainFile)
+{
+    if (sqlite3_open_v2(QFile::encodeName(mainFile).constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        die(m_db, "open");
+    db::detail::registerCollation(m_db);
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+Raw::~Raw()
+{
+    for (sqlite3_stmt *st : m_statements)
+        sqlite3_finalize(st);
+    sqlite3_close_v2(m_db);
+}
+
+void Raw::exec(const QString &sql)
+{
+    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        die(m_db, "exec");
+}
+
+void Raw::attach(const QString &file, const QString &alias)
+{
+    sqlite3_stmt *st = prepare(QStringLiteral("ATTACH ?1 AS %1").arg(alias));
+    const QByteArray path = QFile::encodeName(file);
+    sqlite3_bind_text(st, 1, path.constData(), int(path.size()), SQLITE_TRANSIENT);
+    if (sqlite3_step(st) != SQLITE_DONE)
+        die(m_db, "attach");
+    exec(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(alias));
+}
+
+sqlite3_stmt *Raw::prepare(const QString &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) !=
+        SQLITE_OK)
+        die(m_db, "prepare");
+    m_statements.push_back(st);
+    return st;
+}
+
+bool Raw::step(sqlite3_stmt *st)
+{
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        die(m_db, "step");
+    return false;
+}
+
+void bindAll(sqlite3_stmt *st, const QStringList &values, int first)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        const QByteArray v = values[i].toUtf8();
+        sqlite3_bind_text(st, first + int(i), v.constData(), int(v.size()), SQLITE_TRANSIENT);
+    }
+}
+
+void readRow(sqlite3_stmt *st)
+{
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+        const unsigned char *t = sqlite3_column_text(st, i);
+        g_sink += sqlite3_column_bytes(st, i) + (t ? t[0] : 0);
+    }
+}
+
+QString columnList(const db::TableDef &def, const QString &prefix)
+{
+    QStringList cols{prefix + QStringLiteral("qvn_id")};
+    for (const db::FieldDef &f : def.fields)
+        cols.append(prefix + db::detail::quoteIdentifier(f.name));
+    return cols.join(QLatin1String(", "));
+}
+
+QString insertSql(const db::TableDef &def, const QString &alias)
+{
+    QStringList cols;
+    QStringList params;
+    for (qsizetype i = 0; i < def.fields.size(); ++i) {
+        cols.append(db::detail::quoteIdentifier(def.fields[i].name));
+        params.append(QStringLiteral("?%1").arg(i + 1));
+    }
+    return QStringLiteral("INSERT INTO %1.%2(%3) VALUES(%4)")
+        .arg(alias, db::detail::quoteIdentifier(def.name), cols.join(QLatin1String(", ")),
+             params.join(QLatin1String(", ")));
+}
+
+QStringList inOrder(const db::TableDef &def, const QHash<QString, QString> &byName)
+{
+    QStringList out;
+    for (const db::FieldDef &f : def.fields)
+        out.append(byName.value(f.name));
+    return out;
+}
+
+} // namespace qvn::bench

@@ -1,0 +1,46 @@
+#pragma once
+// Raw SQLite on the company's table files, for the benches that measure the engine against the same work done
+// directly: one connection with the tables attached, statements prepared once, the engine's collation and sync
+// settings, and every column of every row read (the engine delivers whole records).
+
+#include "platform/db/Schema.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <vector>
+
+namespace qvn::bench {
+
+class Raw {
+public:
+    explicit Raw(const QString &mainFile);
+    ~Raw();
+    Raw(const Raw &) = delete;
+    Raw &operator=(const Raw &) = delete;
+
+    void exec(const QString &sql);
+    void attach(const QString &file, const QString &alias);
+    sqlite3_stmt *prepare(const QString &sql);
+    // true for a row, false when done; throws on an error.
+    bool step(sqlite3_stmt *st);
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    std::vector<sqlite3_stmt *> m_statements;
+};
+
+void bindAll(sqlite3_stmt *st, const QStringList &values, int first = 1);
+// Reads every column of the current row.
+void readRow(sqlite3_stmt *st);
+// "qvn_id" and the table's fields, quoted, each with the prefix.
+QString columnList(const db::TableDef &def, const QString &prefix = {});
+// INSERT of every field of the table into alias.table, parameters ?1..?n in field order.
+QString insertSql(const db::TableDef &def, const QString &alias);
+// Values by field name -> values in the table's field order.
+QStringList inOrder(const db::TableDef &def, const QHash<QString, QString> &byName);
+
+} // namespace qvn::bench
