@@ -62,12 +62,35 @@ void inTransaction(const InvoiceTables &tables, Work work)
     }
 }
 
-bool openedHere(Table &table)
+// Opens a closed table for the posting and closes it again however the posting ends.
+class OpenForPosting {
+public:
+    explicit OpenForPosting(Table &table) : m_table(table), m_opened(!table.isOpen())
+    {
+        if (m_opened)
+            table.open();
+    }
+    ~OpenForPosting()
+    {
+        if (m_opened)
+            m_table.close();
+    }
+    OpenForPosting(const OpenForPosting &) = delete;
+    OpenForPosting &operator=(const OpenForPosting &) = delete;
+
+private:
+    Table &m_table;
+    bool m_opened;
+};
+
+// The quantities of the lines out of stock.
+void takeOutOfStock(Table &products, const InvoiceLines &lines)
 {
-    if (table.isOpen())
-        return false;
-    table.open();
-    return true;
+    for (int n = 1; n <= kInvoiceLines; ++n) {
+        const InvoiceLine &line = lines[std::size_t(n)];
+        if (!line.code().isEmpty() && !line.cell(kColQuantity).trimmed().isEmpty())
+            MoveStock(products, line.code(), -qvn::toAmount(line.cell(kColQuantity)));
+    }
 }
 
 QString lineCell(const InvoiceLine &line, int column)
@@ -188,63 +211,49 @@ NewInvoiceResult PostNewInvoice(const InvoiceTables &tables, const InvoiceDraft 
     const InvoiceNumber number = InvoiceNumberFromBox(draft.number, context.userId, *tables.counter);
     const DocumentDate date = DocumentDateFrom(draft.date, context.dateOrder);
     NewInvoiceResult result{number.box, number.ivNum, 0};
-    const bool productsOpened = openedHere(products);
-    try {
-        inTransaction(tables, [&] {
-            // Another workstation may have stored the same number since it was checked.
-            if (DocumentNumberInUse(databaseOf(invs), number.ivNum))
-                throw NumberInUseError();
-            invs.append();
-            put(invs, "IvNum", number.ivNum);
-            put(invs, "IvTran", draft.quote ? QStringLiteral("Q") : QStringLiteral("I"));
-            writeHeaderFields(invs, draft, date);
-            const QString paid = paidText(draft);
-            put(invs, "IvPaid", paid);
-            put(invs, "IvPdDate", QString());
-            const Decimal total = qvn::toAmount(draft.total);
-            const Decimal paidAmount = qvn::toAmount(paid);
-            put(invs, "iagedays", daysOld(date, context.today));
-            if (PaidInFull(total, paidAmount)) {
-                put(invs, "IvPostFlg", QStringLiteral("P"));
-                put(invs, "iagedays", QStringLiteral("0"));
-                put(invs, "IvPdDate", date.sortDate);
-            }
-            put(invs, "IvBalDue", StoredAmount(BalanceDue(total, paidAmount)));
-            put(invs, "iulogin", context.loginId);
-            invs.post();
+    const OpenForPosting open(products);
+    inTransaction(tables, [&] {
+        // Another workstation may have stored the same number since it was checked.
+        if (DocumentNumberInUse(databaseOf(invs), number.ivNum))
+            throw NumberInUseError();
+        invs.append();
+        put(invs, "IvNum", number.ivNum);
+        put(invs, "IvTran", draft.quote ? QStringLiteral("Q") : QStringLiteral("I"));
+        writeHeaderFields(invs, draft, date);
+        const QString paid = paidText(draft);
+        put(invs, "IvPaid", paid);
+        put(invs, "IvPdDate", QString());
+        const Decimal total = qvn::toAmount(draft.total);
+        const Decimal paidAmount = qvn::toAmount(paid);
+        put(invs, "iagedays", daysOld(date, context.today));
+        if (PaidInFull(total, paidAmount)) {
+            put(invs, "IvPostFlg", QStringLiteral("P"));
+            put(invs, "iagedays", QStringLiteral("0"));
+            put(invs, "IvPdDate", date.sortDate);
+        }
+        put(invs, "IvBalDue", StoredAmount(BalanceDue(total, paidAmount)));
+        put(invs, "iulogin", context.loginId);
+        invs.post();
 
-            const QString type = draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
-            for (int n = 1; n <= kInvoiceLines; ++n) {
-                const InvoiceLine &line = draft.lines[std::size_t(n)];
-                if (line.cell(kColCode).left(kCodeWidth).trimmed().isEmpty() &&
-                    line.cell(kColDescription).trimmed().isEmpty())
-                    continue;
-                lines.append();
-                put(lines, "DtlCoNum", QStringLiteral(" "));
-                writeLineFields(lines, line, number.ivNum, ++result.lines, date, type, draft);
-                put(lines, "DtlDesc", line.cell(kColDescription));
-                put(lines, "DtlTaxed", line.cell(kColTaxed));
-                lines.post();
-            }
+        const QString type = draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
+        for (int n = 1; n <= kInvoiceLines; ++n) {
+            const InvoiceLine &line = draft.lines[std::size_t(n)];
+            if (line.cell(kColCode).left(kCodeWidth).trimmed().isEmpty() &&
+                line.cell(kColDescription).trimmed().isEmpty())
+                continue;
+            lines.append();
+            put(lines, "DtlCoNum", QStringLiteral(" "));
+            writeLineFields(lines, line, number.ivNum, ++result.lines, date, type, draft);
+            put(lines, "DtlDesc", line.cell(kColDescription));
+            put(lines, "DtlTaxed", line.cell(kColTaxed));
+            lines.post();
+        }
 
-            if (!draft.quote) {
-                for (int n = 1; n <= kInvoiceLines; ++n) {
-                    const InvoiceLine &line = draft.lines[std::size_t(n)];
-                    if (line.code().isEmpty() || line.cell(kColQuantity).trimmed().isEmpty())
-                        continue;
-                    MoveStock(products, line.code(), -qvn::toAmount(line.cell(kColQuantity)));
-                }
-            }
-            if (print)
-                print();
-        });
-    } catch (...) {
-        if (productsOpened)
-            products.close();
-        throw;
-    }
-    if (productsOpened)
-        products.close();
+        if (!draft.quote)
+            takeOutOfStock(products, draft.lines);
+        if (print)
+            print();
+    });
     return result;
 }
 
@@ -326,7 +335,7 @@ std::optional<StoredInvoice> ReadStoredInvoice(const InvoiceTables &tables, cons
 
     Table &lines = *tables.lines;
     Table &products = *tables.products;
-    const bool productsOpened = openedHere(products);
+    const OpenForPosting open(products);
     int k = 0;
     for (const StoredLine &stored : storedLinesOf(lines, s.ivNum)) {
         if (k >= kInvoiceLines)
@@ -353,8 +362,6 @@ std::optional<StoredInvoice> ReadStoredInvoice(const InvoiceTables &tables, cons
         }
     }
     s.storedLines = k;
-    if (productsOpened)
-        products.close();
     return s;
 }
 
@@ -367,92 +374,79 @@ void PostEditedInvoice(const InvoiceTables &tables, const InvoiceDraft &draft, c
     const bool master = storedTran == QLatin1String("R");
     const QString ivNum = draft.number.trimmed().toUpper();
     const DocumentDate date = DocumentDateFrom(draft.date, context.dateOrder);
-    const bool productsOpened = openedHere(products);
-    try {
-        inTransaction(tables, [&] {
-            put(invs, "IvNum", ivNum);
-            QString tran = draft.quote ? QStringLiteral("Q") : QStringLiteral("I");
-            if (storedTran == QLatin1String("G") || master)
-                tran = storedTran;
-            put(invs, "IvTran", tran);
-            writeHeaderFields(invs, draft, date);
-            const QString paid = paidText(draft);
-            put(invs, "IvPaid", paid);
-            const Decimal total = qvn::toAmount(draft.total);
-            const Decimal paidAmount = qvn::toAmount(paid);
-            put(invs, "iagedays", daysOld(date, context.today));
-            if (!PaidInFull(total, paidAmount)) {
-                put(invs, "IvPostFlg", QStringLiteral(" "));
-                put(invs, "IvPdDate", QStringLiteral(" "));
+    const OpenForPosting open(products);
+    inTransaction(tables, [&] {
+        put(invs, "IvNum", ivNum);
+        QString tran = draft.quote ? QStringLiteral("Q") : QStringLiteral("I");
+        if (storedTran == QLatin1String("G") || master)
+            tran = storedTran;
+        put(invs, "IvTran", tran);
+        writeHeaderFields(invs, draft, date);
+        const QString paid = paidText(draft);
+        put(invs, "IvPaid", paid);
+        const Decimal total = qvn::toAmount(draft.total);
+        const Decimal paidAmount = qvn::toAmount(paid);
+        put(invs, "iagedays", daysOld(date, context.today));
+        if (!PaidInFull(total, paidAmount)) {
+            put(invs, "IvPostFlg", QStringLiteral(" "));
+            put(invs, "IvPdDate", QStringLiteral(" "));
+        } else {
+            put(invs, "IvPostFlg", QStringLiteral("P"));
+            put(invs, "iagedays", QStringLiteral("0"));
+            // An earlier paid date is kept.
+            if (get(invs, "IvPdDate").trimmed().size() < 7)
+                put(invs, "IvPdDate", date.sortDate);
+        }
+        put(invs, "IvBalDue", StoredAmount(BalanceDue(total, paidAmount)));
+        if (master) {
+            put(invs, "IvBalDue", QStringLiteral("0.00"));
+            put(invs, "IvPostFlg", QStringLiteral(" "));
+            put(invs, "IvPdDate", QStringLiteral(" "));
+            put(invs, "IvPaid", QStringLiteral("0.00"));
+        }
+        invs.post();
+
+        const std::vector<StoredLine> stored = storedLinesOf(lines, ivNum);
+        const int n = int(stored.size());
+        const QString type = master ? QStringLiteral("R") : draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
+        for (int k = 1; k <= kInvoiceLines; ++k) {
+            const InvoiceLine &line = draft.lines[std::size_t(k)];
+            const bool blank = line.isBlank();
+            if (k <= n) {
+                lines.gotoBookmark(stored[std::size_t(k - 1)].mark);
+                if (blank) {
+                    lines.deleteRecord();
+                    continue;
+                }
+                lines.edit();
+                put(lines, "DtlCoNum", QStringLiteral("02E"));
             } else {
-                put(invs, "IvPostFlg", QStringLiteral("P"));
-                put(invs, "iagedays", QStringLiteral("0"));
-                // An earlier paid date is kept.
-                if (get(invs, "IvPdDate").trimmed().size() < 7)
-                    put(invs, "IvPdDate", date.sortDate);
+                if (blank)
+                    continue;
+                lines.append();
+                put(lines, "DtlCoNum", QStringLiteral("01A"));
             }
-            put(invs, "IvBalDue", StoredAmount(BalanceDue(total, paidAmount)));
-            if (master) {
-                put(invs, "IvBalDue", QStringLiteral("0.00"));
-                put(invs, "IvPostFlg", QStringLiteral(" "));
-                put(invs, "IvPdDate", QStringLiteral(" "));
-                put(invs, "IvPaid", QStringLiteral("0.00"));
-            }
-            invs.post();
+            writeLineFields(lines, line, ivNum, k, date, type, draft);
+            put(lines, "DtlDesc", line.cell(kColDescription));
+            put(lines, "DtlTaxed", line.cell(kColTaxed).trimmed());
+            lines.post();
+        }
 
-            const std::vector<StoredLine> stored = storedLinesOf(lines, ivNum);
-            const int n = int(stored.size());
-            const QString type = master ? QStringLiteral("R") : draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
+        if (master)
+            return;
+        if (storedTran != QLatin1String("Q")) {
             for (int k = 1; k <= kInvoiceLines; ++k) {
-                const InvoiceLine &line = draft.lines[std::size_t(k)];
-                const bool blank = line.isBlank();
-                if (k <= n) {
-                    lines.gotoBookmark(stored[std::size_t(k - 1)].mark);
-                    if (blank) {
-                        lines.deleteRecord();
-                        continue;
-                    }
-                    lines.edit();
-                    put(lines, "DtlCoNum", QStringLiteral("02E"));
-                } else {
-                    if (blank)
-                        continue;
-                    lines.append();
-                    put(lines, "DtlCoNum", QStringLiteral("01A"));
-                }
-                writeLineFields(lines, line, ivNum, k, date, type, draft);
-                put(lines, "DtlDesc", line.cell(kColDescription));
-                put(lines, "DtlTaxed", line.cell(kColTaxed).trimmed());
-                lines.post();
+                const LineValues &v = draft.lines[std::size_t(k)].values;
+                if (!v.origCode.trimmed().isEmpty() && !v.origQty.trimmed().isEmpty())
+                    MoveStock(products, v.origCode, qvn::toAmount(v.origQty));
             }
-
-            if (master)
-                return;
-            if (storedTran != QLatin1String("Q")) {
-                for (int k = 1; k <= kInvoiceLines; ++k) {
-                    const LineValues &v = draft.lines[std::size_t(k)].values;
-                    if (!v.origCode.trimmed().isEmpty() && !v.origQty.trimmed().isEmpty())
-                        MoveStock(products, v.origCode, qvn::toAmount(v.origQty));
-                }
-                for (const DeletedLine &d : draft.deleted)
-                    if (!d.code.trimmed().isEmpty() && !d.qty.trimmed().isEmpty())
-                        MoveStock(products, d.code, qvn::toAmount(d.qty));
-            }
-            if (!draft.quote) {
-                for (int k = 1; k <= kInvoiceLines; ++k) {
-                    const InvoiceLine &line = draft.lines[std::size_t(k)];
-                    if (!line.code().isEmpty() && !line.cell(kColQuantity).trimmed().isEmpty())
-                        MoveStock(products, line.code(), -qvn::toAmount(line.cell(kColQuantity)));
-                }
-            }
-        });
-    } catch (...) {
-        if (productsOpened)
-            products.close();
-        throw;
-    }
-    if (productsOpened)
-        products.close();
+            for (const DeletedLine &d : draft.deleted)
+                if (!d.code.trimmed().isEmpty() && !d.qty.trimmed().isEmpty())
+                    MoveStock(products, d.code, qvn::toAmount(d.qty));
+        }
+        if (!draft.quote)
+            takeOutOfStock(products, draft.lines);
+    });
 }
 
 // ---- delete ---------------------------------------------------------------------------------------------------
@@ -507,35 +501,27 @@ void DeleteInvoice(const InvoiceTables &tables, bool returnStock)
     Table &products = *tables.products;
     const QString ivNum = get(invs, "IvNum").trimmed();
     const QString tran = get(invs, "IvTran");
-    const bool productsOpened = openedHere(products);
-    try {
-        inTransaction(tables, [&] {
-            if (isPaymentRow(tran)) {
-                const Decimal amount = qvn::toAmount(get(invs, "IvPaid"));
-                invs.deleteRecord();
-                givePaymentBack(invs, ivNum, amount);
-                return;
-            }
+    const OpenForPosting open(products);
+    inTransaction(tables, [&] {
+        if (isPaymentRow(tran)) {
+            const Decimal amount = qvn::toAmount(get(invs, "IvPaid"));
             invs.deleteRecord();
-            lines.setIndexName(QStringLiteral("DtlInvNo"));
-            for (;;) {
-                lines.setKey();
-                lines.fieldByName(QStringLiteral("DtlInvNum")).setAsString(ivNum);
-                if (!lines.gotoKey())
-                    break;
-                const QString code = get(lines, "DtlPCode").trimmed();
-                if (returnStock && !code.isEmpty() && !get(lines, "DtlQuan").trimmed().isEmpty())
-                    MoveStock(products, code, qvn::toAmount(get(lines, "DtlQuan")));
-                lines.deleteRecord();
-            }
-        });
-    } catch (...) {
-        if (productsOpened)
-            products.close();
-        throw;
-    }
-    if (productsOpened)
-        products.close();
+            givePaymentBack(invs, ivNum, amount);
+            return;
+        }
+        invs.deleteRecord();
+        lines.setIndexName(QStringLiteral("DtlInvNo"));
+        for (;;) {
+            lines.setKey();
+            lines.fieldByName(QStringLiteral("DtlInvNum")).setAsString(ivNum);
+            if (!lines.gotoKey())
+                break;
+            const QString code = get(lines, "DtlPCode").trimmed();
+            if (returnStock && !code.isEmpty() && !get(lines, "DtlQuan").trimmed().isEmpty())
+                MoveStock(products, code, qvn::toAmount(get(lines, "DtlQuan")));
+            lines.deleteRecord();
+        }
+    });
 }
 
 std::optional<CreditNote> CreditLimitNote(const QString &creditLimit, const Decimal &balance)
