@@ -148,7 +148,8 @@ void TInvManager::buildButtons()
     SBFilter->setToolTip(QStringLiteral("Filter OFF"));
     Shape1 = new FrameShape(SBFilter);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->coverParent(-3);
+    // A small square in the button's corner shows the filter state without hiding the caption.
+    Shape1->setGeometry(2, 2, 8, 8);
     Shape1->setColors(kButtonFace, 0);
 }
 
