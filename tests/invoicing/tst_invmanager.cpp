@@ -54,6 +54,7 @@ private slots:
 
     void newInvoiceThroughTheEditor();
     void editorRefusesAndStaysOpen();
+    void changedCodeKeepsNothingOfTheEarlierProduct();
     void viewsAndSearch();
     void customerFilter();
     void refusals_data();
@@ -222,6 +223,40 @@ void TestInvManager::editorRefusesAndStaysOpen()
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Customer Number"));
     QCOMPARE(script.messages().at(1).caption, QStringLiteral("Invoice Number"));
     QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{});
+}
+
+void TestInvManager::changedCodeKeepsNothingOfTheEarlierProduct()
+{
+    addProduct(db(), "B", "Bolt", {{"ProdOnHand", "3"}, {"PCost", "1.25"}, {"PNoStock", "y"}});
+    DialogScript script;
+    QList<LineValues> seen;
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("A"));
+            e->CodeEntered(1);
+            seen << e->lines()[1].values;
+            // A code not on file, kept as typed: no cost, no stock of the apple.
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("NOPE"));
+            script.answer(qvn::ui::mrCancel);
+            e->CodeEntered(1);
+            seen << e->lines()[1].values;
+            // The line editor changing the code to another product: its values, not the earlier ones.
+            script.onModal<TEditLine>([](TEditLine *l) {
+                l->LinePCode->setText(QStringLiteral("b"));
+                return int(qvn::ui::mrOk);
+            });
+            e->setCurrentLine(1);
+            e->EditLineSBClick();
+            seen << e->lines()[1].values;
+            return int(qvn::ui::mrCancel);
+        });
+        form->Button1Click();
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE((QStringList{seen[0].cost, seen[0].onHand, seen[0].stockFlag}), (QStringList{"4.00", "10", "S"}));
+    QCOMPARE((QStringList{seen[1].cost, seen[1].onHand, seen[1].stockFlag}), (QStringList{"0", "0", "T"}));
+    QCOMPARE((QStringList{seen[2].cost, seen[2].onHand, seen[2].stockFlag}), (QStringList{"1.25", "3", "Y"}));
 }
 
 void TestInvManager::viewsAndSearch()
