@@ -7,11 +7,6 @@ namespace qvn::mail {
 
 namespace {
 
-QString trimmed(const QString &text)
-{
-    return qvn::trimmedBlanks(text).toString();
-}
-
 void firstAmpersandAsAnd(QString *text)
 {
     const qsizetype at = text->indexOf(QLatin1Char('&'));
@@ -32,17 +27,17 @@ bool holdsControl(const QString &text)
 
 QUrl mailtoUrl(const QString &address, const QString &subject, const QStringList &bodyLines)
 {
-    QString to = trimmed(address).left(50);
+    QString to = qvn::trimmedText(address).left(50);
     if (holdsControl(to))
         to.clear();
 
-    QString title = trimmed(subject);
+    QString title = qvn::trimmedText(subject);
     firstAmpersandAsAnd(&title);
 
     QStringList lines;
     bool ampersandDone = false;
     for (const QString &line : bodyLines) {
-        QString l = trimmed(line);
+        QString l = qvn::trimmedText(line);
         if (!ampersandDone && l.contains(QLatin1Char('&'))) {
             firstAmpersandAsAnd(&l);
             ampersandDone = true;
