@@ -1,5 +1,8 @@
 #include "shell/main/ProgramStart.h"
 
+#include "documents/EmailSelect.h"
+#include "documents/InvBatch.h"
+#include "documents/SetEmail.h"
 #include "masterdata/CustListForm.h"
 #include "masterdata/EditDlg.h"
 #include "masterdata/LabelQueue.h"
@@ -83,6 +86,9 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     VenEditDlg = new TVenEditDlg(MainForm);
     ProdList = new TProdList(MainForm);
     UpdProd = new TUpdProd(MainForm);
+    InvBatch = new TInvBatch(MainForm);
+    SetEmail = new TSetEmail(MainForm);
+    EmailSelect = new TEmailSelect(MainForm);
 }
 
 void DestroyForms()
@@ -115,6 +121,9 @@ void DestroyForms()
     VenEditDlg = nullptr;
     ProdList = nullptr;
     UpdProd = nullptr;
+    InvBatch = nullptr;
+    SetEmail = nullptr;
+    EmailSelect = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;
