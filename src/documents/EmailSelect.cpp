@@ -80,15 +80,8 @@ TEmailSelect::TEmailSelect(QWidget *parent) : qvn::ui::Form(parent)
     layout->addLayout(buttons);
     resize(531, 304);
 
-    // A way's handler runs whenever the way changes, whether the user or the program changed it.
-    connect(CBDefEM, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            CBDefEMClick();
-    });
-    connect(CBsmtp, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            CBsmtpClick();
-    });
+    qvn::ui::OnRadioChecked(CBDefEM, this, [this] { CBDefEMClick(); });
+    qvn::ui::OnRadioChecked(CBsmtp, this, [this] { CBsmtpClick(); });
     connect(Button1, &QPushButton::clicked, this, &TEmailSelect::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TEmailSelect::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TEmailSelect::Button3Click);
@@ -111,14 +104,13 @@ void TEmailSelect::CBDefEMClick()
 {
     RBPlain->setEnabled(true);
     RBPlain->setChecked(true);
-    for (QWidget *w : {static_cast<QWidget *>(RBPdf), static_cast<QWidget *>(RBBoth), static_cast<QWidget *>(Button1)})
+    for (QWidget *w : std::initializer_list<QWidget *>{RBPdf, RBBoth, Button1})
         w->setEnabled(false);
 }
 
 void TEmailSelect::CBsmtpClick()
 {
-    for (QWidget *w : {static_cast<QWidget *>(RBPlain), static_cast<QWidget *>(RBPdf), static_cast<QWidget *>(RBBoth),
-                       static_cast<QWidget *>(Button1)})
+    for (QWidget *w : std::initializer_list<QWidget *>{RBPlain, RBPdf, RBBoth, Button1})
         w->setEnabled(true);
 }
 

@@ -134,15 +134,8 @@ TInvBatch::TInvBatch(QWidget *parent) : qvn::ui::Form(parent, QString(), QFont(Q
     layout->addLayout(buttons);
     resize(443, 395);
 
-    // A mode's handler runs whenever the mode changes, whether the user or the program changed it.
-    connect(RBtoPrin, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            RBtoPrinClick();
-    });
-    connect(RBtoEmail, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            RBtoEmailClick();
-    });
+    qvn::ui::OnRadioChecked(RBtoPrin, this, [this] { RBtoPrinClick(); });
+    qvn::ui::OnRadioChecked(RBtoEmail, this, [this] { RBtoEmailClick(); });
     connect(Button1, &QPushButton::clicked, this, &TInvBatch::Button1Click);
     connect(Button2, &QPushButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });
     connect(BtnPrn, &QPushButton::clicked, this, &TInvBatch::BtnPrnClick);
@@ -162,9 +155,7 @@ void TInvBatch::FormShow()
     FillWithHeaderColor(this);
     RBtoPrin->setChecked(true);
     RBPlain->setChecked(true);
-    for (QWidget *w : {static_cast<QWidget *>(RBPlain), static_cast<QWidget *>(RBPdf), static_cast<QWidget *>(RBBoth),
-                       static_cast<QWidget *>(Btnsmtp)})
-        w->setEnabled(false);
+    enableEmailChoices(false);
     Button1->setFocus();
 }
 
@@ -175,10 +166,14 @@ void TInvBatch::applyMode(bool email)
     Label2->setText(texts.label2);
     Label3->setText(texts.label3);
     Button1->setText(texts.button1);
-    for (QWidget *w : {static_cast<QWidget *>(RBPlain), static_cast<QWidget *>(RBPdf), static_cast<QWidget *>(RBBoth),
-                       static_cast<QWidget *>(Btnsmtp)})
-        w->setEnabled(email);
+    enableEmailChoices(email);
     BtnPrn->setEnabled(!email);
+}
+
+void TInvBatch::enableEmailChoices(bool on)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{RBPlain, RBPdf, RBBoth, Btnsmtp})
+        w->setEnabled(on);
 }
 
 void TInvBatch::RBtoPrinClick()

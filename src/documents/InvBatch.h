@@ -86,6 +86,8 @@ protected:
 
 private:
     void applyMode(bool email);
+    // The e-mail types and the SMTP settings button.
+    void enableEmailChoices(bool on);
 };
 
 extern TInvBatch *InvBatch;

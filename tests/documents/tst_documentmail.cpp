@@ -185,10 +185,7 @@ void TestDocumentMail::loginOnlyWhenTicked_data()
 void TestDocumentMail::loginOnlyWhenTicked()
 {
     QFETCH(bool, authenticate);
-    SmtpServer::Options options;
-    options.login = QStringLiteral("ann");
-    options.password = QStringLiteral("s3cret");
-    SmtpServer server(options);
+    SmtpServer server(SmtpServer::withLogin(QStringLiteral("ann"), QStringLiteral("s3cret")));
     START(server);
     useServer(server, authenticate);
     QVERIFY2(ConnectMailServer(), qPrintable(SMTP1.error()));

@@ -62,6 +62,14 @@ SmtpServer::SmtpServer() : SmtpServer(Options()) {}
 
 SmtpServer::SmtpServer(const Options &options) : m_options(options) {}
 
+SmtpServer::Options SmtpServer::withLogin(const QString &login, const QString &password)
+{
+    Options o;
+    o.login = login;
+    o.password = password;
+    return o;
+}
+
 SmtpServer::~SmtpServer()
 {
     stop();

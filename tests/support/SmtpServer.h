@@ -57,6 +57,9 @@ public:
 
     SmtpServer();
     explicit SmtpServer(const Options &options);
+
+    // A server that takes this login and password only.
+    static Options withLogin(const QString &login, const QString &password);
     ~SmtpServer();
     SmtpServer(const SmtpServer &) = delete;
     SmtpServer &operator=(const SmtpServer &) = delete;

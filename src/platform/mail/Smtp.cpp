@@ -22,6 +22,12 @@ QString &trustedCertificates()
     return file;
 }
 
+bool &loopbackExempt()
+{
+    static bool exempt = true;
+    return exempt;
+}
+
 void initCurlOnce()
 {
     static std::once_flag once;
@@ -282,7 +288,7 @@ TlsPlan tlsPlan(const QString &host, int port, bool authenticate)
 {
     TlsPlan plan;
     plan.implicitTls = port == 465;
-    plan.requireTls = !plan.implicitTls && authenticate && !isLoopbackHost(host);
+    plan.requireTls = !plan.implicitTls && authenticate && !(loopbackExempt() && isLoopbackHost(host));
     return plan;
 }
 
@@ -346,6 +352,11 @@ namespace testing {
 void setTrustedCertificates(const QString &pemFile)
 {
     trustedCertificates() = pemFile;
+}
+
+void setLoopbackExempt(bool exempt)
+{
+    loopbackExempt() = exempt;
 }
 } // namespace testing
 

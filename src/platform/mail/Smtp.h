@@ -86,6 +86,9 @@ QByteArray encodedHeaderText(const QString &text);
 namespace testing {
 // A PEM file of certificates to trust instead of the system's (the tests' own certificate). Empty to clear.
 void setTrustedCertificates(const QString &pemFile);
+// Off: a loopback server is treated as any other, so that tests on 127.0.0.1 see the rule for a password to a
+// server elsewhere. On by default.
+void setLoopbackExempt(bool exempt);
 } // namespace testing
 
 } // namespace qvn::mail

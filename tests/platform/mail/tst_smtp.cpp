@@ -47,7 +47,11 @@ class TestSmtp : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { testing::setTrustedCertificates(QString()); }
+    void cleanup()
+    {
+        testing::setTrustedCertificates(QString());
+        testing::setLoopbackExempt(true);
+    }
 
     void portNumber_data();
     void portNumber();
@@ -64,6 +68,8 @@ private slots:
     void wrongPasswordIsTheConnectionFailure();
     void startTlsWithTheTestCertificate();
     void untrustedCertificateIsTheConnectionFailure();
+    void passwordOnlyOverTlsToOtherServers_data();
+    void passwordOnlyOverTlsToOtherServers();
     void unreachableServerIsTheConnectionFailure_data();
     void unreachableServerIsTheConnectionFailure();
     void refusedMessageIsNotSent_data();
@@ -229,10 +235,7 @@ void TestSmtp::loginOnlyWhenAsked_data()
 void TestSmtp::loginOnlyWhenAsked()
 {
     QFETCH(bool, authenticate);
-    SmtpServer::Options options;
-    options.login = QStringLiteral("ann");
-    options.password = QStringLiteral("s3cret");
-    SmtpServer server(options);
+    SmtpServer server(SmtpServer::withLogin(QStringLiteral("ann"), QStringLiteral("s3cret")));
     START(server);
 
     SmtpClient client;
@@ -258,10 +261,7 @@ void TestSmtp::loginOnlyWhenAsked()
 
 void TestSmtp::wrongPasswordIsTheConnectionFailure()
 {
-    SmtpServer::Options options;
-    options.login = QStringLiteral("ann");
-    options.password = QStringLiteral("s3cret");
-    SmtpServer server(options);
+    SmtpServer server(SmtpServer::withLogin(QStringLiteral("ann"), QStringLiteral("s3cret")));
     START(server);
     SmtpClient client;
     QVERIFY(!client.connect(accountOf(server, true, QStringLiteral("ann"), QStringLiteral("wrong"))));
@@ -273,10 +273,8 @@ void TestSmtp::wrongPasswordIsTheConnectionFailure()
 
 void TestSmtp::startTlsWithTheTestCertificate()
 {
-    SmtpServer::Options options;
+    SmtpServer::Options options = SmtpServer::withLogin(QStringLiteral("ann"), QStringLiteral("s3cret"));
     options.startTls = true;
-    options.login = QStringLiteral("ann");
-    options.password = QStringLiteral("s3cret");
     SmtpServer server(options);
     START(server);
     testing::setTrustedCertificates(server.certificateFile());
@@ -307,6 +305,33 @@ void TestSmtp::untrustedCertificateIsTheConnectionFailure()
     QVERIFY(!client.connect(accountOf(server)));
     QVERIFY(!client.connected());
     QVERIFY(server.messages().isEmpty());
+}
+
+void TestSmtp::passwordOnlyOverTlsToOtherServers_data()
+{
+    QTest::addColumn<bool>("startTls");
+    QTest::newRow("no STARTTLS: refused before the login") << false;
+    QTest::newRow("STARTTLS: the login after it") << true;
+}
+
+void TestSmtp::passwordOnlyOverTlsToOtherServers()
+{
+    QFETCH(bool, startTls);
+    SmtpServer::Options options = SmtpServer::withLogin(QStringLiteral("ann"), QStringLiteral("s3cret"));
+    options.startTls = startTls;
+    SmtpServer server(options);
+    START(server);
+    testing::setTrustedCertificates(server.certificateFile());
+    testing::setLoopbackExempt(false);
+
+    SmtpClient client;
+    QCOMPARE(client.connect(accountOf(server, true, QStringLiteral("ann"), QStringLiteral("s3cret"))), startTls);
+    client.disconnect();
+    QCOMPARE(server.connections(), 1);
+    const QList<qvn::test::ReceivedLogin> logins = server.logins();
+    QCOMPARE(logins.size(), startTls ? 1 : 0);
+    if (startTls)
+        QVERIFY(logins[0].tls);
 }
 
 void TestSmtp::unreachableServerIsTheConnectionFailure_data()
