@@ -91,7 +91,7 @@ QString GeneratedNumber(const QString &master, int count)
 std::optional<Notice> RepeatSetupRefusal(Table &invs)
 {
     const QString tran = get(invs, "IvTran");
-    if (tran == QLatin1String("I") && !qvn::toAmount(StripCommas(get(invs, "IvPaid"))).isZero())
+    if (tran == QLatin1String("I") && !FieldAmount(get(invs, "IvPaid")).isZero())
         return Notice{QStringLiteral("This invoice has payment activity. To create a repeat billing, the invoice must "
                                      "not have any payments."),
                       QStringLiteral("Payment Acivity")};
@@ -202,7 +202,7 @@ QList<DueMaster> FindDueMasters(qvn::db::Database &db, const QDate &through)
         DueMaster m;
         m.number = get(invs, "IvNum").trimmed();
         m.shortName = get(invs, "IvSName");
-        m.total = qvn::toAmount(StripCommas(get(invs, "IvTot")));
+        m.total = FieldAmount(get(invs, "IvTot"));
         m.due = next;
         m.custNo = get(invs, "IvCustNo");
         m.created = get(invs, "IvRCreated");

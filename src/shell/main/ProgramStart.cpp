@@ -2,8 +2,13 @@
 
 #include "invoicing/windows/EditInvoice.h"
 #include "invoicing/windows/EditLine.h"
+#include "invoicing/windows/InterestWiz.h"
 #include "invoicing/windows/InvManager.h"
+#include "invoicing/windows/PPmtDialog.h"
+#include "invoicing/windows/PayBox.h"
 #include "invoicing/windows/QView.h"
+#include "invoicing/windows/RepeatForm.h"
+#include "invoicing/windows/SelectRepeat.h"
 #include "masterdata/CustListForm.h"
 #include "masterdata/EditDlg.h"
 #include "masterdata/LabelQueue.h"
@@ -91,6 +96,11 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     EditInvoice = new TEditInvoice(MainForm);
     QView = new TQView(MainForm);
     InvManager = new TInvManager(MainForm);
+    RepeatForm = new TRepeatForm(MainForm);
+    SelectRepeat = new TSelectRepeat(MainForm);
+    PPmtDialog = new TPPmtDialog(MainForm);
+    PayBox = new TPayBox(MainForm);
+    InterestWiz = new TInterestWiz(MainForm);
 }
 
 void DestroyForms()
@@ -127,6 +137,11 @@ void DestroyForms()
     EditInvoice = nullptr;
     QView = nullptr;
     InvManager = nullptr;
+    RepeatForm = nullptr;
+    SelectRepeat = nullptr;
+    PPmtDialog = nullptr;
+    PayBox = nullptr;
+    InterestWiz = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;
