@@ -44,14 +44,6 @@ constexpr int kMasterLines = 10;
 constexpr int kRuns = 5;
 const QDate kToday(2024, 6, 30);
 
-NewRecord recordOf(const QString &table, const QHash<QString, QString> &fields)
-{
-    NewRecord r{table, {}};
-    for (auto it = fields.begin(); it != fields.end(); ++it)
-        r.fields.append({it.key(), it.value()});
-    return r;
-}
-
 QString custNo(int i)
 {
     return customerFields(i).value(QStringLiteral("CustNo"));
@@ -70,12 +62,12 @@ QString dated(int daysAgo, const QString &format)
 void makeTables(const QString &folder)
 {
     QList<NewRecord> records = userRecords();
-    records << recordOf(QStringLiteral("icounter"), {{QStringLiteral("nxtnum"), QStringLiteral("1000")}});
+    records << record(QStringLiteral("icounter"), {{QStringLiteral("nxtnum"), QStringLiteral("1000")}});
     for (int i = 0; i < kInterestCustomers; ++i) {
-        records << recordOf(QStringLiteral("Customer"), customerFields(i));
+        records << record(QStringLiteral("Customer"), customerFields(i));
         for (int k = 0; k < 2; ++k) {
             const int age = k ? 75 : 45;
-            records << recordOf(QStringLiteral("Invs"),
+            records << record(QStringLiteral("Invs"),
                                 {{QStringLiteral("IvNum"), QStringLiteral("B%1%2").arg(i).arg(k)},
                                  {QStringLiteral("IvTran"), QStringLiteral("I")},
                                  {QStringLiteral("IvCustNo"), custNo(i)},
@@ -101,18 +93,18 @@ void makeTables(const QString &folder)
         master.insert(QStringLiteral("IvRNextDue"), QStringLiteral("2024/01/31"));
         master.insert(QStringLiteral("IvBalDue"), QStringLiteral("0.00"));
         master.insert(QStringLiteral("IvPostFlg"), QStringLiteral(" "));
-        records << recordOf(QStringLiteral("Invs"), master);
+        records << record(QStringLiteral("Invs"), master);
         for (int line = 1; line <= kMasterLines; ++line) {
             QHash<QString, QString> l = lineFields(m, line);
             l.insert(QStringLiteral("DtlInvNum"), masterNumber(m));
             l.insert(QStringLiteral("Dtllineno"), masterNumber(m) + QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0')));
             l.insert(QStringLiteral("DtlType"), QStringLiteral("R"));
             l.insert(QStringLiteral("DtlPCode"), lineProductCode(m, line));
-            records << recordOf(QStringLiteral("idetail"), l);
+            records << record(QStringLiteral("idetail"), l);
         }
     }
     for (int i = 0; i < kProducts; ++i)
-        records << recordOf(QStringLiteral("Products"), productFields(i));
+        records << record(QStringLiteral("Products"), productFields(i));
     createDatabase(folder, companySchema(), records);
 }
 

@@ -1,6 +1,7 @@
 #include "invoicing/Interest.h"
 
 #include "invoicing/LineArithmetic.h"
+#include "invoicing/TableFields.h"
 #include "invoicing/Payments.h"
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
@@ -18,15 +19,8 @@ using qvn::ui::MsgType;
 
 namespace {
 
-void put(Table &t, const char *field, const QString &value)
-{
-    t.fieldByName(QString::fromLatin1(field)).setAsString(value);
-}
-
-QString get(Table &t, const char *field)
-{
-    return t.fieldByName(QString::fromLatin1(field)).asString();
-}
+using invoicing_fields::get;
+using invoicing_fields::put;
 
 void addItem(QList<std::pair<QString, InterestItem>> &lines, Table &invs, const AgingLimits &limits, const QDate &today)
 {
@@ -197,11 +191,7 @@ QStringList GenerateInterestInvoices(qvn::db::Database &db, const QList<Interest
             put(invs, "IvTran", QStringLiteral("I"));
             put(invs, "IvType", QStringLiteral("P"));
             put(invs, "iulogin", context.loginId);
-            put(invs, "IvDate", date.ivDate);
-            put(invs, "IvMM", date.mm);
-            put(invs, "IvDD", date.dd);
-            put(invs, "IvYY", date.yy);
-            put(invs, "IvSortDt", date.sortDate);
+            invoicing_fields::putDocumentDate(invs, date);
             put(invs, "IvNotes", run.comment);
             put(invs, "IvTerms", run.terms);
             put(invs, "IvStmtNote", run.statementNote);

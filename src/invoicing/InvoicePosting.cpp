@@ -1,6 +1,7 @@
 #include "invoicing/InvoicePosting.h"
 
 #include "invoicing/Numbering.h"
+#include "invoicing/TableFields.h"
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
@@ -19,15 +20,8 @@ namespace {
 
 constexpr int kStockWidth = 10;
 
-void put(Table &t, const char *field, const QString &value)
-{
-    t.fieldByName(QString::fromLatin1(field)).setAsString(value);
-}
-
-QString get(Table &t, const char *field)
-{
-    return t.fieldByName(QString::fromLatin1(field)).asString();
-}
+using invoicing_fields::get;
+using invoicing_fields::put;
 
 // One transaction over the posting's tables.
 template <class Work>
@@ -90,11 +84,7 @@ void writeLineFields(Table &t, const InvoiceLine &line, const QString &ivNum, in
 // The header fields every posting writes from the editor.
 void writeHeaderFields(Table &invs, const InvoiceDraft &draft, const DocumentDate &date)
 {
-    put(invs, "IvDate", date.ivDate);
-    put(invs, "IvMM", date.mm);
-    put(invs, "IvDD", date.dd);
-    put(invs, "IvYY", date.yy);
-    put(invs, "IvSortDt", date.sortDate);
+    invoicing_fields::putDocumentDate(invs, date);
     put(invs, "IvNotes", draft.notes);
     put(invs, "IvTerms", draft.terms);
     put(invs, "IvStmtNote", draft.statementNote);

@@ -1,6 +1,7 @@
 #include "invoicing/PaymentPosting.h"
 
 #include "invoicing/LineArithmetic.h"
+#include "invoicing/TableFields.h"
 #include "platform/core/Conversion.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
@@ -23,15 +24,8 @@ namespace {
 // How many deposit numbers a posting tries before it gives up.
 constexpr int kMaxDepositDraws = 1000;
 
-void put(Table &t, const char *field, const QString &value)
-{
-    t.fieldByName(QString::fromLatin1(field)).setAsString(value);
-}
-
-QString get(Table &t, const char *field)
-{
-    return t.fieldByName(QString::fromLatin1(field)).asString();
-}
+using invoicing_fields::get;
+using invoicing_fields::put;
 
 bool isPaymentRow(const QString &tran)
 {
@@ -47,11 +41,7 @@ struct Posting {
 
     void dated()
     {
-        put(invs, "IvDate", date.ivDate);
-        put(invs, "IvMM", date.mm);
-        put(invs, "IvDD", date.dd);
-        put(invs, "IvYY", date.yy);
-        put(invs, "IvSortDt", date.sortDate);
+        invoicing_fields::putDocumentDate(invs, date);
         put(invs, "IvPdDate", date.sortDate);
     }
 

@@ -1,6 +1,7 @@
 #include "invoicing/Payments.h"
 
 #include "invoicing/LineArithmetic.h"
+#include "invoicing/TableFields.h"
 #include "platform/core/Conversion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -14,10 +15,7 @@ namespace {
 constexpr int kNumberColumn = 10;
 constexpr int kAmountColumn = 12;
 
-QString get(qvn::db::Table &t, const char *field)
-{
-    return t.fieldByName(QString::fromLatin1(field)).asString();
-}
+using invoicing_fields::get;
 
 Notice notNumeric()
 {

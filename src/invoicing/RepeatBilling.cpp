@@ -1,6 +1,7 @@
 #include "invoicing/RepeatBilling.h"
 
 #include "invoicing/LineArithmetic.h"
+#include "invoicing/TableFields.h"
 #include "invoicing/Numbering.h"
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
@@ -22,15 +23,8 @@ namespace {
 
 const QString kMaster = QStringLiteral("R");
 
-void put(Table &t, const char *field, const QString &value)
-{
-    t.fieldByName(QString::fromLatin1(field)).setAsString(value);
-}
-
-QString get(Table &t, const char *field)
-{
-    return t.fieldByName(QString::fromLatin1(field)).asString();
-}
+using invoicing_fields::get;
+using invoicing_fields::put;
 
 QString sortDate(const QDate &date)
 {
@@ -283,11 +277,7 @@ void appendGeneratedInvoice(Table &invs, const MasterFields &m, const QString &i
     put(invs, "IvBalDue", m.total);
     put(invs, "IvTran", QStringLiteral("G"));
     put(invs, "iulogin", context.loginId);
-    put(invs, "IvDate", date.ivDate);
-    put(invs, "IvMM", date.mm);
-    put(invs, "IvDD", date.dd);
-    put(invs, "IvYY", date.yy);
-    put(invs, "IvSortDt", date.sortDate);
+    invoicing_fields::putDocumentDate(invs, date);
     put(invs, "IvNotes", run.comment);
     put(invs, "IvStmtNote", run.comment);
     put(invs, "IvPrinted", QStringLiteral("N"));
