@@ -169,8 +169,6 @@ QStringList seekKeys()
     return keys;
 }
 
-namespace {
-
 NewRecord record(const QString &table, const QHash<QString, QString> &fields)
 {
     NewRecord r{table, {}};
@@ -178,8 +176,6 @@ NewRecord record(const QString &table, const QHash<QString, QString> &fields)
         r.fields.append({it.key(), it.value()});
     return r;
 }
-
-} // namespace
 
 QList<TableDef> userTables()
 {

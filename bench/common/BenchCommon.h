@@ -55,6 +55,9 @@ QHash<QString, QString> lineFields(int doc, int line);
 // The keys of the seeks: a word, or a word and the start of a second one, in any case.
 QStringList seekKeys();
 
+// A record of table with the values by field name, for createDatabase.
+db::NewRecord record(const QString &table, const QHash<QString, QString> &fields);
+
 // The user the benches log in as (the company asks a password).
 inline constexpr char kBenchLogin[] = "ADMIN";
 inline constexpr char kBenchPassword[] = "bench-pw-1";

@@ -1,11 +1,13 @@
 #include "invoicing/InvoicePosting.h"
 
 #include "invoicing/Numbering.h"
+#include "invoicing/TableFields.h"
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
 #include "shell/common/StockFlags.h"
 
@@ -18,70 +20,15 @@ namespace {
 
 constexpr int kStockWidth = 10;
 
-void put(Table &t, const char *field, const QString &value)
-{
-    t.fieldByName(QString::fromLatin1(field)).setAsString(value);
-}
+using invoicing_fields::get;
+using invoicing_fields::put;
 
-QString get(Table &t, const char *field)
-{
-    return t.fieldByName(QString::fromLatin1(field)).asString();
-}
-
-qvn::db::Database &databaseOf(Table &table)
-{
-    if (!table.database())
-        throw qvn::db::DbError(qvn::db::DbError::Kind::State, QStringLiteral("The table has no database."));
-    return *table.database();
-}
-
-// One transaction: committed at the end of work, rolled back on any failure, which passes on; a record left in
-// edit or insert state is cancelled so that no lock outlives the posting.
+// One transaction over the posting's tables.
 template <class Work>
 void inTransaction(const InvoiceTables &tables, Work work)
 {
-    qvn::db::Database &db = databaseOf(*tables.invs);
-    db.startTransaction();
-    try {
-        work();
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        for (Table *t : {tables.invs, tables.lines, tables.products}) {
-            if (!t || !t->isOpen())
-                continue;
-            if (t->state() == Table::State::Edit || t->state() == Table::State::Insert) {
-                try {
-                    t->cancel();
-                } catch (const std::exception &) {
-                    // The first error is the one to show.
-                }
-            }
-        }
-        throw;
-    }
+    qvn::db::InTransaction({tables.invs, tables.lines, tables.products}, work);
 }
-
-// Opens a closed table for the posting and closes it again however the posting ends.
-class OpenForPosting {
-public:
-    explicit OpenForPosting(Table &table) : m_table(table), m_opened(!table.isOpen())
-    {
-        if (m_opened)
-            table.open();
-    }
-    ~OpenForPosting()
-    {
-        if (m_opened)
-            m_table.close();
-    }
-    OpenForPosting(const OpenForPosting &) = delete;
-    OpenForPosting &operator=(const OpenForPosting &) = delete;
-
-private:
-    Table &m_table;
-    bool m_opened;
-};
 
 // The quantities of the lines out of stock.
 void takeOutOfStock(Table &products, const InvoiceLines &lines)
@@ -137,11 +84,7 @@ void writeLineFields(Table &t, const InvoiceLine &line, const QString &ivNum, in
 // The header fields every posting writes from the editor.
 void writeHeaderFields(Table &invs, const InvoiceDraft &draft, const DocumentDate &date)
 {
-    put(invs, "IvDate", date.ivDate);
-    put(invs, "IvMM", date.mm);
-    put(invs, "IvDD", date.dd);
-    put(invs, "IvYY", date.yy);
-    put(invs, "IvSortDt", date.sortDate);
+    invoicing_fields::putDocumentDate(invs, date);
     put(invs, "IvNotes", draft.notes);
     put(invs, "IvTerms", draft.terms);
     put(invs, "IvStmtNote", draft.statementNote);
@@ -180,6 +123,18 @@ DocumentDate DocumentDateFrom(const QString &box, const QString &dateOrder)
     return d;
 }
 
+OpenForPosting::OpenForPosting(Table &table) : m_table(table), m_opened(!table.isOpen())
+{
+    if (m_opened)
+        table.open();
+}
+
+OpenForPosting::~OpenForPosting()
+{
+    if (m_opened)
+        m_table.close();
+}
+
 bool MoveStock(Table &products, const QString &code, const Decimal &change)
 {
     if (code.trimmed().isEmpty() || !findProduct(products, code))
@@ -214,7 +169,7 @@ NewInvoiceResult PostNewInvoice(const InvoiceTables &tables, const InvoiceDraft 
     const OpenForPosting open(products);
     inTransaction(tables, [&] {
         // Another workstation may have stored the same number since it was checked.
-        if (DocumentNumberInUse(databaseOf(invs), number.ivNum))
+        if (DocumentNumberInUse(qvn::db::DatabaseOf(invs), number.ivNum))
             throw NumberInUseError();
         invs.append();
         put(invs, "IvNum", number.ivNum);
@@ -320,7 +275,7 @@ std::optional<StoredInvoice> ReadStoredInvoice(const InvoiceTables &tables, cons
     if (s.taxRate.isEmpty())
         s.taxRate = companyTaxRate;
 
-    Table customers(&databaseOf(invs), QStringLiteral("Customer"));
+    Table customers(&qvn::db::DatabaseOf(invs), QStringLiteral("Customer"));
     customers.setIndexName(QStringLiteral("custno"));
     customers.open();
     customers.setKey();
@@ -461,7 +416,7 @@ bool isPaymentRow(const QString &tran)
 // The payment's amount back to the document of its number.
 void givePaymentBack(Table &invs, const QString &ivNum, const Decimal &amount)
 {
-    Table docs(&databaseOf(invs), QStringLiteral("Invs"));
+    Table docs(&qvn::db::DatabaseOf(invs), QStringLiteral("Invs"));
     docs.setIndexName(QStringLiteral("ino"));
     docs.open();
     docs.setKey();

@@ -70,6 +70,19 @@ struct DocumentDate {
 };
 DocumentDate DocumentDateFrom(const QString &box, const QString &dateOrder);
 
+// Opens a closed table for a posting and closes it again however the posting ends.
+class OpenForPosting {
+public:
+    explicit OpenForPosting(qvn::db::Table &table);
+    ~OpenForPosting();
+    OpenForPosting(const OpenForPosting &) = delete;
+    OpenForPosting &operator=(const OpenForPosting &) = delete;
+
+private:
+    qvn::db::Table &m_table;
+    bool m_opened;
+};
+
 // Adds change to the stock on hand of the product coded code; false (nothing written) when the product is not
 // on file or its stock does not move.
 bool MoveStock(qvn::db::Table &products, const QString &code, const qvn::Decimal &change);

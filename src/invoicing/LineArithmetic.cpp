@@ -1,5 +1,6 @@
 #include "invoicing/LineArithmetic.h"
 
+#include "platform/core/Conversion.h"
 #include "shell/common/Helpers.h"
 
 #include <QRegularExpression>
@@ -38,6 +39,11 @@ std::optional<Decimal> AmountOf(const QString &text)
     if (StripCommas(text).isEmpty())
         return Decimal();
     return Decimal::parse(text);
+}
+
+Decimal FieldAmount(const QString &text)
+{
+    return StripCommas(text).isEmpty() ? Decimal() : qvn::toAmount(text);
 }
 
 QString LineExtension(const QString &quantity, const QString &price)

@@ -67,6 +67,10 @@ QString StoredAmount(const qvn::Decimal &amount);
 // The number a cell or box holds after its commas are removed; a blank text is 0; nullopt when it is no number.
 std::optional<qvn::Decimal> AmountOf(const QString &text);
 
+// The amount a stored field holds: a blank field counts as 0 (rows written before the field was kept); any other
+// text that is no number raises qvn::ConversionError.
+qvn::Decimal FieldAmount(const QString &text);
+
 // quantity x unit price rounded to cents, shown; a blank cell counts as 0, a cell that is no number gives "0.00".
 QString LineExtension(const QString &quantity, const QString &price);
 

@@ -1,10 +1,12 @@
 #include "masterdata/PartyPostings.h"
 
 #include "invoicing/Numbering.h"
-#include "masterdata/Transaction.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
+
+using qvn::db::InTransaction;
 
 namespace {
 

@@ -1,9 +1,11 @@
 #include "masterdata/ProductPostings.h"
 
-#include "masterdata/Transaction.h"
 #include "platform/core/DateFormat.h"
 #include "platform/core/Decimal.h"
+#include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
+
+using qvn::db::InTransaction;
 
 namespace {
 

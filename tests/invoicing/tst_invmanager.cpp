@@ -392,7 +392,6 @@ void TestInvManager::laterCommandsSayNotAvailable_data()
     QTest::newRow("pick list of a generated invoice") << "PrintPickList1" << "G" << "This record must be an invoice (Type I) to print a Pick List." << "Not an Invoice";
     QTest::newRow("view") << "QuickView1" << "I" << later << "Quick View Invoice";
     QTest::newRow("view of a deposit") << "QuickView1" << "D" << "This record is a Deposit on Account. Use the Customer Statement to view deposits." << "";
-    QTest::newRow("repeat billing") << "RepeatBillingSetup1" << "I" << later << "Repeat Billing Setup";
 }
 
 void TestInvManager::laterCommandsSayNotAvailable()

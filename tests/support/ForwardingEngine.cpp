@@ -104,6 +104,12 @@ public:
             throw db::DbError(db::DbError::Kind::Io, QStringLiteral("Disk full writing ") + table, table);
         return inner().insertRecord(table, values, timeoutMs);
     }
+    db::Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override
+    {
+        if (!m_engine->failUpdateOf.isEmpty() && table.compare(m_engine->failUpdateOf, Qt::CaseInsensitive) == 0)
+            throw db::DbError(db::DbError::Kind::Io, QStringLiteral("Disk full writing ") + table, table);
+        return inner().updateRecord(table, id, values, timeoutMs);
+    }
 
 private:
     const FailingInsertEngine *m_engine;

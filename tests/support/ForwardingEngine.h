@@ -71,11 +71,13 @@ protected:
     std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) override;
 };
 
-// An engine whose inserts into one table fail while asked to, as a server refusing a write would.
+// An engine whose inserts into one table, or updates of one, fail while asked to, as a server refusing a write
+// would.
 class FailingInsertEngine : public ForwardingEngine {
 public:
     using ForwardingEngine::ForwardingEngine;
     QString failInsertInto; // a table name; empty: nothing fails
+    QString failUpdateOf;   // a table name; empty: nothing fails
 
 protected:
     std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) override;

@@ -199,8 +199,7 @@ void TEditInvoice::buildControls()
     IDate = NamedEdit(header, "IDate", 10);
     IDate->setInputMask(QStringLiteral("99/99/9999"));
     IDate->setMaximumWidth(100);
-    calbutton = toolButton(IDate, "calbutton", QStringLiteral("..."));
-    IDate->installEventFilter(this);
+    calbutton = qvn::ui::NamedBoxButton(IDate, "calbutton");
     Label7 = NamedLabel(header, "Label7", QStringLiteral("Mo/Dy/Year"));
     INVNOTES = NamedEdit(header, "INVNOTES", 80);
     KeyCode = NamedEdit(header, "KeyCode", 8);
@@ -1264,11 +1263,6 @@ void TEditInvoice::OKButtonClick()
 
 bool TEditInvoice::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == IDate && event->type() == QEvent::Resize) {
-        // Inside the right end of the date box.
-        const int h = IDate->height() - 4;
-        calbutton->setGeometry(IDate->width() - h - 2, 2, h, h);
-    }
     if (watched == Label12 && event->type() == QEvent::MouseButtonRelease && BitBtn3->isVisible()) {
         try {
             BitBtn3Click();

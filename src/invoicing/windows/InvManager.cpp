@@ -3,8 +3,10 @@
 #include "invoicing/CustomerAging.h"
 #include "invoicing/InvoiceViews.h"
 #include "invoicing/Numbering.h"
+#include "invoicing/RepeatBilling.h"
 #include "invoicing/windows/EditInvoice.h"
 #include "invoicing/windows/QView.h"
+#include "invoicing/windows/RepeatForm.h"
 #include "masterdata/CustListForm.h"
 #include "masterdata/LabelQueue.h"
 #include "masterdata/Party.h"
@@ -33,6 +35,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
@@ -90,6 +93,20 @@ QString field(qvn::db::Table &t, const char *name)
 {
     return t.fieldByName(QString::fromLatin1(name)).asString();
 }
+
+// Gives the lock of a record put in edit state back on every way out that does not post.
+struct LockRelease {
+    qvn::db::Table *t;
+    ~LockRelease()
+    {
+        try {
+            if (t->isOpen() && t->state() == qvn::db::Table::State::Edit)
+                t->cancel();
+        } catch (const std::exception &) {
+            // A lost connection ends the lock anyway.
+        }
+    }
+};
 
 QString timerText()
 {
@@ -413,51 +430,53 @@ void TInvManager::Button1Click()
     }
 }
 
-void TInvManager::EdittnClick()
+bool TInvManager::mayRewriteStoredDocument()
 {
-    if (currentRowEmpty(QStringLiteral("IvNum")))
-        return;
     if (!CheckRight(QLatin1Char('3'), QStringLiteral("You are not authorized to edit data.")))
-        return;
+        return false;
     qvn::db::Table *t = table();
     if (HasRight(QLatin1Char('A')) && field(*t, "iulogin").trimmed().toUpper() != LoginID.trimmed().toUpper()) {
         qvn::ui::MessageDlg(QStringLiteral("You are not authorized to edit data that was not entered by your login "
                                            "ID. See your System Administrator."),
                             QStringLiteral("System Security: A"), MsgType::Error);
-        return;
+        return false;
     }
     if (AuditTrail == QLatin1String("Y")) {
         qvn::ui::MessageDlg(QStringLiteral("The Audit Trail feature is turned on. Unable to edit invoices."),
                             QStringLiteral("Audit Trail"), MsgType::Information);
-        return;
+        return false;
     }
+    return true;
+}
+
+bool TInvManager::lockCurrentRecord()
+{
+    try {
+        table()->edit();
+    } catch (const qvn::db::DbError &e) {
+        if (e.kind() != qvn::db::DbError::Kind::Locked)
+            throw;
+        qvn::ui::ShowMessage(QStringLiteral("Unable to edit. This record is currently locked by another user."));
+        return false;
+    }
+    return true;
+}
+
+void TInvManager::EdittnClick()
+{
+    if (currentRowEmpty(QStringLiteral("IvNum")))
+        return;
+    if (!mayRewriteStoredDocument())
+        return;
+    qvn::db::Table *t = table();
     if (!EditInvoice || postingOpen())
         return;
     const PostingScope posting;
     InvEditMode = 1;
-    try {
-        t->edit();
-    } catch (const qvn::db::DbError &e) {
-        InvEditMode = 0;
-        if (e.kind() != qvn::db::DbError::Kind::Locked)
-            throw;
-        qvn::ui::ShowMessage(QStringLiteral("Unable to edit. This record is currently locked by another user."));
+    const auto editEnds = qScopeGuard([] { InvEditMode = 0; });
+    if (!lockCurrentRecord())
         return;
-    }
-    // Every way out that does not post gives the lock back.
-    struct Release {
-        qvn::db::Table *t;
-        ~Release()
-        {
-            InvEditMode = 0;
-            try {
-                if (t->isOpen() && t->state() == qvn::db::Table::State::Edit)
-                    t->cancel();
-            } catch (const std::exception &) {
-                // A lost connection ends the lock anyway.
-            }
-        }
-    } release{t};
+    const LockRelease release{t};
 
     const QString tran = field(*t, "IvTran");
     if (tran == QLatin1String("Z") || tran == QLatin1String("X")) {
@@ -701,8 +720,36 @@ void TInvManager::ClipBtnClick()
 
 void TInvManager::RepeatBillingSetup1Click()
 {
-    if (CheckRight(QLatin1Char('1'), QStringLiteral("You are not authorized to enter data.")))
-        ShowNotAvailable(QStringLiteral("Repeat Billing Setup"));
+    if (!CheckRight(QLatin1Char('1'), QStringLiteral("You are not authorized to enter data.")))
+        return;
+    // Setting up a master rewrites a stored invoice, its lines and its stock: what may edit it may set it up.
+    if (currentRowEmpty(QStringLiteral("IvNum")) || !mayRewriteStoredDocument())
+        return;
+    qvn::db::Table *t = table();
+    if (!RepeatForm || postingOpen())
+        return;
+    const PostingScope posting;
+    if (!lockCurrentRecord())
+        return;
+    const LockRelease release{t};
+    if (const std::optional<Notice> refusal = RepeatSetupRefusal(*t)) {
+        ShowNotice(*refusal);
+        return;
+    }
+    const RepeatDialogFill fill = RepeatDialogOf(*t, DateOrder);
+    RepeatIsMaster = fill.master;
+    RepeatForm->fill(fill);
+    RepeatForm->adjustSize();
+    const QPoint top = Grid->mapToGlobal(QPoint(0, 0));
+    RepeatForm->move(x() + (width() - RepeatForm->width()) / 2, top.y() + Panel1->height());
+    if (qvn::ui::ShowModal(RepeatForm) != qvn::ui::mrOk)
+        return;
+    HideAgingChartForPosting();
+    try {
+        PostRepeatSetup(invoiceTables(), RepeatForm->setup(), DateOrder);
+    } catch (const std::exception &e) {
+        ShowStandardError(e);
+    }
 }
 
 // ---- find, filter, refresh ------------------------------------------------------------------------------------

@@ -6,8 +6,7 @@
 // document text builders use.
 //
 // The document commands whose renderers come later (print, PDF, e-mail, batch, packing slip, pick list, file
-// copy, clipboard, the quick view of a document) and the repeat billing set-up keep their tests and say that
-// their window is not available yet.
+// copy, clipboard, the quick view of a document) keep their tests and say that their window is not available yet.
 
 #include "invoicing/InvoicePosting.h"
 #include "masterdata/ManagerForm.h"
@@ -97,6 +96,12 @@ private:
     void buildButtons();
     void buildMenus();
     InvoiceTables invoiceTables() const;
+    // What Edit tests before it rewrites a stored document (right 3, the "A" limit, the audit trail), each
+    // refusal shown.
+    bool mayRewriteStoredDocument();
+    // Puts the current record in edit state, which locks it; a record another workstation holds is refused with
+    // a message (false).
+    bool lockCurrentRecord();
     PostingContext postingContext() const;
     // The note when the customer is over the credit limit after a posting.
     void creditLimitNote(const QString &custNo, const QString &creditLimit);

@@ -1,11 +1,13 @@
 #include "platform/ui/NamedControls.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 namespace qvn::ui {
 
@@ -43,6 +45,44 @@ QRadioButton *NamedRadioButton(QWidget *parent, const char *name, const QString 
     auto *r = new QRadioButton(caption, parent);
     r->setObjectName(QString::fromLatin1(name));
     return r;
+}
+
+namespace {
+
+class InsideRightEnd : public QObject {
+public:
+    InsideRightEnd(QLineEdit *box, QToolButton *button) : QObject(button), m_button(button)
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const auto *box = static_cast<QWidget *>(watched);
+            const int h = box->height() - 4;
+            m_button->setGeometry(box->width() - h - 2, 2, h, h);
+        }
+        return false;
+    }
+
+private:
+    QToolButton *m_button;
+};
+
+} // namespace
+
+QToolButton *NamedBoxButton(QLineEdit *box, const char *name)
+{
+    auto *b = new QToolButton(box);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("..."));
+    b->setToolTip(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::ArrowCursor);
+    new InsideRightEnd(box, b);
+    return b;
 }
 
 QPlainTextEdit *NamedMemo(QWidget *parent, const char *name, int maxLength)

@@ -12,6 +12,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 class QWidget;
 
 namespace qvn::ui {
@@ -22,6 +23,9 @@ QPushButton *NamedButton(QWidget *parent, const char *name, const QString &capti
 QLabel *NamedLabel(QWidget *parent, const char *name, const QString &caption);
 QCheckBox *NamedCheckBox(QWidget *parent, const char *name, const QString &caption);
 QRadioButton *NamedRadioButton(QWidget *parent, const char *name, const QString &caption);
+// A small button "..." that stands inside the right end of a text box (the calendar button of a date box) and
+// stays there as the box changes size; it takes no focus, so typing in the box goes on.
+QToolButton *NamedBoxButton(QLineEdit *box, const char *name);
 // A memo that keeps at most maxLength characters (what is typed or pasted beyond them is dropped).
 QPlainTextEdit *NamedMemo(QWidget *parent, const char *name, int maxLength);
 

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 bool ProgramEndRequested = false;
+std::function<void(const QString &text)> ShowMainStatusText;
 
 void ProcessMessages()
 {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 
 // Lets pending window messages run (a long step repaints and keeps the status box up to date).
 void ProcessMessages();
@@ -22,3 +23,18 @@ void ShowNotAvailable(const QString &caption);
 // The standard error box: the error's own message (an engine error's text as it reads) under the application
 // title, with the error icon. What a command does not handle itself ends here, and the program goes on.
 void ShowStandardError(const std::exception &e);
+
+// Runs a window's handler; an error it raises ends in the standard error box.
+template <class Work>
+void RunGuarded(Work &&work)
+{
+    try {
+        work();
+    } catch (const std::exception &e) {
+        ShowStandardError(e);
+    }
+}
+
+// The main window's second status panel, for the commands of other windows that report there; set by the main
+// window, empty while there is none.
+extern std::function<void(const QString &text)> ShowMainStatusText;

@@ -74,8 +74,9 @@ const QList<MainCommand> &MainCommands()
                                     "Repeat Billing Wizard", &M::RepeatBillingWizard1Click),
                             '7', kTools),
                   "Repeat Billing Wizard"),
-        exclusive(withRight(command("InterestWizard1Click", {"InterestWizard1", "InterestBtn"}, "Interest Wizard"), '7',
-                            kTools),
+        exclusive(withRight(command("InterestWizard1Click", {"InterestWizard1", "InterestBtn"}, "Interest Wizard",
+                                    &M::InterestWizard1Click),
+                            '7', kTools),
                   "Interest Wizard"),
         exclusive(
             withRight(command("PriceChangeWizard1Click", {"PriceChangeWizard1"}, "Price Change Wizard"), '7', kTools),

@@ -178,6 +178,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
             setStatusPanelText(1, QString());
         }
     };
+    ShowMainStatusText = [this](const QString &text) { setStatusPanelText(1, text); };
     FormCreate();
 }
 
@@ -187,6 +188,7 @@ TMainForm::~TMainForm()
     DestroySharedPrinter();
     PrinSet1 = nullptr;
     HideAgingChart = nullptr;
+    ShowMainStatusText = nullptr;
     if (MainForm == this)
         MainForm = nullptr;
 }

@@ -69,6 +69,7 @@ public:
     void HowManyCurrentUsers1Click();
     void CalcAging1Click();
     void RepeatBillingWizard1Click();
+    void InterestWizard1Click();
     void DeleteOldPaidInvoices1Click();
     void DeleteOldPurchaseOrders1Click();
     void DataBaseRepair1Click();

@@ -2,7 +2,10 @@
 
 #include "shell/main/MainForm.h"
 
+#include "invoicing/windows/InterestWiz.h"
 #include "invoicing/windows/InvManager.h"
+#include "invoicing/windows/PayBox.h"
+#include "invoicing/windows/SelectRepeat.h"
 #include "masterdata/CustListForm.h"
 #include "masterdata/ProdList.h"
 #include "masterdata/VenListForm.h"
@@ -120,7 +123,8 @@ void TMainForm::PmtBytnClick()
         Panel3->hide();
         setStatusPanelText(1, QString());
     }
-    ShowNotAvailable(QStringLiteral("Payment Wizard"));
+    if (PayBox)
+        qvn::ui::ShowModal(PayBox);
 }
 
 void TMainForm::ReportBTNClick()
@@ -206,7 +210,14 @@ void TMainForm::HowManyCurrentUsers1Click()
 void TMainForm::RepeatBillingWizard1Click()
 {
     Panel3->hide();
-    ShowNotAvailable(QStringLiteral("Repeat Billing Wizard"));
+    if (SelectRepeat)
+        qvn::ui::ShowModal(SelectRepeat);
+}
+
+void TMainForm::InterestWizard1Click()
+{
+    if (InterestWiz)
+        qvn::ui::ShowModal(InterestWiz);
 }
 
 void TMainForm::deleteOldRecords(const OldRecordsKind &kind)

@@ -2,11 +2,16 @@
 
 #include "invoicing/windows/EditInvoice.h"
 #include "invoicing/windows/EditLine.h"
+#include "invoicing/windows/InterestWiz.h"
 #include "invoicing/windows/InvManager.h"
+#include "invoicing/windows/PPmtDialog.h"
+#include "invoicing/windows/PayBox.h"
 #include "invoicing/windows/QView.h"
 #include "documents/EmailSelect.h"
 #include "documents/InvBatch.h"
 #include "documents/SetEmail.h"
+#include "invoicing/windows/RepeatForm.h"
+#include "invoicing/windows/SelectRepeat.h"
 #include "masterdata/CustListForm.h"
 #include "masterdata/EditDlg.h"
 #include "masterdata/LabelQueue.h"
@@ -97,6 +102,11 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     InvBatch = new TInvBatch(MainForm);
     SetEmail = new TSetEmail(MainForm);
     EmailSelect = new TEmailSelect(MainForm);
+    RepeatForm = new TRepeatForm(MainForm);
+    SelectRepeat = new TSelectRepeat(MainForm);
+    PPmtDialog = new TPPmtDialog(MainForm);
+    PayBox = new TPayBox(MainForm);
+    InterestWiz = new TInterestWiz(MainForm);
 }
 
 void DestroyForms()
@@ -136,6 +146,11 @@ void DestroyForms()
     InvBatch = nullptr;
     SetEmail = nullptr;
     EmailSelect = nullptr;
+    RepeatForm = nullptr;
+    SelectRepeat = nullptr;
+    PPmtDialog = nullptr;
+    PayBox = nullptr;
+    InterestWiz = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;

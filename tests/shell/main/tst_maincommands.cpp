@@ -9,7 +9,10 @@
 #include "support/TestFiles.h"
 #include "support/WindowChecks.h"
 
+#include "invoicing/windows/InterestWiz.h"
 #include "invoicing/windows/InvManager.h"
+#include "invoicing/windows/PayBox.h"
+#include "invoicing/windows/SelectRepeat.h"
 #include "masterdata/CustListForm.h"
 #include "masterdata/ProdList.h"
 #include "masterdata/VenListForm.h"
@@ -77,6 +80,8 @@ private slots:
     void viewPdfs();
     void managersShowModally_data();
     void managersShowModally();
+    void wizardsShowModally_data();
+    void wizardsShowModally();
     void webPageAskedOncePerRun();
     void mouseWheelMovesTheListOneRow();
     void exitWritesStampPositionAndBackups();
@@ -120,6 +125,9 @@ void TestMainCommands::cleanup()
     CustListForm = nullptr;
     VenListForm = nullptr;
     ProdList = nullptr;
+    PayBox = nullptr;
+    SelectRepeat = nullptr;
+    InterestWiz = nullptr;
     CalForm = nullptr;
     TimerForm = nullptr;
     PdfViewer = nullptr;
@@ -148,7 +156,7 @@ void TestMainCommands::gate_data()
     QTest::newRow("Customers") << "SpeedButton1" << "" << "" << "" << "";
     QTest::newRow("Products") << "Products1" << "" << "" << "" << "";
     QTest::newRow("Invoices") << "InvButn" << "" << "" << "" << "";
-    QTest::newRow("Payments") << "PmtBytn" << "6" << "You are not authorized to access the Payment Wizard." << "" << "Payment Wizard";
+    QTest::newRow("Payments") << "PmtBytn" << "6" << "You are not authorized to access the Payment Wizard." << "" << "";
     QTest::newRow("Reports") << "ReportBTN" << "5" << "You are not authorized to access the Report Wizard." << "" << "Report Wizard";
     QTest::newRow("Vendors") << "button2" << "" << "" << "" << "";
     QTest::newRow("Purchase orders") << "PurchaseOrders1" << "" << "" << "" << "Purchase Orders";
@@ -159,36 +167,16 @@ void TestMainCommands::gate_data()
     QTest::newRow("Users") << "UserSetupPasswords1" << "9" << "You are not authorized to access the passwords." << "" << "";
     QTest::newRow("Label wizard") << "Lbls" << "7" << tools << "" << "Label Wizard";
     QTest::newRow("Letter wizard") << "LetterWizard1" << "7" << tools << "" << "Letter Wizard";
-    QTest::newRow("Aging") << "AgingBtn"
-                           << ""
-                           << ""
-                           << ""
-                           << "";
-    QTest::newRow("Repeat billing") << "RepeatBtn" << "7" << tools << "Repeat Billing Wizard" << "Repeat Billing Wizard";
-    QTest::newRow("Interest") << "InterestWizard1" << "7" << tools << "Interest Wizard" << "Interest Wizard";
+    QTest::newRow("Aging") << "AgingBtn" << "" << "" << "" << "";
+    QTest::newRow("Repeat billing") << "RepeatBtn" << "7" << tools << "Repeat Billing Wizard" << "";
+    QTest::newRow("Interest") << "InterestWizard1" << "7" << tools << "Interest Wizard" << "";
     QTest::newRow("Price change") << "PriceChangeWizard1" << "7" << tools << "Price Change Wizard" << "Price Change Wizard";
-    QTest::newRow("Delete old invoices") << "DeleteOldPaidInvoices1"
-                                         << "9"
-                                         << "You are not authorized to batch delete invoices."
-                                         << "Delete Old Invoices"
-                                         << "";
-    QTest::newRow("Delete old POs") << "DeleteOldPurchaseOrders1"
-                                    << "9"
-                                    << "You are not authorized to batch delete Purchase Orders."
-                                    << "Delete Old Purchase Orders"
-                                    << "";
-    QTest::newRow("Rebuild") << "DataBaseRepair1"
-                             << "9"
-                             << "You are not authorized to rebuild the data files."
-                             << "Rebuild Data Files"
-                             << "";
+    QTest::newRow("Delete old invoices") << "DeleteOldPaidInvoices1" << "9" << "You are not authorized to batch delete invoices." << "Delete Old Invoices" << "";
+    QTest::newRow("Delete old POs") << "DeleteOldPurchaseOrders1" << "9" << "You are not authorized to batch delete Purchase Orders." << "Delete Old Purchase Orders" << "";
+    QTest::newRow("Rebuild") << "DataBaseRepair1" << "9" << "You are not authorized to rebuild the data files." << "Rebuild Data Files" << "";
     QTest::newRow("Stockwright conversion") << "SingleUserConversionUtility1" << "9" << "You are not authorized to convert data files." << "Conversion Utility" << "";
     QTest::newRow("Tallywright conversion") << "TallywrightPro4ConversionUtility1" << "9" << "You are not authorized to convert data files." << "Tallywright Conversion Utility" << "";
-    QTest::newRow("About") << "About1"
-                           << ""
-                           << ""
-                           << ""
-                           << "";
+    QTest::newRow("About") << "About1" << "" << "" << "" << "";
 }
 
 void TestMainCommands::gate()
@@ -292,8 +280,14 @@ void TestMainCommands::exclusiveUseWithASecondClientOnARealServer()
     other.close();
     second.reset();
     QTRY_COMPARE(m_module->serverEngine()->clientCount(), 1);
+    InterestWiz = new TInterestWiz(m_form);
+    QString shown;
+    script.onModal<TInterestWiz>([&](TInterestWiz *w) {
+        shown = w->windowTitle();
+        return int(qvn::ui::mrCancel);
+    });
     triggerCommand(m_form, QStringLiteral("InterestBtn"));
-    QCOMPARE(script.messageTexts().constLast(), QString::fromLatin1(kNotAvailableText));
+    QCOMPARE(shown, QStringLiteral("Interest Wizard"));
     m_form->close();
 }
 
@@ -406,6 +400,37 @@ void TestMainCommands::managersShowModally()
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(shown, caption);
     QVERIFY(script.messages().isEmpty());
+}
+
+void TestMainCommands::wizardsShowModally_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("payments menu") << "Payments1" << "Payment Wizard";
+    QTest::newRow("payments button") << "PmtBytn" << "Payment Wizard";
+    QTest::newRow("repeat billing menu") << "RepeatBillingWizard1" << "Repeat Billing Wizard";
+    QTest::newRow("repeat billing button") << "RepeatBtn" << "Repeat Billing Wizard";
+    QTest::newRow("interest menu") << "InterestWizard1" << "Interest Wizard";
+    QTest::newRow("interest button") << "InterestBtn" << "Interest Wizard";
+}
+
+void TestMainCommands::wizardsShowModally()
+{
+    QFETCH(QString, trigger);
+    QFETCH(QString, caption);
+    PayBox = new TPayBox(m_form);
+    SelectRepeat = new TSelectRepeat(m_form);
+    InterestWiz = new TInterestWiz(m_form);
+    DialogScript script;
+    script.autoOk(); // a new company has no open item to charge interest on
+    QString shown;
+    script.onModal([&](QWidget *form) {
+        shown = form->windowTitle();
+        return int(qvn::ui::mrCancel);
+    });
+    triggerCommand(m_form, trigger);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(shown, caption);
 }
 
 void TestMainCommands::webPageAskedOncePerRun()
