@@ -104,6 +104,10 @@ struct Line {
     QString code, quantity, description, price, taxed, extension;
 };
 
+} // namespace qvn::test
+Q_DECLARE_METATYPE(qvn::test::Line)
+namespace qvn::test {
+
 // The lines of a document, numbered 01 on.
 inline void addLines(db::Database &db, const QString &number, const QList<Line> &lines, int firstLine = 1)
 {
