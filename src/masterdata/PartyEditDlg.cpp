@@ -221,9 +221,7 @@ void TPartyEditDlg::setNumberEnabled(bool enabled)
 
 void TPartyEditDlg::showEvent(QShowEvent *event)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorToQColor(HeaderColor));
-    setPalette(pal);
+    FillWithHeaderColor(this);
     CheckBox1->setChecked(m_def.copyAddressSetting && *m_def.copyAddressSetting == QLatin1String("Y"));
     qvn::ui::Form::showEvent(event);
     if (CNo->isEnabled()) {

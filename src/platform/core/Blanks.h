@@ -34,4 +34,10 @@ inline QStringView trimmedBlanks(QStringView text, Blanks blanks = Blanks::Space
     return text.mid(b, e - b);
 }
 
+// The same, as a text of its own.
+inline QString trimmedText(QStringView text, Blanks blanks = Blanks::SpaceAndControls)
+{
+    return trimmedBlanks(text, blanks).toString();
+}
+
 } // namespace qvn

@@ -59,4 +59,12 @@ QPlainTextEdit *NamedMemo(QWidget *parent, const char *name, int maxLength)
     return m;
 }
 
+void OnRadioChecked(QRadioButton *button, QObject *context, std::function<void()> handler)
+{
+    QObject::connect(button, &QRadioButton::toggled, context, [handler = std::move(handler)](bool checked) {
+        if (checked)
+            handler();
+    });
+}
+
 } // namespace qvn::ui

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <QWidget>
 
 std::uint32_t HeaderColor = qvn::kColorBtnFace;
 int BorderIntensity = kDefaultBorderIntensity;
@@ -104,4 +105,12 @@ QString SystemColorName(int index)
 std::uint32_t ComputeBorderColor(std::uint32_t headerColor, int intensity)
 {
     return ScaleColor(ColorToRGB(headerColor), quint8(intensity & 0xFF));
+}
+
+void FillWithHeaderColor(QWidget *window)
+{
+    window->setAutoFillBackground(true);
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, ColorToQColor(HeaderColor));
+    window->setPalette(pal);
 }

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+class QWidget;
+
 namespace qvn {
 inline constexpr std::uint32_t kSystemColorFlag = 0xFF000000u; // high byte of a system colour
 inline constexpr std::uint32_t kColorBtnFace = 0xFF00000Fu;    // the button face system colour
@@ -31,6 +33,8 @@ bool IsSystemColor(std::uint32_t color);
 // is now.
 std::uint32_t ColorToRGB(std::uint32_t color);
 QColor ColorToQColor(std::uint32_t color);
+// Fills the window's background with HeaderColor as it is now (the windows whose colour is the header colour).
+void FillWithHeaderColor(QWidget *window);
 std::uint32_t RGBFromQColor(const QColor &color);
 // The desktop's name of a system colour index ("Button Face"), empty for an unknown index.
 QString SystemColorName(int index);

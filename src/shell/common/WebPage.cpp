@@ -3,10 +3,6 @@
 #include "platform/ui/Dialogs.h"
 #include "shell/common/Session.h"
 
-#include <QDesktopServices>
-
-std::function<bool(const QUrl &)> UrlOpener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-
 QUrl WebPageUrl(const QString &host)
 {
     QUrl url;

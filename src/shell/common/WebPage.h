@@ -2,16 +2,16 @@
 // The maker's web page, opened from the main window's Help menu and the about box: asked about once a run,
 // then handed to the desktop's web browser.
 
+#include "platform/sys/UrlOpener.h"
+
 #include <QString>
 #include <QUrl>
-
-#include <functional>
 
 // The maker's web host.
 inline constexpr char kWebHost[] = "www.qvstockwright.example";
 
-// Opens a web address; the desktop's URL handler by default, replaced by tests.
-extern std::function<bool(const QUrl &)> UrlOpener;
+// What the page is handed to (the desktop's URL handler; tests replace it).
+using qvn::sys::UrlOpener;
 
 // The address of a host's home page.
 QUrl WebPageUrl(const QString &host);

@@ -155,10 +155,7 @@ void TTimerForm::HelpBtnClick()
 
 void TTimerForm::showEvent(QShowEvent *event)
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorToQColor(HeaderColor));
-    setPalette(pal);
+    FillWithHeaderColor(this);
     qvn::ui::centerOnOwnerOrScreen(this);
     qvn::ui::Form::showEvent(event);
 }

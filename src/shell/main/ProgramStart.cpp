@@ -4,6 +4,9 @@
 #include "invoicing/windows/EditLine.h"
 #include "invoicing/windows/InvManager.h"
 #include "invoicing/windows/QView.h"
+#include "documents/EmailSelect.h"
+#include "documents/InvBatch.h"
+#include "documents/SetEmail.h"
 #include "masterdata/CustListForm.h"
 #include "masterdata/EditDlg.h"
 #include "masterdata/LabelQueue.h"
@@ -91,6 +94,9 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     EditInvoice = new TEditInvoice(MainForm);
     QView = new TQView(MainForm);
     InvManager = new TInvManager(MainForm);
+    InvBatch = new TInvBatch(MainForm);
+    SetEmail = new TSetEmail(MainForm);
+    EmailSelect = new TEmailSelect(MainForm);
 }
 
 void DestroyForms()
@@ -127,6 +133,9 @@ void DestroyForms()
     EditInvoice = nullptr;
     QView = nullptr;
     InvManager = nullptr;
+    InvBatch = nullptr;
+    SetEmail = nullptr;
+    EmailSelect = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;

@@ -90,9 +90,7 @@ void TLoginQV::FormShow()
 {
     qvn::ui::SetFormFont(this);
     setWindowTitle(qvn::ui::applicationTitle());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorToQColor(HeaderColor));
-    setPalette(pal);
+    FillWithHeaderColor(this);
     PWNote1->clear();
     PageControl1->setCurrentWidget(loginsheet);
     qvn::ui::centerOnScreen(this);

@@ -139,9 +139,7 @@ void TEmailConfig::FormShow()
 {
     LoadSmtpSettings(UlsFolder(), &SmtpConfig);
     showSettings(SmtpConfig);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorToQColor(HeaderColor));
-    setPalette(pal);
+    FillWithHeaderColor(this);
     EmailConfigSave = true;
     // Settings already made are usually only looked at.
     if (TrimmedSmtpText(Edit1->text()).size() >= 2)

@@ -1,0 +1,49 @@
+#include "documents/EmailTextFiles.h"
+
+#include "platform/files/StagedFile.h"
+#include "platform/print/WordWrap.h"
+#include "shell/common/StartFolder.h"
+
+#include <QFile>
+
+#include <stdexcept>
+
+QStringList MemoLines(const QStringList &lines, const QFont &font, int memoWidth)
+{
+    QStringList shown;
+    for (const QString &line : lines) {
+        if (line.isEmpty())
+            shown << QString();
+        else
+            shown << qvn::print::wrapText(line, font, qvn::print::memoTextWidth(memoWidth));
+    }
+    return shown;
+}
+
+QString EmailTextFilePath(const QString &name)
+{
+    QString safe = name;
+    for (QChar &c : safe) {
+        if (c == QLatin1Char('/') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('_');
+    }
+    return UlsPath(safe + QStringLiteral(".txt"));
+}
+
+void SaveEmailTextFile(const QString &path, const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toUtf8() + "\r\n";
+    qvn::StagedFile file(path);
+    if (!file.open() || !file.write(bytes) || !file.commit())
+        throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.error()).toStdString());
+}
+
+QString ReadEmailTextFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());
+    return QString::fromUtf8(file.readAll());
+}
