@@ -230,9 +230,10 @@ qvn::print::CanvasFont InvoiceTextFont(InvoiceTextKind kind)
 std::optional<InvoiceText> BuildInvoiceEmailText(qvn::db::Table &invs, bool defaultMailProgram)
 {
     const std::optional<InvoiceTextSource> source = readSource(invs);
+    // No address of an earlier document may stay behind for a document that has no customer.
+    DocEmailAddress = source ? source->customer.email.trimmed().left(50) : QString();
     if (!source)
         return std::nullopt;
-    DocEmailAddress = source->customer.email.trimmed().left(50);
     if (!DocEmailMode && defaultMailProgram && DocEmailAddress.isEmpty())
         qvn::ui::ShowMessage(QString::fromLatin1(kBlankEmailAddressText));
     return built(InvoiceTextKind::Email, *source);

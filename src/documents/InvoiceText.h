@@ -42,7 +42,7 @@ qvn::print::CanvasFont InvoiceTextFont(InvoiceTextKind kind);
 
 // The e-mail text of the document context (DocNumber, DocMode, AgingCustNo) on the current row of `Invs`; sets
 // DocEmailAddress to the customer's address. The note about a blank address is shown outside a batch run when the
-// default mail program is chosen. Shows "Customer not found." and gives nullopt (DocEmailAddress as it was) when
+// default mail program is chosen. Shows "Customer not found." and gives nullopt (DocEmailAddress cleared) when
 // the customer is not on file, and "Could not load detail lines" for a document without lines (the text then
 // stops after its head).
 std::optional<InvoiceText> BuildInvoiceEmailText(qvn::db::Table &invs, bool defaultMailProgram);

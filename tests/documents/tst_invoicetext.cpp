@@ -299,11 +299,11 @@ void TestInvoiceText::emailAddressAndItsNote()
     DocEmailMode = false;
     QVERIFY(BuildInvoiceEmailText(invs, true));
     QCOMPARE(script.messageTexts(), QStringList{QString::fromLatin1(kBlankEmailAddressText)});
-    // A customer not on file leaves the address as it was.
-    DocEmailAddress = "kept@example.com";
+    // A customer not on file leaves no address of an earlier document behind.
+    DocEmailAddress = "earlier@example.com";
     SetDocumentContext("A101", "I", "C9");
     QVERIFY(!BuildInvoiceEmailText(invs, true));
-    QCOMPARE(DocEmailAddress, QStringLiteral("kept@example.com"));
+    QCOMPARE(DocEmailAddress, QString());
 }
 
 QTEST_MAIN(TestInvoiceText)

@@ -4,6 +4,8 @@
 #include "invoicing/InvoiceViews.h"
 #include "invoicing/Numbering.h"
 #include "invoicing/windows/EditInvoice.h"
+#include "invoicing/windows/InvoiceBatch.h"
+#include "invoicing/windows/InvoiceEmail.h"
 #include "invoicing/windows/QView.h"
 #include "masterdata/CustListForm.h"
 #include "masterdata/LabelQueue.h"
@@ -675,8 +677,14 @@ void TInvManager::PrintPickList1Click()
 
 void TInvManager::BatchPrinButnClick()
 {
-    if (CheckExclusiveUse(QStringLiteral("Batch Print/Email")))
-        ShowNotAvailable(QStringLiteral("Batch Print/Email"));
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen() || !CheckExclusiveUse(QStringLiteral("Batch Print/Email Invoices")))
+        return;
+    const BatchRunResult result = RunInvoiceBatch(*t, [this](const QString &text) { setStatusPanelText(1, text); });
+    if (!result.status.isEmpty())
+        setStatusPanelText(1, result.status);
+    if (result.closeManager)
+        InvCloseClick();
 }
 
 void TInvManager::PrinterSetup1Click()
@@ -691,7 +699,12 @@ void TInvManager::PrnPDFClick()
 
 void TInvManager::EMInvClick()
 {
-    ShowNotAvailable(QStringLiteral("Email Invoice"));
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen())
+        return;
+    const QString status = EmailInvoice(*t);
+    if (!status.isEmpty())
+        setStatusPanelText(1, status);
 }
 
 void TInvManager::ClipBtnClick()
