@@ -134,6 +134,7 @@ private slots:
     void repeatMasterIsNotEmailed();
 
     void batchPrints();
+    void cancelledPrinterSetupPrintsNothing();
     void batchEmails_data();
     void batchEmails();
     void batchEmailBrokenOff_data();
@@ -163,6 +164,14 @@ private:
             out << t.fieldByName("IvNum").asString().trimmed() + t.fieldByName("IvTran").asString() +
                        t.fieldByName("IvPrinted").asString();
         return out;
+    }
+    // Documents (number, type, customer) of one line each.
+    void addDocuments(const QList<QStringList> &documents)
+    {
+        for (const QStringList &d : documents) {
+            addDocument(db(), d[0], d[1], d[2]);
+            addLines(db(), d[0], {{"A", "1", "Apple", "6.00", "N", "6.00"}});
+        }
     }
     QStringList workFiles() const
     {
@@ -406,12 +415,14 @@ void TestInvoiceMail::batchPrints()
     FormSettings.packingSlip = true;
     FormSettings.fileCopy = true;
     FormSettings.invoiceCopies = QStringLiteral("2");
-    const QStringList numbers = {"A1", "A2", "A3", "A4", "A5", "A6", "A7.5"};
-    const QStringList types = {"I", "Q", "R", "G", "I", "Z", "I"};
-    for (int i = 0; i < numbers.size(); ++i) {
-        addDocument(db(), numbers[i], types[i], "C1", {{"IvPrinted", numbers[i] == "A5" ? "Y" : "N"}});
-        addLines(db(), numbers[i], {{"A", "1", "Apple", "6.00", "N", "6.00"}});
-    }
+    addDocuments({{"A1", "I", "C1"},
+                  {"A2", "Q", "C1"},
+                  {"A3", "R", "C1"},
+                  {"A4", "G", "C1"},
+                  {"A5", "I", "C1"},
+                  {"A6", "Z", "C1"},
+                  {"A7.5", "I", "C1"}});
+    editRecord(db(), "Invs", "ino", "IvNum", "A5", {{"IvPrinted", "Y"}});
     // A partial payment and a deposit never take part.
     addDocument(db(), "A4", "X", "C1");
     addDocument(db(), "A0", "D", "C1");
@@ -437,6 +448,23 @@ void TestInvoiceMail::batchPrints()
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Batch Print"));
 }
 
+void TestInvoiceMail::cancelledPrinterSetupPrintsNothing()
+{
+    CreateSharedPrinter(nullptr);
+    FormSettings.showPrinterDialog = QStringLiteral("Y");
+    addDocuments({{"A1", "I", "C1"}});
+    DialogScript script;
+    script.autoOk();
+    const QString status = runCommand(script, QStringLiteral("BatchPrintEmail1"), [&] {
+        chooseBatch(script, false, QString());
+        script.onModal([](QWidget *) { return int(qvn::ui::mrCancel); }, QStringLiteral("PrinSet1"));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(status, QStringLiteral(" "));
+    QCOMPARE(rowMarks(), QStringList{"A1IN"});
+    QVERIFY(!DocEmailMode && !DocBatchMode);
+}
+
 void TestInvoiceMail::batchEmails_data()
 {
     QTest::addColumn<bool>("bypass");
@@ -451,12 +479,7 @@ void TestInvoiceMail::batchEmails()
     SmtpServer server;
     START(server);
     useServer(server.port());
-    addDocument(db(), "A1", "I", "C1");
-    addDocument(db(), "A2", "Q", "C2");
-    addDocument(db(), "A3.5", "G", "C3");
-    addDocument(db(), "A4", "I", "C1");
-    for (const QString n : {"A1", "A2", "A3.5", "A4"})
-        addLines(db(), n, {{"A", "1", "Apple", "6.00", "N", "6.00"}});
+    addDocuments({{"A1", "I", "C1"}, {"A2", "Q", "C2"}, {"A3.5", "G", "C3"}, {"A4", "I", "C1"}});
     // A partial payment that repeats A1's number is not A1.
     addDocument(db(), "A1", "X", "C1");
 
@@ -512,11 +535,7 @@ void TestInvoiceMail::batchEmailBrokenOff()
     SmtpServer server(options);
     START(server);
     useServer(closedPort ? SmtpServer::closedPort() : server.port());
-    addDocument(db(), "A1", "I", "C1");
-    addDocument(db(), "A2", "I", "C3");
-    addDocument(db(), "A3", "I", "C1");
-    for (const QString n : {"A1", "A2", "A3"})
-        addLines(db(), n, {{"A", "1", "Apple", "6.00", "N", "6.00"}});
+    addDocuments({{"A1", "I", "C1"}, {"A2", "I", "C3"}, {"A3", "I", "C1"}});
 
     DialogScript script;
     script.autoOk();
