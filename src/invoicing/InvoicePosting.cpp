@@ -214,32 +214,6 @@ NewInvoiceResult PostNewInvoice(const InvoiceTables &tables, const InvoiceDraft 
 
 // ---- edit -----------------------------------------------------------------------------------------------------
 
-namespace {
-
-struct StoredLine {
-    qvn::db::Bookmark mark;
-    QString key;
-};
-
-// The document's own lines, in line-number order.
-std::vector<StoredLine> storedLinesOf(Table &lines, const QString &ivNum)
-{
-    lines.setIndexName(QStringLiteral("DtlInvNo"));
-    lines.setKey();
-    lines.fieldByName(QStringLiteral("DtlInvNum")).setAsString(ivNum);
-    std::vector<StoredLine> out;
-    if (!lines.gotoKey())
-        return out;
-    const qvn::db::Field number = lines.fieldByName(QStringLiteral("DtlInvNum"));
-    const qvn::db::Field key = lines.fieldByName(QStringLiteral("Dtllineno"));
-    for (; !lines.eof() && number.asString().trimmed().compare(ivNum, Qt::CaseInsensitive) == 0; lines.next())
-        out.push_back({lines.bookmark(), key.asString().toUpper()});
-    std::stable_sort(out.begin(), out.end(), [](const StoredLine &a, const StoredLine &b) { return a.key < b.key; });
-    return out;
-}
-
-} // namespace
-
 std::optional<StoredInvoice> ReadStoredInvoice(const InvoiceTables &tables, const QString &dateOrder,
                                                const QString &companyTaxRate)
 {
@@ -292,7 +266,7 @@ std::optional<StoredInvoice> ReadStoredInvoice(const InvoiceTables &tables, cons
     Table &products = *tables.products;
     const OpenForPosting open(products);
     int k = 0;
-    for (const StoredLine &stored : storedLinesOf(lines, s.ivNum)) {
+    for (const DocumentLine &stored : DocumentLinesOf(lines, s.ivNum)) {
         if (k >= kInvoiceLines)
             break;
         lines.gotoBookmark(stored.mark);
@@ -361,7 +335,7 @@ void PostEditedInvoice(const InvoiceTables &tables, const InvoiceDraft &draft, c
         }
         invs.post();
 
-        const std::vector<StoredLine> stored = storedLinesOf(lines, ivNum);
+        const std::vector<DocumentLine> stored = DocumentLinesOf(lines, ivNum);
         const int n = int(stored.size());
         const QString type = master ? QStringLiteral("R") : draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
         for (int k = 1; k <= kInvoiceLines; ++k) {

@@ -5,6 +5,8 @@
 #include "platform/db/Table.h"
 #include "shell/common/Application.h"
 
+#include <algorithm>
+
 QString DrawCounterNumber(qvn::db::Table &counter)
 {
     if (!counter.isOpen())
@@ -78,4 +80,21 @@ InvoiceNumber InvoiceNumberFromBox(const QString &box, const QString &userId, qv
 QString DetailLineKey(const QString &ivNum, int line)
 {
     return ivNum + QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0'));
+}
+
+std::vector<DocumentLine> DocumentLinesOf(qvn::db::Table &lines, const QString &ivNum)
+{
+    lines.setIndexName(QStringLiteral("DtlInvNo"));
+    lines.setKey();
+    lines.fieldByName(QStringLiteral("DtlInvNum")).setAsString(ivNum);
+    std::vector<DocumentLine> out;
+    if (!lines.gotoKey())
+        return out;
+    const qvn::db::Field number = lines.fieldByName(QStringLiteral("DtlInvNum"));
+    const qvn::db::Field key = lines.fieldByName(QStringLiteral("Dtllineno"));
+    for (; !lines.eof() && number.asString().trimmed().compare(ivNum, Qt::CaseInsensitive) == 0; lines.next())
+        out.push_back({lines.bookmark(), key.asString().toUpper()});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const DocumentLine &a, const DocumentLine &b) { return a.key < b.key; });
+    return out;
 }

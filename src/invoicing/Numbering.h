@@ -9,14 +9,12 @@
 // next one is drawn instead. A typed one that a document already holds is refused. Partial-payment and
 // deposit-applied rows repeat their invoice's number, so only rows of their own numbers count.
 
+#include "platform/db/Table.h"
+
 #include <QString>
 
 #include <stdexcept>
-
-namespace qvn::db {
-class Database;
-class Table;
-} // namespace qvn::db
+#include <vector>
 
 // The next number of a counter table (opened when it is closed, and left open), trimmed; window messages run
 // afterwards. An empty counter table or a last value that is not a number fails with qvn::db::DbError before
@@ -54,3 +52,13 @@ InvoiceNumber InvoiceNumberFromBox(const QString &box, const QString &userId, qv
 
 // The line key of `idetail`: the document number and the line number in two digits ("A1041" and 7 give "A104107").
 QString DetailLineKey(const QString &ivNum, int line);
+
+// One line record of a document, to come back to.
+struct DocumentLine {
+    qvn::db::Bookmark mark;
+    QString key; // Dtllineno, upper case
+};
+// The line records of one document in line-number order, found by index "DtlInvNo" (which the table is left on):
+// all rows whose `DtlInvNum` is the number, compared without regard to case, and none of another document, also
+// when one number begins another ("A1000" and "A100001", whose line keys interleave).
+std::vector<DocumentLine> DocumentLinesOf(qvn::db::Table &lines, const QString &ivNum);

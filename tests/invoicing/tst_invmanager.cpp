@@ -385,7 +385,6 @@ void TestInvManager::laterCommandsSayNotAvailable_data()
     const QString later = QString::fromLatin1(kNotAvailableText);
     QTest::newRow("print") << "Print2" << "I" << later << "Print Invoice";
     QTest::newRow("PDF") << "SendtoPDF1" << "I" << later << "Send to PDF";
-    QTest::newRow("e-mail") << "EmailInvoice1" << "I" << later << "Email Invoice";
     QTest::newRow("clipboard") << "CopyToClipboard1" << "I" << later << "Copy to Clipboard";
     QTest::newRow("packing slip") << "PrintPackingSlip1" << "I" << later << "Print Packing Slip";
     QTest::newRow("packing slip of a quote") << "PrintPackingSlip1" << "Q" << "This record must be an invoice (Type I) to print a Packing Slip." << "Not an Invoice";

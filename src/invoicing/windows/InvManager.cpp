@@ -5,6 +5,8 @@
 #include "invoicing/Numbering.h"
 #include "invoicing/RepeatBilling.h"
 #include "invoicing/windows/EditInvoice.h"
+#include "invoicing/windows/InvoiceBatch.h"
+#include "invoicing/windows/InvoiceEmail.h"
 #include "invoicing/windows/QView.h"
 #include "invoicing/windows/RepeatForm.h"
 #include "masterdata/CustListForm.h"
@@ -694,8 +696,14 @@ void TInvManager::PrintPickList1Click()
 
 void TInvManager::BatchPrinButnClick()
 {
-    if (CheckExclusiveUse(QStringLiteral("Batch Print/Email")))
-        ShowNotAvailable(QStringLiteral("Batch Print/Email"));
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen() || !CheckExclusiveUse(QStringLiteral("Batch Print/Email Invoices")))
+        return;
+    const BatchRunResult result = RunInvoiceBatch(*t, [this](const QString &text) { setStatusPanelText(1, text); });
+    if (!result.status.isEmpty())
+        setStatusPanelText(1, result.status);
+    if (result.closeManager)
+        InvCloseClick();
 }
 
 void TInvManager::PrinterSetup1Click()
@@ -710,7 +718,12 @@ void TInvManager::PrnPDFClick()
 
 void TInvManager::EMInvClick()
 {
-    ShowNotAvailable(QStringLiteral("Email Invoice"));
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen())
+        return;
+    const QString status = EmailInvoice(*t);
+    if (!status.isEmpty())
+        setStatusPanelText(1, status);
 }
 
 void TInvManager::ClipBtnClick()

@@ -5,8 +5,9 @@
 // Customer Data quick views, and the document commands. Its hidden TextMemo and TempGrid are work controls the
 // document text builders use.
 //
-// The document commands whose renderers come later (print, PDF, e-mail, batch, packing slip, pick list, file
-// copy, clipboard, the quick view of a document) keep their tests and say that their window is not available yet.
+// The Email and Batch Print/Email commands live in InvoiceEmail.h and InvoiceBatch.h. The document commands whose
+// renderers come later (print, PDF, packing slip, pick list, file copy, clipboard, the quick view of a document)
+// keep their tests and say that their window is not available yet.
 
 #include "invoicing/InvoicePosting.h"
 #include "masterdata/ManagerForm.h"

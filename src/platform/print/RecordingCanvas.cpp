@@ -160,4 +160,29 @@ void RecordingCanvas::clear()
     m_ops.clear();
 }
 
+void RecordingCanvas::replay(Canvas &target) const
+{
+    for (const CanvasOp &op : m_ops) {
+        switch (op.kind) {
+        case CanvasOp::BeginDoc: target.beginDoc(op.text); continue;
+        case CanvasOp::NewPage: target.newPage(); continue;
+        case CanvasOp::EndDoc: target.endDoc(); continue;
+        case CanvasOp::AbortDoc: target.abortDoc(); continue;
+        default: break;
+        }
+        target.setFont(op.font);
+        target.setPen(op.pen);
+        target.setBrush(op.brush);
+        switch (op.kind) {
+        case CanvasOp::TextOut: target.textOut(op.to.x(), op.to.y(), op.text); break;
+        case CanvasOp::MoveTo: target.moveTo(op.to.x(), op.to.y()); break;
+        case CanvasOp::LineTo: target.lineTo(op.to.x(), op.to.y()); break;
+        case CanvasOp::Rectangle: target.rectangle(op.from.x(), op.from.y(), op.to.x(), op.to.y()); break;
+        case CanvasOp::FillRect: target.fillRect(op.rect); break;
+        case CanvasOp::StretchDraw: target.stretchDraw(op.rect, op.image); break;
+        default: break;
+        }
+    }
+}
+
 } // namespace qvn::print

@@ -78,6 +78,10 @@ public:
     const CanvasOp *findTextContaining(const QString &part) const;
     void clear();
 
+    // Draws what was recorded on another canvas, each call with the font, pen and brush it was recorded with: a
+    // document measured here first (with the target's metric) is drawn there as it was laid out.
+    void replay(Canvas &target) const;
+
 private:
     CanvasOp makeOp(CanvasOp::Kind kind) const;
 

@@ -36,6 +36,7 @@ private slots:
     void recordsPagesAndDocument();
     void recordingMetric();
     void conveniencesKeepTheRest();
+    void replayDrawsTheSameCallsElsewhere();
     void imagePagesAreDrawn();
     void imageRectangleExcludesRightAndBottom();
     void imageTextMetricsFollowFontSize();
@@ -91,6 +92,44 @@ void TestCanvas::recordsCallsWithTheirState()
     QCOMPARE(pic.image.size(), QSize(40, 20));
     QCOMPARE(c.ops(CanvasOp::FillRect).at(0).rect, QRect(1, 2, 3, 4));
     QCOMPARE(c.ops().first().text, QStringLiteral("Invoice - 1001"));
+}
+
+void TestCanvas::replayDrawsTheSameCallsElsewhere()
+{
+    RecordingCanvas first;
+    first.beginDoc(QStringLiteral("Receipt - 7"));
+    CanvasFont bold;
+    bold.bold = true;
+    first.setFont(bold);
+    first.textOut(10, 20, QStringLiteral("Total:"));
+    first.setPen(CanvasPen{Qt::blue, 4, PenStyle::Dash});
+    first.setBrushStyle(BrushStyle::Clear);
+    first.line(5, 30, 300, 30);
+    first.rectangle(1, 2, 3, 4);
+    first.newPage();
+    first.fillRect(QRect(7, 8, 9, 10));
+    first.stretchDraw(QRect(0, 0, 40, 20), checker(4, 2));
+    first.endDoc();
+
+    RecordingCanvas second;
+    first.replay(second);
+    QCOMPARE(second.ops().size(), first.ops().size());
+    for (qsizetype i = 0; i < first.ops().size(); ++i) {
+        const CanvasOp &a = first.ops().at(i);
+        const CanvasOp &b = second.ops().at(i);
+        QCOMPARE(b.kind, a.kind);
+        QCOMPARE(b.page, a.page);
+        QCOMPARE(b.text, a.text);
+        QCOMPARE(b.to, a.to);
+        QCOMPARE(b.rect, a.rect);
+        if (a.kind != CanvasOp::BeginDoc && a.kind != CanvasOp::NewPage && a.kind != CanvasOp::EndDoc) {
+            QCOMPARE(b.font, a.font);
+            QCOMPARE(b.pen, a.pen);
+            QCOMPARE(b.brush, a.brush);
+        }
+        if (a.kind == CanvasOp::LineTo || a.kind == CanvasOp::Rectangle)
+            QCOMPARE(b.from, a.from);
+    }
 }
 
 void TestCanvas::recordsPagesAndDocument()

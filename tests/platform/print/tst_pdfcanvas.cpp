@@ -48,30 +48,6 @@ QString infoValue(const QString &info, const QString &key)
     return re.match(info).captured(1).trimmed();
 }
 
-struct Word {
-    QString text;
-    QRectF box; // points, from the top left
-};
-
-QList<Word> words(const QString &path)
-{
-    const QString html = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    static const QRegularExpression re(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<Word> out;
-    for (auto it = re.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        const double x1 = m.captured(1).toDouble(), y1 = m.captured(2).toDouble();
-        const double x2 = m.captured(3).toDouble(), y2 = m.captured(4).toDouble();
-        QString text = m.captured(5);
-        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
-            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-            .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-        out << Word{text, QRectF(QPointF(x1, y1), QPointF(x2, y2))};
-    }
-    return out;
-}
-
 // Files in the folder, hidden ones included (a temporary file left behind would be one).
 QStringList folderEntries(const QString &folder)
 {
@@ -299,7 +275,7 @@ void TestPdfCanvas::textsLandInTheirCells()
     c.textOut(left, y, text);
     c.endDoc();
 
-    const QList<Word> found = words(path);
+    const QList<qvn::test::PdfWord> found = qvn::test::pdfWords(path);
     QCOMPARE(found.size(), 1);
     QCOMPARE(found[0].text, text);
     const QRectF box = found[0].box;

@@ -1,0 +1,162 @@
+#include "invoicing/windows/InvoiceEmail.h"
+
+#include "documents/DocumentContext.h"
+#include "documents/DocumentMail.h"
+#include "documents/EmailSelect.h"
+#include "documents/EmailTextFiles.h"
+#include "documents/InvoicePdf.h"
+#include "documents/InvoiceText.h"
+#include "masterdata/ManagerForm.h"
+#include "platform/db/Database.h"
+#include "platform/print/PainterCanvas.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/common/Application.h"
+
+#include <QFile>
+#include <QFontMetrics>
+
+#include <optional>
+
+namespace {
+
+QString field(qvn::db::Table &t, const char *name)
+{
+    return t.fieldByName(QString::fromLatin1(name)).asString();
+}
+
+} // namespace
+
+QStringList EmailBodyLines(const InvoiceText &text)
+{
+    const QFont font = qvn::print::PainterCanvas::toQFont(InvoiceTextFont(InvoiceTextKind::Email));
+    return MemoLines(text.lines, font, 65 * QFontMetrics(font).horizontalAdvance(QLatin1Char('X')));
+}
+
+bool MarkInvoiceEmailed(qvn::db::Database &db, const qvn::db::Bookmark &row, const QDate &day)
+{
+    try {
+        qvn::db::Table invs(&db, QStringLiteral("Invs"));
+        invs.open();
+        db.startTransaction();
+        try {
+            invs.gotoBookmark(row);
+            invs.edit();
+            invs.fieldByName(QStringLiteral("IvPrinted")).setAsString(QStringLiteral("Y"));
+            invs.fieldByName(QStringLiteral("IvEMDate")).setAsString(day.toString(QStringLiteral("yyyy/MM/dd")));
+            invs.post();
+            db.commit();
+        } catch (...) {
+            if (invs.state() == qvn::db::Table::State::Edit)
+                invs.cancel();
+            db.rollback();
+            throw;
+        }
+    } catch (const std::exception &e) {
+        ShowStandardError(e);
+        return false;
+    }
+    return true;
+}
+
+void EmailWorkFiles::add(const QString &path)
+{
+    if (!path.isEmpty() && !m_files.contains(path))
+        m_files << path;
+}
+
+void EmailWorkFiles::remove(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    QFile::remove(path);
+    m_files.removeAll(path);
+}
+
+void EmailWorkFiles::removeAll()
+{
+    for (const QString &path : std::as_const(m_files))
+        QFile::remove(path);
+    m_files.clear();
+}
+
+QString EmailInvoice(qvn::db::Table &invs)
+{
+    DocEmailMode = false;
+    const QString number = field(invs, "IvNum").trimmed();
+    const QString tran = field(invs, "IvTran");
+    if (number.isEmpty()) {
+        qvn::ui::ShowMessage(QString::fromLatin1(kNoRecordText));
+        return QString();
+    }
+    if (tran == QLatin1String("R")) {
+        qvn::ui::MessageDlg(QString::fromLatin1(kEmailTypeRText), QStringLiteral("EMail Invoice"),
+                            qvn::ui::MsgType::Warning);
+        return QString();
+    }
+    SetDocumentContext(number, tran, field(invs, "IvCustNo"));
+    DocBatchMode = false;
+    const QString caption = (DocMode == QLatin1String(kModeQuote) ? QStringLiteral("Email Quote ")
+                                                                  : QStringLiteral("Email Invoice ")) +
+                            DocNumber;
+    const std::optional<SingleEmailChoice> choice = AskSingleEmailOptions(QStringLiteral("SetOpsEM.qvs"), caption);
+    if (!choice)
+        return QString();
+    const qvn::db::Bookmark row = invs.bookmark();
+    qvn::db::Database &db = *invs.database();
+
+    EmailWorkFiles work;
+    const QString textFile = EmailTextFilePath(DocNumber);
+    QFile::remove(textFile);
+    work.add(textFile);
+    const std::optional<InvoiceText> text = BuildInvoiceEmailText(invs, choice->defaultProgram);
+    // The builder has said why: a customer not on file, or lines that did not load. Half a document is not sent.
+    if (!text || !text->complete)
+        return QString();
+    const QStringList lines = EmailBodyLines(*text);
+    SaveEmailTextFile(textFile, lines);
+    ProcessMessages();
+
+    QString status;
+    if (choice->defaultProgram) {
+        if (!OpenMailtoLink(DocEmailAddress, choice->subject, lines)) {
+            qvn::ui::ShowMessage(QString::fromLatin1(kMailProgramNotStartedText));
+            return QString();
+        }
+        status = QStringLiteral("Document: ") + DocNumber +
+                 QStringLiteral(" was loaded into your default email program.");
+    } else {
+        QString pdf;
+        if (EmailWithPdf(choice->type)) {
+            MyPdf.WantShow = false;
+            ProcessMessages();
+            SaveInvoicePDF();
+            pdf = MyPdf.FileName.trimmed();
+            work.add(pdf);
+            ProcessMessages();
+            // The renderer has said that the document is not on file.
+            if (pdf.isEmpty())
+                return QString();
+        }
+        if (!ConnectMailServer()) {
+            qvn::ui::ShowMessage(QString::fromLatin1(kMailConnectFailedText));
+            return QString();
+        }
+        AddressDocumentMail(DocEmailAddress, choice->subject, QString::fromLatin1(kInvoiceMailTexts.returnedSubject));
+        FillDocumentMail(EmailWithText(choice->type) ? textFile : QString(), pdf, choice->subject,
+                         QString::fromLatin1(kInvoiceMailTexts.noTextBody));
+        const bool sent = SendDocumentMail();
+        DisconnectMailServer();
+        if (!sent) {
+            work.removeAll();
+            qvn::ui::ShowMessage(QString::fromLatin1(kInvoiceMailTexts.sendFailure));
+            return QString();
+        }
+        status = caption + QStringLiteral(" was sent.");
+        work.remove(pdf);
+        qvn::ui::ShowMessage(status);
+    }
+    work.removeAll();
+    ProcessMessages();
+    MarkInvoiceEmailed(db, row, QDate::currentDate());
+    return status;
+}

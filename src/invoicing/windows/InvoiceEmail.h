@@ -1,0 +1,54 @@
+#pragma once
+// The invoice manager's Email command: one invoice or quote handed to the desktop's mail program as a "mailto:"
+// link, or sent through the SMTP server as text, as a PDF or as both, under the subject the e-mail dialog asks for.
+//
+// What must not be missed: a document is marked e-mailed only once it has really gone (the desktop took the link,
+// or the server accepted the message), and a document whose text could not be built (customer not on file, lines
+// that did not load) is not sent at all. The work files the command writes (the text "<number>.txt" and the PDF in
+// the "uls" folder) are gone again however it ends.
+
+#include "platform/db/Table.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+struct InvoiceText;
+
+// The text of a document as the e-mail work file and the mailto body hold it: the builder's lines word-wrapped as
+// the text memo shows them (Arial 10, 65 times the width of "X").
+QStringList EmailBodyLines(const InvoiceText &text);
+
+// Writes the e-mailed mark on a row of `Invs` (IvPrinted "Y", IvEMDate the day as "yyyy/mm/dd") in a short
+// transaction of its own, through a table handle of its own so that the manager's view stays where it is. A
+// failure rolls the transaction back and is shown in the standard error box; returns whether the mark was written.
+bool MarkInvoiceEmailed(qvn::db::Database &db, const qvn::db::Bookmark &row, const QDate &day);
+
+// Deletes the files named that exist, when it goes: the e-mail work files of a command or a run, whichever way it
+// ends.
+class EmailWorkFiles {
+public:
+    EmailWorkFiles() = default;
+    ~EmailWorkFiles() { removeAll(); }
+    EmailWorkFiles(const EmailWorkFiles &) = delete;
+    EmailWorkFiles &operator=(const EmailWorkFiles &) = delete;
+
+    void add(const QString &path);
+    // Deletes one file now (and forgets it).
+    void remove(const QString &path);
+    void removeAll();
+
+private:
+    QStringList m_files;
+};
+
+// The Email command on the current row of invs (the manager's table, which stays on its row). Shows its refusals,
+// the e-mail dialog and its messages; returns the text for the manager's status panel 1, or an empty text when
+// nothing was handed on.
+QString EmailInvoice(qvn::db::Table &invs);
+
+inline constexpr char kEmailTypeRText[] = "You are trying to email a type R invoice. Only type G invoices receive "
+                                          "payments. Please see the online help for Repeat Billing Wizard.";
+// When the desktop has no program that takes the link.
+inline constexpr char kMailProgramNotStartedText[] =
+    "Your default email program could not be started. The document was not emailed.";
