@@ -1,12 +1,13 @@
 #include "shell/main/ProgramStart.h"
 
+#include "documents/EmailSelect.h"
+#include "documents/InvBatch.h"
+#include "documents/SetEmail.h"
+#include "documents/ShowInv.h"
 #include "invoicing/windows/EditInvoice.h"
 #include "invoicing/windows/EditLine.h"
 #include "invoicing/windows/InvManager.h"
 #include "invoicing/windows/QView.h"
-#include "documents/EmailSelect.h"
-#include "documents/InvBatch.h"
-#include "documents/SetEmail.h"
 #include "masterdata/CustListForm.h"
 #include "masterdata/EditDlg.h"
 #include "masterdata/LabelQueue.h"
@@ -93,6 +94,7 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     EditLine = new TEditLine(MainForm);
     EditInvoice = new TEditInvoice(MainForm);
     QView = new TQView(MainForm);
+    ShowInv = new TShowInv(MainForm);
     InvManager = new TInvManager(MainForm);
     InvBatch = new TInvBatch(MainForm);
     SetEmail = new TSetEmail(MainForm);
@@ -132,6 +134,7 @@ void DestroyForms()
     EditLine = nullptr;
     EditInvoice = nullptr;
     QView = nullptr;
+    ShowInv = nullptr;
     InvManager = nullptr;
     InvBatch = nullptr;
     SetEmail = nullptr;
