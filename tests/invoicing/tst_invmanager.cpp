@@ -83,6 +83,7 @@ private slots:
     void viewShowsTheDocument();
     void newInvoicePrintedWhenComplete_data();
     void newInvoicePrintedWhenComplete();
+    void failedPrintKeepsTheNewInvoiceInTheEditor();
     void laterCommandsSayNotAvailable_data();
     void laterCommandsSayNotAvailable();
     void secondWorkstationsEditIsRefused();
@@ -582,6 +583,38 @@ void TestInvManager::newInvoicePrintedWhenComplete()
     QTEST(recordFields(db(), "Invs", "ino", "IvNum", "A1001", {"IvPrinted"}).value(0), "printed");
     QCOMPARE(QFileInfo::exists(pdf), answer == qvn::ui::mrOk);
     QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"9"});
+}
+
+void TestInvManager::failedPrintKeepsTheNewInvoiceInTheEditor()
+{
+    printToFile();
+    // A printer that cannot take the job: its file cannot be written.
+    SharedPrinter()->setOutputFileName(m_company->dir->filePath("no/such/folder/printed.pdf"));
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    DialogScript script;
+    script.autoOk();
+    QStringList secondShow;
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            e->ICustNo->setText(QStringLiteral("C100A"));
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(1);
+            e->PrintFlag->setChecked(true);
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            secondShow << e->ICustNo->text() << e->InvGrid->item(0, kColCode)->text();
+            return int(qvn::ui::mrCancel);
+        });
+        form->Button1Click();
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(secondShow, (QStringList{"C100A", "A"}));
+    // The posting went back whole.
+    QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{});
+    QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"10"});
 }
 
 void TestInvManager::laterCommandsSayNotAvailable_data()

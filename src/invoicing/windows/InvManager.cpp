@@ -398,12 +398,18 @@ void TInvManager::Button1Click()
         const DocumentPrinters printers = SharedDocumentPrinters();
         const bool print = draft.print && (!AsksForPrinter() || printers.printerSetup());
         std::function<void()> printNew;
+        bool printFailed = false;
         if (print)
-            printNew = [this, &printers] {
+            printNew = [this, &printers, &printFailed] {
                 ProcessMessages();
-                const QString status = DispatchPrint(currentPrintRow(), printers, false);
-                if (!status.isEmpty())
-                    setStatusPanelText(1, status);
+                try {
+                    const QString status = DispatchPrint(currentPrintRow(), printers, false);
+                    if (!status.isEmpty())
+                        setStatusPanelText(1, status);
+                } catch (...) {
+                    printFailed = true;
+                    throw;
+                }
             };
         HideAgingChartForPosting();
         InvTodayDate = draft.date;
@@ -416,6 +422,12 @@ void TInvManager::Button1Click()
             continue;
         } catch (const std::exception &e) {
             ShowStandardError(e);
+            // A printer that failed took the posting back with it; what was typed comes back in the editor, to be
+            // printed again or saved without printing.
+            if (printFailed) {
+                EditInvoice->keepContentsOnNextShow();
+                continue;
+            }
             return;
         }
         EditInvoice->INum->setText(result.number);
