@@ -7,6 +7,7 @@
 
 #include "documents/DocumentContext.h"
 #include "documents/InvoiceReceipt.h"
+#include "platform/print/Canvas.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/SharedPrinter.h"
 
@@ -41,6 +42,7 @@ private slots:
     void totals();
     void closingTextAndLength();
     void printedOnAStripOfItsLength();
+    void failedJobMarksNothingAndKeepsThePaper();
     void pickListSortsAndLeavesOut();
     void pickListPages();
 
@@ -276,6 +278,24 @@ void TestInvoiceReceipt::printedOnAStripOfItsLength()
         words.begin(), words.end(), [](const PdfWord &a, const PdfWord &b) { return a.box.bottom() < b.box.bottom(); });
     QVERIFY(QStringList({"Thank", "you", "for", "your", "business"}).contains(lowest.text));
     QVERIFY(height - lowest.box.bottom() < 72);
+}
+
+void TestInvoiceReceipt::failedJobMarksNothingAndKeepsThePaper()
+{
+    addDocument(db(), "A100", "I", "C1", {{"IvNet", "1.00"}, {"IvTot", "1.00"}, {"IvBalDue", "1.00"}});
+    addLines(db(), "A100", {{"A", "1", "Apple", "1.00", "N", "1.00"}});
+    CreateSharedPrinter(nullptr);
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    // A printer that cannot take the job: its file cannot be written.
+    SharedPrinter()->setOutputFileName(m_company->dir->filePath("no/such/folder/receipt.pdf"));
+    const QPageLayout before = SharedPrinter()->pageLayout();
+    DocNumber = "A100";
+    DocMode = "INV";
+    AgingCustNo = "C1";
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    QVERIFY_THROWS_EXCEPTION(qvn::print::CanvasError, PrintInvoiceReceipt());
+    QCOMPARE(SharedPrinter()->pageLayout(), before);
+    QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A100", {"IvPrinted"}), QStringList{"N"});
 }
 
 void TestInvoiceReceipt::pickListSortsAndLeavesOut()

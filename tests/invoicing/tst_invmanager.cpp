@@ -1,8 +1,11 @@
 // The Invoice Manager and its editor driven as a user does: a new invoice with a picked customer and a typed
 // product, posted with its stock and the label queue; the editor refusing a bad paid amount; views and search;
-// the customer filter; rights and the audit trail; delete with the stock question; the commands whose windows
-// come later; and a second workstation's edit refused while the first edits, on a real qvnserver.
+// the customer filter; rights and the audit trail; delete with the stock question; the document commands printed
+// to a PDF file, the PDF view, the clipboard and the quick view; a new invoice printed when complete; the document
+// commands refusing a row of the wrong kind; and a second workstation's edit refused while the first edits, on a
+// real qvnserver.
 
+#include "../documents/DocumentTest.h"
 #include "masterdata/CustomerRows.h"
 #include "masterdata/ManagerTest.h"
 #include "support/CompanyFolder.h"
@@ -11,6 +14,10 @@
 #include "support/ServerProcess.h"
 #include "support/WindowChecks.h"
 
+#include "documents/DocumentContext.h"
+#include "documents/InvoicePdf.h"
+#include "documents/InvoiceText.h"
+#include "documents/ShowInv.h"
 #include "invoicing/windows/EditInvoice.h"
 #include "invoicing/windows/EditLine.h"
 #include "invoicing/windows/InvManager.h"
@@ -26,18 +33,26 @@
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/Postings.h"
 #include "shell/common/Session.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/FindBox.h"
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
+#include "shell/dialogs/PdfViewer.h"
 #include "shell/dialogs/SelTerms.h"
 #include "shell/dialogs/ShipWin.h"
 #include "shell/settings/FormsOptions.h"
+#include "support/Tools.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -61,8 +76,17 @@ private slots:
     void refusals();
     void deleteAsksAboutStock_data();
     void deleteAsksAboutStock();
-    void laterCommandsSayNotAvailable_data();
-    void laterCommandsSayNotAvailable();
+    void documentCommands_data();
+    void documentCommands();
+    void sendToPdfShowsTheFile();
+    void copyToClipboard_data();
+    void copyToClipboard();
+    void viewShowsTheDocument();
+    void newInvoicePrintedWhenComplete_data();
+    void newInvoicePrintedWhenComplete();
+    void failedPrintKeepsTheNewInvoiceInTheEditor();
+    void documentCommandsRefuseTheWrongKind_data();
+    void documentCommandsRefuseTheWrongKind();
     void secondWorkstationsEditIsRefused();
 
 private:
@@ -73,6 +97,10 @@ private:
     qvn::db::Database &db() { return m_company->db(); }
     void makeForms();
     void deleteForms();
+    // Forms settings and fonts as a workstation keeps them, and the shared printer writing to a PDF file.
+    QString printToFile();
+    // A5 of the customer C100A for 36.00, with one line of apples unless told otherwise.
+    void addDocumentA5(const QString &tran, bool withLines = true);
 
     std::unique_ptr<ManagerTestCompany> m_company;
 };
@@ -93,17 +121,22 @@ void TestInvManager::makeForms()
     EditLine = new TEditLine;
     EditInvoice = new TEditInvoice;
     QView = new TQView;
+    ShowInv = new TShowInv;
+    PdfViewer = new TPdfViewer;
     InvManager = new TInvManager;
 }
 
 void TestInvManager::deleteForms()
 {
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{InvManager, QView, EditInvoice, EditLine, CalForm, SelTerms, MyMsgBx,
-                                          ListWindow, FindBox, ShipWin, UpdProd, ProdList, EditDlg, CustListForm})
+    for (QWidget *w : std::initializer_list<QWidget *>{InvManager, PdfViewer, ShowInv, QView, EditInvoice, EditLine,
+                                                       CalForm, SelTerms, MyMsgBx, ListWindow, FindBox, ShipWin,
+                                                       UpdProd, ProdList, EditDlg, CustListForm})
         delete w;
     delete LabelList;
+    DestroySharedPrinter();
     InvManager = nullptr;
+    PdfViewer = nullptr;
+    ShowInv = nullptr;
     QView = nullptr;
     EditInvoice = nullptr;
     EditLine = nullptr;
@@ -376,24 +409,227 @@ void TestInvManager::deleteAsksAboutStock()
     QCOMPARE(columnOf(db(), "idetail", "DtlInvNum").size(), columnOf(db(), "Invs", "IvNum").size());
 }
 
-void TestInvManager::laterCommandsSayNotAvailable_data()
+QString TestInvManager::printToFile()
+{
+    SetDocumentSettings();
+    FormSettings.defaultQuantity = QStringLiteral("1.00");
+    CreateSharedPrinter(nullptr);
+    const QString pdf = m_company->dir->filePath("printed.pdf");
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(pdf);
+    return pdf;
+}
+
+void TestInvManager::addDocumentA5(const QString &tran, bool withLines)
+{
+    addDocument(db(), "A5", tran, "C100A", {{"IvNet", "36.00"}, {"IvTot", "36.00"}, {"IvBalDue", "36.00"}});
+    if (withLines)
+        addLines(db(), "A5", {{"A", "3", "Apple", "12.00", "N", "36.00"}});
+}
+
+void TestInvManager::documentCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("tran");
+    QTest::addColumn<QString>("receiptMode");
+    QTest::addColumn<QString>("lastPrinted"); // the caption of the last job's document
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("printed");
+    const QString spooled = QStringLiteral("Document: A5 was sent to Windows Print Spooler.");
+    QTest::newRow("print an invoice, then its file copy") << "Print2" << "I" << "N" << "FILE COPY" << spooled << "Y";
+    QTest::newRow("print a quote: the quote only") << "Print2" << "Q" << "N" << "Q U O T E" << spooled << "Y";
+    QTest::newRow("print on the receipt printer") << "Print2" << "I" << "Y" << "FILE COPY" << spooled << "Y";
+    QTest::newRow("packing slip") << "PrintPackingSlip1" << "I" << "N" << "PACKING SLIP" << spooled << "Y";
+    QTest::newRow("file copy") << "PrintFileCopy1" << "I" << "N" << "FILE COPY" << spooled << "Y";
+    QTest::newRow("pick list marks nothing") << "PrintPickList1" << "I" << "N" << "Pick List" << "Pick List: A5 was sent to Windows Print Spooler." << "N";
+}
+
+void TestInvManager::documentCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, tran);
+    QFETCH(QString, lastPrinted);
+    const QString pdf = printToFile();
+    QFETCH(QString, receiptMode);
+    FormSettings.receiptPrinterMode = receiptMode;
+    FormSettings.fileCopy = true;
+    FormSettings.invoiceCopies = QStringLiteral("2");
+    addDocumentA5(tran);
+    DialogScript script;
+    inManager(script, [&](TInvManager *form) {
+        triggerCommand(form, command);
+        QTEST(form->statusPanelText(1), "status");
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QVERIFY(script.messages().isEmpty());
+    QTEST(recordFields(db(), "Invs", "ino", "IvNum", "A5", {"IvPrinted"}).value(0), "printed");
+    // The printer's copies are back to one after the file copies.
+    QCOMPARE(SharedPrinter()->copyCount(), 1);
+    // Letter-spaced captions come back from the PDF with or without their blanks.
+    const QString text = toolOutput("pdftotext", {pdf, "-"}).remove(QRegularExpression("\\s"));
+    if (text.isEmpty())
+        QSKIP("poppler-utils are not installed");
+    QVERIFY2(text.contains(lastPrinted.remove(' ')) && text.contains("Apple"), qPrintable(text));
+}
+
+void TestInvManager::sendToPdfShowsTheFile()
+{
+    printToFile();
+    addDocumentA5("I");
+    DialogScript script;
+    QString shown;
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TPdfViewer>([&](TPdfViewer *viewer) {
+            shown = viewer->windowTitle();
+            return int(qvn::ui::mrOk);
+        });
+        triggerCommand(form, QStringLiteral("SendtoPDF1"));
+        QVERIFY(form->statusPanelText(1).startsWith(QStringLiteral("Send to PDF file ") + MyPdf.FileName));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(MyPdf.FileName, m_company->dir->filePath("uls/Invoice-A5.pdf"));
+    QVERIFY(QFileInfo::exists(MyPdf.FileName));
+    // Nothing printed, nothing marked, and the next print goes to the printer again.
+    QVERIFY(!MyPdf.WantShow && !DocPdfMode);
+    QVERIFY(!QFileInfo::exists(m_company->dir->filePath("printed.pdf")));
+    QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A5", {"IvPrinted"}), QStringList{"N"});
+}
+
+void TestInvManager::copyToClipboard_data()
+{
+    QTest::addColumn<bool>("withLines");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("copied") << true << "Document: A5 was copied to Windows Clipboard." << QStringList{};
+    QTest::newRow("no lines: nothing copied") << false << "" << QStringList{QString::fromLatin1(kNoDetailLinesText)};
+}
+
+void TestInvManager::copyToClipboard()
+{
+    QFETCH(bool, withLines);
+    printToFile();
+    addDocumentA5("I", withLines);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    DialogScript script;
+    script.autoOk();
+    inManager(script, [&](TInvManager *form) {
+        triggerCommand(form, QStringLiteral("CopyToClipboard1"));
+        QTEST(form->statusPanelText(1).trimmed(), "status");
+        QVERIFY(form->TextMemo->toPlainText().contains(QStringLiteral("I N V O I C E A5")));
+        QCOMPARE(form->TextMemo->font().family(), QStringLiteral("Courier New"));
+    });
+    QTEST(script.messageTexts(), "messages");
+    const QString clip = QGuiApplication::clipboard()->text();
+    QCOMPARE(clip.contains(QStringLiteral("Description: Apple")), withLines);
+    QCOMPARE(clip == QLatin1String("before"), !withLines);
+}
+
+void TestInvManager::viewShowsTheDocument()
+{
+    printToFile();
+    addDocumentA5("Q");
+    DialogScript script;
+    QStringList seen;
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TShowInv>([&](TShowInv *view) {
+            seen << view->windowTitle();
+            return int(qvn::ui::mrOk);
+        });
+        triggerCommand(form, QStringLiteral("QuickView1"));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(seen, QStringList{"Quick View Quote: A5"});
+}
+
+void TestInvManager::newInvoicePrintedWhenComplete_data()
+{
+    QTest::addColumn<QString>("printerDialog");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("printed") << "N" << int(qvn::ui::mrOk) << "Y";
+    QTest::newRow("printer chosen first") << "Y" << int(qvn::ui::mrOk) << "Y";
+    QTest::newRow("printer choice cancelled: stored unprinted") << "Y" << int(qvn::ui::mrCancel) << "";
+}
+
+void TestInvManager::newInvoicePrintedWhenComplete()
+{
+    const QString pdf = printToFile();
+    QFETCH(QString, printerDialog);
+    QFETCH(int, answer);
+    FormSettings.showPrinterDialog = printerDialog;
+    DialogScript script;
+    script.autoOk();
+    QStringList order;
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            e->ICustNo->setText(QStringLiteral("C100A"));
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(1);
+            e->PrintFlag->setChecked(true);
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        if (printerDialog == QLatin1String("Y"))
+            script.onModal<QPrintDialog>([&](QPrintDialog *) {
+                // No transaction holds the products while the user chooses.
+                order << (db().inTransaction() ? "inside the transaction" : "before the transaction");
+                return answer;
+            });
+        form->Button1Click();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added invoice A1001 containing 1 line item(s)."));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(order, printerDialog == QLatin1String("Y") ? QStringList{"before the transaction"} : QStringList{});
+    QTEST(recordFields(db(), "Invs", "ino", "IvNum", "A1001", {"IvPrinted"}).value(0), "printed");
+    QCOMPARE(QFileInfo::exists(pdf), answer == qvn::ui::mrOk);
+    QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"9"});
+}
+
+void TestInvManager::failedPrintKeepsTheNewInvoiceInTheEditor()
+{
+    printToFile();
+    // A printer that cannot take the job: its file cannot be written.
+    SharedPrinter()->setOutputFileName(m_company->dir->filePath("no/such/folder/printed.pdf"));
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    DialogScript script;
+    script.autoOk();
+    QStringList secondShow;
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            e->ICustNo->setText(QStringLiteral("C100A"));
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(1);
+            e->PrintFlag->setChecked(true);
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            secondShow << e->ICustNo->text() << e->InvGrid->item(0, kColCode)->text();
+            return int(qvn::ui::mrCancel);
+        });
+        form->Button1Click();
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(secondShow, (QStringList{"C100A", "A"}));
+    // The posting went back whole.
+    QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{});
+    QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"10"});
+}
+
+void TestInvManager::documentCommandsRefuseTheWrongKind_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("tran");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
-    const QString later = QString::fromLatin1(kNotAvailableText);
-    QTest::newRow("print") << "Print2" << "I" << later << "Print Invoice";
-    QTest::newRow("PDF") << "SendtoPDF1" << "I" << later << "Send to PDF";
-    QTest::newRow("clipboard") << "CopyToClipboard1" << "I" << later << "Copy to Clipboard";
-    QTest::newRow("packing slip") << "PrintPackingSlip1" << "I" << later << "Print Packing Slip";
     QTest::newRow("packing slip of a quote") << "PrintPackingSlip1" << "Q" << "This record must be an invoice (Type I) to print a Packing Slip." << "Not an Invoice";
     QTest::newRow("pick list of a generated invoice") << "PrintPickList1" << "G" << "This record must be an invoice (Type I) to print a Pick List." << "Not an Invoice";
-    QTest::newRow("view") << "QuickView1" << "I" << later << "Quick View Invoice";
     QTest::newRow("view of a deposit") << "QuickView1" << "D" << "This record is a Deposit on Account. Use the Customer Statement to view deposits." << "";
 }
 
-void TestInvManager::laterCommandsSayNotAvailable()
+void TestInvManager::documentCommandsRefuseTheWrongKind()
 {
     QFETCH(QString, command);
     QFETCH(QString, tran);

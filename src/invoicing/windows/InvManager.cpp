@@ -1,5 +1,10 @@
 #include "invoicing/windows/InvManager.h"
 
+#include "documents/DocumentContext.h"
+#include "documents/InvoicePdf.h"
+#include "documents/InvoiceReceipt.h"
+#include "documents/InvoiceText.h"
+#include "documents/ShowInv.h"
 #include "invoicing/CustomerAging.h"
 #include "invoicing/InvoiceViews.h"
 #include "invoicing/Numbering.h"
@@ -7,6 +12,7 @@
 #include "invoicing/windows/EditInvoice.h"
 #include "invoicing/windows/InvoiceBatch.h"
 #include "invoicing/windows/InvoiceEmail.h"
+#include "invoicing/windows/InvoicePrinting.h"
 #include "invoicing/windows/QView.h"
 #include "invoicing/windows/RepeatForm.h"
 #include "masterdata/CustListForm.h"
@@ -15,6 +21,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
+#include "platform/print/PainterCanvas.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/CompanyGlobals.h"
@@ -242,6 +249,8 @@ void TInvManager::showEvent(QShowEvent *event)
 void TInvManager::FormShow()
 {
     Shape->applyHeaderColors();
+    DocPdfMode = false;
+    DocEmailMode = false;
     qvn::db::Table *t = table();
     if (!t || !DataModule1)
         return;
@@ -403,20 +412,41 @@ void TInvManager::Button1Click()
 
     while (qvn::ui::ShowModal(EditInvoice) == qvn::ui::mrOk) {
         const InvoiceDraft draft = EditInvoice->draft();
-        // Asked before the transaction, so that no dialog waits while products are locked.
-        if (draft.print)
-            ShowNotAvailable(QStringLiteral("Print Invoice"));
+        // The printer is chosen before the transaction, so that no dialog waits while products are locked; a
+        // cancelled choice stores the invoice unprinted.
+        const DocumentPrinters printers = SharedDocumentPrinters();
+        const bool print = draft.print && (!AsksForPrinter() || printers.printerSetup());
+        std::function<void()> printNew;
+        bool printFailed = false;
+        if (print)
+            printNew = [this, &printers, &printFailed] {
+                ProcessMessages();
+                try {
+                    const QString status = DispatchPrint(currentPrintRow(), printers, false);
+                    if (!status.isEmpty())
+                        setStatusPanelText(1, status);
+                } catch (...) {
+                    printFailed = true;
+                    throw;
+                }
+            };
         HideAgingChartForPosting();
         InvTodayDate = draft.date;
         NewInvoiceResult result;
         try {
-            result = PostNewInvoice(invoiceTables(), draft, postingContext());
+            result = PostNewInvoice(invoiceTables(), draft, postingContext(), printNew);
         } catch (const NumberInUseError &e) {
             qvn::ui::MessageDlg(QString::fromStdString(e.what()), e.caption(), MsgType::Warning);
             EditInvoice->keepContentsOnNextShow();
             continue;
         } catch (const std::exception &e) {
             ShowStandardError(e);
+            // A printer that failed took the posting back with it; what was typed comes back in the editor, to be
+            // printed again or saved without printing.
+            if (printFailed) {
+                EditInvoice->keepContentsOnNextShow();
+                continue;
+            }
             return;
         }
         EditInvoice->INum->setText(result.number);
@@ -598,7 +628,10 @@ void TInvManager::BTNVInvClick()
         qvn::ui::ShowMessage(*refusal);
         return;
     }
-    ShowNotAvailable(QStringLiteral("Quick View Invoice"));
+    if (!ShowInv)
+        return;
+    DocNumber = field(*t, "IvNum").trimmed();
+    qvn::ui::ShowModal(ShowInv);
 }
 
 void TInvManager::CustDataBtnClick()
@@ -670,28 +703,57 @@ bool TInvManager::isInvoice(const QString &refusal)
     return false;
 }
 
+PrintRow TInvManager::currentPrintRow() const
+{
+    qvn::db::Table &t = *table();
+    return {field(t, "IvNum"), field(t, "IvTran"), field(t, "IvCustNo")};
+}
+
+void TInvManager::printOneDocument(const QString &mode, const std::function<QString()> &render)
+{
+    const PrintRow row = currentPrintRow();
+    SetDocumentContext(row.ivNum, row.tran, row.custNo);
+    DocMode = mode;
+    const QString status = render();
+    if (!status.isEmpty())
+        setStatusPanelText(1, status);
+    ProcessMessages();
+}
+
 void TInvManager::PrnBtnClick()
 {
-    ShowNotAvailable(QStringLiteral("Print Invoice"));
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen())
+        return;
+    const QString status = DispatchPrint(currentPrintRow(), SharedDocumentPrinters(), true);
+    if (!status.isEmpty())
+        setStatusPanelText(1, status);
+    ProcessMessages();
 }
 
 void TInvManager::PrintFileCopy1Click()
 {
     if (isInvoice(QStringLiteral("This record must be an invoice (Type I) to print a File Copy. To reprint other "
                                  "document types, click on the item and then select the print option.")))
-        ShowNotAvailable(QStringLiteral("Print File Copy"));
+        printOneDocument(QString::fromLatin1(kModeFileCopy), mainRenderer());
 }
 
 void TInvManager::PrintPackingSlip1Click()
 {
     if (isInvoice(QStringLiteral("This record must be an invoice (Type I) to print a Packing Slip.")))
-        ShowNotAvailable(QStringLiteral("Print Packing Slip"));
+        printOneDocument(QString::fromLatin1(kModePackingSlip), mainRenderer());
 }
 
 void TInvManager::PrintPickList1Click()
 {
+    // The pick list leaves the mode as it was.
     if (isInvoice(QStringLiteral("This record must be an invoice (Type I) to print a Pick List.")))
-        ShowNotAvailable(QStringLiteral("Print Pick List"));
+        printOneDocument(DocMode, &PrintPickList);
+}
+
+std::function<QString()> TInvManager::mainRenderer()
+{
+    return MainRenderer(SharedDocumentPrinters());
 }
 
 void TInvManager::BatchPrinButnClick()
@@ -713,7 +775,18 @@ void TInvManager::PrinterSetup1Click()
 
 void TInvManager::PrnPDFClick()
 {
-    ShowNotAvailable(QStringLiteral("Send to PDF"));
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen())
+        return;
+    // The file opens in the program's PDF view; the modes go back however the dispatch ends.
+    struct PdfMode {
+        PdfMode() { MyPdf.WantShow = DocPdfMode = true; }
+        ~PdfMode() { MyPdf.WantShow = DocPdfMode = false; }
+    } pdfMode;
+    const QString status = DispatchPrint(currentPrintRow(), SharedDocumentPrinters(), false);
+    if (!status.isEmpty())
+        setStatusPanelText(1, status);
+    ProcessMessages();
 }
 
 void TInvManager::EMInvClick()
@@ -728,7 +801,20 @@ void TInvManager::EMInvClick()
 
 void TInvManager::ClipBtnClick()
 {
-    ShowNotAvailable(QStringLiteral("Copy to Clipboard"));
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen())
+        return;
+    const std::optional<InvoiceText> text = BuildInvoiceClipboardText(*t);
+    if (text) {
+        TextMemo->setFont(qvn::print::PainterCanvas::toQFont(InvoiceTextFont(InvoiceTextKind::Clipboard)));
+        TextMemo->setPlainText(text->lines.join(QLatin1Char('\n')));
+    }
+    // Only a whole text went to the clipboard.
+    if (text && text->complete)
+        setStatusPanelText(1, QStringLiteral("Document: ") + DocNumber +
+                                  QStringLiteral(" was copied to Windows Clipboard."));
+    Grid->setFocus();
+    ProcessMessages();
 }
 
 void TInvManager::RepeatBillingSetup1Click()

@@ -5,12 +5,15 @@
 // Customer Data quick views, and the document commands. Its hidden TextMemo and TempGrid are work controls the
 // document text builders use.
 //
-// The Email and Batch Print/Email commands live in InvoiceEmail.h and InvoiceBatch.h. The document commands whose
-// renderers come later (print, PDF, packing slip, pick list, file copy, clipboard, the quick view of a document)
-// keep their tests and say that their window is not available yet.
+// The print, PDF, packing slip, file copy, pick list and clipboard commands and the View quick view hand the current
+// row to the document renderers (InvoicePrinting.h); the Email and Batch Print/Email commands live in InvoiceEmail.h
+// and InvoiceBatch.h.
 
 #include "invoicing/InvoicePosting.h"
+#include "invoicing/windows/InvoicePrinting.h"
 #include "masterdata/ManagerForm.h"
+
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -109,6 +112,11 @@ private:
     void addToLabelQueue(const QString &custNo);
     // The gate of the packing slip, pick list and file copy: only invoices of type I.
     bool isInvoice(const QString &refusal);
+    PrintRow currentPrintRow() const;
+    // The receipt in receipt printer mode, else the full page.
+    static std::function<QString()> mainRenderer();
+    // One renderer for the current row in the mode given, and its status.
+    void printOneDocument(const QString &mode, const std::function<QString()> &render);
     void setFilterOff();
 };
 

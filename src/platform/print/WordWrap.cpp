@@ -47,6 +47,11 @@ qsizetype fittingPrefix(const QString &paragraph, qsizetype start, qsizetype end
 
 void wrapParagraph(const QString &paragraph, const QFontMetrics &metrics, int width, QStringList &lines)
 {
+    // Most paragraphs (a product's description) fit whole: one measurement instead of one per word.
+    if (metrics.horizontalAdvance(paragraph) <= width) {
+        lines << paragraph;
+        return;
+    }
     const qsizetype n = paragraph.size();
     qsizetype lineStart = 0;
     while (lineStart < n) {

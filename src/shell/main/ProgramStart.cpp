@@ -1,5 +1,9 @@
 #include "shell/main/ProgramStart.h"
 
+#include "documents/EmailSelect.h"
+#include "documents/InvBatch.h"
+#include "documents/SetEmail.h"
+#include "documents/ShowInv.h"
 #include "invoicing/windows/EditInvoice.h"
 #include "invoicing/windows/EditLine.h"
 #include "invoicing/windows/InterestWiz.h"
@@ -7,9 +11,6 @@
 #include "invoicing/windows/PPmtDialog.h"
 #include "invoicing/windows/PayBox.h"
 #include "invoicing/windows/QView.h"
-#include "documents/EmailSelect.h"
-#include "documents/InvBatch.h"
-#include "documents/SetEmail.h"
 #include "invoicing/windows/RepeatForm.h"
 #include "invoicing/windows/SelectRepeat.h"
 #include "masterdata/CustListForm.h"
@@ -98,6 +99,7 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     EditLine = new TEditLine(MainForm);
     EditInvoice = new TEditInvoice(MainForm);
     QView = new TQView(MainForm);
+    ShowInv = new TShowInv(MainForm);
     InvManager = new TInvManager(MainForm);
     InvBatch = new TInvBatch(MainForm);
     SetEmail = new TSetEmail(MainForm);
@@ -142,6 +144,7 @@ void DestroyForms()
     EditLine = nullptr;
     EditInvoice = nullptr;
     QView = nullptr;
+    ShowInv = nullptr;
     InvManager = nullptr;
     InvBatch = nullptr;
     SetEmail = nullptr;

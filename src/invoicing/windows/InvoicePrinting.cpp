@@ -1,0 +1,85 @@
+#include "invoicing/windows/InvoicePrinting.h"
+
+#include "documents/DocumentContext.h"
+#include "documents/InvoicePage.h"
+#include "documents/InvoicePdf.h"
+#include "documents/InvoiceReceipt.h"
+#include "platform/core/Conversion.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/common/SharedPrinter.h"
+#include "shell/settings/FormsOptions.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+DocumentPrinters SharedDocumentPrinters()
+{
+    DocumentPrinters p;
+    p.page = &PrintInvoicePage;
+    p.receipt = &PrintInvoiceReceipt;
+    p.pdf = &SaveInvoicePDF;
+    p.printerSetup = [] {
+        // Without the main window's dialog the job goes to the printer as it is.
+        QPrintDialog *dialog = PrinterSetupDialog();
+        return !dialog || qvn::ui::ShowModal(dialog) == qvn::ui::mrOk;
+    };
+    p.setCopies = [](int copies) {
+        if (QPrinter *printer = SharedPrinter())
+            printer->setCopyCount(copies);
+    };
+    return p;
+}
+
+const std::function<QString()> &MainRenderer(const DocumentPrinters &printers)
+{
+    return FormSettings.receiptPrinterMode == QLatin1String("Y") ? printers.receipt : printers.page;
+}
+
+bool AsksForPrinter()
+{
+    return !DocPdfMode && FormSettings.receiptPrinterMode != QLatin1String("Y") &&
+           FormSettings.showPrinterDialog == QLatin1String("Y");
+}
+
+QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, bool askPrinter)
+{
+    if (row.ivNum.trimmed().isEmpty()) {
+        qvn::ui::ShowMessage(QString::fromLatin1(kEmptyRecordText));
+        return QString();
+    }
+    static const QStringList printable = {"R", "Z", "I", "Q", "G"};
+    if (!printable.contains(row.tran)) {
+        qvn::ui::MessageDlg(QString::fromLatin1(kNotPrintableText), QStringLiteral("Invoice/Quote"),
+                            qvn::ui::MsgType::Information);
+        return QString();
+    }
+    SetDocumentContext(row.ivNum, row.tran, row.custNo);
+    DocBatchMode = false;
+    if (DocPdfMode)
+        return printers.pdf();
+
+    const std::function<QString()> &render = MainRenderer(printers);
+    if (askPrinter && AsksForPrinter() && !printers.printerSetup())
+        return QString();
+    QString status = render();
+    // A document that is not on file was reported once; its slip and copies would only say so again.
+    if (status.isEmpty() || DocMode == QLatin1String(kModeQuote))
+        return status;
+    if (FormSettings.packingSlip) {
+        DocMode = QString::fromLatin1(kModePackingSlip);
+        status = render();
+    }
+    if (FormSettings.fileCopy) {
+        const int copies = qvn::toInteger(FormSettings.invoiceCopies.trimmed());
+        DocMode = QString::fromLatin1(kModeFileCopy);
+        printers.setCopies(std::max(1, copies));
+        try {
+            status = render();
+        } catch (...) {
+            printers.setCopies(1);
+            throw;
+        }
+        printers.setCopies(1);
+    }
+    return status;
+}

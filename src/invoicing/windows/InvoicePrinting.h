@@ -1,0 +1,42 @@
+#pragma once
+// The invoice manager's print dispatch: one row of `Invs` to the full-page printer, the receipt printer or, in PDF
+// mode, the PDF file, with the packing slip and file copies the forms settings ask for after an invoice. The new
+// invoice's "print when complete" runs the same dispatch inside its posting, its printer chosen beforehand.
+
+#include <QString>
+
+#include <functional>
+
+// The row the dispatch prints.
+struct PrintRow {
+    QString ivNum, tran, custNo;
+};
+
+// What the dispatch calls. Each renderer returns its status text, empty when it found no document.
+struct DocumentPrinters {
+    std::function<QString()> page;
+    std::function<QString()> receipt;
+    std::function<QString()> pdf;
+    std::function<bool()> printerSetup; // false when the user cancelled it
+    std::function<void(int)> setCopies;
+};
+// The real renderers on the shared printer and its set-up dialog.
+DocumentPrinters SharedDocumentPrinters();
+
+// The renderer of a printed document: the receipt in receipt printer mode (forms settings), else the full page.
+const std::function<QString()> &MainRenderer(const DocumentPrinters &printers);
+
+// Whether the printer set-up dialog comes before a printed document: the forms settings ask for it, and neither the
+// receipt printer nor a PDF is the target.
+bool AsksForPrinter();
+
+// Runs the dispatch for the row: the refusals of an empty row and of a type that does not print (with their
+// messages), then the main document (after the printer set-up when askPrinter and AsksForPrinter(); cancelling it
+// prints nothing), then, unless it is a quote, the packing slip and the file copies. Returns the last status text.
+// The printer's copies are 1 again however it ends; errors pass on.
+QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, bool askPrinter);
+
+inline constexpr char kEmptyRecordText[] = "There is no record currently selected or it is an empty record.";
+inline constexpr char kNotPrintableText[] =
+    "This record is not a type I,R,G,Q or Z transaction. Unable to print. Use the Customer Statement (in the Customer "
+    "Manager) to print/view these and all of the other transaction types.";
