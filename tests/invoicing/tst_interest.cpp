@@ -1,5 +1,5 @@
-// The interest wizard: the age category of an item, the open items collected, each customer's sum and charge (the
-// Part's cases: 7.50 on 500.00, sums of 0 and below, 0.08 under a minimum of .10, the flat fee; a charge of 0.0999
+// The interest wizard: the age category of an item, the open items collected, each customer's sum and charge
+// (7.50 on 500.00, sums of 0 and below, 0.08 under a minimum of .10, the flat fee; a charge of 0.0999
 // rounded to 0.10 before the minimum test), the invoices of a run numbered A1001I and A1002I with one counter
 // record 1002 and the run's settings, a failed run that leaves nothing written, a customer not on file named by
 // Scan File, and the report's pages drawn on the recording canvas.
