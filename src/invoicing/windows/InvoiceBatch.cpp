@@ -2,11 +2,8 @@
 
 #include "documents/DocumentContext.h"
 #include "documents/DocumentMail.h"
-#include "documents/EmailTextFiles.h"
 #include "documents/InvBatch.h"
 #include "documents/InvoiceDocument.h"
-#include "documents/InvoicePdf.h"
-#include "documents/InvoiceText.h"
 #include "documents/SetEmail.h"
 #include "invoicing/windows/InvoiceEmail.h"
 #include "invoicing/windows/InvoicePrinting.h"
@@ -17,7 +14,6 @@
 #include "shell/dialogs/MyMsgBx.h"
 #include "shell/settings/FormsOptions.h"
 
-#include <QFile>
 #include <QLabel>
 
 #include <optional>
@@ -75,20 +71,15 @@ std::optional<MailEntry> produceMail(const BatchDocument &document, qvn::db::Tab
     MailEntry entry{document, {}, {}, {}};
     invs.gotoBookmark(document.row);
     if (EmailWithText(type)) {
-        entry.textFile = EmailTextFilePath(DocNumber);
-        QFile::remove(entry.textFile);
-        const std::optional<InvoiceText> text = BuildInvoiceEmailText(invs, false);
-        if (!text || !text->complete)
+        const std::optional<EmailTextFile> text = WriteInvoiceEmailText(invs, false, workFiles);
+        if (!text)
             return std::nullopt;
-        workFiles.add(entry.textFile);
-        SaveEmailTextFile(entry.textFile, EmailBodyLines(*text));
+        entry.textFile = text->path;
     }
     if (EmailWithPdf(type)) {
-        SaveInvoicePDF();
-        entry.pdfFile = MyPdf.FileName.trimmed();
+        entry.pdfFile = WriteInvoiceEmailPdf(workFiles);
         if (entry.pdfFile.isEmpty())
             return std::nullopt;
-        workFiles.add(entry.pdfFile);
     }
     const InvoiceCustomer customer = FindInvoiceCustomer(*invs.database(), AgingCustNo);
     // Without a text the PDF renderer has reported a customer not on file; nothing goes out for it.
@@ -170,7 +161,6 @@ BatchRunResult RunInvoiceBatch(qvn::db::Table &view, const std::function<void(co
     DocBatchMode = true;
     const qsizetype toProcess = std::min<qsizetype>(std::max(0, InvBatch->batchNumber()), documents.size());
     showStatusBox(QString(), QStringLiteral("Working..."));
-    MyPdf.WantShow = false;
     qvn::db::Table invs(view.database(), QStringLiteral("Invs"));
     invs.open();
     QList<MailEntry> entries;
