@@ -8,6 +8,7 @@
 #include "documents/DocumentContext.h"
 #include "invoicing/InvoicePosting.h"
 #include "invoicing/windows/InvoicePrinting.h"
+#include "masterdata/ManagerForm.h"
 #include "platform/core/Conversion.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
@@ -146,7 +147,7 @@ void TestInvoicePrinting::dispatch_data()
     QTest::newRow("deposit refused") << "DP5" << "D" << "" << false << true << QStringList{} << QString::fromLatin1(kNotPrintableText);
     QTest::newRow("applied deposit refused") << "A100" << "T" << "" << false << true << QStringList{} << QString::fromLatin1(kNotPrintableText);
     QTest::newRow("partial payment refused, also to PDF") << "A100" << "X" << "" << true << true << QStringList{} << QString::fromLatin1(kNotPrintableText);
-    QTest::newRow("empty row") << "  " << "I" << "" << false << true << QStringList{} << QString::fromLatin1(kEmptyRecordText);
+    QTest::newRow("empty row") << "  " << "I" << "" << false << true << QStringList{} << QString::fromLatin1(kNoRecordText);
 }
 
 void TestInvoicePrinting::dispatch()

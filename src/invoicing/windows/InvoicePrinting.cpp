@@ -4,6 +4,7 @@
 #include "documents/InvoicePage.h"
 #include "documents/InvoicePdf.h"
 #include "documents/InvoiceReceipt.h"
+#include "masterdata/ManagerForm.h"
 #include "platform/core/Conversion.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/SharedPrinter.h"
@@ -44,7 +45,7 @@ bool AsksForPrinter()
 QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, PrintCaller caller)
 {
     if (row.ivNum.trimmed().isEmpty()) {
-        qvn::ui::ShowMessage(QString::fromLatin1(kEmptyRecordText));
+        qvn::ui::ShowMessage(QString::fromLatin1(kNoRecordText));
         return QString();
     }
     static const QStringList printable = {"R", "Z", "I", "Q", "G"};

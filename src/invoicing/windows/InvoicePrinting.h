@@ -45,7 +45,6 @@ enum class PrintCaller {
 // status text. The printer's copies are 1 again however it ends; errors pass on.
 QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, PrintCaller caller);
 
-inline constexpr char kEmptyRecordText[] = "There is no record currently selected or it is an empty record.";
 inline constexpr char kNotPrintableText[] =
     "This record is not a type I,R,G,Q or Z transaction. Unable to print. Use the Customer Statement (in the Customer "
     "Manager) to print/view these and all of the other transaction types.";
