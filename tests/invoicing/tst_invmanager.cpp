@@ -8,10 +8,8 @@
 #include "../documents/DocumentTest.h"
 #include "masterdata/CustomerRows.h"
 #include "masterdata/ManagerTest.h"
-#include "support/CompanyFolder.h"
 #include "support/DataFolder.h"
 #include "support/ScriptedLogin.h"
-#include "support/ServerProcess.h"
 #include "support/WindowChecks.h"
 
 #include "documents/DocumentContext.h"
@@ -648,13 +646,10 @@ void TestInvManager::secondWorkstationsEditIsRefused()
 {
     m_company.reset();
     DataFolder data;
-    ServerProcess server(data.path());
-    QVERIFY2(server.start(), qPrintable(server.why()));
-    CompanyFolder start(CompanyFolder::Uls);
-    std::unique_ptr<TDataModule1> first = loginRemoteDataModule(server, start.path());
-    QVERIFY(first);
-    std::unique_ptr<TDataModule1> second = loginRemoteDataModule(server, start.path());
-    QVERIFY(second);
+    TwoWorkstations workstations(data.path());
+    QVERIFY2(workstations.start(), qPrintable(workstations.why()));
+    std::unique_ptr<TDataModule1> &first = workstations.first;
+    std::unique_ptr<TDataModule1> &second = workstations.second;
     SecurityLevel = QStringLiteral("123456789");
     AuditTrail = QStringLiteral("N");
     addCustomer(*first->ThisDB, "C100A", "Acme Ltd");

@@ -5,10 +5,8 @@
 // refusal while a second workstation is logged in on a real qvnserver.
 
 #include "documents/DocumentTest.h"
-#include "support/CompanyFolder.h"
 #include "support/DataFolder.h"
 #include "support/ScriptedLogin.h"
-#include "support/ServerProcess.h"
 #include "support/SmtpServer.h"
 #include "support/TestFiles.h"
 #include "support/Tools.h"
@@ -564,13 +562,10 @@ void TestInvoiceMail::batchRefusedWhileAnotherWorkstationIsIn()
     deleteForms();
     m_company.reset();
     DataFolder data;
-    ServerProcess server(data.path());
-    QVERIFY2(server.start(), qPrintable(server.why()));
-    CompanyFolder start(CompanyFolder::Uls);
-    std::unique_ptr<TDataModule1> first = loginRemoteDataModule(server, start.path());
-    QVERIFY(first);
-    std::unique_ptr<TDataModule1> second = loginRemoteDataModule(server, start.path());
-    QVERIFY(second);
+    TwoWorkstations workstations(data.path());
+    QVERIFY2(workstations.start(), qPrintable(workstations.why()));
+    std::unique_ptr<TDataModule1> &first = workstations.first;
+    std::unique_ptr<TDataModule1> &second = workstations.second;
     addRecord(*first->ThisDB, "Invs", {{"IvNum", "A1"}, {"IvTran", "I"}, {"IvCustNo", "C1"}, {"IvPrinted", "N"}});
     DataModule1 = second.get();
     makeForms();

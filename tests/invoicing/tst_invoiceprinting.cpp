@@ -8,6 +8,7 @@
 #include "documents/DocumentContext.h"
 #include "invoicing/InvoicePosting.h"
 #include "invoicing/windows/InvoicePrinting.h"
+#include "masterdata/ManagerForm.h"
 #include "platform/core/Conversion.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"
@@ -51,6 +52,16 @@ struct Recorder {
     }
 };
 
+// The forms settings of a table row: R receipt mode, D printer dialog, P packing slip, F file copies (three).
+void useFormSettings(const QString &settings)
+{
+    FormSettings.receiptPrinterMode = settings.contains('R') ? "Y" : "N";
+    FormSettings.showPrinterDialog = settings.contains('D') ? "Y" : "N";
+    FormSettings.packingSlip = settings.contains('P');
+    FormSettings.fileCopy = settings.contains('F');
+    FormSettings.invoiceCopies = "3";
+}
+
 // A session whose commits fail while asked to, as a server that goes away at the last moment would.
 class CommitFailingEngine : public ForwardingEngine {
 public:
@@ -91,6 +102,8 @@ private slots:
 
     void dispatch_data();
     void dispatch();
+    void batchDispatch_data();
+    void batchDispatch();
     void copiesBackToOneWhenACopyFails();
     void newInvoicePrintedInsideItsPosting_data();
     void newInvoicePrintedInsideItsPosting();
@@ -134,7 +147,7 @@ void TestInvoicePrinting::dispatch_data()
     QTest::newRow("deposit refused") << "DP5" << "D" << "" << false << true << QStringList{} << QString::fromLatin1(kNotPrintableText);
     QTest::newRow("applied deposit refused") << "A100" << "T" << "" << false << true << QStringList{} << QString::fromLatin1(kNotPrintableText);
     QTest::newRow("partial payment refused, also to PDF") << "A100" << "X" << "" << true << true << QStringList{} << QString::fromLatin1(kNotPrintableText);
-    QTest::newRow("empty row") << "  " << "I" << "" << false << true << QStringList{} << QString::fromLatin1(kEmptyRecordText);
+    QTest::newRow("empty row") << "  " << "I" << "" << false << true << QStringList{} << QString::fromLatin1(kNoRecordText);
 }
 
 void TestInvoicePrinting::dispatch()
@@ -146,17 +159,13 @@ void TestInvoicePrinting::dispatch()
     QFETCH(bool, setupAnswer);
     QFETCH(QStringList, calls);
     QFETCH(QString, message);
-    FormSettings.receiptPrinterMode = settings.contains('R') ? "Y" : "N";
-    FormSettings.showPrinterDialog = settings.contains('D') ? "Y" : "N";
-    FormSettings.packingSlip = settings.contains('P');
-    FormSettings.fileCopy = settings.contains('F');
-    FormSettings.invoiceCopies = "3";
+    useFormSettings(settings);
     DocPdfMode = pdf;
     Recorder recorder;
     recorder.setupAnswer = setupAnswer;
     DialogScript script;
     script.autoOk();
-    DispatchPrint({ivNum, tran, " C1 "}, recorder.printers(), true);
+    DispatchPrint({ivNum, tran, " C1 "}, recorder.printers(), PrintCaller::Command);
     QCOMPARE(recorder.calls, calls);
     QCOMPARE(script.messageTexts(), message.isEmpty() ? QStringList{} : QStringList{message});
     if (!calls.isEmpty() && calls != QStringList{"setup"}) {
@@ -168,6 +177,31 @@ void TestInvoicePrinting::dispatch()
         QCOMPARE(script.messages().at(0).caption, QStringLiteral("Invoice/Quote"));
 }
 
+void TestInvoicePrinting::batchDispatch_data()
+{
+    QTest::addColumn<QString>("tran");
+    QTest::addColumn<QString>("settings"); // as in dispatch
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("invoice, no dialog per document") << "I" << "DPF" << QStringList{"page INV", "page PSL", "copies 3", "page FCP", "copies 1"};
+    QTest::newRow("quote gets its slip and copies") << "Q" << "PF" << QStringList{"page QUO", "page PSL", "copies 3", "page FCP", "copies 1"};
+    QTest::newRow("receipt mode") << "Z" << "RP" << QStringList{"receipt INV", "receipt PSL"};
+}
+
+void TestInvoicePrinting::batchDispatch()
+{
+    QFETCH(QString, tran);
+    QFETCH(QString, settings);
+    QFETCH(QStringList, calls);
+    useFormSettings(settings);
+    DocBatchMode = false;
+    Recorder recorder;
+    DispatchPrint({"A100", tran, "C1"}, recorder.printers(), PrintCaller::Batch);
+    QCOMPARE(recorder.calls, calls);
+    // The page renderer queues the customer's label only while a batch produces documents.
+    QVERIFY(DocBatchMode);
+}
+
 void TestInvoicePrinting::copiesBackToOneWhenACopyFails()
 {
     FormSettings.packingSlip = true;
@@ -176,7 +210,7 @@ void TestInvoicePrinting::copiesBackToOneWhenACopyFails()
     Recorder recorder;
     recorder.failOn = "FCP";
     const PrintRow row{"A100", "I", "C1"};
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DispatchPrint(row, recorder.printers(), false));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, DispatchPrint(row, recorder.printers(), PrintCaller::PrinterChosen));
     // No copies asked for still prints the one copy the printer cannot go below.
     QCOMPARE(recorder.calls, (QStringList{"page INV", "page PSL", "copies 1", "page FCP", "copies 1"}));
 
@@ -184,7 +218,7 @@ void TestInvoicePrinting::copiesBackToOneWhenACopyFails()
     FormSettings.invoiceCopies = "x";
     recorder.calls.clear();
     recorder.failOn.clear();
-    QVERIFY_THROWS_EXCEPTION(qvn::ConversionError, DispatchPrint(row, recorder.printers(), false));
+    QVERIFY_THROWS_EXCEPTION(qvn::ConversionError, DispatchPrint(row, recorder.printers(), PrintCaller::PrinterChosen));
     QCOMPARE(recorder.calls, (QStringList{"page INV", "page PSL"}));
 }
 
@@ -237,7 +271,7 @@ void TestInvoicePrinting::newInvoicePrintedInsideItsPosting()
         PostNewInvoice(tables, draft, {"ADMIN", "A", "M", QDate(2024, 3, 15)}, [&] {
             printed = DispatchPrint({invs.fieldByName("IvNum").asString(), invs.fieldByName("IvTran").asString(),
                                      invs.fieldByName("IvCustNo").asString()},
-                                    SharedDocumentPrinters(), false);
+                                    SharedDocumentPrinters(), PrintCaller::PrinterChosen);
             // Inside the transaction the new row already carries its mark.
             QCOMPARE(recordFields(db, "Invs", "ino", "IvNum", "A1001", {"IvPrinted"}), QStringList{"Y"});
         });

@@ -4,11 +4,9 @@
 // paid meanwhile by a second workstation on a real qvnserver: every refusal leaves nothing written.
 
 #include "masterdata/CustomerRows.h"
-#include "support/CompanyFolder.h"
 #include "support/DataFolder.h"
 #include "support/ForwardingEngine.h"
 #include "support/ScriptedLogin.h"
-#include "support/ServerProcess.h"
 
 #include "invoicing/PaymentPosting.h"
 #include "invoicing/Payments.h"
@@ -304,13 +302,10 @@ void TestPaymentPosting::itemPaidMeanwhileOnAnotherWorkstation()
 {
     m_db.reset();
     m_engine.reset();
-    ServerProcess server(m_data->path());
-    QVERIFY2(server.start(), qPrintable(server.why()));
-    CompanyFolder start(CompanyFolder::Uls);
-    std::unique_ptr<TDataModule1> first = loginRemoteDataModule(server, start.path());
-    QVERIFY(first);
-    std::unique_ptr<TDataModule1> second = loginRemoteDataModule(server, start.path());
-    QVERIFY(second);
+    TwoWorkstations workstations(m_data->path());
+    QVERIFY2(workstations.start(), qPrintable(workstations.why()));
+    std::unique_ptr<TDataModule1> &first = workstations.first;
+    std::unique_ptr<TDataModule1> &second = workstations.second;
     addDocument(*first->ThisDB, "A1", "I", "100.00", "0.00", "100.00");
     addDocument(*first->ThisDB, "A2", "I", "40.00", "0.00", "40.00");
 

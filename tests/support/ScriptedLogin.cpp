@@ -55,4 +55,18 @@ std::unique_ptr<TDataModule1> loginRemoteDataModule(const ServerProcess &server,
     return module;
 }
 
+bool TwoWorkstations::start()
+{
+    if (!server.start()) {
+        m_why = server.why();
+        return false;
+    }
+    first = loginRemoteDataModule(server, startFolder.path());
+    if (first)
+        second = loginRemoteDataModule(server, startFolder.path());
+    if (!second)
+        m_why = QStringLiteral("a workstation's login was refused");
+    return bool(second);
+}
+
 } // namespace qvn::test

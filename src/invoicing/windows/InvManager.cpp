@@ -422,7 +422,7 @@ void TInvManager::Button1Click()
             printNew = [this, &printers, &printFailed] {
                 ProcessMessages();
                 try {
-                    const QString status = DispatchPrint(currentPrintRow(), printers, false);
+                    const QString status = DispatchPrint(currentPrintRow(), printers, PrintCaller::PrinterChosen);
                     if (!status.isEmpty())
                         setStatusPanelText(1, status);
                 } catch (...) {
@@ -725,7 +725,7 @@ void TInvManager::PrnBtnClick()
     qvn::db::Table *t = table();
     if (!t || !t->isOpen())
         return;
-    const QString status = DispatchPrint(currentPrintRow(), SharedDocumentPrinters(), true);
+    const QString status = DispatchPrint(currentPrintRow(), SharedDocumentPrinters(), PrintCaller::Command);
     if (!status.isEmpty())
         setStatusPanelText(1, status);
     ProcessMessages();
@@ -783,7 +783,7 @@ void TInvManager::PrnPDFClick()
         PdfMode() { MyPdf.WantShow = DocPdfMode = true; }
         ~PdfMode() { MyPdf.WantShow = DocPdfMode = false; }
     } pdfMode;
-    const QString status = DispatchPrint(currentPrintRow(), SharedDocumentPrinters(), false);
+    const QString status = DispatchPrint(currentPrintRow(), SharedDocumentPrinters(), PrintCaller::PrinterChosen);
     if (!status.isEmpty())
         setStatusPanelText(1, status);
     ProcessMessages();

@@ -2,28 +2,19 @@
 
 #include "documents/DocumentContext.h"
 #include "documents/DocumentMail.h"
-#include "documents/EmailTextFiles.h"
 #include "documents/InvBatch.h"
 #include "documents/InvoiceDocument.h"
-#include "documents/InvoicePage.h"
-#include "documents/InvoicePdf.h"
-#include "documents/InvoiceReceipt.h"
-#include "documents/InvoiceText.h"
 #include "documents/SetEmail.h"
 #include "invoicing/windows/InvoiceEmail.h"
+#include "invoicing/windows/InvoicePrinting.h"
 #include "masterdata/ManagerForm.h"
-#include "platform/core/Conversion.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/Application.h"
-#include "shell/common/SharedPrinter.h"
 #include "shell/dialogs/MyMsgBx.h"
 #include "shell/settings/FormsOptions.h"
 
-#include <QFile>
 #include <QLabel>
-#include <QPrintDialog>
-#include <QPrinter>
 
 #include <optional>
 
@@ -52,14 +43,8 @@ void closeStatusBox()
     ProcessMessages();
 }
 
-void setPrinterCopies(int copies)
-{
-    if (QPrinter *printer = SharedPrinter())
-        printer->setCopyCount(copies);
-}
-
-// What every ending of a run puts back: the status box closed, the modes off, the printer at one copy, the
-// cursor normal (through the caller's WaitCursor) and the work files deleted.
+// What every ending of a run puts back: the status box closed, the modes off, the cursor normal (through the
+// caller's WaitCursor) and the work files deleted. The print dispatch puts the printer's copies back itself.
 struct RunEnding {
     EmailWorkFiles workFiles;
     ~RunEnding()
@@ -67,31 +52,8 @@ struct RunEnding {
         closeStatusBox();
         DocEmailMode = false;
         DocBatchMode = false;
-        setPrinterCopies(1);
     }
 };
-
-// The document of the context on the printer, then its packing slip and file copies as the forms settings ask;
-// in a batch quotes get them too.
-void printDocument()
-{
-    const auto render = FormSettings.receiptPrinterMode == QLatin1String("Y") ? &PrintInvoiceReceipt
-                                                                              : &PrintInvoicePage;
-    // A document that is not on file was reported once; its slip and copies would only say so again.
-    if (render().isEmpty())
-        return;
-    if (FormSettings.packingSlip) {
-        DocMode = QString::fromLatin1(kModePackingSlip);
-        render();
-    }
-    if (FormSettings.fileCopy) {
-        const int copies = qvn::toInteger(FormSettings.invoiceCopies.trimmed());
-        DocMode = QString::fromLatin1(kModeFileCopy);
-        setPrinterCopies(std::max(1, copies));
-        render();
-        setPrinterCopies(1);
-    }
-}
 
 // One message of an e-mail run.
 struct MailEntry {
@@ -109,20 +71,15 @@ std::optional<MailEntry> produceMail(const BatchDocument &document, qvn::db::Tab
     MailEntry entry{document, {}, {}, {}};
     invs.gotoBookmark(document.row);
     if (EmailWithText(type)) {
-        entry.textFile = EmailTextFilePath(DocNumber);
-        QFile::remove(entry.textFile);
-        const std::optional<InvoiceText> text = BuildInvoiceEmailText(invs, false);
-        if (!text || !text->complete)
+        const std::optional<EmailTextFile> text = WriteInvoiceEmailText(invs, false, workFiles);
+        if (!text)
             return std::nullopt;
-        workFiles.add(entry.textFile);
-        SaveEmailTextFile(entry.textFile, EmailBodyLines(*text));
+        entry.textFile = text->path;
     }
     if (EmailWithPdf(type)) {
-        SaveInvoicePDF();
-        entry.pdfFile = MyPdf.FileName.trimmed();
+        entry.pdfFile = WriteInvoiceEmailPdf(workFiles);
         if (entry.pdfFile.isEmpty())
             return std::nullopt;
-        workFiles.add(entry.pdfFile);
     }
     const InvoiceCustomer customer = FindInvoiceCustomer(*invs.database(), AgingCustNo);
     // Without a text the PDF renderer has reported a customer not on file; nothing goes out for it.
@@ -190,21 +147,20 @@ BatchRunResult RunInvoiceBatch(qvn::db::Table &view, const std::function<void(co
         return {};
     const bool email = InvBatch->emailMode();
     const EmailType type = InvBatch->emailType();
+    const DocumentPrinters printers = SharedDocumentPrinters();
     if (email) {
         DocEmailMode = true;
         if (MyMsgBx)
             MyMsgBx->setWindowTitle(QStringLiteral("E-Mail Mode"));
-    } else if (FormSettings.showPrinterDialog == QLatin1String("Y")) {
-        QPrintDialog *dialog = PrinterSetupDialog();
-        if (dialog && qvn::ui::ShowModal(dialog) != qvn::ui::mrOk)
-            return {};
+    } else if (FormSettings.showPrinterDialog == QLatin1String("Y") && !printers.printerSetup()) {
+        // Asked once for the whole run, also for the receipt printer.
+        return {};
     }
 
     wait.emplace();
     DocBatchMode = true;
     const qsizetype toProcess = std::min<qsizetype>(std::max(0, InvBatch->batchNumber()), documents.size());
     showStatusBox(QString(), QStringLiteral("Working..."));
-    MyPdf.WantShow = false;
     qvn::db::Table invs(view.database(), QStringLiteral("Invs"));
     invs.open();
     QList<MailEntry> entries;
@@ -212,11 +168,13 @@ BatchRunResult RunInvoiceBatch(qvn::db::Table &view, const std::function<void(co
         const BatchDocument &document = documents.at(i);
         if (MyMsgBx)
             MyMsgBx->Lbl1->setText(QStringLiteral("Processing: ") + document.number.trimmed() + QStringLiteral(" ..."));
-        SetDocumentContext(document.number, document.tran, document.custNo);
-        if (!email)
-            printDocument();
-        else if (std::optional<MailEntry> entry = produceMail(document, invs, type, ending.workFiles))
-            entries.append(*entry);
+        if (!email) {
+            DispatchPrint({document.number, document.tran, document.custNo}, printers, PrintCaller::Batch);
+        } else {
+            SetDocumentContext(document.number, document.tran, document.custNo);
+            if (std::optional<MailEntry> entry = produceMail(document, invs, type, ending.workFiles))
+                entries.append(*entry);
+        }
         ProcessMessages();
     }
     closeStatusBox();

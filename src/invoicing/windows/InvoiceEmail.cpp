@@ -15,8 +15,6 @@
 #include <QFile>
 #include <QFontMetrics>
 
-#include <optional>
-
 namespace {
 
 QString field(qvn::db::Table &t, const char *name)
@@ -79,6 +77,28 @@ void EmailWorkFiles::removeAll()
     m_files.clear();
 }
 
+std::optional<EmailTextFile> WriteInvoiceEmailText(qvn::db::Table &invs, bool forMailProgram, EmailWorkFiles &work)
+{
+    const QString path = EmailTextFilePath(DocNumber);
+    QFile::remove(path);
+    const std::optional<InvoiceText> text = BuildInvoiceEmailText(invs, forMailProgram);
+    if (!text || !text->complete)
+        return std::nullopt;
+    EmailTextFile file{path, EmailBodyLines(*text)};
+    work.add(path);
+    SaveEmailTextFile(path, file.lines);
+    return file;
+}
+
+QString WriteInvoiceEmailPdf(EmailWorkFiles &work)
+{
+    MyPdf.WantShow = false;
+    SaveInvoicePDF();
+    const QString pdf = MyPdf.FileName.trimmed();
+    work.add(pdf);
+    return pdf;
+}
+
 QString EmailInvoice(qvn::db::Table &invs)
 {
     DocEmailMode = false;
@@ -105,20 +125,14 @@ QString EmailInvoice(qvn::db::Table &invs)
     qvn::db::Database &db = *invs.database();
 
     EmailWorkFiles work;
-    const QString textFile = EmailTextFilePath(DocNumber);
-    QFile::remove(textFile);
-    work.add(textFile);
-    const std::optional<InvoiceText> text = BuildInvoiceEmailText(invs, choice->defaultProgram);
-    // The builder has said why: a customer not on file, or lines that did not load. Half a document is not sent.
-    if (!text || !text->complete)
+    const std::optional<EmailTextFile> text = WriteInvoiceEmailText(invs, choice->defaultProgram, work);
+    if (!text)
         return QString();
-    const QStringList lines = EmailBodyLines(*text);
-    SaveEmailTextFile(textFile, lines);
     ProcessMessages();
 
     QString status;
     if (choice->defaultProgram) {
-        if (!OpenMailtoLink(DocEmailAddress, choice->subject, lines)) {
+        if (!OpenMailtoLink(DocEmailAddress, choice->subject, text->lines)) {
             qvn::ui::ShowMessage(QString::fromLatin1(kMailProgramNotStartedText));
             return QString();
         }
@@ -127,11 +141,8 @@ QString EmailInvoice(qvn::db::Table &invs)
     } else {
         QString pdf;
         if (EmailWithPdf(choice->type)) {
-            MyPdf.WantShow = false;
             ProcessMessages();
-            SaveInvoicePDF();
-            pdf = MyPdf.FileName.trimmed();
-            work.add(pdf);
+            pdf = WriteInvoiceEmailPdf(work);
             ProcessMessages();
             // The renderer has said that the document is not on file.
             if (pdf.isEmpty())
@@ -142,7 +153,7 @@ QString EmailInvoice(qvn::db::Table &invs)
             return QString();
         }
         AddressDocumentMail(DocEmailAddress, choice->subject, QString::fromLatin1(kInvoiceMailTexts.returnedSubject));
-        FillDocumentMail(EmailWithText(choice->type) ? textFile : QString(), pdf, choice->subject,
+        FillDocumentMail(EmailWithText(choice->type) ? text->path : QString(), pdf, choice->subject,
                          QString::fromLatin1(kInvoiceMailTexts.noTextBody));
         const bool sent = SendDocumentMail();
         DisconnectMailServer();

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct InvoiceText;
 
 // The text of a document as the e-mail work file and the mailto body hold it: the builder's lines word-wrapped as
@@ -41,6 +43,19 @@ public:
 private:
     QStringList m_files;
 };
+
+// The text work file of the document of the context (EmailTextFilePath(DocNumber)), built from the current row of
+// invs and one of work's files once written, with the body's lines; nullopt when the builder found the document
+// incomplete (customer not on file, lines that did not load), which it has said. Half a document is not sent.
+struct EmailTextFile {
+    QString path;
+    QStringList lines;
+};
+std::optional<EmailTextFile> WriteInvoiceEmailText(qvn::db::Table &invs, bool forMailProgram, EmailWorkFiles &work);
+
+// The PDF of the document of the context for a message, not shown; one of work's files. Empty when the renderer
+// found no document, which it has said.
+QString WriteInvoiceEmailPdf(EmailWorkFiles &work);
 
 // The Email command on the current row of invs (the manager's table, which stays on its row). Shows its refusals,
 // the e-mail dialog and its messages; returns the text for the manager's status panel 1, or an empty text when

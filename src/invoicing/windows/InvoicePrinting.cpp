@@ -4,6 +4,7 @@
 #include "documents/InvoicePage.h"
 #include "documents/InvoicePdf.h"
 #include "documents/InvoiceReceipt.h"
+#include "masterdata/ManagerForm.h"
 #include "platform/core/Conversion.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/SharedPrinter.h"
@@ -41,10 +42,10 @@ bool AsksForPrinter()
            FormSettings.showPrinterDialog == QLatin1String("Y");
 }
 
-QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, bool askPrinter)
+QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, PrintCaller caller)
 {
     if (row.ivNum.trimmed().isEmpty()) {
-        qvn::ui::ShowMessage(QString::fromLatin1(kEmptyRecordText));
+        qvn::ui::ShowMessage(QString::fromLatin1(kNoRecordText));
         return QString();
     }
     static const QStringList printable = {"R", "Z", "I", "Q", "G"};
@@ -54,16 +55,17 @@ QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, boo
         return QString();
     }
     SetDocumentContext(row.ivNum, row.tran, row.custNo);
-    DocBatchMode = false;
+    const bool batch = caller == PrintCaller::Batch;
+    DocBatchMode = batch;
     if (DocPdfMode)
         return printers.pdf();
 
     const std::function<QString()> &render = MainRenderer(printers);
-    if (askPrinter && AsksForPrinter() && !printers.printerSetup())
+    if (caller == PrintCaller::Command && AsksForPrinter() && !printers.printerSetup())
         return QString();
     QString status = render();
     // A document that is not on file was reported once; its slip and copies would only say so again.
-    if (status.isEmpty() || DocMode == QLatin1String(kModeQuote))
+    if (status.isEmpty() || (DocMode == QLatin1String(kModeQuote) && !batch))
         return status;
     if (FormSettings.packingSlip) {
         DocMode = QString::fromLatin1(kModePackingSlip);

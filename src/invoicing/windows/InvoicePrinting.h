@@ -1,7 +1,8 @@
 #pragma once
 // The invoice manager's print dispatch: one row of `Invs` to the full-page printer, the receipt printer or, in PDF
 // mode, the PDF file, with the packing slip and file copies the forms settings ask for after an invoice. The new
-// invoice's "print when complete" runs the same dispatch inside its posting, its printer chosen beforehand.
+// invoice's "print when complete" runs the same dispatch inside its posting, its printer chosen beforehand, and
+// Batch Print runs it for each document of the run.
 
 #include <QString>
 
@@ -30,13 +31,20 @@ const std::function<QString()> &MainRenderer(const DocumentPrinters &printers);
 // receipt printer nor a PDF is the target.
 bool AsksForPrinter();
 
-// Runs the dispatch for the row: the refusals of an empty row and of a type that does not print (with their
-// messages), then the main document (after the printer set-up when askPrinter and AsksForPrinter(); cancelling it
-// prints nothing), then, unless it is a quote, the packing slip and the file copies. Returns the last status text.
-// The printer's copies are 1 again however it ends; errors pass on.
-QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, bool askPrinter);
+// Who runs the dispatch.
+enum class PrintCaller {
+    Command,       // the Print command: the printer set-up comes first when AsksForPrinter()
+    PrinterChosen, // the printer was chosen beforehand, or the target is the PDF file
+    Batch,         // a document of Batch Print, whose printer was chosen once for the run: DocBatchMode stays on,
+                   // and a quote gets its packing slip and file copies too
+};
 
-inline constexpr char kEmptyRecordText[] = "There is no record currently selected or it is an empty record.";
+// Runs the dispatch for the row: the refusals of an empty row and of a type that does not print (with their
+// messages), then the main document (after the printer set-up for the Print command; cancelling it prints
+// nothing), then, unless it is a quote outside a batch, the packing slip and the file copies. Returns the last
+// status text. The printer's copies are 1 again however it ends; errors pass on.
+QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, PrintCaller caller);
+
 inline constexpr char kNotPrintableText[] =
     "This record is not a type I,R,G,Q or Z transaction. Unable to print. Use the Customer Statement (in the Customer "
     "Manager) to print/view these and all of the other transaction types.";
