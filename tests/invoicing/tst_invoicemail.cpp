@@ -135,6 +135,7 @@ private slots:
     void cancelledPrinterSetupPrintsNothing();
     void batchEmails_data();
     void batchEmails();
+    void batchSendsEachDocumentItsOwnPdf();
     void batchEmailBrokenOff_data();
     void batchEmailBrokenOff();
     void batchRefusedWhileAnotherWorkstationIsIn();
@@ -513,6 +514,34 @@ void TestInvoiceMail::batchEmails()
     QCOMPARE(LoadBatchEmailOptions(QStringLiteral("SetBInv.qvs")).value(), (BatchEmailChoice{"Your invoice", bypass}));
     QCOMPARE(workFiles(), QStringList());
     QVERIFY(!DocEmailMode && !DocBatchMode);
+}
+
+void TestInvoiceMail::batchSendsEachDocumentItsOwnPdf()
+{
+    SmtpServer server;
+    START(server);
+    useServer(server.port());
+    // Both numbers make "Invoice-A35.pdf".
+    addDocuments({{"A35", "I", "C1"}, {"A3.5", "I", "C3"}});
+
+    DialogScript script;
+    script.autoOk();
+    runCommand(script, QStringLiteral("BatchPrintEmail1"), [&] {
+        chooseBatch(script, true, QString());
+        chooseSubject(script, QStringLiteral("Your invoice"), false);
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+
+    const QList<ReceivedMail> mails = server.messages(2);
+    QCOMPARE(mails.size(), 2);
+    for (const ReceivedMail &m : mails) {
+        const QString shown = pdfText(partOfType(m, "application/pdf")->data);
+        const bool toC3 = m.to == QStringList{"carl@example.com"};
+        QVERIFY2(shown.contains(QStringLiteral("A3.5")) == toC3, qPrintable(m.to.join(',') + ": " + shown));
+    }
+    QCOMPARE(mark("A35"), (QStringList{"Y", today()}));
+    QCOMPARE(mark("A3.5"), (QStringList{"Y", today()}));
+    QCOMPARE(workFiles(), QStringList());
 }
 
 void TestInvoiceMail::batchEmailBrokenOff_data()

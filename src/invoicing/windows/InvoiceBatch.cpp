@@ -16,6 +16,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -87,6 +88,22 @@ std::optional<MailEntry> produceMail(const BatchDocument &document, qvn::db::Tab
         return std::nullopt;
     entry.address = customer.email;
     return entry;
+}
+
+// Numbers that differ only in characters a file name leaves out ("A3.5", "A35") share one PDF name, and the
+// file then holds the last of them made.
+bool sharesItsPdf(const QList<MailEntry> &entries, qsizetype k)
+{
+    const QString &pdf = entries.at(k).pdfFile;
+    return !pdf.isEmpty() &&
+           std::count_if(entries.cbegin(), entries.cend(), [&](const MailEntry &e) { return e.pdfFile == pdf; }) > 1;
+}
+
+// Makes the PDF of entry again; false when the renderer found no document, which it has said.
+bool remakePdf(const MailEntry &entry, EmailWorkFiles &workFiles)
+{
+    SetDocumentContext(entry.document.number, entry.document.tran, entry.document.custNo);
+    return !WriteInvoiceEmailPdf(workFiles).isEmpty();
 }
 
 QString batchEmailSummary(qsizetype entries, int bypassed)
@@ -211,7 +228,9 @@ BatchRunResult RunInvoiceBatch(qvn::db::Table &view, const std::function<void(co
                                                 QString::fromLatin1(texts.returnedSubject));
         if (!usable && choice->bypass) {
             ++bypassed;
-        } else {
+        } else if (!sharesItsPdf(entries, k) || remakePdf(entry, ending.workFiles)) {
+            // A shared file was made again for its own document just before it goes, so that nobody receives
+            // another customer's document.
             FillDocumentMail(entry.textFile, entry.pdfFile, choice->subject, QString::fromLatin1(texts.noTextBody));
             if (!SendDocumentMail()) {
                 DisconnectMailServer();
