@@ -1,10 +1,11 @@
 #include "invoicing/Interest.h"
 
 #include "invoicing/LineArithmetic.h"
-#include "invoicing/TableFields.h"
 #include "invoicing/Payments.h"
+#include "invoicing/TableFields.h"
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
+#include "platform/db/Collation.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
@@ -41,6 +42,74 @@ bool goToCustomer(Table &customers, const QString &custNo)
     customers.fieldByName(QStringLiteral("CustNo")).setAsString(custNo);
     return customers.gotoKey();
 }
+
+// The customers of a run's charges, read inside the run's transaction: for each number the record a key search in
+// the custno index finds. The charges come in customer number order, so customers that stand next to each other in
+// the index are read together rather than one round trip each: a read asks for twice the rows of the one before
+// when every one of those was a charged customer, and for a single row (what a key search reads) after one that
+// was not. Customers far apart thus cost one row each, and no read asks for more rows than charges are left.
+class ChargedCustomers {
+public:
+    explicit ChargedCustomers(Table &customers)
+        : m_customers(customers), m_def(customers.definition()), m_index(customers.indexNumber()),
+          m_width(customers.fieldByName(QStringLiteral("CustNo")).width())
+    {
+    }
+
+    // The customer with the number, or nullopt when none is on file; `left`: the charges from this one on.
+    std::optional<qvn::db::Row> find(const QString &custNo, qsizetype left)
+    {
+        const QStringList searched{qvn::db::cutToWidth(custNo, m_width)};
+        const QStringList key = qvn::db::normalisedSearchKey(m_def, m_index, searched);
+        if (!covers(key))
+            read(searched, key, left);
+        const auto row = std::lower_bound(
+            m_rows.cbegin(), m_rows.cend(), key,
+            [&](const qvn::db::Row &r, const QStringList &k) { return qvn::db::compareKeys(keyOf(r), k) < 0; });
+        if (row == m_rows.cend() || qvn::db::compareKeys(keyOf(*row), key) != 0)
+            return std::nullopt;
+        ++m_used;
+        return *row;
+    }
+
+private:
+    static constexpr int kMostRows = 1024;
+
+    QStringList keyOf(const qvn::db::Row &row) const { return qvn::db::recordKey(m_def, m_index, row); }
+
+    // The rows read hold every record from the key of the read up to the last row's key (all of them when the
+    // read came back short), so a number in that stretch is found among them or is not on file.
+    bool covers(const QStringList &key) const
+    {
+        if (!m_read || qvn::db::compareKeys(key, m_from) < 0)
+            return false;
+        return m_complete || (!m_rows.isEmpty() && qvn::db::compareKeys(key, keyOf(m_rows.last())) <= 0);
+    }
+
+    void read(const QStringList &searched, const QStringList &key, qsizetype left)
+    {
+        m_limit = (m_read && m_used >= m_rows.size() && !m_rows.isEmpty()) ? std::min(m_limit * 2, kMostRows) : 1;
+        qvn::db::FetchRequest request = m_customers.fetchRequest(
+            qvn::db::FetchMode::AtOrAfter, int(std::min<qsizetype>(m_limit, std::max<qsizetype>(left, 1))));
+        request.key = searched;
+        m_rows = qvn::db::DatabaseOf(m_customers).session().fetch(request);
+        m_complete = m_rows.size() < request.limit;
+        m_from = key;
+        m_used = 0;
+        m_read = true;
+    }
+
+    Table &m_customers;
+    const qvn::db::TableDef &m_def;
+    const int m_index;
+    const int m_width;
+    QList<qvn::db::Row> m_rows;
+    QStringList m_from;
+    bool m_read = false;
+    bool m_complete = false;
+    qsizetype m_used = 0;
+    int m_limit = 1;
+};
 
 } // namespace
 
@@ -173,18 +242,22 @@ QStringList GenerateInterestInvoices(qvn::db::Database &db, const QList<Interest
             throw qvn::db::DbError(qvn::db::DbError::Kind::NotFound, QStringLiteral("The counter table is empty"),
                                    counter.tableName());
         Decimal n = qvn::toAmount(get(counter, "nxtnum").trimmed());
-        for (const InterestCharge &c : charges) {
+        ChargedCustomers charged(customers);
+        for (qsizetype at = 0; at < charges.size(); ++at) {
+            const InterestCharge &c = charges[at];
             n += 1;
-            if (!goToCustomer(customers, c.custNo))
+            const std::optional<qvn::db::Row> customer = charged.find(c.custNo, charges.size() - at);
+            if (!customer)
                 throw qvn::db::DbError(qvn::db::DbError::Kind::NotFound,
                                        QStringLiteral("The customer %1 is no longer on file. No interest invoice was "
                                                       "created.")
                                            .arg(c.custNo),
                                        customers.tableName());
+            auto field = [&](const QString &name) { return customer->value(customers.fieldByName(name).position()); };
             const QString number = n.toShortest();
             const QString ivNum = user + number + QLatin1Char('I');
-            const QString custNo = get(customers, "CustNo").trimmed().left(8);
-            const QString shortName = get(customers, "CShortName").trimmed().left(10);
+            const QString custNo = field(QStringLiteral("CustNo")).trimmed().left(8);
+            const QString shortName = field(QStringLiteral("CShortName")).trimmed().left(10);
             const QString charge = StoredAmount(c.charge);
             invs.append();
             put(invs, "IvNum", ivNum);
@@ -207,7 +280,7 @@ QStringList GenerateInterestInvoices(qvn::db::Database &db, const QList<Interest
             put(invs, "IvPdDate", QStringLiteral(" "));
             for (int i = 0; i < 4; ++i)
                 put(invs, QStringLiteral("IvShip%1").arg(i + 1).toLatin1().constData(),
-                    get(customers, QStringLiteral("CustShp%1").arg(i + 1).toLatin1().constData()));
+                    field(QStringLiteral("CustShp%1").arg(i + 1)));
             if (run.markPrinted)
                 put(invs, "IvPrinted", QStringLiteral("Y"));
             invs.post();

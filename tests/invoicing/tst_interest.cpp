@@ -1,8 +1,9 @@
 // The interest wizard: the age category of an item, the open items collected, each customer's sum and charge
 // (7.50 on 500.00, sums of 0 and below, 0.08 under a minimum of .10, the flat fee; a charge of 0.0999
 // rounded to 0.10 before the minimum test), the invoices of a run numbered A1001I and A1002I with one counter
-// record 1002 and the run's settings, a failed run that leaves nothing written, a customer not on file named by
-// Scan File, and the report's pages drawn on the recording canvas.
+// record 1002 and the run's settings, a failed run that leaves nothing written, the customers a run reads (next
+// to each other, far apart, out of order, one no longer on file), a customer not on file named by Scan File, and
+// the report's pages drawn on the recording canvas.
 
 #include "masterdata/CustomerRows.h"
 #include "masterdata/ManagerTest.h"
@@ -164,6 +165,8 @@ private slots:
     void dayFirstInvoiceDate();
     void failedRunWritesNothing_data();
     void failedRunWritesNothing();
+    void customersOfARun_data();
+    void customersOfARun();
     void rowsPerPage_data();
     void rowsPerPage();
     void reportOnOnePage();
@@ -453,6 +456,61 @@ void TestInterest::failedRunWritesNothing()
     QCOMPARE(after, before);
     // Run again, the numbers are the ones the failed run would have used.
     QCOMPARE(GenerateInterestInvoices(*m_db, charged, run(percent(1)), kContext), (QStringList{"1001I", "1002I"}));
+}
+
+void TestInterest::customersOfARun_data()
+{
+    QTest::addColumn<QStringList>("onFile");
+    QTest::addColumn<QStringList>("charged");
+    QTest::addColumn<QStringList>("invoiced"); // IvCustNo|IvSName|IvShip1 of each invoice, in number order
+    QTest::addColumn<QString>("error");
+    QTest::newRow("next to each other") << QStringList{"C1", "C2", "C3", "C4"} << QStringList{"C1", "C2", "C3", "C4"} << QStringList{"C1|C1 NAME|C1 Name", "C2|C2 NAME|C2 Name", "C3|C3 NAME|C3 Name", "C4|C4 NAME|C4 Name"} << "";
+    QTest::newRow("far apart") << QStringList{"C1", "C2", "C3", "C4", "C5", "C6"} << QStringList{"C2", "C6"} << QStringList{"C2|C2 NAME|C2 Name", "C6|C6 NAME|C6 Name"} << "";
+    QTest::newRow("out of order") << QStringList{"C1", "C2", "C3"} << QStringList{"C3", "C1", "C2"} << QStringList{"C3|C3 NAME|C3 Name", "C1|C1 NAME|C1 Name", "C2|C2 NAME|C2 Name"} << "";
+    QTest::newRow("the first of a number") << QStringList{"C1", "C2", "C2"} << QStringList{"C1", "C2"} << QStringList{"C1|C1 NAME|C1 Name", "C2|C2 NAME|C2 Name"} << "";
+    QTest::newRow("gone past the rows read") << QStringList{"C1", "C2"} << QStringList{"C1", "C2", "C5"} << QStringList{} << "The customer C5 is no longer on file. No interest invoice was created.";
+    QTest::newRow("gone among the rows read") << QStringList{"C1", "C3", "C4"} << QStringList{"C1", "C3", "C35"} << QStringList{} << "The customer C35 is no longer on file. No interest invoice was created.";
+}
+
+void TestInterest::customersOfARun()
+{
+    QFETCH(QStringList, onFile);
+    QFETCH(QStringList, charged);
+    QFETCH(QStringList, invoiced);
+    QFETCH(QString, error);
+    addRecord(*m_db, "icounter", {{"nxtnum", "1000"}});
+    QStringList named;
+    for (const QString &number : onFile) {
+        // A number on file twice: the first record is the customer.
+        addCustomerRecord(*m_db, number, number + (named.contains(number) ? " Again" : " Name"));
+        named << number;
+    }
+    QList<InterestCharge> charges;
+    for (const QString &number : charged)
+        charges << InterestCharge{number, number, amount("100.00"), amount("1.50")};
+    QStringList before;
+    for (const char *name : {"Invs", "idetail", "icounter", "Global"})
+        before << table(*m_db, QString::fromLatin1(name));
+    QString refused;
+    try {
+        GenerateInterestInvoices(*m_db, charges, run(percent(1)), kContext);
+    } catch (const DbError &e) {
+        refused = e.message();
+    }
+    QCOMPARE(refused, error);
+    if (!error.isEmpty()) {
+        QStringList after;
+        for (const char *name : {"Invs", "idetail", "icounter", "Global"})
+            after << table(*m_db, QString::fromLatin1(name));
+        QCOMPARE(after, before);
+        return;
+    }
+    QStringList invoices;
+    for (qsizetype i = 0; i < charged.size(); ++i)
+        invoices << recordFields(*m_db, "Invs", "ino", "IvNum", QStringLiteral("A%1I").arg(1001 + i),
+                                 {"IvCustNo", "IvSName", "IvShip1"})
+                        .join(QLatin1Char('|'));
+    QCOMPARE(invoices, invoiced);
 }
 
 void TestInterest::rowsPerPage_data()
