@@ -475,7 +475,7 @@ void PdfCanvas::beginDoc(const QString &title)
         throw CanvasError(QStringLiteral("No file name was given for the PDF document."));
     d->written.clear();
     // The temporary file is made now, so that a folder that cannot take the file fails before anything is drawn.
-    auto target = std::make_unique<StagedFile>(d->fileName);
+    auto target = std::make_unique<StagedFile>(d->fileName, FileAccess::Default, Durability::Regenerable);
     if (!target->open())
         throw CanvasError(QStringLiteral("The PDF file %1 could not be created: %2").arg(d->fileName, target->error()));
     d->freshDocument();
