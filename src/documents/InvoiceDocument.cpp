@@ -85,11 +85,15 @@ std::vector<InvoiceDetail> ReadInvoiceDetails(qvn::db::Database &db, const QStri
 {
     qvn::db::Table lines(&db, QStringLiteral("idetail"));
     lines.open();
+    const auto at = [&lines](const char *field) { return lines.fieldByName(QString::fromLatin1(field)).position(); };
+    const int code = at("DtlPCode"), quantity = at("DtlQuan"), description = at("DtlDesc"), price = at("DtlUnitPr"),
+              taxed = at("DtlTaxed"), extension = at("DtlExtend");
     std::vector<InvoiceDetail> out;
+    // Each line as the scan read it: going back to it by its bookmark would be a read of the table per line.
     for (const DocumentLine &line : DocumentLinesOf(lines, number.trimmed())) {
-        lines.gotoBookmark(line.mark);
-        out.push_back({get(lines, "DtlPCode"), get(lines, "DtlQuan"), get(lines, "DtlDesc"), get(lines, "DtlUnitPr"),
-                       get(lines, "DtlTaxed"), get(lines, "DtlExtend")});
+        const qvn::db::Row &r = line.record;
+        out.push_back({r.value(code), r.value(quantity), r.value(description), r.value(price), r.value(taxed),
+                       r.value(extension)});
     }
     return out;
 }

@@ -93,7 +93,7 @@ std::vector<DocumentLine> DocumentLinesOf(qvn::db::Table &lines, const QString &
     const qvn::db::Field number = lines.fieldByName(QStringLiteral("DtlInvNum"));
     const qvn::db::Field key = lines.fieldByName(QStringLiteral("Dtllineno"));
     for (; !lines.eof() && number.asString().trimmed().compare(ivNum, Qt::CaseInsensitive) == 0; lines.next())
-        out.push_back({lines.bookmark(), key.asString().toUpper()});
+        out.push_back({lines.bookmark(), key.asString().toUpper(), *lines.currentRecord()});
     std::stable_sort(out.begin(), out.end(),
                      [](const DocumentLine &a, const DocumentLine &b) { return a.key < b.key; });
     return out;

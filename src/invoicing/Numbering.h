@@ -56,7 +56,8 @@ QString DetailLineKey(const QString &ivNum, int line);
 // One line record of a document, to come back to.
 struct DocumentLine {
     qvn::db::Bookmark mark;
-    QString key; // Dtllineno, upper case
+    QString key;         // Dtllineno, upper case
+    qvn::db::Row record; // as the scan read it, for a reader that only reads the line
 };
 // The line records of one document in line-number order, found by index "DtlInvNo" (which the table is left on):
 // all rows whose `DtlInvNum` is the number, compared without regard to case, and none of another document, also

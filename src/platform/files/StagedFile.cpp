@@ -49,8 +49,8 @@ void testing::setBeforeRenameHook(BeforeRenameHook h)
     hook() = std::move(h);
 }
 
-StagedFile::StagedFile(const QString &targetPath, FileAccess access)
-    : m_target(QFileInfo(targetPath).absoluteFilePath()), m_access(access)
+StagedFile::StagedFile(const QString &targetPath, FileAccess access, Durability durability)
+    : m_target(QFileInfo(targetPath).absoluteFilePath()), m_access(access), m_durability(durability)
 {
 }
 
@@ -113,7 +113,8 @@ bool StagedFile::commit()
         else
             mode = 0666 & ~currentUmask();
     }
-    if (::fchmod(m_fd, mode) != 0 || ::fsync(m_fd) != 0)
+    const bool durable = m_durability == Durability::Durable;
+    if (::fchmod(m_fd, mode) != 0 || (durable && ::fsync(m_fd) != 0))
         return fail(sysError("cannot finish the file", errno));
     const int fd = m_fd;
     m_fd = -1;
@@ -126,6 +127,8 @@ bool StagedFile::commit()
     if (::rename(QFile::encodeName(m_temp).constData(), targetName.constData()) != 0)
         return fail(sysError("cannot replace the file", errno));
     m_temp.clear();
+    if (!durable)
+        return true;
 
     // Make the rename itself durable.
     const int dfd = ::open(QFile::encodeName(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);

@@ -174,6 +174,7 @@ struct PdfCanvas::State {
     std::unique_ptr<StagedFile> target;
 
     CanvasFont font;
+    int fontFace = faceIndex(CanvasFont()); // of font, found when it is set rather than on every text
     CanvasPen pen;
     CanvasBrush brush;
     QPoint penPos;
@@ -272,16 +273,16 @@ struct PdfCanvas::State {
         raiseIfFailed(QStringLiteral("adding a page"));
     }
 
-    HPDF_Font face(const CanvasFont &f)
+    // The face of the current font.
+    HPDF_Font face()
     {
-        HPDF_Font &slot = faces[std::size_t(faceIndex(f))];
+        HPDF_Font &slot = faces[std::size_t(fontFace)];
         if (!slot) {
             if (!HPDF_HasDoc(pdf))
                 freshDocument();
-            const int i = faceIndex(f);
-            slot = HPDF_GetFont(pdf, kFaces[std::size_t(i / 4)][std::size_t(i % 4)], "WinAnsiEncoding");
+            slot = HPDF_GetFont(pdf, kFaces[std::size_t(fontFace / 4)][std::size_t(fontFace % 4)], "WinAnsiEncoding");
             if (!slot)
-                raiseIfFailed(QStringLiteral("loading the font %1").arg(standardFontName(f)));
+                raiseIfFailed(QStringLiteral("loading the font %1").arg(standardFontName(font)));
         }
         return slot;
     }
@@ -475,7 +476,7 @@ void PdfCanvas::beginDoc(const QString &title)
         throw CanvasError(QStringLiteral("No file name was given for the PDF document."));
     d->written.clear();
     // The temporary file is made now, so that a folder that cannot take the file fails before anything is drawn.
-    auto target = std::make_unique<StagedFile>(d->fileName);
+    auto target = std::make_unique<StagedFile>(d->fileName, FileAccess::Default, Durability::Regenerable);
     if (!target->open())
         throw CanvasError(QStringLiteral("The PDF file %1 could not be created: %2").arg(d->fileName, target->error()));
     d->freshDocument();
@@ -525,6 +526,7 @@ int PdfCanvas::pageNumber() const
 void PdfCanvas::setFont(const CanvasFont &font)
 {
     d->font = font;
+    d->fontFace = faceIndex(font);
 }
 
 CanvasFont PdfCanvas::font() const
@@ -557,7 +559,7 @@ int PdfCanvas::textWidth(const QString &text)
     if (text.isEmpty())
         return 0;
     const QByteArray bytes = winAnsi(text);
-    HPDF_Font f = d->face(d->font);
+    HPDF_Font f = d->face();
     const HPDF_TextWidth w = HPDF_Font_TextWidth(f, reinterpret_cast<const HPDF_BYTE *>(bytes.constData()),
                                                  HPDF_UINT(bytes.size()));
     d->raiseIfFailed(QStringLiteral("measuring a text"));
@@ -568,7 +570,7 @@ int PdfCanvas::textHeight(const QString &)
 {
     // The line is the height of the face's bounding box, so that accents above capitals and descenders stay
     // within the cell, as they do within the line of a TrueType face.
-    const HPDF_Box box = HPDF_Font_GetBBox(d->face(d->font));
+    const HPDF_Box box = HPDF_Font_GetBBox(d->face());
     d->raiseIfFailed(QStringLiteral("measuring a text"));
     return units(double(box.top - box.bottom) * d->font.size / 1000.0);
 }
@@ -579,7 +581,7 @@ void PdfCanvas::textOut(int x, int y, const QString &text)
     if (text.isEmpty())
         return;
     const QByteArray bytes = winAnsi(text);
-    HPDF_Font f = d->face(d->font);
+    HPDF_Font f = d->face();
     const double size = d->font.size;
     const HPDF_Box box = HPDF_Font_GetBBox(f);
     const bool measured = d->brush.style == BrushStyle::Solid || d->font.underline || d->font.strikeOut;

@@ -4,7 +4,8 @@
 // Helvetica, Times New Roman as Times, Courier New as Courier (each with its bold and italic faces), any other
 // name as Helvetica; text is WinAnsi, with "?" for a character WinAnsi lacks, and is measured with the standard
 // fonts' own metrics. Pictures are stored as JPEG of quality 90. The file is written under a temporary name in its
-// folder and put in place only when whole, so a failed document leaves no file and an older file as it was.
+// folder and put in place only when whole, so a failed document leaves no file and an older file as it was. It is
+// not synced to disk (Durability::Regenerable): a document is made again from the data whenever it is wanted.
 // Anything libharu or the file system refuses raises CanvasError.
 
 #include "platform/print/Canvas.h"

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+using qvn::Durability;
 using qvn::FileAccess;
 using qvn::StagedFile;
 using qvn::test::modeOf;
@@ -17,6 +18,7 @@ using qvn::test::readAll;
 using qvn::test::writeAll;
 
 Q_DECLARE_METATYPE(FileAccess)
+Q_DECLARE_METATYPE(Durability)
 
 class TestStagedFile : public QObject {
     Q_OBJECT
@@ -43,16 +45,20 @@ void TestStagedFile::init()
 void TestStagedFile::commitPutsTheNewFileInPlace_data()
 {
     QTest::addColumn<FileAccess>("access");
+    QTest::addColumn<Durability>("durability");
     QTest::addColumn<int>("oldMode"); // 0: no old file
     QTest::addColumn<int>("newMode");
-    QTest::newRow("owner-only, new") << FileAccess::OwnerOnly << 0 << 0600;
-    QTest::newRow("owner-only over a readable file") << FileAccess::OwnerOnly << 0644 << 0600;
-    QTest::newRow("default keeps the old file's bits") << FileAccess::Default << 0640 << 0640;
+    QTest::newRow("owner-only, new") << FileAccess::OwnerOnly << Durability::Durable << 0 << 0600;
+    QTest::newRow("owner-only over a readable file") << FileAccess::OwnerOnly << Durability::Durable << 0644 << 0600;
+    QTest::newRow("default keeps the old file's bits") << FileAccess::Default << Durability::Durable << 0640 << 0640;
+    QTest::newRow("regenerable, new") << FileAccess::OwnerOnly << Durability::Regenerable << 0 << 0600;
+    QTest::newRow("regenerable over an old file") << FileAccess::Default << Durability::Regenerable << 0640 << 0640;
 }
 
 void TestStagedFile::commitPutsTheNewFileInPlace()
 {
     QFETCH(FileAccess, access);
+    QFETCH(Durability, durability);
     QFETCH(int, oldMode);
     QFETCH(int, newMode);
     const QString target = m_dir->filePath(QStringLiteral("pwords.FF2"));
@@ -60,7 +66,7 @@ void TestStagedFile::commitPutsTheNewFileInPlace()
         writeAll(target, "old");
         QVERIFY(::chmod(QFile::encodeName(target).constData(), mode_t(oldMode)) == 0);
     }
-    StagedFile file(target, access);
+    StagedFile file(target, access, durability);
     QVERIFY(file.open());
     QCOMPARE(modeOf(file.tempPath()) & 0777, mode_t(0600));
     QVERIFY(file.write("new "));
