@@ -53,9 +53,13 @@ bool AddressDocumentMail(const QString &partyAddress, const QString &subject, co
     const bool usable = UsableEmailAddress(partyAddress);
     if (usable) {
         MailMessage.recipients.clear();
-        // An empty part (";;", a ";" at the end) names nobody.
-        for (const QString &r : EmailRecipientList(partyAddress).split(QLatin1Char(','), Qt::SkipEmptyParts))
-            MailMessage.recipients << r;
+        // The list is comma-separated, also where the field itself holds a comma (", " typed between two
+        // addresses); an empty part (";;", a ";" at the end) names nobody.
+        for (const QString &part : EmailRecipientList(partyAddress).split(QLatin1Char(','))) {
+            const QString r = qvn::trimmedText(part);
+            if (!r.isEmpty())
+                MailMessage.recipients << r;
+        }
     } else {
         MailMessage.recipients = QStringList{returnAddress};
         MailMessage.subject = returnedSubject;

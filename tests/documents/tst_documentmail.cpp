@@ -46,6 +46,8 @@ private slots:
     void usableAddress();
     void recipientList_data();
     void recipientList();
+    void messageRecipients_data();
+    void messageRecipients();
 
     void runOfDocumentsOverOneConnection();
     void loginOnlyWhenTicked_data();
@@ -117,6 +119,32 @@ void TestDocumentMail::recipientList()
     QFETCH(QString, address);
     QFETCH(QString, list);
     QCOMPARE(EmailRecipientList(address), list);
+}
+
+void TestDocumentMail::messageRecipients_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("recipients");
+    QTest::newRow("semicolon and blank") << "ann@example.com; bob@example.org" << QStringList{"ann@example.com", "bob@example.org"};
+    QTest::newRow("comma and blank typed in the field") << "ann@example.com, bob@example.org" << QStringList{"ann@example.com", "bob@example.org"};
+    QTest::newRow("both separators") << "ann@example.com ,bob@example.org; carl@example.com" << QStringList{"ann@example.com", "bob@example.org", "carl@example.com"};
+    QTest::newRow("semicolon at the end") << "ann@example.com;" << QStringList{"ann@example.com"};
+}
+
+// What the message goes to, and that the server takes it.
+void TestDocumentMail::messageRecipients()
+{
+    QFETCH(QString, address);
+    SmtpServer server;
+    START(server);
+    useServer(server);
+    QVERIFY(AddressDocumentMail(address, QStringLiteral("Your invoice"), QStringLiteral("Returned")));
+    QTEST(MailMessage.recipients, "recipients");
+    FillDocumentMail(QString(), QString(), QStringLiteral("Your invoice"), QStringLiteral("Attached PDF for "));
+    QVERIFY2(ConnectMailServer(), qPrintable(SMTP1.error()));
+    QVERIFY2(SendDocumentMail(), qPrintable(SMTP1.error()));
+    DisconnectMailServer();
+    QTEST(server.messages(1).value(0).to, "recipients");
 }
 
 void TestDocumentMail::runOfDocumentsOverOneConnection()

@@ -177,6 +177,8 @@ private:
         return QDir(m_company->dir->ulsPath(QString())).entryList({"*.txt", "*.pdf"}, QDir::Files);
     }
 
+    // The manager's current row after the last command: number, type and the two marks as its view shows them.
+    QStringList m_shownRow;
     std::unique_ptr<ManagerTestCompany> m_company;
     std::function<bool(const QUrl &)> m_savedOpener;
 };
@@ -235,6 +237,11 @@ QString TestInvoiceMail::runCommand(DialogScript &script, const QString &command
             dialogs();
         triggerCommand(form, command);
         status = form->statusPanelText(1);
+        m_shownRow.clear();
+        if (qvn::db::Table *t = form->table(); t && t->isOpen()) {
+            for (const char *f : {"IvNum", "IvTran", "IvPrinted", "IvEMDate"})
+                m_shownRow << t->fieldByName(QString::fromLatin1(f)).asString().trimmed();
+        }
         if (closed)
             *closed = !form->isVisible();
     });
@@ -306,8 +313,9 @@ void TestInvoiceMail::emailThroughSmtp()
         const QString shown = pdfText(pdf->data);
         QVERIFY2(shown.contains(QStringLiteral("A1001")) && shown.contains(QStringLiteral("Äpfel")), qPrintable(shown));
     }
-    // Marked once sent; the choice kept for the next time; no work file left.
+    // Marked once sent, also in the manager's view; the choice kept for the next time; no work file left.
     QCOMPARE(mark("A1001"), (QStringList{"Y", today()}));
+    QCOMPARE(m_shownRow, (QStringList{"A1001", "I", "Y", today()}));
     QCOMPARE(LoadSingleEmailOptions(QStringLiteral("SetOpsEM.qvs")),
              (SingleEmailChoice{false, EmailType(type), "Your invoice"}));
     QCOMPARE(workFiles(), QStringList());
@@ -386,6 +394,7 @@ void TestInvoiceMail::emailThroughTheMailProgram()
         qPrintable(link));
     QVERIFY2(link.contains(QStringLiteral("%0D%0A")) && !link.contains(QLatin1Char('\n')), qPrintable(link));
     QCOMPARE(mark("Q7"), taken ? (QStringList{"Y", today()}) : (QStringList{"N", ""}));
+    QCOMPARE(m_shownRow, (QStringList{"Q7", "Q"} + mark("Q7")));
     QCOMPARE(status,
              taken ? QStringLiteral("Document: Q7 was loaded into your default email program.") : QStringLiteral(" "));
     QCOMPARE(script.messageTexts(), taken ? QStringList() : QStringList{kMailProgramNotStartedText});
@@ -541,6 +550,7 @@ void TestInvoiceMail::batchSendsEachDocumentItsOwnPdf()
     }
     QCOMPARE(mark("A35"), (QStringList{"Y", today()}));
     QCOMPARE(mark("A3.5"), (QStringList{"Y", today()}));
+    QCOMPARE(m_shownRow, (QStringList{"A35", "I", "Y", today()}));
     QCOMPARE(workFiles(), QStringList());
 }
 

@@ -196,9 +196,11 @@ BatchRunResult RunInvoiceBatch(qvn::db::Table &view, const std::function<void(co
     }
     closeStatusBox();
     DocBatchMode = false;
-    if (!email)
+    if (!email) {
+        ShowWrittenMarks(view);
         return {QStringLiteral("Batch Print complete. ") + QString::number(toProcess) +
                 QStringLiteral(" documents sent to Windows Print Spooler.")};
+    }
 
     wait.reset();
     const std::optional<BatchEmailChoice> choice = AskBatchEmailOptions(
@@ -251,6 +253,7 @@ BatchRunResult RunInvoiceBatch(qvn::db::Table &view, const std::function<void(co
     DisconnectMailServer();
     ending.workFiles.removeAll();
     closeStatusBox();
+    ShowWrittenMarks(view);
     wait.reset();
     qvn::ui::ShowMessage(batchEmailSummary(entries.size(), bypassed));
     return {QStringLiteral("Batch email complete.")};

@@ -56,6 +56,12 @@ bool MarkInvoiceEmailed(qvn::db::Database &db, const qvn::db::Bookmark &row, con
     return true;
 }
 
+void ShowWrittenMarks(qvn::db::Table &view)
+{
+    if (view.isOpen() && view.state() == qvn::db::Table::State::Browse)
+        view.refresh();
+}
+
 void EmailWorkFiles::add(const QString &path)
 {
     if (!path.isEmpty() && !m_files.contains(path))
@@ -168,6 +174,7 @@ QString EmailInvoice(qvn::db::Table &invs)
     }
     work.removeAll();
     ProcessMessages();
-    MarkInvoiceEmailed(db, row, QDate::currentDate());
+    if (MarkInvoiceEmailed(db, row, QDate::currentDate()))
+        ShowWrittenMarks(invs);
     return status;
 }
