@@ -455,8 +455,12 @@ void TestInvManager::documentCommands()
     addDocumentA5(tran);
     DialogScript script;
     inManager(script, [&](TInvManager *form) {
+        DocMode = QString::fromLatin1(kModePackingSlip);
         triggerCommand(form, command);
         QTEST(form->statusPanelText(1), "status");
+        // The pick list has no mode of its own and leaves the last one as it was.
+        if (command == QLatin1String("PrintPickList1"))
+            QCOMPARE(DocMode, QString::fromLatin1(kModePackingSlip));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QVERIFY(script.messages().isEmpty());

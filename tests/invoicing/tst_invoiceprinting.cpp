@@ -133,12 +133,13 @@ void TestInvoicePrinting::dispatch_data()
     QTest::addColumn<QStringList>("calls");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("invoice") << "A100" << "I" << "" << false << true << QStringList{"page INV"} << "";
+    QTest::newRow("invoice") << "A100" << "I" << "" << false << true << QStringList{"page INV", "copies 1"} << "";
     QTest::newRow("invoice, slip and copies") << "A100" << "I" << "PF" << false << true << QStringList{"page INV", "page PSL", "copies 3", "page FCP", "copies 1"} << "";
-    QTest::newRow("quote prints only the quote") << "A100" << "Q" << "DPF" << false << true << QStringList{"setup", "page QUO"} << "";
-    QTest::newRow("repeat master") << "A100" << "R" << "P" << false << true << QStringList{"page INV", "page PSL"} << "";
+    QTest::newRow("quote prints only the quote") << "A100" << "Q" << "DPF" << false << true << QStringList{"setup", "page QUO", "copies 1"} << "";
+    QTest::newRow("repeat master") << "A100" << "R" << "P" << false << true << QStringList{"page INV", "page PSL", "copies 1"} << "";
     QTest::newRow("generated and partly paid") << "A100G1" << "G" << "F" << false << true << QStringList{"page INV", "copies 3", "page FCP", "copies 1"} << "";
-    QTest::newRow("partial payments row") << "A100" << "Z" << "" << false << true << QStringList{"page INV"} << "";
+    QTest::newRow("partial payments row") << "A100" << "Z" << "" << false << true << QStringList{"page INV", "copies 1"} << "";
+    QTest::newRow("copies of the dialog end with the slip") << "A100" << "I" << "DP" << false << true << QStringList{"setup", "page INV", "page PSL", "copies 1"} << "";
     QTest::newRow("dialog asked once") << "A100" << "I" << "DPF" << false << true << QStringList{"setup",    "page INV", "page PSL", "copies 3", "page FCP", "copies 1"} << "";
     QTest::newRow("dialog cancelled prints nothing") << "A100" << "I" << "DPF" << false << false << QStringList{"setup"} << "";
     QTest::newRow("receipt mode never asks") << "A100" << "I" << "RDPF" << false << true << QStringList{"receipt INV", "receipt PSL", "copies 3", "receipt FCP", "copies 1"} << "";
@@ -185,7 +186,7 @@ void TestInvoicePrinting::batchDispatch_data()
 
     QTest::newRow("invoice, no dialog per document") << "I" << "DPF" << QStringList{"page INV", "page PSL", "copies 3", "page FCP", "copies 1"};
     QTest::newRow("quote gets its slip and copies") << "Q" << "PF" << QStringList{"page QUO", "page PSL", "copies 3", "page FCP", "copies 1"};
-    QTest::newRow("receipt mode") << "Z" << "RP" << QStringList{"receipt INV", "receipt PSL"};
+    QTest::newRow("receipt mode") << "Z" << "RP" << QStringList{"receipt INV", "receipt PSL", "copies 1"};
 }
 
 void TestInvoicePrinting::batchDispatch()
@@ -214,12 +215,12 @@ void TestInvoicePrinting::copiesBackToOneWhenACopyFails()
     // No copies asked for still prints the one copy the printer cannot go below.
     QCOMPARE(recorder.calls, (QStringList{"page INV", "page PSL", "copies 1", "page FCP", "copies 1"}));
 
-    // A number of copies that is no number stops before the file copy.
+    // A number of copies that is no number stops before the file copy, and leaves the printer at one copy.
     FormSettings.invoiceCopies = "x";
     recorder.calls.clear();
     recorder.failOn.clear();
     QVERIFY_THROWS_EXCEPTION(qvn::ConversionError, DispatchPrint(row, recorder.printers(), PrintCaller::PrinterChosen));
-    QCOMPARE(recorder.calls, (QStringList{"page INV", "page PSL"}));
+    QCOMPARE(recorder.calls, (QStringList{"page INV", "page PSL", "copies 1"}));
 }
 
 void TestInvoicePrinting::newInvoicePrintedInsideItsPosting_data()

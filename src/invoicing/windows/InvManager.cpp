@@ -709,7 +709,8 @@ PrintRow TInvManager::currentPrintRow() const
     return {field(t, "IvNum"), field(t, "IvTran"), field(t, "IvCustNo")};
 }
 
-void TInvManager::printOneDocument(const QString &mode, const std::function<QString()> &render)
+// The mode by value: the pick list hands in DocMode itself, which the context of the row would overwrite.
+void TInvManager::printOneDocument(QString mode, const std::function<QString()> &render)
 {
     const PrintRow row = currentPrintRow();
     SetDocumentContext(row.ivNum, row.tran, row.custNo);

@@ -116,7 +116,7 @@ private:
     // The receipt in receipt printer mode, else the full page.
     static std::function<QString()> mainRenderer();
     // One renderer for the current row in the mode given, and its status.
-    void printOneDocument(const QString &mode, const std::function<QString()> &render);
+    void printOneDocument(QString mode, const std::function<QString()> &render);
     void setFilterOff();
 };
 

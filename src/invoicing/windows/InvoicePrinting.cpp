@@ -63,6 +63,12 @@ QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, Pri
     const std::function<QString()> &render = MainRenderer(printers);
     if (caller == PrintCaller::Command && AsksForPrinter() && !printers.printerSetup())
         return QString();
+    // The copies chosen in the set-up dialog or for the file copies hold for this document only: the next job,
+    // however this one ends, starts from one copy.
+    struct OneCopyAfter {
+        const DocumentPrinters &printers;
+        ~OneCopyAfter() { printers.setCopies(1); }
+    } oneCopyAfter{printers};
     QString status = render();
     // A document that is not on file was reported once; its slip and copies would only say so again.
     if (status.isEmpty() || (DocMode == QLatin1String(kModeQuote) && !batch))
@@ -75,13 +81,7 @@ QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, Pri
         const int copies = qvn::toInteger(FormSettings.invoiceCopies.trimmed());
         DocMode = QString::fromLatin1(kModeFileCopy);
         printers.setCopies(std::max(1, copies));
-        try {
-            status = render();
-        } catch (...) {
-            printers.setCopies(1);
-            throw;
-        }
-        printers.setCopies(1);
+        status = render();
     }
     return status;
 }
