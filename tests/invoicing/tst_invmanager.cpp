@@ -458,6 +458,8 @@ void TestInvManager::documentCommands()
         DocMode = QString::fromLatin1(kModePackingSlip);
         triggerCommand(form, command);
         QTEST(form->statusPanelText(1), "status");
+        // The grid's row shows at once the mark the job wrote.
+        QTEST(form->table()->fieldByName(QStringLiteral("IvPrinted")).asString().trimmed(), "printed");
         // The pick list has no mode of its own and leaves the last one as it was.
         if (command == QLatin1String("PrintPickList1"))
             QCOMPARE(DocMode, QString::fromLatin1(kModePackingSlip));

@@ -716,6 +716,8 @@ void TInvManager::printOneDocument(QString mode, const std::function<QString()> 
     SetDocumentContext(row.ivNum, row.tran, row.custNo);
     DocMode = mode;
     const QString status = render();
+    if (qvn::db::Table *t = table())
+        ShowWrittenMarks(*t);
     if (!status.isEmpty())
         setStatusPanelText(1, status);
     ProcessMessages();
@@ -727,6 +729,7 @@ void TInvManager::PrnBtnClick()
     if (!t || !t->isOpen())
         return;
     const QString status = DispatchPrint(currentPrintRow(), SharedDocumentPrinters(), PrintCaller::Command);
+    ShowWrittenMarks(*t);
     if (!status.isEmpty())
         setStatusPanelText(1, status);
     ProcessMessages();

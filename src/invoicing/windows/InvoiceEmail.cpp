@@ -1,5 +1,7 @@
 #include "invoicing/windows/InvoiceEmail.h"
 
+#include "invoicing/windows/InvoicePrinting.h"
+
 #include "documents/DocumentContext.h"
 #include "documents/DocumentMail.h"
 #include "documents/EmailSelect.h"
@@ -54,12 +56,6 @@ bool MarkInvoiceEmailed(qvn::db::Database &db, const qvn::db::Bookmark &row, con
         return false;
     }
     return true;
-}
-
-void ShowWrittenMarks(qvn::db::Table &view)
-{
-    if (view.isOpen() && view.state() == qvn::db::Table::State::Browse)
-        view.refresh();
 }
 
 void EmailWorkFiles::add(const QString &path)

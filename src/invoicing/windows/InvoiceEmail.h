@@ -26,9 +26,6 @@ QStringList EmailBodyLines(const InvoiceText &text);
 // failure rolls the transaction back and is shown in the standard error box; returns whether the mark was written.
 bool MarkInvoiceEmailed(qvn::db::Database &db, const qvn::db::Bookmark &row, const QDate &day);
 
-// Reads the view's current row again, so that it shows the marks written through handles of their own.
-void ShowWrittenMarks(qvn::db::Table &view);
-
 // Deletes the files named that exist, when it goes: the e-mail work files of a command or a run, whichever way it
 // ends.
 class EmailWorkFiles {

@@ -6,6 +6,7 @@
 #include "documents/InvoiceReceipt.h"
 #include "masterdata/ManagerForm.h"
 #include "platform/core/Conversion.h"
+#include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/SharedPrinter.h"
 #include "shell/settings/FormsOptions.h"
@@ -84,4 +85,10 @@ QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, Pri
         status = render();
     }
     return status;
+}
+
+void ShowWrittenMarks(qvn::db::Table &view)
+{
+    if (view.isOpen() && view.state() == qvn::db::Table::State::Browse)
+        view.refresh();
 }
