@@ -75,6 +75,8 @@ private slots:
     void paidAmountBox();
     void amountDialog_data();
     void amountDialog();
+    void postButton_data();
+    void postButton();
     void exactBalanceMovesEverythingAndPosts();
     void creditOffsetsAnInvoiceAtZero();
     void partialPaymentsAndADeposit();
@@ -233,6 +235,33 @@ void TestPayments::amountDialog()
     QFETCH(bool, deposit);
     const std::optional<Notice> refusal = PartialAmountRefusal(text, amount(due), deposit);
     QTEST(refusal ? refusal->text : QString(), "refusal");
+}
+
+void TestPayments::postButton_data()
+{
+    QTest::addColumn<QString>("paidBox");
+    QTest::addColumn<QStringList>("paidList"); // the amounts of the right list
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("matches to the cent") << "40" << QStringList{"40.00"} << true;
+    QTest::newRow("a cent apart") << "40.01" << QStringList{"40.00"} << false;
+    QTest::newRow("credit offsets an invoice at 0.00") << "0.00" << QStringList{"50.00", "-50.00"} << true;
+    QTest::newRow("nothing in the list") << "0.00" << QStringList{} << false;
+    QTest::newRow("a refused negative amount matches no list") << "-5" << QStringList{"50.00", "-50.00"} << false;
+    QTest::newRow("a refused text matches no list") << "12.3x" << QStringList{"50.00", "-50.00"} << false;
+}
+
+void TestPayments::postButton()
+{
+    QFETCH(QString, paidBox);
+    QFETCH(QStringList, paidList);
+    QList<PaymentItem> paid;
+    for (const QString &a : paidList) {
+        PaymentItem item;
+        item.number = QStringLiteral("A1");
+        item.amount = amount(a);
+        paid << item;
+    }
+    QTEST(PostAllowed(paid, paidBox), "enabled");
 }
 
 void TestPayments::exactBalanceMovesEverythingAndPosts()

@@ -318,7 +318,7 @@ void TPayBox::UpdatePostedTotal()
 {
     const QList<PaymentItem> paid = items(DstList);
     IPostedAmt->setText(ShownAmount(PostedTotal(paid)));
-    OKBtn->setEnabled(PostAllowed(paid, PaidBoxAmount(PAmt->text())));
+    OKBtn->setEnabled(PostAllowed(paid, PAmt->text()));
 }
 
 void TPayBox::IncludeBtnClick()
