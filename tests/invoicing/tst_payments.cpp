@@ -51,6 +51,11 @@ void addRow(qvn::db::Database &db, const QString &number, const QString &tran, c
     addRecord(db, QStringLiteral("Invs"), more);
 }
 
+QString itemNumber(const QListWidgetItem *entry)
+{
+    return entry ? entry->text().section(QLatin1Char(' '), 0, 0) : QString();
+}
+
 QStringList texts(const QListWidget *list)
 {
     QStringList all;
@@ -81,6 +86,7 @@ private slots:
     void creditOffsetsAnInvoiceAtZero();
     void partialPaymentsAndADeposit();
     void tenCharacterNumberPaidPartly();
+    void partialPaymentFollowsTheKeys();
     void cancelledPickChangesNothing();
 
 private:
@@ -376,6 +382,24 @@ void TestPayments::tenCharacterNumberPaidPartly()
     QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A1234G1234", {"IvTran", "IvBalDue", "IvPostFlg"}),
              (QStringList{"Z", "300.00", ""}));
     QCOMPARE(columnOf(db(), "Invs", "IvPaid"), (QStringList{"", "200.00"}));
+}
+
+void TestPayments::partialPaymentFollowsTheKeys()
+{
+    addRow(db(), "A1", "I", "100.00");
+    addRow(db(), "A2", "I", "-50.00");
+    addRow(db(), "A3", "I", "0.05");
+    DialogScript script;
+    script.autoOk();
+    QStringList seen;
+    inWizard(script, [&](TPayBox *box) {
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+            QTest::keyClick(box->SrcList, key);
+            seen << itemNumber(box->SrcList->currentItem()) + (box->PPmtBtn->isEnabled() ? " on" : " off");
+        }
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(seen, (QStringList{"A1 on", "A2 off", "A3 on", "A2 off"}));
 }
 
 void TestPayments::cancelledPickChangesNothing()

@@ -392,6 +392,13 @@ bool TPayBox::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    // Moving through the open items with the keys picks an item as a click does.
+    if (watched == SrcList && event->type() == QEvent::KeyRelease) {
+        static const QList<int> moves{Qt::Key_Up,  Qt::Key_Down,   Qt::Key_Home,
+                                      Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
+        if (moves.contains(static_cast<QKeyEvent *>(event)->key()))
+            RunGuarded([this] { SrcListClick(); });
+    }
     return qvn::ui::Form::eventFilter(watched, event);
 }
 
