@@ -109,12 +109,13 @@ QString paidText(const InvoiceDraft &draft)
 
 DocumentDate DocumentDateFrom(const QString &box, const QString &dateOrder)
 {
-    QString text = box.trimmed();
-    if (dateOrder == QLatin1String("D"))
-        text = SwapDayMonth(text);
+    // Read in the order the box shows: a masked box with a blank in it holds a one-digit day or month
+    // ("1/5/2024"), which is still 1 May under the day-first order.
+    const qvn::ShortDatePattern shown = dateOrder == QLatin1String("D") ? qvn::ShortDatePattern::DayFirst
+                                                                        : qvn::ShortDatePattern::MonthFirst;
     qvn::setShortDateFormat(qvn::ShortDatePattern::MonthFirst);
     DocumentDate d;
-    d.date = qvn::toDate(text.isEmpty() ? box : text, qvn::ShortDatePattern::MonthFirst);
+    d.date = qvn::toDate(box.trimmed(), shown);
     d.ivDate = qvn::formatShortDate(d.date, qvn::ShortDatePattern::MonthFirst);
     d.mm = QStringLiteral("%1").arg(d.date.month(), 2, 10, QLatin1Char('0'));
     d.dd = QStringLiteral("%1").arg(d.date.day(), 2, 10, QLatin1Char('0'));

@@ -122,9 +122,10 @@ Decimal PostedTotal(const QList<PaymentItem> &paid)
     return total;
 }
 
-bool PostAllowed(const QList<PaymentItem> &paid, const Decimal &paidAmount)
+bool PostAllowed(const QList<PaymentItem> &paid, const QString &paidBox)
 {
-    return !paid.isEmpty() && StoredAmount(PostedTotal(paid)) == StoredAmount(paidAmount);
+    return !paid.isEmpty() && AmountFaultOf(paidBox) == AmountFault::None &&
+           StoredAmount(PostedTotal(paid)) == StoredAmount(PaidBoxAmount(paidBox));
 }
 
 bool PaysWholeBalance(const Decimal &paidAmount, const Decimal &balance)

@@ -69,8 +69,9 @@ std::optional<Notice> PartialAmountRefusal(const QString &text, const qvn::Decim
 
 // The sum of the paid list.
 qvn::Decimal PostedTotal(const QList<PaymentItem> &paid);
-// Post is enabled while the paid list is not empty and adds up to the paid amount, to the cent.
-bool PostAllowed(const QList<PaymentItem> &paid, const qvn::Decimal &paidAmount);
+// Post is enabled while the paid list is not empty and adds up, to the cent, to what the paid amount box holds;
+// never while the box holds an amount it refuses, which matches no list.
+bool PostAllowed(const QList<PaymentItem> &paid, const QString &paidBox);
 // Whether typing the paid amount moves every open item at once: it equals the account balance to the cent.
 bool PaysWholeBalance(const qvn::Decimal &paidAmount, const qvn::Decimal &balance);
 // Whether an open item may be paid partly: it owes something and is not a deposit line.

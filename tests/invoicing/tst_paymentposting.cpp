@@ -100,6 +100,8 @@ private slots:
     void rowFieldsOfAPartialPayment();
     void depositsOnAccount();
     void dayFirstDateAndBlankNote();
+    void paymentDateAsShown_data();
+    void paymentDateAsShown();
     void anotherCustomersDocumentIsLeftAlone();
     void itemsNoLongerAsListedAreRefused_data();
     void itemsNoLongerAsListedAreRefused();
@@ -222,6 +224,30 @@ void TestPaymentPosting::dayFirstDateAndBlankNote()
     QCOMPARE((QStringList{t.fieldByName("IvDate").asString(), t.fieldByName("IvSortDt").asString(),
                           t.fieldByName("IvNotes").asString()}),
              (QStringList{"01/15/2024", "2024/01/15", "Payment"}));
+}
+
+void TestPaymentPosting::paymentDateAsShown_data()
+{
+    QTest::addColumn<QString>("dateOrder");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QStringList>("stored"); // IvDate, IvSortDt
+    QTest::newRow("month first") << "M" << "03/20/2024" << QStringList{"03/20/2024", "2024/03/20"};
+    QTest::newRow("month first, a blank in the day") << "M" << "3/5/2024" << QStringList{"03/05/2024", "2024/03/05"};
+    QTest::newRow("day first") << "D" << "20/03/2024" << QStringList{"03/20/2024", "2024/03/20"};
+    QTest::newRow("day first, a blank in the month") << "D" << "1/5/2024" << QStringList{"05/01/2024", "2024/05/01"};
+    QTest::newRow("day first, a blank after the month") << "D" << "15/1/2024" << QStringList{"01/15/2024", "2024/01/15"};
+}
+
+void TestPaymentPosting::paymentDateAsShown()
+{
+    QFETCH(QString, dateOrder);
+    QFETCH(QString, box);
+    DateOrder = dateOrder;
+    PaymentPosting input = posting({line("DEPOSIT", "10.00", false, "0.00")});
+    input.paymentDate = box;
+    PostPayment(*m_db, input, {QStringLiteral("ADMIN"), QStringLiteral("A"), dateOrder, QDate(2024, 3, 25)});
+    QTEST((QStringList{columnOf(*m_db, "Invs", "IvDate").value(0), columnOf(*m_db, "Invs", "IvSortDt").value(0)}),
+          "stored");
 }
 
 void TestPaymentPosting::anotherCustomersDocumentIsLeftAlone()

@@ -51,6 +51,11 @@ void addRow(qvn::db::Database &db, const QString &number, const QString &tran, c
     addRecord(db, QStringLiteral("Invs"), more);
 }
 
+QString itemNumber(const QListWidgetItem *entry)
+{
+    return entry ? entry->text().section(QLatin1Char(' '), 0, 0) : QString();
+}
+
 QStringList texts(const QListWidget *list)
 {
     QStringList all;
@@ -75,10 +80,13 @@ private slots:
     void paidAmountBox();
     void amountDialog_data();
     void amountDialog();
+    void postButton_data();
+    void postButton();
     void exactBalanceMovesEverythingAndPosts();
     void creditOffsetsAnInvoiceAtZero();
     void partialPaymentsAndADeposit();
     void tenCharacterNumberPaidPartly();
+    void partialPaymentFollowsTheKeys();
     void cancelledPickChangesNothing();
 
 private:
@@ -235,6 +243,33 @@ void TestPayments::amountDialog()
     QTEST(refusal ? refusal->text : QString(), "refusal");
 }
 
+void TestPayments::postButton_data()
+{
+    QTest::addColumn<QString>("paidBox");
+    QTest::addColumn<QStringList>("paidList"); // the amounts of the right list
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("matches to the cent") << "40" << QStringList{"40.00"} << true;
+    QTest::newRow("a cent apart") << "40.01" << QStringList{"40.00"} << false;
+    QTest::newRow("credit offsets an invoice at 0.00") << "0.00" << QStringList{"50.00", "-50.00"} << true;
+    QTest::newRow("nothing in the list") << "0.00" << QStringList{} << false;
+    QTest::newRow("a refused negative amount matches no list") << "-5" << QStringList{"50.00", "-50.00"} << false;
+    QTest::newRow("a refused text matches no list") << "12.3x" << QStringList{"50.00", "-50.00"} << false;
+}
+
+void TestPayments::postButton()
+{
+    QFETCH(QString, paidBox);
+    QFETCH(QStringList, paidList);
+    QList<PaymentItem> paid;
+    for (const QString &a : paidList) {
+        PaymentItem item;
+        item.number = QStringLiteral("A1");
+        item.amount = amount(a);
+        paid << item;
+    }
+    QTEST(PostAllowed(paid, paidBox), "enabled");
+}
+
 void TestPayments::exactBalanceMovesEverythingAndPosts()
 {
     addRow(db(), "A1", "I", "100.00", {{"IvDate", "03/01/2024"}, {"IvSortDt", "2024/03/01"}});
@@ -347,6 +382,24 @@ void TestPayments::tenCharacterNumberPaidPartly()
     QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A1234G1234", {"IvTran", "IvBalDue", "IvPostFlg"}),
              (QStringList{"Z", "300.00", ""}));
     QCOMPARE(columnOf(db(), "Invs", "IvPaid"), (QStringList{"", "200.00"}));
+}
+
+void TestPayments::partialPaymentFollowsTheKeys()
+{
+    addRow(db(), "A1", "I", "100.00");
+    addRow(db(), "A2", "I", "-50.00");
+    addRow(db(), "A3", "I", "0.05");
+    DialogScript script;
+    script.autoOk();
+    QStringList seen;
+    inWizard(script, [&](TPayBox *box) {
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+            QTest::keyClick(box->SrcList, key);
+            seen << itemNumber(box->SrcList->currentItem()) + (box->PPmtBtn->isEnabled() ? " on" : " off");
+        }
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(seen, (QStringList{"A1 on", "A2 off", "A3 on", "A2 off"}));
 }
 
 void TestPayments::cancelledPickChangesNothing()

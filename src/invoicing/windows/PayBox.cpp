@@ -318,7 +318,7 @@ void TPayBox::UpdatePostedTotal()
 {
     const QList<PaymentItem> paid = items(DstList);
     IPostedAmt->setText(ShownAmount(PostedTotal(paid)));
-    OKBtn->setEnabled(PostAllowed(paid, PaidBoxAmount(PAmt->text())));
+    OKBtn->setEnabled(PostAllowed(paid, PAmt->text()));
 }
 
 void TPayBox::IncludeBtnClick()
@@ -391,6 +391,13 @@ bool TPayBox::eventFilter(QObject *watched, QEvent *event)
             RunGuarded([this, watched] { watched == SrcList ? IncludeBtnClick() : ExcludeBtnClick(); });
             return true;
         }
+    }
+    // Moving through the open items with the keys picks an item as a click does.
+    if (watched == SrcList && event->type() == QEvent::KeyRelease) {
+        static const QList<int> moves{Qt::Key_Up,  Qt::Key_Down,   Qt::Key_Home,
+                                      Qt::Key_End, Qt::Key_PageUp, Qt::Key_PageDown};
+        if (moves.contains(static_cast<QKeyEvent *>(event)->key()))
+            RunGuarded([this] { SrcListClick(); });
     }
     return qvn::ui::Form::eventFilter(watched, event);
 }
