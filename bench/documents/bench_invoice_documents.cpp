@@ -13,8 +13,10 @@
 #include "common/BenchCommon.h"
 
 #include "documents/DocumentContext.h"
-#include "documents/InvoicePage.h"
-#include "documents/InvoicePdf.h"
+#include "invoicing/CustomerAging.h"
+#include "invoicing/documents/InvoiceDocument.h"
+#include "invoicing/documents/InvoicePage.h"
+#include "invoicing/documents/InvoicePdf.h"
 #include "platform/db/LocalEngine.h"
 #include "platform/db/Schema.h"
 #include "platform/db/TableFile.h"

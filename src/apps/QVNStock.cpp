@@ -1,6 +1,6 @@
+#include "app/ProgramStart.h"
 #include "platform/remote/ClientTransport.h"
 #include "platform/remote/RemoteEngine.h"
-#include "shell/main/ProgramStart.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,10 +1,8 @@
 #pragma once
-// The document context: what an invoice command hands the invoice renderers before it calls one of them. A
-// renderer takes no arguments; it reads the document's number, mode and customer from here and looks the document
-// up itself. The customer number is the customer aging's own input, AgingCustNo (invoicing/CustomerAging.h), so a
-// command that ages the customer before rendering sets both at once.
-
-#include "invoicing/CustomerAging.h"
+// The document context: what a document command hands its renderers before it calls one of them. A renderer
+// takes no arguments; it reads the document's number and mode from here and looks the document up itself. Setting
+// the context of a customer's document also sets that customer's aging input (SetDocumentContext, with the
+// invoice documents), so a command that ages the customer before rendering sets both at once.
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +21,3 @@ extern QString DocEmailAddress; // the customer's address, left by the e-mail te
 
 // The line images of the document rendered last (the page, PDF and pick list renderers rebuild them).
 extern QStringList DocLineImages;
-
-// Sets number, mode and customer from a row of `Invs`: the number and customer trimmed, the mode "QUO" for a quote
-// (type "Q") and "INV" for every other type.
-void SetDocumentContext(const QString &ivNum, const QString &tran, const QString &custNo);

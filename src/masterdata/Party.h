@@ -4,7 +4,7 @@
 // is data, a PartyDef; every routine of this subsystem that serves both takes one. CustomerParty() describes the
 // customers, VendorParty() the vendors.
 
-#include "masterdata/LabelQueue.h"
+#include "shell/common/LabelQueue.h"
 
 #include <QChar>
 #include <QString>

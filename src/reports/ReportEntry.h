@@ -3,8 +3,6 @@
 // without waiting from the aging chart; the accounts receivable report the aging chart builds; and the report
 // the viewer works on. Until the report windows exist, each says so under its caption.
 
-#include "shell/settings/SettingsRecords.h"
-
 #include <QString>
 
 // The report the report viewer builds (up to 25 characters): written by the wizard and by the aging chart's
@@ -17,7 +15,3 @@ void ShowReportWizard();
 void ShowReportWizardModeless();
 // Builds the accounts receivable report from the open items and shows it in the report viewer.
 void BuildAccountsReceivableReport();
-
-// The font of the report viewer's grid: "Arial" 10 bold, or the record of "RptFont.qvs" in the "uls" folder when that
-// file holds one. The record printouts of the managers print in it.
-qvn::FontRecord ReportViewerFont();

@@ -4,7 +4,7 @@
 // command ends; the batch's selection, its lowered number, bypassed rows, a number holding ".", printing, and the
 // refusal while a second workstation is logged in on a real qvnserver.
 
-#include "documents/DocumentTest.h"
+#include "invoicing/documents/DocumentTest.h"
 #include "support/DataFolder.h"
 #include "support/ScriptedLogin.h"
 #include "support/SmtpServer.h"
@@ -16,8 +16,8 @@
 #include "documents/DocumentMail.h"
 #include "documents/EmailSelect.h"
 #include "documents/InvBatch.h"
-#include "documents/InvoiceText.h"
 #include "documents/SetEmail.h"
+#include "invoicing/documents/InvoiceText.h"
 #include "invoicing/windows/InvManager.h"
 #include "invoicing/windows/InvoiceBatch.h"
 #include "invoicing/windows/InvoiceEmail.h"

@@ -2,13 +2,14 @@
 // as a table over recording renderers; the printer's copies back to 1 however it ends; and a new invoice printed
 // inside its posting, whose printed mark goes with the posting when the posting is rolled back.
 
-#include "../documents/DocumentTest.h"
+#include "invoicing/documents/DocumentTest.h"
 #include "support/ForwardingEngine.h"
 
 #include "documents/DocumentContext.h"
+#include "invoicing/CustomerAging.h"
 #include "invoicing/InvoicePosting.h"
 #include "invoicing/windows/InvoicePrinting.h"
-#include "masterdata/ManagerForm.h"
+#include "masterdata/windows/ManagerForm.h"
 #include "platform/core/Conversion.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/Dialogs.h"

@@ -11,7 +11,7 @@
 #include "invoicing/Payments.h"
 #include "invoicing/windows/PPmtDialog.h"
 #include "invoicing/windows/PayBox.h"
-#include "masterdata/CustListForm.h"
+#include "masterdata/windows/CustListForm.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/Table.h"
 #include "shell/common/CompanyGlobals.h"

@@ -14,7 +14,7 @@
 #include "invoicing/windows/InvManager.h"
 #include "invoicing/windows/RepeatForm.h"
 #include "invoicing/windows/SelectRepeat.h"
-#include "masterdata/CustListForm.h"
+#include "masterdata/windows/CustListForm.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"

@@ -7,10 +7,10 @@
 #include "ManagerTest.h"
 #include "support/WindowChecks.h"
 
-#include "masterdata/ProdList.h"
 #include "masterdata/ProductEntry.h"
 #include "masterdata/ProductPostings.h"
-#include "masterdata/UpdProd.h"
+#include "masterdata/windows/ProdList.h"
+#include "masterdata/windows/UpdProd.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"

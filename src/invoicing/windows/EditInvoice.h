@@ -158,6 +158,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Grid rows count from 0, the system's lines from 1.
+    static int rowOf(int line) { return line - 1; }
+    // The quantity a new line starts with (the forms options' default).
+    static QString defaultQuantity();
     void buildControls();
     void buildMenus();
     void buildGrid();

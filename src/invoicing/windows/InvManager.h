@@ -11,7 +11,7 @@
 
 #include "invoicing/InvoicePosting.h"
 #include "invoicing/windows/InvoicePrinting.h"
-#include "masterdata/ManagerForm.h"
+#include "masterdata/windows/ManagerForm.h"
 
 #include <functional>
 

@@ -3,7 +3,7 @@
 #include "invoicing/LineArithmetic.h"
 #include "invoicing/PaymentPosting.h"
 #include "invoicing/windows/PPmtDialog.h"
-#include "masterdata/CustListForm.h"
+#include "masterdata/windows/CustListForm.h"
 #include "platform/core/DateFormat.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/NamedControls.h"

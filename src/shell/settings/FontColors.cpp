@@ -194,3 +194,13 @@ FontColorSaveResult SaveFontsAndColors(const FontColorFolders &folders, std::uin
     BorderIntensity = intensity;
     return result;
 }
+
+qvn::FontRecord ReportViewerFont()
+{
+    qvn::FontRecord font;
+    font.name = QStringLiteral("Arial");
+    font.size = 10;
+    font.style = qvn::FontBold;
+    qvn::loadSettingsRecord(UlsFolder(), QString::fromLatin1(qvn::kRptFontFile), &font);
+    return font;
+}

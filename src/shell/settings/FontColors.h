@@ -97,3 +97,7 @@ struct FontColorSaveResult {
 // BorderColor and BorderIntensity as they were; otherwise they take the new values.
 FontColorSaveResult SaveFontsAndColors(const FontColorFolders &folders, std::uint32_t headerColor, int intensity,
                                        bool backgroundOff);
+
+// The font of the report viewer's grid: "Arial" 10 bold, or the record of "RptFont.qvs" in the "uls" folder when that
+// file holds one. The managers' record printouts print in it too.
+qvn::FontRecord ReportViewerFont();

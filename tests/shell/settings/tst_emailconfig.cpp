@@ -2,11 +2,11 @@
 // from the login), "SetEM.qvs" written byte for byte and owner-only through the dialog, Cancel and the close box,
 // and a failed write that leaves the old file whole.
 
+#include "app/MainForm.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/Colors.h"
 #include "shell/common/StartFolder.h"
-#include "shell/main/MainForm.h"
 #include "shell/settings/EmailConfig.h"
 #include "shell/settings/SmtpSettings.h"
 #include "support/CompanyFolder.h"

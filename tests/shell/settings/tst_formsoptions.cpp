@@ -2,11 +2,11 @@
 // byte through the dialog, every box landing at its offset with the defaults of blank boxes, the separator-line
 // switch kept, a logo that only "&Ok" saves, a failed write that leaves the old file whole, rights, help.
 
+#include "app/MainForm.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/Session.h"
 #include "shell/common/StartFolder.h"
-#include "shell/main/MainForm.h"
 #include "shell/settings/FormOpts1.h"
 #include "shell/settings/FormsOptions.h"
 #include "shell/settings/SFontOpts.h"

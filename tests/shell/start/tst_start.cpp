@@ -1,6 +1,7 @@
 // The start of the main program: the uls folder and its default settings, the shipped defaults, the local
 // server start, the workstation id, and the main window's creation, painting and layout.
 
+#include "app/MainForm.h"
 #include "platform/files/IniFile.h"
 #include "platform/sys/Workstation.h"
 #include "platform/ui/Dialogs.h"
@@ -8,7 +9,6 @@
 #include "shell/common/Session.h"
 #include "shell/common/StartFolder.h"
 #include "shell/dialogs/CalForm.h"
-#include "shell/main/MainForm.h"
 #include "shell/settings/FontColors.h"
 #include "shell/settings/SettingsRecords.h"
 #include "shell/start/RunProgram.h"

@@ -1,0 +1,124 @@
+#include "invoicing/documents/InvoiceDocument.h"
+
+#include "invoicing/CustomerAging.h"
+#include "invoicing/LineArithmetic.h"
+#include "invoicing/Numbering.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+
+namespace {
+
+QString get(qvn::db::Table &t, const char *field)
+{
+    return t.fieldByName(QString::fromLatin1(field)).asString();
+}
+
+// Positions an own handle of `Invs` on the document's own row.
+bool findHeaderRow(qvn::db::Table &invs, const QString &number)
+{
+    invs.setIndexName(QStringLiteral("ino"));
+    invs.open();
+    invs.setKey();
+    invs.fieldByName(QStringLiteral("IvNum")).setAsString(number.trimmed());
+    return invs.gotoKey();
+}
+
+} // namespace
+
+InvoiceHeader InvoiceHeaderOf(qvn::db::Table &t)
+{
+    InvoiceHeader h;
+    h.ivNum = get(t, "IvNum");
+    h.tran = get(t, "IvTran");
+    h.date = get(t, "IvDate");
+    h.sortDate = get(t, "IvSortDt");
+    h.custNo = get(t, "IvCustNo");
+    h.terms = get(t, "IvTerms");
+    h.notes = get(t, "IvNotes");
+    const char *const ship[4] = {"IvShip1", "IvShip2", "IvShip3", "IvShip4"};
+    for (std::size_t i = 0; i < 4; ++i)
+        h.ship[i] = get(t, ship[i]);
+    h.net = get(t, "IvNet");
+    h.tax = get(t, "IvTax");
+    h.total = get(t, "IvTot");
+    h.paid = get(t, "IvPaid");
+    h.balance = get(t, "IvBalDue");
+    h.taxRate = get(t, "IvTaxRt");
+    h.pdDate = get(t, "IvPdDate");
+    h.printed = get(t, "IvPrinted");
+    h.emDate = get(t, "IvEMDate");
+    return h;
+}
+
+std::optional<InvoiceHeader> FindInvoiceHeader(qvn::db::Database &db, const QString &number)
+{
+    qvn::db::Table invs(&db, QStringLiteral("Invs"));
+    if (!findHeaderRow(invs, number))
+        return std::nullopt;
+    return InvoiceHeaderOf(invs);
+}
+
+InvoiceCustomer FindInvoiceCustomer(qvn::db::Database &db, const QString &custNo)
+{
+    InvoiceCustomer c;
+    qvn::db::Table t(&db, QStringLiteral("Customer"));
+    t.setIndexName(QStringLiteral("custno"));
+    t.open();
+    t.setKey();
+    t.fieldByName(QStringLiteral("CustNo")).setAsString(custNo.trimmed());
+    if (!t.gotoKey())
+        return c;
+    c.found = true;
+    c.number = get(t, "CustNo");
+    c.name = get(t, "CustName");
+    const char *const address[4] = {"CustAdd1", "CustAdd2", "CustAdd3", "CustAdd4"};
+    for (std::size_t i = 0; i < 4; ++i)
+        c.address[i] = get(t, address[i]);
+    c.sortCode = get(t, "MLSC");
+    c.type = get(t, "CType");
+    c.printNotes = get(t, "CE1") == QLatin1String("Y");
+    c.notes = get(t, "CNotes");
+    c.email = get(t, "CEmailAdd");
+    return c;
+}
+
+std::vector<InvoiceDetail> ReadInvoiceDetails(qvn::db::Database &db, const QString &number)
+{
+    qvn::db::Table lines(&db, QStringLiteral("idetail"));
+    lines.open();
+    const auto at = [&lines](const char *field) { return lines.fieldByName(QString::fromLatin1(field)).position(); };
+    const int code = at("DtlPCode"), quantity = at("DtlQuan"), description = at("DtlDesc"), price = at("DtlUnitPr"),
+              taxed = at("DtlTaxed"), extension = at("DtlExtend");
+    std::vector<InvoiceDetail> out;
+    // Each line as the scan read it: going back to it by its bookmark would be a read of the table per line.
+    for (const DocumentLine &line : DocumentLinesOf(lines, number.trimmed())) {
+        const qvn::db::Row &r = line.record;
+        out.push_back({r.value(code), r.value(quantity), r.value(description), r.value(price), r.value(taxed),
+                       r.value(extension)});
+    }
+    return out;
+}
+
+bool IsSubTotalOrDiscount(const QString &code)
+{
+    InvoiceLine line;
+    line.cell(kColCode) = code;
+    return IsSubTotalLine(line) || IsDiscountLine(line);
+}
+
+void MarkInvoicePrinted(qvn::db::Database &db, const QString &number)
+{
+    qvn::db::Table invs(&db, QStringLiteral("Invs"));
+    if (!findHeaderRow(invs, number) || get(invs, "IvPrinted") == QLatin1String("Y"))
+        return;
+    invs.edit();
+    invs.fieldByName(QStringLiteral("IVPrinted")).setAsString(QStringLiteral("Y"));
+    invs.post();
+}
+
+void SetDocumentContext(const QString &ivNum, const QString &tran, const QString &custNo)
+{
+    DocNumber = ivNum.trimmed().left(10);
+    DocMode = QString::fromLatin1(tran == QLatin1String("Q") ? kModeQuote : kModeInvoice);
+    AgingCustNo = custNo.trimmed().left(8);
+}

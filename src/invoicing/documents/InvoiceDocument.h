@@ -1,0 +1,72 @@
+#pragma once
+// One invoice or quote as the documents read it: its header row of `Invs`, its customer and its lines, each read
+// through a table handle of its own, so the manager's `Invs` keeps its index and row whatever is rendered.
+//
+// The header is the document's own row: the first row of its number in index "ino", never a partial payment or
+// applied deposit that repeats the number after it. The lines are the document's own, in line-number order.
+
+#include "documents/DocumentContext.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace qvn::db {
+class Database;
+class Table;
+} // namespace qvn::db
+
+struct InvoiceHeader {
+    QString ivNum; // as stored
+    QString tran;
+    QString date;     // IvDate, always month first
+    QString sortDate; // IvSortDt
+    QString custNo;
+    QString terms;
+    QString notes;
+    std::array<QString, 4> ship;
+    QString net, tax, total, paid, balance, taxRate;
+    QString pdDate;
+    QString printed;
+    QString emDate;
+};
+
+// The current row of a table of `Invs`.
+InvoiceHeader InvoiceHeaderOf(qvn::db::Table &invs);
+// The document's own row; nullopt when the number is not on file.
+std::optional<InvoiceHeader> FindInvoiceHeader(qvn::db::Database &db, const QString &number);
+
+struct InvoiceCustomer {
+    bool found = false;
+    QString number; // CustNo
+    QString name;
+    std::array<QString, 4> address;
+    QString sortCode;        // MLSC
+    QString type;            // CType
+    bool printNotes = false; // CE1 "Y": the notes take the sales message's place
+    QString notes;           // CNotes
+    QString email;           // CEmailAdd
+};
+// The customer by its number (index "custno", exact key); found is false when it is not on file.
+InvoiceCustomer FindInvoiceCustomer(qvn::db::Database &db, const QString &custNo);
+
+struct InvoiceDetail {
+    QString code, quantity, description, unitPrice, taxed, extension; // as stored
+};
+std::vector<InvoiceDetail> ReadInvoiceDetails(qvn::db::Database &db, const QString &number);
+
+// Sub-total and discount lines, told by their product code as the invoice editor makes them.
+bool IsSubTotalOrDiscount(const QString &code);
+
+// Marks the document's own row printed ("Y") unless it is already; no transaction of its own, so inside a
+// posting's transaction the mark is part of it.
+void MarkInvoicePrinted(qvn::db::Database &db, const QString &number);
+
+inline constexpr char kHeaderNotFoundText[] = "Did not find invoice header record.";
+inline constexpr char kInvalidCustomerText[] = "** INVALID CUSTOMER NUMBER **";
+
+// Sets the document context from a row of `Invs`: the number and the customer (the customer aging's AgingCustNo)
+// trimmed, the mode "QUO" for a quote (type "Q") and "INV" for every other type.
+void SetDocumentContext(const QString &ivNum, const QString &tran, const QString &custNo);
