@@ -5,8 +5,8 @@
 // to each other, far apart, out of order, one no longer on file), a customer not on file named by Scan File, and
 // the report's pages drawn on the recording canvas.
 
-#include "masterdata/CustomerRows.h"
-#include "masterdata/ManagerTest.h"
+#include "support/CustomerRows.h"
+#include "support/ManagerFixture.h"
 #include "support/DataFolder.h"
 #include "support/ForwardingEngine.h"
 #include "support/WindowChecks.h"

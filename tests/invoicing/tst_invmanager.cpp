@@ -6,8 +6,8 @@
 // real qvnserver.
 
 #include "invoicing/documents/DocumentTest.h"
-#include "masterdata/CustomerRows.h"
-#include "masterdata/ManagerTest.h"
+#include "support/CustomerRows.h"
+#include "support/ManagerFixture.h"
 #include "support/DataFolder.h"
 #include "support/ScriptedLogin.h"
 #include "support/WindowChecks.h"

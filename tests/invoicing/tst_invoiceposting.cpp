@@ -3,7 +3,7 @@
 // a typed number stored meanwhile by another session; edits with their stock differences; delete with and
 // without returning stock, and payment rows given back to their document.
 
-#include "masterdata/CustomerRows.h"
+#include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 #include "support/ForwardingEngine.h"
 

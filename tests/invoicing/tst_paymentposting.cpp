@@ -3,7 +3,7 @@
 // the same number left alone, an item gone or changed since it was listed, a failure in the middle, and an item
 // paid meanwhile by a second workstation on a real qvnserver: every refusal leaves nothing written.
 
-#include "masterdata/CustomerRows.h"
+#include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 #include "support/ForwardingEngine.h"
 #include "support/ScriptedLogin.h"

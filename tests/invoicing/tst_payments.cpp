@@ -3,8 +3,8 @@
 // partial payments and deposits, a credit offsetting an invoice, a ten-character number paid partly, a cancelled
 // pick, and the posting from the Post button.
 
-#include "masterdata/CustomerRows.h"
-#include "masterdata/ManagerTest.h"
+#include "support/CustomerRows.h"
+#include "support/ManagerFixture.h"
 #include "support/WindowChecks.h"
 
 #include "invoicing/LineArithmetic.h"

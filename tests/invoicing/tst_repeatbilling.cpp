@@ -3,8 +3,8 @@
 // everything as it was), and the wizard (the masters due, the generated invoice with its lines and stock, the
 // last run's date, a failure that leaves the master unadvanced, and the wizard window itself).
 
-#include "masterdata/CustomerRows.h"
-#include "masterdata/ManagerTest.h"
+#include "support/CustomerRows.h"
+#include "support/ManagerFixture.h"
 #include "support/DataFolder.h"
 #include "support/ForwardingEngine.h"
 #include "support/WindowChecks.h"

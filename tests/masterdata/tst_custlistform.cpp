@@ -3,8 +3,8 @@
 // list with its globals and shipping lines, the incremental search, Find, the views, the clipboard and the label
 // queue, the commands whose windows come later, and the printouts on the shared printer.
 
-#include "CustomerRows.h"
-#include "ManagerTest.h"
+#include "support/CustomerRows.h"
+#include "support/ManagerFixture.h"
 #include "support/Tools.h"
 #include "support/WindowChecks.h"
 
@@ -61,8 +61,11 @@ QString pdfText(const QString &path)
 
 } // namespace
 
-class TestCustListForm : public QObject {
+class TestCustListForm : public QObject, public ManagerFixture<TCustListForm> {
     Q_OBJECT
+
+public:
+    TestCustListForm() : ManagerFixture(CustListForm) {}
 
 private slots:
     void init();
@@ -95,19 +98,12 @@ private slots:
     void editorTypingAids();
 
 private:
-    void inManager(DialogScript &script, const std::function<void(TCustListForm *)> &work)
-    {
-        InManager<TCustListForm>(script, CustListForm, work);
-    }
-    QString currentNumber() const { return m_company->module->CustTbl->fieldByName("CustNo").asString(); }
-    qvn::db::Database &db() { return m_company->db(); }
-
-    std::unique_ptr<ManagerTestCompany> m_company;
+    QString currentNumber() const { return module().CustTbl->fieldByName("CustNo").asString(); }
 };
 
 void TestCustListForm::init()
 {
-    m_company = std::make_unique<ManagerTestCompany>();
+    start();
     DefaultTerms = QStringLiteral("Net 30");
     CopyCustAddr = QStringLiteral("N");
     AgingDays1 = QStringLiteral("30");
@@ -120,34 +116,20 @@ void TestCustListForm::init()
     CustPicked = false;
     CustViewIndex = QStringLiteral("cname");
     LabelQueueChanged = false;
-    CustListForm = new TCustListForm;
-    EditDlg = new TEditDlg;
-    ShipWin = new TShipWin;
-    FindBox = new TFindBox;
-    ListWindow = new TListWindow;
-    MyMsgBx = new TMyMsgBx;
-    SelTerms = new TSelTerms;
-    LabelList = new TLabelQueue;
+    windows.make(CustListForm);
+    windows.make(EditDlg);
+    windows.make(ShipWin);
+    windows.make(FindBox);
+    windows.make(ListWindow);
+    windows.make(MyMsgBx);
+    windows.make(SelTerms);
+    windows.make(LabelList);
     CustGotoNo.clear();
 }
 
 void TestCustListForm::cleanup()
 {
-    DestroySharedPrinter();
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{CustListForm, EditDlg, ShipWin, FindBox, ListWindow, MyMsgBx, SelTerms})
-        delete w;
-    CustListForm = nullptr;
-    EditDlg = nullptr;
-    ShipWin = nullptr;
-    FindBox = nullptr;
-    ListWindow = nullptr;
-    MyMsgBx = nullptr;
-    SelTerms = nullptr;
-    delete LabelList;
-    LabelList = nullptr;
-    m_company.reset();
-    verifyNoTopLevelWindowsLeft();
+    finish();
 }
 
 void TestCustListForm::newWithADrawnNumber()
@@ -173,7 +155,7 @@ void TestCustListForm::newWithADrawnNumber()
         form->findChild<QToolButton *>("Button1")->click();
         QCOMPARE(form->statusPanelText(0), QStringLiteral("Records: 2"));
         QCOMPARE(currentNumber(), QStringLiteral("1001A"));                // the new customer is the grid's row
-        QCOMPARE(m_company->module->CustTbl->indexName(), QStringLiteral("cname")); // back on the view
+        QCOMPARE(module().CustTbl->indexName(), QStringLiteral("cname")); // back on the view
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(caption, QStringLiteral("Add Customer"));
@@ -183,7 +165,7 @@ void TestCustListForm::newWithADrawnNumber()
     QCOMPARE(customerFields(db(), "1001A", {"CustName", "CShortName", "CTaxed", "CCreditL", "CPayTerms", "CustAdd1"}),
              (QStringList{"Zenith Supply", "ZSupply", "N", "0.00", "Net 30", "1 Main St"}));
     QCOMPARE(columnOf(db(), "ccounter", "Ncnum").constLast(), QStringLiteral("1001"));
-    QVERIFY(!m_company->module->CustTbl->isOpen()); // closed with the window
+    QVERIFY(!module().CustTbl->isOpen()); // closed with the window
 }
 
 void TestCustListForm::newRefusedByTheEditorStaysOpen()
@@ -227,7 +209,7 @@ void TestCustListForm::newWhoseNumberWasTakenMeanwhileComesBack()
             d->CName->setText("Baker");
             d->OKBtn->click();
             // Another workstation stores both numbers before this one saves.
-            qvn::db::Database other(m_company->engine.get());
+            qvn::db::Database other(&engine());
             addCustomer(other, "78A", "Other");
             addCustomer(other, "78AB", "Another");
             return DialogScript::FormResult;
@@ -255,10 +237,10 @@ void TestCustListForm::editChangesTheRecordAndKeepsTheView()
     QStringList shown;
     inManager(script, [&](TCustListForm *form) {
         form->ByNumber1Click();
-        m_company->module->CustTbl->last();
+        module().CustTbl->last();
         script.onModal<TEditDlg>([](TEditDlg *) { return int(qvn::ui::mrCancel); });
         form->EditBtnClick(); // cancelled: nothing changes
-        m_company->module->CustTbl->first();
+        module().CustTbl->first();
         script.onModal<TEditDlg>([&](TEditDlg *d) {
             caption = d->windowTitle();
             shown = {d->CNo->isEnabled() ? "number enabled" : "number disabled",
@@ -270,7 +252,7 @@ void TestCustListForm::editChangesTheRecordAndKeepsTheView()
             return DialogScript::FormResult;
         });
         form->EditBtnClick();
-        QCOMPARE(m_company->module->CustTbl->indexName(), QStringLiteral("custno"));
+        QCOMPARE(module().CustTbl->indexName(), QStringLiteral("custno"));
         QVERIFY(form->ByNumber1->isChecked());
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
@@ -292,7 +274,7 @@ void TestCustListForm::editOfACustomerDeletedMeanwhile()
         script.onModal<TEditDlg>([&](TEditDlg *d) {
             d->CName->setText("Acme Ltd");
             d->OKBtn->click();
-            qvn::db::Database other(m_company->engine.get());
+            qvn::db::Database other(&engine());
             qvn::db::Table t(&other, "Customer");
             t.open();
             t.first();
@@ -481,13 +463,13 @@ void TestCustListForm::incrementalSearch()
         QCOMPARE(form->focusWidget(), form->SearchText);
         QCOMPARE(form->SearchText->cursorPosition(), 1);
         QVERIFY(form->byName1->isChecked());
-        QCOMPARE(m_company->module->CustTbl->fieldByName("CustName").asString(), QStringLiteral("Smith"));
+        QCOMPARE(module().CustTbl->fieldByName("CustName").asString(), QStringLiteral("Smith"));
         QTest::keyClicks(form->SearchText, "my");
-        QCOMPARE(m_company->module->CustTbl->fieldByName("CustName").asString(), QStringLiteral("Smythe"));
+        QCOMPARE(module().CustTbl->fieldByName("CustName").asString(), QStringLiteral("Smythe"));
         form->SearchText->setText("Sz"); // nothing there: the nearest name after it
-        QCOMPARE(m_company->module->CustTbl->fieldByName("CustName").asString(), QStringLiteral("Zenith"));
+        QCOMPARE(module().CustTbl->fieldByName("CustName").asString(), QStringLiteral("Zenith"));
         form->SearchText->clear();
-        QCOMPARE(m_company->module->CustTbl->fieldByName("CustName").asString(), QStringLiteral("Acme"));
+        QCOMPARE(module().CustTbl->fieldByName("CustName").asString(), QStringLiteral("Acme"));
         QCOMPARE(form->Grid->currentIndex().row(), 0);
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
@@ -539,8 +521,8 @@ void TestCustListForm::showingGoesToTheGotoNumber()
     DialogScript script;
     inManager(script, [&](TCustListForm *form) {
         QCOMPARE(currentNumber(), current);
-        QCOMPARE(m_company->module->CustTbl->indexName(), QStringLiteral("cname"));
-        QCOMPARE(m_company->module->CustTbl->fieldByName("CustNo").asString(),
+        QCOMPARE(module().CustTbl->indexName(), QStringLiteral("cname"));
+        QCOMPARE(module().CustTbl->fieldByName("CustNo").asString(),
                  form->Grid->model()->index(form->Grid->currentIndex().row(), 1).data().toString());
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
@@ -554,16 +536,10 @@ void TestCustListForm::findGoesToTheFoundCustomer()
     DialogScript script;
     QString caption;
     inManager(script, [&](TCustListForm *form) {
-        script.onModal<TFindBox>([&](TFindBox *box) {
-            caption = box->windowTitle();
-            box->FindText->setText("0199");
-            box->FindBtn->click();
-            return int(qvn::ui::mrOk);
-        });
-        m_company->module->CustTbl->last();
-        form->FindBtnClick();
+        module().CustTbl->last();
+        caption = findInManager(script, form, QStringLiteral("0199"));
         QCOMPARE(currentNumber(), QStringLiteral("1002A"));
-        QCOMPARE(m_company->module->CustTbl->indexName(), QStringLiteral("cname"));
+        QCOMPARE(module().CustTbl->indexName(), QStringLiteral("cname"));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(caption, QStringLiteral("Find Customer"));
@@ -611,9 +587,9 @@ void TestCustListForm::laterWindowsSayNotAvailable()
     script.autoOk();
     inManager(script, [&](TCustListForm *form) {
         if (!exclusive.isEmpty()) {
-            m_company->engine->clients = 2;
+            engine().clients = 2;
             form->findChild<QAction *>(item)->trigger();
-            m_company->engine->clients = 1;
+            engine().clients = 1;
         }
         form->findChild<QAction *>(item)->trigger();
     });
@@ -661,7 +637,7 @@ void TestCustListForm::customerListInTheTextViewer()
     QCOMPARE(lines.size(), 3 + 2 * 6);
     QVERIFY(!MyMsgBx->isVisible());
     // No work file stays behind, neither in the current folder nor among the temporary files.
-    QVERIFY(!QFile::exists(m_company->dir->filePath("TXTTEMP.TXT")));
+    QVERIFY(!QFile::exists(folder().filePath("TXTTEMP.TXT")));
     QCOMPARE(QDir::temp().entryList({"TXTTEMP*"}), tempBefore);
 }
 
@@ -690,7 +666,7 @@ void TestCustListForm::printRecordShowsBalancesOnlyWithRight5()
                {"IvDate", QDate::currentDate().addDays(-45).toString("MM/dd/yyyy")},
                {"IvBalDue", "1234.50"}});
     CreateSharedPrinter(nullptr);
-    const QString pdf = m_company->dir->filePath("record.pdf");
+    const QString pdf = folder().filePath("record.pdf");
     SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
     SharedPrinter()->setOutputFileName(pdf);
     DialogScript script;
@@ -719,7 +695,7 @@ void TestCustListForm::envelopeTurnsThePrinterOnlyForItsJob()
     FormSettings.envelopeReturnAddress = "Y";
     addCustomer(db(), "1001A", "Acme", {{"CustShp1", "Dock 4"}, {"CustAdd1", "Billing Street"}});
     CreateSharedPrinter(nullptr);
-    const QString pdf = m_company->dir->filePath("envelope.pdf");
+    const QString pdf = folder().filePath("envelope.pdf");
     SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
     SharedPrinter()->setOutputFileName(pdf);
     DialogScript script;

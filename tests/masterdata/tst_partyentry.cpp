@@ -1,7 +1,7 @@
 // The customer and vendor editors' checks on OK, in their order, with the boxes they fill, and the short-name
 // rule.
 
-#include "CustomerRows.h"
+#include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 
 #include "masterdata/PartyEntry.h"

@@ -2,7 +2,7 @@
 // refused when that is taken too), the fields as the editor hands them over, a changed one, the delete guard of
 // documents on file, and the pick record, clipboard text and label row of the current one.
 
-#include "CustomerRows.h"
+#include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 #include "support/ForwardingEngine.h"
 

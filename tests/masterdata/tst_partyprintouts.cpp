@@ -2,7 +2,7 @@
 // text, and the record page with and without its balance block; the notes word-wrapped as the hidden memo wraps
 // them.
 
-#include "CustomerRows.h"
+#include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 
 #include "masterdata/PartyPrintouts.h"

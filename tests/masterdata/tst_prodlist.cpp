@@ -3,8 +3,8 @@
 // with its globals and the hold-sale notice, Goto Code, Find, the bar-code check, the product list and the
 // printed record, the commands whose windows come later, and the editor's live price while typing.
 
-#include "CustomerRows.h"
-#include "ManagerTest.h"
+#include "support/CustomerRows.h"
+#include "support/ManagerFixture.h"
 #include "support/WindowChecks.h"
 
 #include "masterdata/ProductEntry.h"
@@ -55,8 +55,11 @@ bool isRed(const QWidget *w)
 
 } // namespace
 
-class TestProdList : public QObject {
+class TestProdList : public QObject, public ManagerFixture<TProdList> {
     Q_OBJECT
+
+public:
+    TestProdList() : ManagerFixture(ProdList) {}
 
 private slots:
     void init();
@@ -84,42 +87,26 @@ private slots:
     void editorWhileTyping();
 
 private:
-    void inManager(DialogScript &script, const std::function<void(TProdList *)> &work)
-    {
-        InManager<TProdList>(script, ProdList, work);
-    }
-    QString currentCode() const { return m_company->module->ProdTbl->fieldByName("ProdCode").asString(); }
-    qvn::db::Database &db() { return m_company->db(); }
-
-    std::unique_ptr<ManagerTestCompany> m_company;
+    QString currentCode() const { return module().ProdTbl->fieldByName("ProdCode").asString(); }
 };
 
 void TestProdList::init()
 {
-    m_company = std::make_unique<ManagerTestCompany>();
+    start();
     AuditTrail = QStringLiteral("N");
     BarCodeType = QStringLiteral("C");
     ProdPickMode = false;
     ProdPicked = false;
-    ProdList = new TProdList;
-    UpdProd = new TUpdProd;
-    FindBox = new TFindBox;
-    ListWindow = new TListWindow;
-    MyMsgBx = new TMyMsgBx;
+    windows.make(ProdList);
+    windows.make(UpdProd);
+    windows.make(FindBox);
+    windows.make(ListWindow);
+    windows.make(MyMsgBx);
 }
 
 void TestProdList::cleanup()
 {
-    DestroySharedPrinter();
-    for (QWidget *w : std::initializer_list<QWidget *>{ProdList, UpdProd, FindBox, ListWindow, MyMsgBx})
-        delete w;
-    ProdList = nullptr;
-    UpdProd = nullptr;
-    FindBox = nullptr;
-    ListWindow = nullptr;
-    MyMsgBx = nullptr;
-    m_company.reset();
-    verifyNoTopLevelWindowsLeft();
+    finish();
 }
 
 void TestProdList::newWithACalculatedPrice()
@@ -203,7 +190,7 @@ void TestProdList::codeOnFileIsRefused()
             // Another workstation stores the second code while the editor is open.
             d->PNum->setText("GADGET");
             d->OkBtn->click();
-            addProduct(*m_company->module->ThisDB, "gadget", "Stored elsewhere");
+            addProduct(*module().ThisDB, "gadget", "Stored elsewhere");
             return DialogScript::FormResult;
         });
         script.onModal<TUpdProd>([&](TUpdProd *d) {
@@ -449,14 +436,8 @@ void TestProdList::findGoesToTheFoundProduct()
     DialogScript script;
     QString caption;
     inManager(script, [&](TProdList *form) {
-        script.onModal<TFindBox>([&](TFindBox *box) {
-            caption = box->windowTitle();
-            box->FindText->setText("fasteners");
-            box->FindBtn->click();
-            return int(qvn::ui::mrOk);
-        });
-        m_company->module->ProdTbl->last();
-        form->FindBtnClick();
+        module().ProdTbl->last();
+        caption = findInManager(script, form, QStringLiteral("fasteners"));
         QCOMPARE(currentCode(), QStringLiteral("BOLT"));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
@@ -530,7 +511,7 @@ void TestProdList::printRecord()
     FormSettings.topMargin = "30";
     addProduct(db(), "BOLT", "Hex bolt", {{"ProdSell", "2.50"}, {"ProdNotes", "Keep dry"}});
     CreateSharedPrinter(nullptr);
-    const QString pdf = m_company->dir->filePath("record.pdf");
+    const QString pdf = folder().filePath("record.pdf");
     SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
     SharedPrinter()->setOutputFileName(pdf);
     DialogScript script;
@@ -556,9 +537,9 @@ void TestProdList::importAndExportComeLater()
         form->findChild<QAction *>("ImportfromTextFile1")->trigger(); // no product yet
         addProduct(db(), "BOLT", "Bolt");
         form->RefreshDataBtnClick();
-        m_company->engine->clients = 2;
+        engine().clients = 2;
         form->ImportfromTextFile1Click();
-        m_company->engine->clients = 1;
+        engine().clients = 1;
         form->ImportfromTextFile1Click();
         form->findChild<QAction *>("ExportToTextFile1")->trigger();
     });

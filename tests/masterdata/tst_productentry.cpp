@@ -1,7 +1,7 @@
 // The product editor's rules: the live sales price of the four price types with its profit and coloured
 // captions, the number checks while typing, and the checks on OK in their order with the boxes they fill.
 
-#include "CustomerRows.h"
+#include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 
 #include "masterdata/ProductEntry.h"

@@ -2,7 +2,7 @@
 // refused whatever its case and blanks, an edit that finds its product again by code and never overwrites stock
 // booked meanwhile, a locked or vanished product, delete, and the pick record with its stock flag.
 
-#include "CustomerRows.h"
+#include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 
 #include "masterdata/ProductEntry.h"

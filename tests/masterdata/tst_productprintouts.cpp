@@ -2,7 +2,7 @@
 // double size with its rule) and the list report's lines (products without a description left out, every line
 // cut at 85 characters).
 
-#include "CustomerRows.h"
+#include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 
 #include "masterdata/ProductPrintouts.h"

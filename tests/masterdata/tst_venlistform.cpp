@@ -3,8 +3,8 @@
 // globals (Enter in the search box only moves to the grid), the double click outside pick mode, Find, the vendor
 // list, and the commands whose windows come later.
 
-#include "CustomerRows.h"
-#include "ManagerTest.h"
+#include "support/CustomerRows.h"
+#include "support/ManagerFixture.h"
 #include "support/WindowChecks.h"
 
 #include "masterdata/windows/VenEditDlg.h"
@@ -39,8 +39,11 @@ using namespace qvn::test;
 using qvn::ui::DialogScript;
 using qvn::ui::MsgType;
 
-class TestVenListForm : public QObject {
+class TestVenListForm : public QObject, public ManagerFixture<TVenListForm> {
     Q_OBJECT
+
+public:
+    TestVenListForm() : ManagerFixture(VenListForm) {}
 
 private slots:
     void init();
@@ -60,47 +63,29 @@ private slots:
     void laterWindowsSayNotAvailable();
 
 private:
-    void inManager(DialogScript &script, const std::function<void(TVenListForm *)> &work)
-    {
-        InManager<TVenListForm>(script, VenListForm, work);
-    }
-    QString currentNumber() const { return m_company->module->VendTbl->fieldByName("CustNo").asString(); }
-    qvn::db::Database &db() { return m_company->db(); }
-
-    std::unique_ptr<ManagerTestCompany> m_company;
+    QString currentNumber() const { return module().VendTbl->fieldByName("CustNo").asString(); }
 };
 
 void TestVenListForm::init()
 {
-    m_company = std::make_unique<ManagerTestCompany>();
+    start();
     DefaultTerms = QStringLiteral("Net 30");
     CopyVendAddr = QStringLiteral("Y");
     VendPicked = false;
     VendViewIndex = QStringLiteral("vname");
-    VenListForm = new TVenListForm;
-    VenEditDlg = new TVenEditDlg;
-    FindBox = new TFindBox;
-    ListWindow = new TListWindow;
-    MyMsgBx = new TMyMsgBx;
-    SelTerms = new TSelTerms;
-    LabelList = new TLabelQueue;
+    windows.make(VenListForm);
+    windows.make(VenEditDlg);
+    windows.make(FindBox);
+    windows.make(ListWindow);
+    windows.make(MyMsgBx);
+    windows.make(SelTerms);
+    windows.make(LabelList);
     VendGotoNo.clear();
 }
 
 void TestVenListForm::cleanup()
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{VenListForm, VenEditDlg, FindBox, ListWindow, MyMsgBx, SelTerms})
-        delete w;
-    VenListForm = nullptr;
-    VenEditDlg = nullptr;
-    FindBox = nullptr;
-    ListWindow = nullptr;
-    MyMsgBx = nullptr;
-    SelTerms = nullptr;
-    delete LabelList;
-    LabelList = nullptr;
-    m_company.reset();
-    verifyNoTopLevelWindowsLeft();
+    finish();
 }
 
 void TestVenListForm::newWithADrawnNumber()
@@ -126,7 +111,7 @@ void TestVenListForm::newWithADrawnNumber()
         form->NewBtn->click();
         QCOMPARE(form->statusPanelText(0), QStringLiteral("Records: 2"));
         QCOMPARE(currentNumber(), QStringLiteral("1001A"));
-        QCOMPARE(m_company->module->VendTbl->indexName(), QStringLiteral("vname"));
+        QCOMPARE(module().VendTbl->indexName(), QStringLiteral("vname"));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(seen, (QStringList{"Add Vendor", "N", "Net 30", "0", " Replaces PO Message. (see online help)  ",
@@ -136,7 +121,7 @@ void TestVenListForm::newWithADrawnNumber()
                           {"CustName", "CShortName", "CustShp1", "VEmailAdd", "CCreditL", "CE1", "CE2", "CAgeCur"}),
              (QStringList{"Parts Supply", "PSupply", "9 Mill Rd", "p@parts.com", "0.00", "Y", "N", "0.00"}));
     QCOMPARE(columnOf(db(), "VenCount", "nvnum").constLast(), QStringLiteral("1001"));
-    QVERIFY(!m_company->module->VendTbl->isOpen());
+    QVERIFY(!module().VendTbl->isOpen());
 }
 
 void TestVenListForm::newRefusedByTheEditorStaysOpen()
@@ -181,7 +166,7 @@ void TestVenListForm::editChangesTheRecord()
             return DialogScript::FormResult;
         });
         form->EditBtnClick();
-        QCOMPARE(m_company->module->VendTbl->indexName(), QStringLiteral("vnum"));
+        QCOMPARE(module().VendTbl->indexName(), QStringLiteral("vnum"));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(shown, (QStringList{"Edit Vendor", "number disabled", "1001A", "notes on POs"}));
@@ -299,16 +284,10 @@ void TestVenListForm::findLeavesTheGotoNumber()
     DialogScript script;
     QString caption;
     inManager(script, [&](TVenListForm *form) {
-        script.onModal<TFindBox>([&](TFindBox *box) {
-            caption = box->windowTitle();
-            box->FindText->setText("0199");
-            box->FindBtn->click();
-            return int(qvn::ui::mrOk);
-        });
-        m_company->module->VendTbl->last();
-        form->FindBtnClick();
+        module().VendTbl->last();
+        caption = findInManager(script, form, QStringLiteral("0199"));
         QCOMPARE(currentNumber(), QStringLiteral("502A"));
-        QCOMPARE(m_company->module->VendTbl->indexName(), QStringLiteral("vname"));
+        QCOMPARE(module().VendTbl->indexName(), QStringLiteral("vname"));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(caption, QStringLiteral("Find Vendor"));
@@ -368,9 +347,9 @@ void TestVenListForm::laterWindowsSayNotAvailable()
     inManager(script, [&](TVenListForm *form) {
         menuText = form->findChild<QAction *>(item)->text();
         if (!exclusive.isEmpty()) {
-            m_company->engine->clients = 2;
+            engine().clients = 2;
             form->findChild<QAction *>(item)->trigger();
-            m_company->engine->clients = 1;
+            engine().clients = 1;
         }
         form->findChild<QAction *>(item)->trigger();
     });

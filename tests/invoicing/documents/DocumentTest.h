@@ -2,8 +2,8 @@
 // What the invoice document tests share: a company entered as the start folder with its data module, forms
 // settings and fonts as a workstation keeps them, and documents written straight into `Invs` and `idetail`.
 
-#include "masterdata/CustomerRows.h"
-#include "masterdata/ManagerTest.h"
+#include "support/CustomerRows.h"
+#include "support/ManagerFixture.h"
 
 #include "platform/print/RecordingCanvas.h"
 #include "shell/common/CompanyGlobals.h"
