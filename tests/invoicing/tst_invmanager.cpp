@@ -36,11 +36,13 @@
 #include "shell/dialogs/FindBox.h"
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
+
 #include "shell/dialogs/PdfViewer.h"
 #include "shell/dialogs/SelTerms.h"
 #include "shell/dialogs/ShipWin.h"
 #include "shell/settings/FormsOptions.h"
 #include "support/Tools.h"
+#include <QScopeGuard>
 
 #include <QAction>
 #include <QCheckBox>
@@ -86,6 +88,8 @@ private slots:
     void documentCommandsRefuseTheWrongKind_data();
     void documentCommandsRefuseTheWrongKind();
     void secondWorkstationsEditIsRefused();
+    void gridRowsAreTheirRecordsAfterEditNewAndDelete_data();
+    void gridRowsAreTheirRecordsAfterEditNewAndDelete();
 
 private:
     void inManager(DialogScript &script, const std::function<void(TInvManager *)> &work)
@@ -691,6 +695,124 @@ void TestInvManager::secondWorkstationsEditIsRefused()
     second.reset();
     first.reset();
     makeForms();
+}
+
+// Every row of the grid drawn from its own record, in the order of the view, the current row on the table's record
+// and the count of records matching the rows.
+static QString gridMismatch(TInvManager *form, qvn::db::Database &db)
+{
+    qvn::db::Table *t = form->table();
+    qvn::db::Table truth(&db, QStringLiteral("Invs"));
+    truth.setIndexName(t->indexName());
+    truth.open();
+    QStringList expected;
+    for (truth.first(); !truth.eof(); truth.next())
+        expected << truth.fieldByName(QStringLiteral("IvSortDt")).asString() + QLatin1Char(' ') +
+                        truth.fieldByName(QStringLiteral("IvNum")).asString().trimmed();
+    QAbstractItemModel *model = form->Grid->model();
+    form->Grid->grab();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row)
+        shown << model->index(row, 0).data().toString() + QLatin1Char(' ') +
+                     model->index(row, 2).data().toString().trimmed();
+    if (shown != expected)
+        return QStringLiteral("shown %1, on file %2")
+            .arg(shown.join(QLatin1Char('|')), expected.join(QLatin1Char('|')));
+    const QModelIndex current = form->Grid->currentIndex();
+    const QString currentNo = t->fieldByName(QStringLiteral("IvNum")).asString().trimmed();
+    if (!current.isValid() || model->index(current.row(), 2).data().toString().trimmed() != currentNo)
+        return QStringLiteral("current row %1 is not %2").arg(current.row()).arg(currentNo);
+    if (form->statusPanelText(0) != QStringLiteral("Records: %1").arg(shown.size()))
+        return form->statusPanelText(0) + QStringLiteral(" for %1 rows").arg(shown.size());
+    return QString();
+}
+
+void TestInvManager::gridRowsAreTheirRecordsAfterEditNewAndDelete_data()
+{
+    QTest::addColumn<bool>("server"); // the tables served by a real qvnserver, as a workstation has them
+    QTest::newRow("tables in the program") << false;
+    QTest::newRow("tables on the server") << true;
+}
+
+void TestInvManager::gridRowsAreTheirRecordsAfterEditNewAndDelete()
+{
+    QFETCH(bool, server);
+    std::unique_ptr<DataFolder> data;
+    std::unique_ptr<TwoWorkstations> workstations;
+    if (server) {
+        m_company.reset();
+        data = std::make_unique<DataFolder>();
+        workstations = std::make_unique<TwoWorkstations>(data->path());
+        QVERIFY2(workstations->start(), qPrintable(workstations->why()));
+        DataModule1 = workstations->first.get();
+        SecurityLevel = QStringLiteral("123456789");
+        addCustomer(*DataModule1->ThisDB, "C100A", "Acme Ltd", {{"CShortName", "ACME"}, {"CTaxed", "N"}});
+        addProduct(*DataModule1->ThisDB, "A", "Apple", {{"ProdOnHand", "10"}, {"ProdSell", "12.00"}});
+    }
+    qvn::db::Database &database = *DataModule1->ThisDB;
+    const auto serverEnds = qScopeGuard([&] {
+        if (!server)
+            return;
+        DataModule1 = nullptr;
+        deleteForms();
+        workstations.reset();
+        makeForms();
+    });
+    for (int i = 1; i <= 3; ++i) {
+        const QString number = QStringLiteral("A%1").arg(i);
+        addDocument(database, number, "I", "C100A",
+                    {{"IvSortDt", QStringLiteral("2024/03/0%1").arg(i + 6)},
+                     {"IvDate", QStringLiteral("03/0%1/2024").arg(i + 6)},
+                     {"IvNet", "12.00"},
+                     {"IvTot", "12.00"},
+                     {"IvBalDue", "12.00"}});
+        addLines(database, number, {{"A", "1", "Apple", "12.00", "N", "12.00"}});
+    }
+    DialogScript script;
+    script.autoOk();
+    QStringList faults;
+    inManager(script, [&](TInvManager *form) {
+        auto check = [&](const char *step) {
+            const QString fault = gridMismatch(form, database);
+            if (!fault.isEmpty())
+                faults << QLatin1String(step) + QStringLiteral(": ") + fault;
+        };
+        check("opened");
+        // Edit the middle invoice.
+        form->table()->first();
+        form->table()->next();
+        script.onModal<TEditInvoice>([](TEditInvoice *e) {
+            e->INVNOTES->setText(QStringLiteral("Edited"));
+            e->IDate->setText(QStringLiteral("03/08/2024"));
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->EdittnClick();
+        check("edited");
+        // A new invoice dated before the others, then one between them and one after.
+        for (const char *date : {"01/05/2024", "03/08/2024", "12/31/2024"}) {
+            script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+                e->IDate->setText(QString::fromLatin1(date));
+                e->ICustNo->setText(QStringLiteral("C100A"));
+                e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+                e->CodeEntered(1);
+                e->OKButtonClick();
+                return DialogScript::FormResult;
+            });
+            form->Button1Click();
+            check(date);
+        }
+        for (const bool first : {true, false}) {
+            first ? form->table()->first() : form->table()->last();
+            script.answer(qvn::ui::mrOk); // delete it
+            script.answer(qvn::ui::mrNo); // keep the stock as it is
+            form->Button2Click();
+            check(first ? "deleted the first" : "deleted the last");
+        }
+    });
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(columnOf(database, "Invs", "IvNum").size(), 4);
 }
 
 QTEST_MAIN(TestInvManager)
