@@ -22,6 +22,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using qvn::print::Canvas;
 using qvn::print::CanvasFont;
 
@@ -92,6 +94,9 @@ private:
     void onPage(int y, const QString &t) { text(half - w(t) / 2, y, t); }
     void rule(int x1, int y1, int x2, int y2) { c.line(x1, y1, x2, y2); }
     void resetPen() { c.setPenWidth(pdf ? n.lineWidth / 2 : n.lineWidth); }
+    // The right edge of the extensions and the totals. The columns' widths leave a quarter of a letter less than
+    // the page when the left margin is 0, so the edge is held at the page's: never a digit off the paper.
+    int amountRight(int edge) const { return std::min(edge, W); }
 
     void startPage();
     void caption();
@@ -422,9 +427,9 @@ void PageDrawer::item(const QString &image)
         extensionText = extension.isEmpty() && q.isEmpty() ? QStringLiteral(" ") : QStringLiteral("xxxxxxxxxx");
     else if (!extension.isEmpty())
         extensionText = AmountText(extension);
-    rightAligned(ex + cw, y, extensionText);
+    rightAligned(amountRight(ex + cw), y, extensionText);
     if (headings)
-        rightAligned(ex + cw, hy, FormSettings.extensionHeading.trimmed());
+        rightAligned(amountRight(ex + cw), hy, FormSettings.extensionHeading.trimmed());
     headings = false;
     y += h;
 
@@ -503,10 +508,9 @@ void PageDrawer::totals()
     const InvoiceHeader &hd = d.header;
     if (!isMode(d.mode, kModePackingSlip)) {
         const QString prefix = CurrencySymbol.trimmed().left(3);
-        const int amountRight = col4 + g / 2 + cw;
         auto amount = [&](const QString &caption, const qvn::Decimal &value) {
             text(col2, y, caption);
-            rightAligned(amountRight, y, (prefix + value.format(u",0.00")).left(30));
+            rightAligned(amountRight(col4 + g / 2 + cw), y, (prefix + value.format(u",0.00")).left(30));
         };
         amount(QStringLiteral("Total:"), qvn::toAmount(hd.net));
         const qvn::Decimal tax = qvn::toAmount(hd.tax);

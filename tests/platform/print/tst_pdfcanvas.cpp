@@ -105,8 +105,9 @@ void TestPdfCanvas::pagesSizeAndProperties()
     QFETCH(QString, title);
     const QString path = m_dir.filePath(QStringLiteral("pages.pdf"));
     PdfCanvas c(path);
-    QCOMPARE(c.pageWidth(), 2159);
-    QCOMPARE(c.pageHeight(), 2794);
+    // Letter paper less a quarter inch all round.
+    QCOMPARE(c.pageWidth(), 2159 - 2 * 64);
+    QCOMPARE(c.pageHeight(), 2794 - 2 * 64);
     QCOMPARE(c.resolutionX(), 254);
     QCOMPARE(c.resolutionY(), 254);
     QCOMPARE(c.pageNumber(), 0);
@@ -279,7 +280,9 @@ void TestPdfCanvas::textsLandInTheirCells()
     QCOMPARE(found.size(), 1);
     QCOMPARE(found[0].text, text);
     const QRectF box = found[0].box;
-    const QRectF cell(left * kPointsPerUnit, y * kPointsPerUnit, width * kPointsPerUnit, height * kPointsPerUnit);
+    const double margin = PdfCanvas::kMargin * kPointsPerUnit; // the page's origin on the paper
+    const QRectF cell(margin + left * kPointsPerUnit, margin + y * kPointsPerUnit, width * kPointsPerUnit,
+                      height * kPointsPerUnit);
     const auto where = qPrintable(QStringLiteral("word %1,%2 %3,%4 in cell %5,%6 %7,%8")
                                       .arg(box.left())
                                       .arg(box.top())
