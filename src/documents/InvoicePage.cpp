@@ -32,6 +32,8 @@ namespace {
 const QString kMeasure = QStringLiteral("MXjpy");
 const QString kRepeatMaster = QStringLiteral("REPEAT MASTER SETUP");
 constexpr int kDefaultShadingSpacing = 8;
+// Clear space right of the invoice number's bar code, in the page's units (a tenth of a millimetre on the PDF).
+constexpr int kBarCodeQuietZone = 100;
 
 bool isMode(const QString &mode, const char *which)
 {
@@ -191,6 +193,9 @@ void PageDrawer::startPage()
                     const int left = half + (half - capWidth) / 2 - w(QStringLiteral("XX"));
                     box = QRect(left, y + 7 * h + hh, w(QStringLiteral("XXXXXXXXXX")), 2 * h);
                 }
+                // Kept a quiet zone inside the page box's right edge, which would otherwise cut the last bar.
+                if (box.right() > W - kBarCodeQuietZone)
+                    box.moveRight(W - kBarCodeQuietZone);
                 try {
                     BarCode1.setCode(QString());
                     BarCode1.setBarCodeType(qvn::barcode::BarCodeType::Code39);

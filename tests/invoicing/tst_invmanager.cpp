@@ -47,6 +47,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,8 @@ private slots:
     void documentCommands_data();
     void documentCommands();
     void sendToPdfShowsTheFile();
+    void printToAFileChosenInThePrintDialog_data();
+    void printToAFileChosenInThePrintDialog();
     void copyToClipboard_data();
     void copyToClipboard();
     void viewShowsTheDocument();
@@ -478,6 +481,78 @@ void TestInvManager::documentCommands()
     if (text.isEmpty())
         QSKIP("poppler-utils are not installed");
     QVERIFY2(text.contains(lastPrinted.remove(' ')) && text.contains("Apple"), qPrintable(text));
+}
+
+// A machine without a printer: the user picks "Print to File (PDF)" and names a file in the print dialog, once in
+// Printer Setup and again when the print command asks.
+void TestInvManager::printToAFileChosenInThePrintDialog_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("tran");
+    QTest::addColumn<QString>("receiptMode");
+    QTest::addColumn<QString>("text");    // what the document says, blanks left out
+    QTest::addColumn<bool>("setUpFirst"); // in Printer Setup; else the print asks, having nowhere to print to
+    QTest::newRow("invoice") << "Print2" << "I" << "N" << "INVOICE" << true;
+    QTest::newRow("quote") << "Print2" << "Q" << "N" << "QUOTE" << true;
+    QTest::newRow("packing slip") << "PrintPackingSlip1" << "I" << "N" << "PACKINGSLIP" << true;
+    QTest::newRow("file copy") << "PrintFileCopy1" << "I" << "N" << "FILECOPY" << true;
+    QTest::newRow("receipt") << "Print2" << "I" << "Y" << "Apple" << true;
+    QTest::newRow("pick list") << "PrintPickList1" << "I" << "N" << "PickList" << true;
+    QTest::newRow("invoice, no file chosen before") << "Print2" << "I" << "N" << "INVOICE" << false;
+}
+
+void TestInvManager::printToAFileChosenInThePrintDialog()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, tran);
+    QFETCH(QString, receiptMode);
+    QFETCH(QString, text);
+    QFETCH(bool, setUpFirst);
+    SetDocumentSettings();
+    FormSettings.defaultQuantity = QStringLiteral("1.00");
+    FormSettings.showPrinterDialog = setUpFirst ? QStringLiteral("Y") : QStringLiteral("N");
+    FormSettings.receiptPrinterMode = receiptMode;
+    CreateSharedPrinter(nullptr);
+    // As on a machine without a printer: the pages go to a file once one is chosen.
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(QString());
+    addDocumentA5(tran);
+    const QString pdf = m_company->dir->filePath("chosen.pdf");
+    auto chooseFile = [&](QPrintDialog *d) {
+        auto *printers = d->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (!printers || !file)
+            return int(qvn::ui::mrCancel);
+        printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+        file->setText(pdf);
+        d->accept();
+        return DialogScript::FormResult;
+    };
+    DialogScript script;
+    script.autoOk();
+    if (setUpFirst) {
+        script.onModal<QPrintDialog>(chooseFile);
+        ShowPrinterSetup();
+    }
+    inManager(script, [&](TInvManager *form) {
+        if (!setUpFirst)
+            script.onModal<QPrintDialog>(chooseFile);
+        else if (command == QLatin1String("Print2") && receiptMode != QLatin1String("Y"))
+            // The print command asks again where the forms settings say so.
+            script.onModal<QPrintDialog>([](QPrintDialog *d) {
+                d->accept();
+                return DialogScript::FormResult;
+            });
+        triggerCommand(form, command);
+        QVERIFY2(form->statusPanelText(1).endsWith(QLatin1String("was sent to Windows Print Spooler.")),
+                 qPrintable(form->statusPanelText(1)));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    // Only the warning Printer Setup gives in receipt printer mode.
+    QCOMPARE(script.messageTexts().size(), receiptMode == QLatin1String("Y") ? 1 : 0);
+    QVERIFY(QFileInfo::exists(pdf));
+    const QString printed = toolOutput("pdftotext", {pdf, "-"}).remove(QRegularExpression("\\s"));
+    QVERIFY2(printed.contains(text) && printed.contains("A5"), qPrintable(printed));
 }
 
 void TestInvManager::sendToPdfShowsTheFile()
