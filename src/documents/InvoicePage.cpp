@@ -97,8 +97,9 @@ private:
     void rule(int x1, int y1, int x2, int y2) { c.line(x1, y1, x2, y2); }
     void resetPen() { c.setPenWidth(pdf ? n.lineWidth / 2 : n.lineWidth); }
     // The right edge of the extensions and the totals. The columns' widths leave a quarter of a letter less than
-    // the page when the left margin is 0, so the edge is held at the page's: never a digit off the paper.
-    int amountRight(int edge) const { return std::min(edge, W); }
+    // the page when the left margin is 0, so the edge is held inside the page's right rule by the gap the columns
+    // keep from theirs: never a digit off the paper or over the rule.
+    int amountRight(int edge) const { return std::min(edge, W - 2 - g / 2); }
 
     void startPage();
     void caption();
