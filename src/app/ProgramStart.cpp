@@ -22,6 +22,7 @@
 #include "masterdata/windows/VenListForm.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FontSubstitutes.h"
 #include "platform/ui/WheelAsArrowKeys.h"
 #include "shell/common/LabelQueue.h"
 #include "shell/dialogs/AboutBox.h"
@@ -163,6 +164,7 @@ void DestroyForms()
 int RunQVNStock(int argc, char **argv, const DataModuleFactory &makeDataModule)
 {
     QApplication app(argc, argv);
+    qvn::ui::InstallFontSubstitutes();
     qvn::ui::WheelAsArrowKeys wheel;
     wheel.setObjectName(QStringLiteral("ApplicationEvents1"));
     app.installEventFilter(&wheel);

@@ -1,5 +1,6 @@
 #include "backup/QVBkUp.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FontSubstitutes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -7,6 +8,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    qvn::ui::InstallFontSubstitutes();
     const QString title = QStringLiteral("QV Stockwright Summit Backup");
     qvn::ui::setApplicationTitle(title);
     // The table files are those of the folder it is started in; its own folder is where it works.

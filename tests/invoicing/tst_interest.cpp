@@ -646,15 +646,20 @@ void TestInterest::scanFileInTheWizard()
         seen << wiz->Label3->text() << QString::number(wiz->CustGrid->rowCount());
         for (int c = 0; c < 4; ++c)
             seen << (wiz->CustGrid->item(0, c) ? wiz->CustGrid->item(0, c)->text() : QString());
+        // A scan that charges nobody leaves no row behind, not even totals of 0.00.
+        wiz->MinChg->setText(QStringLiteral("999.00"));
+        wiz->Button1Click();
+        seen << wiz->Label3->text() << QString::number(wiz->CustGrid->rowCount());
         return int(qvn::ui::mrCancel);
     });
     qvn::ui::ShowModal(InterestWiz);
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(seen, (QStringList{"Over 60 Days", "1.50", ".10", "4",
                                 "1 found. Complete data below then select generate button...", "2", "Acme Ltd", "C1",
-                                "500.00", "7.50"}));
-    QCOMPARE(script.messages().size(), 1);
+                                "500.00", "7.50", "No records found.", "0"}));
+    QCOMPARE(script.messages().size(), 2);
     QVERIFY2(script.messages().at(0).text.contains(QStringLiteral("GONE")), qPrintable(script.messageTexts().join('|')));
+    QCOMPARE(script.messages().at(1).text, QStringLiteral("No records were found."));
     delete InterestWiz;
     InterestWiz = nullptr;
     verifyNoTopLevelWindowsLeft();

@@ -36,15 +36,18 @@
 #include "shell/dialogs/FindBox.h"
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
+
 #include "shell/dialogs/PdfViewer.h"
 #include "shell/dialogs/SelTerms.h"
 #include "shell/dialogs/ShipWin.h"
 #include "shell/settings/FormsOptions.h"
 #include "support/Tools.h"
+#include <QScopeGuard>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +80,8 @@ private slots:
     void documentCommands_data();
     void documentCommands();
     void sendToPdfShowsTheFile();
+    void printToAFileChosenInThePrintDialog_data();
+    void printToAFileChosenInThePrintDialog();
     void copyToClipboard_data();
     void copyToClipboard();
     void viewShowsTheDocument();
@@ -86,6 +91,8 @@ private slots:
     void documentCommandsRefuseTheWrongKind_data();
     void documentCommandsRefuseTheWrongKind();
     void secondWorkstationsEditIsRefused();
+    void gridRowsAreTheirRecordsAfterEditNewAndDelete_data();
+    void gridRowsAreTheirRecordsAfterEditNewAndDelete();
 
 private:
     void inManager(DialogScript &script, const std::function<void(TInvManager *)> &work)
@@ -476,6 +483,78 @@ void TestInvManager::documentCommands()
     QVERIFY2(text.contains(lastPrinted.remove(' ')) && text.contains("Apple"), qPrintable(text));
 }
 
+// A machine without a printer: the user picks "Print to File (PDF)" and names a file in the print dialog, once in
+// Printer Setup and again when the print command asks.
+void TestInvManager::printToAFileChosenInThePrintDialog_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("tran");
+    QTest::addColumn<QString>("receiptMode");
+    QTest::addColumn<QString>("text");    // what the document says, blanks left out
+    QTest::addColumn<bool>("setUpFirst"); // in Printer Setup; else the print asks, having nowhere to print to
+    QTest::newRow("invoice") << "Print2" << "I" << "N" << "INVOICE" << true;
+    QTest::newRow("quote") << "Print2" << "Q" << "N" << "QUOTE" << true;
+    QTest::newRow("packing slip") << "PrintPackingSlip1" << "I" << "N" << "PACKINGSLIP" << true;
+    QTest::newRow("file copy") << "PrintFileCopy1" << "I" << "N" << "FILECOPY" << true;
+    QTest::newRow("receipt") << "Print2" << "I" << "Y" << "Apple" << true;
+    QTest::newRow("pick list") << "PrintPickList1" << "I" << "N" << "PickList" << true;
+    QTest::newRow("invoice, no file chosen before") << "Print2" << "I" << "N" << "INVOICE" << false;
+}
+
+void TestInvManager::printToAFileChosenInThePrintDialog()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, tran);
+    QFETCH(QString, receiptMode);
+    QFETCH(QString, text);
+    QFETCH(bool, setUpFirst);
+    SetDocumentSettings();
+    FormSettings.defaultQuantity = QStringLiteral("1.00");
+    FormSettings.showPrinterDialog = setUpFirst ? QStringLiteral("Y") : QStringLiteral("N");
+    FormSettings.receiptPrinterMode = receiptMode;
+    CreateSharedPrinter(nullptr);
+    // As on a machine without a printer: the pages go to a file once one is chosen.
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(QString());
+    addDocumentA5(tran);
+    const QString pdf = m_company->dir->filePath("chosen.pdf");
+    auto chooseFile = [&](QPrintDialog *d) {
+        auto *printers = d->findChild<QComboBox *>(QStringLiteral("printers"));
+        auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename"));
+        if (!printers || !file)
+            return int(qvn::ui::mrCancel);
+        printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+        file->setText(pdf);
+        d->accept();
+        return DialogScript::FormResult;
+    };
+    DialogScript script;
+    script.autoOk();
+    if (setUpFirst) {
+        script.onModal<QPrintDialog>(chooseFile);
+        ShowPrinterSetup();
+    }
+    inManager(script, [&](TInvManager *form) {
+        if (!setUpFirst)
+            script.onModal<QPrintDialog>(chooseFile);
+        else if (command == QLatin1String("Print2") && receiptMode != QLatin1String("Y"))
+            // The print command asks again where the forms settings say so.
+            script.onModal<QPrintDialog>([](QPrintDialog *d) {
+                d->accept();
+                return DialogScript::FormResult;
+            });
+        triggerCommand(form, command);
+        QVERIFY2(form->statusPanelText(1).endsWith(QLatin1String("was sent to Windows Print Spooler.")),
+                 qPrintable(form->statusPanelText(1)));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    // Only the warning Printer Setup gives in receipt printer mode.
+    QCOMPARE(script.messageTexts().size(), receiptMode == QLatin1String("Y") ? 1 : 0);
+    QVERIFY(QFileInfo::exists(pdf));
+    const QString printed = toolOutput("pdftotext", {pdf, "-"}).remove(QRegularExpression("\\s"));
+    QVERIFY2(printed.contains(text) && printed.contains("A5"), qPrintable(printed));
+}
+
 void TestInvManager::sendToPdfShowsTheFile()
 {
     printToFile();
@@ -691,6 +770,124 @@ void TestInvManager::secondWorkstationsEditIsRefused()
     second.reset();
     first.reset();
     makeForms();
+}
+
+// Every row of the grid drawn from its own record, in the order of the view, the current row on the table's record
+// and the count of records matching the rows.
+static QString gridMismatch(TInvManager *form, qvn::db::Database &db)
+{
+    qvn::db::Table *t = form->table();
+    qvn::db::Table truth(&db, QStringLiteral("Invs"));
+    truth.setIndexName(t->indexName());
+    truth.open();
+    QStringList expected;
+    for (truth.first(); !truth.eof(); truth.next())
+        expected << truth.fieldByName(QStringLiteral("IvSortDt")).asString() + QLatin1Char(' ') +
+                        truth.fieldByName(QStringLiteral("IvNum")).asString().trimmed();
+    QAbstractItemModel *model = form->Grid->model();
+    form->Grid->grab();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row)
+        shown << model->index(row, 0).data().toString() + QLatin1Char(' ') +
+                     model->index(row, 2).data().toString().trimmed();
+    if (shown != expected)
+        return QStringLiteral("shown %1, on file %2")
+            .arg(shown.join(QLatin1Char('|')), expected.join(QLatin1Char('|')));
+    const QModelIndex current = form->Grid->currentIndex();
+    const QString currentNo = t->fieldByName(QStringLiteral("IvNum")).asString().trimmed();
+    if (!current.isValid() || model->index(current.row(), 2).data().toString().trimmed() != currentNo)
+        return QStringLiteral("current row %1 is not %2").arg(current.row()).arg(currentNo);
+    if (form->statusPanelText(0) != QStringLiteral("Records: %1").arg(shown.size()))
+        return form->statusPanelText(0) + QStringLiteral(" for %1 rows").arg(shown.size());
+    return QString();
+}
+
+void TestInvManager::gridRowsAreTheirRecordsAfterEditNewAndDelete_data()
+{
+    QTest::addColumn<bool>("server"); // the tables served by a real qvnserver, as a workstation has them
+    QTest::newRow("tables in the program") << false;
+    QTest::newRow("tables on the server") << true;
+}
+
+void TestInvManager::gridRowsAreTheirRecordsAfterEditNewAndDelete()
+{
+    QFETCH(bool, server);
+    std::unique_ptr<DataFolder> data;
+    std::unique_ptr<TwoWorkstations> workstations;
+    if (server) {
+        m_company.reset();
+        data = std::make_unique<DataFolder>();
+        workstations = std::make_unique<TwoWorkstations>(data->path());
+        QVERIFY2(workstations->start(), qPrintable(workstations->why()));
+        DataModule1 = workstations->first.get();
+        SecurityLevel = QStringLiteral("123456789");
+        addCustomer(*DataModule1->ThisDB, "C100A", "Acme Ltd", {{"CShortName", "ACME"}, {"CTaxed", "N"}});
+        addProduct(*DataModule1->ThisDB, "A", "Apple", {{"ProdOnHand", "10"}, {"ProdSell", "12.00"}});
+    }
+    qvn::db::Database &database = *DataModule1->ThisDB;
+    const auto serverEnds = qScopeGuard([&] {
+        if (!server)
+            return;
+        DataModule1 = nullptr;
+        deleteForms();
+        workstations.reset();
+        makeForms();
+    });
+    for (int i = 1; i <= 3; ++i) {
+        const QString number = QStringLiteral("A%1").arg(i);
+        addDocument(database, number, "I", "C100A",
+                    {{"IvSortDt", QStringLiteral("2024/03/0%1").arg(i + 6)},
+                     {"IvDate", QStringLiteral("03/0%1/2024").arg(i + 6)},
+                     {"IvNet", "12.00"},
+                     {"IvTot", "12.00"},
+                     {"IvBalDue", "12.00"}});
+        addLines(database, number, {{"A", "1", "Apple", "12.00", "N", "12.00"}});
+    }
+    DialogScript script;
+    script.autoOk();
+    QStringList faults;
+    inManager(script, [&](TInvManager *form) {
+        auto check = [&](const char *step) {
+            const QString fault = gridMismatch(form, database);
+            if (!fault.isEmpty())
+                faults << QLatin1String(step) + QStringLiteral(": ") + fault;
+        };
+        check("opened");
+        // Edit the middle invoice.
+        form->table()->first();
+        form->table()->next();
+        script.onModal<TEditInvoice>([](TEditInvoice *e) {
+            e->INVNOTES->setText(QStringLiteral("Edited"));
+            e->IDate->setText(QStringLiteral("03/08/2024"));
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->EdittnClick();
+        check("edited");
+        // A new invoice dated before the others, then one between them and one after.
+        for (const char *date : {"01/05/2024", "03/08/2024", "12/31/2024"}) {
+            script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+                e->IDate->setText(QString::fromLatin1(date));
+                e->ICustNo->setText(QStringLiteral("C100A"));
+                e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+                e->CodeEntered(1);
+                e->OKButtonClick();
+                return DialogScript::FormResult;
+            });
+            form->Button1Click();
+            check(date);
+        }
+        for (const bool first : {true, false}) {
+            first ? form->table()->first() : form->table()->last();
+            script.answer(qvn::ui::mrOk); // delete it
+            script.answer(qvn::ui::mrNo); // keep the stock as it is
+            form->Button2Click();
+            check(first ? "deleted the first" : "deleted the last");
+        }
+    });
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(columnOf(database, "Invs", "IvNum").size(), 4);
 }
 
 QTEST_MAIN(TestInvManager)

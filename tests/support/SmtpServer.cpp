@@ -31,6 +31,8 @@ ReceivedMail mailFrom(const QJsonObject &o)
     for (const QJsonValue &h : o.value(QLatin1String("headers")).toArray())
         m.headers << QStringList{h.toArray().at(0).toString(), h.toArray().at(1).toString()};
     m.subject = o.value(QLatin1String("subject")).toString();
+    for (const QJsonValue &d : o.value(QLatin1String("defects")).toArray())
+        m.defects << d.toString();
     for (const QJsonValue &pv : o.value(QLatin1String("parts")).toArray()) {
         const QJsonObject p = pv.toObject();
         ReceivedPart part;

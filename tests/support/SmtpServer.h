@@ -32,6 +32,7 @@ struct ReceivedMail {
     QString login;              // the login of the session; empty without
     QList<QStringList> headers; // name and value, in order
     QString subject;            // decoded
+    QStringList defects;        // what Python's email parser found wrong in the message and its headers
     QList<ReceivedPart> parts;  // the leaves of the MIME tree, in order
     QByteArray raw;             // the message as it arrived
     QStringList headerValues(const QString &name) const;

@@ -21,9 +21,15 @@ QString toolOutput(const QString &tool, const QStringList &args)
 QList<PdfWord> pdfWords(const QString &path)
 {
     const QString html = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
     static const QRegularExpression re(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<PdfWord> out;
+    QList<std::pair<qsizetype, QSizeF>> pages; // where each page starts in the output, and its size
+    for (auto it = page.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        pages.append({m.capturedStart(), QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble())});
+    }
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         const double x1 = m.captured(1).toDouble(), y1 = m.captured(2).toDouble();
@@ -32,7 +38,29 @@ QList<PdfWord> pdfWords(const QString &path)
         text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
             .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
             .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
-        out << PdfWord{text, QRectF(QPointF(x1, y1), QPointF(x2, y2))};
+        QSizeF size;
+        for (const auto &[start, pageSize] : pages)
+            if (start < m.capturedStart())
+                size = pageSize;
+        out << PdfWord{text, QRectF(QPointF(x1, y1), QPointF(x2, y2)), size};
+    }
+    return out;
+}
+
+QStringList wordsOutsideMargin(const QList<PdfWord> &words, double margin)
+{
+    QStringList out;
+    for (const PdfWord &w : words) {
+        const QRectF inside(QPointF(margin, margin), w.page - QSizeF(2 * margin, 2 * margin));
+        if (!inside.contains(w.box))
+            out << QStringLiteral("%1 at %2,%3-%4,%5 on %6x%7")
+                       .arg(w.text)
+                       .arg(w.box.left())
+                       .arg(w.box.top())
+                       .arg(w.box.right())
+                       .arg(w.box.bottom())
+                       .arg(w.page.width())
+                       .arg(w.page.height());
     }
     return out;
 }

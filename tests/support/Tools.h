@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +17,11 @@ QString toolOutput(const QString &tool, const QStringList &args);
 struct PdfWord {
     QString text;
     QRectF box;
+    QSizeF page; // the size of its page in points
 };
 // The words of every page of a PDF file, in reading order.
 QList<PdfWord> pdfWords(const QString &path);
+// The words (with their boxes) that are not inside their page less `margin` points all round.
+QStringList wordsOutsideMargin(const QList<PdfWord> &words, double margin);
 
 } // namespace qvn::test

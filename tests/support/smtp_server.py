@@ -56,6 +56,12 @@ class Handler:
         event["event"] = "message"
         event["headers"] = [[k, str(v)] for k, v in msg.items()]
         event["subject"] = str(msg.get("subject", ""))
+        # What Python's parser found wrong: in the MIME tree, and in each header as parsed.
+        defects = [repr(d) for part in msg.walk() for d in part.defects]
+        for part in msg.walk():
+            for key, value in part.items():
+                defects += ["%s: %r" % (key, d) for d in getattr(value, "defects", ())]
+        event["defects"] = defects
         parts = []
         for part in msg.walk():
             if part.is_multipart():

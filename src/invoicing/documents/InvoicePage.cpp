@@ -22,6 +22,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using qvn::print::Canvas;
 using qvn::print::CanvasFont;
 
@@ -30,6 +32,8 @@ namespace {
 const QString kMeasure = QStringLiteral("MXjpy");
 const QString kRepeatMaster = QStringLiteral("REPEAT MASTER SETUP");
 constexpr int kDefaultShadingSpacing = 8;
+// Clear space right of the invoice number's bar code, in the page's units (a tenth of a millimetre on the PDF).
+constexpr int kBarCodeQuietZone = 100;
 
 bool isMode(const QString &mode, const char *which)
 {
@@ -92,6 +96,10 @@ private:
     void onPage(int y, const QString &t) { text(half - w(t) / 2, y, t); }
     void rule(int x1, int y1, int x2, int y2) { c.line(x1, y1, x2, y2); }
     void resetPen() { c.setPenWidth(pdf ? n.lineWidth / 2 : n.lineWidth); }
+    // The right edge of the extensions and the totals. The columns' widths leave a quarter of a letter less than
+    // the page when the left margin is 0, so the edge is held inside the page's right rule by the gap the columns
+    // keep from theirs: never a digit off the paper or over the rule.
+    int amountRight(int edge) const { return std::min(edge, W - 2 - g / 2); }
 
     void startPage();
     void caption();
@@ -186,6 +194,9 @@ void PageDrawer::startPage()
                     const int left = half + (half - capWidth) / 2 - w(QStringLiteral("XX"));
                     box = QRect(left, y + 7 * h + hh, w(QStringLiteral("XXXXXXXXXX")), 2 * h);
                 }
+                // Kept a quiet zone inside the page box's right edge, which would otherwise cut the last bar.
+                if (box.right() > W - kBarCodeQuietZone)
+                    box.moveRight(W - kBarCodeQuietZone);
                 try {
                     BarCode1.setCode(QString());
                     BarCode1.setBarCodeType(qvn::barcode::BarCodeType::Code39);
@@ -422,9 +433,9 @@ void PageDrawer::item(const QString &image)
         extensionText = extension.isEmpty() && q.isEmpty() ? QStringLiteral(" ") : QStringLiteral("xxxxxxxxxx");
     else if (!extension.isEmpty())
         extensionText = AmountText(extension);
-    rightAligned(ex + cw, y, extensionText);
+    rightAligned(amountRight(ex + cw), y, extensionText);
     if (headings)
-        rightAligned(ex + cw, hy, FormSettings.extensionHeading.trimmed());
+        rightAligned(amountRight(ex + cw), hy, FormSettings.extensionHeading.trimmed());
     headings = false;
     y += h;
 
@@ -503,10 +514,9 @@ void PageDrawer::totals()
     const InvoiceHeader &hd = d.header;
     if (!isMode(d.mode, kModePackingSlip)) {
         const QString prefix = CurrencySymbol.trimmed().left(3);
-        const int amountRight = col4 + g / 2 + cw;
         auto amount = [&](const QString &caption, const qvn::Decimal &value) {
             text(col2, y, caption);
-            rightAligned(amountRight, y, (prefix + value.format(u",0.00")).left(30));
+            rightAligned(amountRight(col4 + g / 2 + cw), y, (prefix + value.format(u",0.00")).left(30));
         };
         amount(QStringLiteral("Total:"), qvn::toAmount(hd.net));
         const qvn::Decimal tax = qvn::toAmount(hd.tax);

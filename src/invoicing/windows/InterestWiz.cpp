@@ -294,7 +294,8 @@ void TInterestWiz::Button1Click()
         return;
     m_scan = ComputeInterestCharges(*DataModule1->ThisDB, m_items, o);
     const int rows = int(m_scan.charges.size());
-    CustGrid->setRowCount(rows + 1);
+    // Totals of nothing would only look like a customer charged 0.00: without a customer the grid stays empty.
+    CustGrid->setRowCount(rows > 0 ? rows + 1 : 0);
     for (int r = 0; r < rows; ++r) {
         const InterestCharge &c = m_scan.charges[r];
         setCell(r, 0, c.name);
@@ -302,9 +303,11 @@ void TInterestWiz::Button1Click()
         setCell(r, 2, ShownAmount(c.sum));
         setCell(r, 3, ShownAmount(c.charge));
     }
-    setCell(rows, 1, QStringLiteral("Totals:"));
-    setCell(rows, 2, ShownAmount(m_scan.totalSum));
-    setCell(rows, 3, ShownAmount(m_scan.totalCharge));
+    if (rows > 0) {
+        setCell(rows, 1, QStringLiteral("Totals:"));
+        setCell(rows, 2, ShownAmount(m_scan.totalSum));
+        setCell(rows, 3, ShownAmount(m_scan.totalCharge));
+    }
     if (const std::optional<Notice> missing = MissingCustomersNotice(m_scan.missing))
         ShowNotice(*missing);
     if (rows > 0) {

@@ -175,8 +175,10 @@ void TInvManager::buildButtons()
     SBFilter->setToolTip(QStringLiteral("Filter OFF"));
     Shape1 = new FrameShape(SBFilter);
     Shape1->setObjectName(QStringLiteral("Shape1"));
-    // A small square in the button's corner shows the filter state without hiding the caption.
+    // A small square in the button's corner shows the filter state without hiding the caption: the button is
+    // made wider by the square, so its centred caption starts clear of it.
     Shape1->setGeometry(2, 2, 8, 8);
+    SBFilter->setMinimumWidth(SBFilter->sizeHint().width() + 2 * 12);
     Shape1->setColors(kButtonFace, 0);
 }
 
@@ -280,7 +282,7 @@ void TInvManager::FormShow()
     setStatusPanelText(1, QStringLiteral(" "));
     clearSearchBox();
     DataModule1->InvDtlTbl->setIndexName(QStringLiteral("DtlInvNo"));
-    Grid->setFont(FontFromRecord(ManagerFont));
+    setGridFont(FontFromRecord(ManagerFont));
     Grid->setFocus();
     t->first();
     t->last();

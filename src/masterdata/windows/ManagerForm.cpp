@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,12 +22,15 @@
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryFile>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TManagerForm::TManagerForm(const ManagerLayout &layout, QWidget *parent) : qvn::ui::Form(parent, layout.positionSection)
 {
@@ -159,6 +163,18 @@ void TManagerForm::bindGrid(const QList<qvn::ui::TableColumn> &columns, const QL
     m_link = new qvn::ui::TableViewLink(Grid, m_model);
     for (int i = 0; i < widths.size(); ++i)
         Grid->setColumnWidth(i, widths.at(i));
+}
+
+void TManagerForm::setGridFont(const QFont &font)
+{
+    Grid->setFont(font);
+    QHeaderView *header = Grid->horizontalHeader();
+    const QFontMetrics metrics(header->font());
+    const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    for (int i = 0; i < header->count(); ++i) {
+        const QString caption = Grid->model()->headerData(i, Qt::Horizontal).toString();
+        Grid->setColumnWidth(i, std::max(Grid->columnWidth(i), metrics.horizontalAdvance(caption) + margins));
+    }
 }
 
 QString TManagerForm::statusPanelText(int panel) const

@@ -21,6 +21,7 @@
 #include <functional>
 
 class QAction;
+class QFont;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -122,6 +123,9 @@ protected:
     }
     // The grid's columns (made once, when the window is first shown) and their widths in pixels.
     void bindGrid(const QList<qvn::ui::TableColumn> &columns, const QList<int> &widths);
+    // The grid's font; a column narrower than its caption drawn in it grows to the caption, so no caption and no
+    // value as wide as it is cut where the font here is wider than the one the widths were made for.
+    void setGridFont(const QFont &font);
     qvn::ui::TableModel *gridModel() const { return m_model; }
 
     // The current row's key field blank (or no row): the plain "no record" message; returns true then.

@@ -142,7 +142,7 @@ void TPartyListForm::FormShow()
     countRecords();
     if (!*m_def.pickMode)
         setStatusPanelText(1, m_def.hint);
-    Grid->setFont(FontFromRecord(ManagerFont));
+    setGridFont(FontFromRecord(ManagerFont));
     // Emptying the box is no search: the view chosen last (by number) stays.
     clearSearchBox();
     RefreshView();

@@ -149,7 +149,7 @@ void TProdList::FormShow()
     tableOpened();
     t->first();
     countRecords();
-    Grid->setFont(FontFromRecord(ManagerFont));
+    setGridFont(FontFromRecord(ManagerFont));
     clearSearchBox();
     const QString code = ProdGotoCode.trimmed();
     if (!code.isEmpty()) {

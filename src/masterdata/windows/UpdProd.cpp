@@ -174,10 +174,14 @@ TUpdProd::TUpdProd(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("PrdE
     for (int i = 0; i < 2; ++i) {
         m_statusPanels[i] = new QLabel(StatusBar1);
         m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_statusPanels[i]->setFixedWidth(i == 0 ? 175 : 100);
         m_statusPanels[i]->setFrameShape(QFrame::Panel);
         m_statusPanels[i]->setFrameShadow(QFrame::Sunken);
-        StatusBar1->addWidget(m_statusPanels[i]);
+        // The last panel of a status bar reaches to its end, so "Last Changed: " and its date are never cut.
+        if (i == 0)
+            m_statusPanels[i]->setFixedWidth(175);
+        else
+            m_statusPanels[i]->setMinimumWidth(100);
+        StatusBar1->addWidget(m_statusPanels[i], i == 0 ? 0 : 1);
     }
 
     auto label = [this](const QString &text, QWidget *buddy) {

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUrl>
+#include <QUuid>
 
 #include <curl/curl.h>
 
@@ -227,6 +228,7 @@ bool SmtpClient::send(const Message &message)
         parts.recipients = curl_slist_append(parts.recipients, r.toUtf8().constData());
     const QList<QByteArray> headers = {
         "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
+        "Message-ID: " + messageId(message.from),
         "From: " + message.from.toUtf8(),
         "To: " + message.recipients.join(QLatin1String(", ")).toUtf8(),
         "Subject: " + encodedHeaderText(message.subject),
@@ -302,6 +304,19 @@ bool isMailboxAddress(const QString &address)
             return false;
     }
     return true;
+}
+
+QByteArray messageId(const QString &from)
+{
+    // Receiving servers refuse or mark as spam a message without one, and use its domain to tell senders apart.
+    static const QRegularExpression domainName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]{0,252})$"));
+    const qsizetype at = from.lastIndexOf(QLatin1Char('@'));
+    QString domain = at >= 0 ? from.mid(at + 1) : QString();
+    if (!domainName.match(domain).hasMatch())
+        domain = QStringLiteral("localhost");
+    const QByteArray unique = QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '.' +
+                              QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    return '<' + unique + '@' + domain.toLatin1() + '>';
 }
 
 QString oneLineHeaderText(const QString &text)

@@ -77,6 +77,10 @@ TlsPlan tlsPlan(const QString &host, int port, bool authenticate);
 // angle brackets (any of which could end a command or a header line early).
 bool isMailboxAddress(const QString &address);
 
+// A Message-ID for a message from this sender: a unique left part at the domain of the address ("localhost"
+// when the address has none usable), angle brackets included.
+QByteArray messageId(const QString &from);
+
 // A header's text on one line: every control character (CR and LF among them) becomes a blank.
 QString oneLineHeaderText(const QString &text);
 

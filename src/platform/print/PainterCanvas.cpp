@@ -84,8 +84,14 @@ QPaintDevice *PainterCanvas::metricDevice() const
 
 void PainterCanvas::beginPainter(QPaintDevice *device)
 {
-    if (!device || !m_painter.begin(device))
+    if (!device || !m_painter.begin(device)) {
+        // Printing to a file fails for reasons of the file (a folder that is not there, no right to write): name it.
+        const auto *printer = dynamic_cast<const QPrinter *>(device);
+        if (printer && printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty())
+            throw CanvasError(
+                QStringLiteral("The document could not be written to the file \"%1\".").arg(printer->outputFileName()));
         throw CanvasError(QStringLiteral("The document could not be started on this printer or file."));
+    }
     m_current = device;
 }
 

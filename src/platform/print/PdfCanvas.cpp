@@ -269,6 +269,9 @@ struct PdfCanvas::State {
         // releases spell its name differently.
         HPDF_Page_SetLineCap(page, static_cast<HPDF_LineCap>(2));
         HPDF_Page_SetLineJoin(page, HPDF_MITER_JOIN);
+        // Everything drawn on the page stands inside the paper's margin.
+        HPDF_Page_Concat(page, 1, 0, 0, 1, HPDF_REAL(points(PdfCanvas::kMargin)),
+                         -HPDF_REAL(points(PdfCanvas::kMargin)));
         graphics = Graphics();
         raiseIfFailed(QStringLiteral("adding a page"));
     }

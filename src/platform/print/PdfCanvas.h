@@ -1,6 +1,8 @@
 #pragma once
-// The Canvas over a PDF file written with libharu. Units are tenths of a millimetre on portrait Letter pages
-// (2159 x 2794), origin at the top left. Text is drawn in the standard PDF fonts, never embedded: Arial as
+// The Canvas over a PDF file written with libharu. Units are tenths of a millimetre on portrait Letter paper
+// (2159 x 2794). As on a printer, the page drawn on is the paper less a margin of a quarter inch all round
+// (2031 x 2666, origin at its top left): a layout that reaches the page's edges still stays on the paper with a
+// margin, where a printer could print it. Text is drawn in the standard PDF fonts, never embedded: Arial as
 // Helvetica, Times New Roman as Times, Courier New as Courier (each with its bold and italic faces), any other
 // name as Helvetica; text is WinAnsi, with "?" for a character WinAnsi lacks, and is measured with the standard
 // fonts' own metrics. Pictures are stored as JPEG of quality 90. The file is written under a temporary name in its
@@ -26,8 +28,11 @@ struct PdfProperties {
 
 class PdfCanvas : public Canvas {
 public:
-    static constexpr int kPageWidth = 2159;
-    static constexpr int kPageHeight = 2794;
+    static constexpr int kPaperWidth = 2159;
+    static constexpr int kPaperHeight = 2794;
+    static constexpr int kMargin = 64;
+    static constexpr int kPageWidth = kPaperWidth - 2 * kMargin;
+    static constexpr int kPageHeight = kPaperHeight - 2 * kMargin;
     static constexpr int kUnitsPerInch = 254;
 
     explicit PdfCanvas(const QString &fileName = QString());

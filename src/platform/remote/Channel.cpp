@@ -450,7 +450,7 @@ bool Channel::handleFrame(const char *payload, quint32 size, quint32 awaited, co
         if (p.placeholder != 0) {
             const qint64 real = r.i64();
             m_placeholderToReal.insert(p.placeholder, real);
-            m_realToPlaceholder.insert(real, p.placeholder);
+            m_realToPlaceholder[p.table.toLower()].insert(real, p.placeholder);
         }
         return false;
     } catch (const ProtocolError &e) {
@@ -517,13 +517,14 @@ void Channel::call(Op op, const BodyWriter &body, int timeoutMs, const ReplyRead
         throw *error;
 }
 
-void Channel::post(Op op, const BodyWriter &body, PipelineMode mode, int timeoutMs, qint64 placeholder)
+void Channel::post(Op op, const BodyWriter &body, PipelineMode mode, int timeoutMs, qint64 placeholder,
+                   const QString &table)
 {
     checkOpen();
     BusyGuard busy(m_busy);
     const quint32 id = nextId();
     m_unsent.append(frame(id, op, proto::FlagPipelined, body));
-    m_pending.push_back(Pending{id, op, true, mode, placeholder});
+    m_pending.push_back(Pending{id, op, true, mode, placeholder, table});
     if (op == Op::Begin)
         m_inTransaction = true;
     if (m_unsent.size() >= MaxUnsentRequests) {
@@ -602,11 +603,12 @@ qint64 Channel::realId(qint64 id, int timeoutMs)
     throw DbError(DbError::Kind::NotFound, QStringLiteral("The record was not stored"));
 }
 
-qint64 Channel::publicId(qint64 realId) const
+qint64 Channel::publicId(const QString &table, qint64 realId) const
 {
     if (m_realToPlaceholder.isEmpty())
         return realId;
-    return m_realToPlaceholder.value(realId, realId);
+    const auto found = m_realToPlaceholder.constFind(table.toLower());
+    return found == m_realToPlaceholder.constEnd() ? realId : found->value(realId, realId);
 }
 
 // ---- While idle ----------------------------------------------------------------------------

@@ -130,9 +130,10 @@ public:
         Checked, // a failure is reported by the next call
         Ignored, // nothing depends on the outcome
     };
-    // Sends a request without waiting for its reply. placeholder (negative) marks an insert
-    // whose record id the reply brings: the pair is remembered (realId, publicId).
-    void post(proto::Op op, const BodyWriter &body, PipelineMode mode, int timeoutMs, qint64 placeholder = 0);
+    // Sends a request without waiting for its reply. placeholder (negative) marks an insert into
+    // table whose record id the reply brings: the pair is remembered (realId, publicId).
+    void post(proto::Op op, const BodyWriter &body, PipelineMode mode, int timeoutMs, qint64 placeholder = 0,
+              const QString &table = QString());
 
     // Waits until every pipelined request has its reply (errors are kept for the next call).
     void waitPipelined(int timeoutMs);
@@ -152,8 +153,9 @@ public:
     // their insert has been answered (waiting for it when needed). Throws the insert's error
     // when it failed.
     qint64 realId(qint64 id, int timeoutMs);
-    // The id the caller knows a record by: its placeholder when it was inserted pipelined.
-    qint64 publicId(qint64 realId) const;
+    // The id the caller knows a record of a table by: its placeholder when it was inserted
+    // pipelined. Ids count up per table, so the same real id names records of other tables.
+    qint64 publicId(const QString &table, qint64 realId) const;
 
 private:
     explicit Channel(const Endpoint &endpoint);
@@ -165,6 +167,7 @@ private:
         bool pipelined = false;
         PipelineMode mode = PipelineMode::Checked;
         qint64 placeholder = 0;
+        QString table; // of the placeholder's insert
     };
 
     void connectTo(int timeoutMs);
@@ -212,7 +215,7 @@ private:
 
     qint64 m_lastPlaceholder = 0;
     QHash<qint64, qint64> m_placeholderToReal;
-    QHash<qint64, qint64> m_realToPlaceholder;
+    QHash<QString, QHash<qint64, qint64>> m_realToPlaceholder; // by table, in lower case
     std::unordered_map<qint64, db::DbError> m_failedPlaceholders;
 };
 

@@ -103,7 +103,7 @@ public:
                 r.expectEnd();
             });
         for (Row &row : rows)
-            row.id = m_ch->publicId(row.id);
+            row.id = m_ch->publicId(q.table, row.id);
         remember(q.table, rows);
         return rows;
     }
@@ -146,7 +146,7 @@ public:
                 r.expectEnd();
             });
         if (row) {
-            row->id = m_ch->publicId(row->id);
+            row->id = m_ch->publicId(table, row->id);
             remember(table, {*row});
         }
         return row;
@@ -164,11 +164,11 @@ public:
             Row row;
             row.id = m_ch->newPlaceholder();
             row.setValues(storedValues(*def, values));
-            m_ch->post(Op::Insert, body, Mode::Checked, timeoutMs, row.id);
+            m_ch->post(Op::Insert, body, Mode::Checked, timeoutMs, row.id, table);
             remember(table, {row});
             return row;
         }
-        return callForRow(Op::Insert, body, timeoutMs);
+        return callForRow(table, Op::Insert, body, timeoutMs);
     }
 
     Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override
@@ -189,7 +189,7 @@ public:
             return row;
         }
         forget(table, id);
-        return callForRow(Op::Update, body, timeoutMs);
+        return callForRow(table, Op::Update, body, timeoutMs);
     }
 
     void deleteRecord(const QString &table, qint64 id, int timeoutMs) override
@@ -281,7 +281,7 @@ public:
     Row drawCounter(const QString &table, int timeoutMs) override
     {
         return callForRow(
-            Op::DrawCounter,
+            table, Op::DrawCounter,
             [&](Writer &w) {
                 w.str(table);
                 w.i32(timeoutMs);
@@ -368,14 +368,14 @@ private:
         return out;
     }
 
-    Row callForRow(Op op, const Channel::BodyWriter &body, int timeoutMs)
+    Row callForRow(const QString &table, Op op, const Channel::BodyWriter &body, int timeoutMs)
     {
         Row row;
         m_ch->call(op, body, timeoutMs, [&](Reader &r) {
             row = proto::readRow(r);
             r.expectEnd();
         });
-        row.id = m_ch->publicId(row.id);
+        row.id = m_ch->publicId(table, row.id);
         return row;
     }
 

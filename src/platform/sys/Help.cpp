@@ -6,7 +6,9 @@ namespace qvn::sys {
 
 QString HelpNotInstalledText(const QString &keyword)
 {
-    return QStringLiteral("Help is not installed on this computer. Topic: ") + keyword;
+    // An empty keyword opens a help file at its contents, so that is the topic asked for.
+    const QString topic = keyword.trimmed().isEmpty() ? QStringLiteral("Contents") : keyword;
+    return QStringLiteral("Help is not installed on this computer. Topic: ") + topic;
 }
 
 void ShowHelpTopic(const QString &keyword)

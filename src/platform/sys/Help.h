@@ -9,7 +9,7 @@ namespace qvn::sys {
 // Shows the help topic of the keyword ("Date Selection Calendar", "Find/Search Records", ...).
 void ShowHelpTopic(const QString &keyword);
 
-// The message a help request shows.
+// The message a help request shows; an empty keyword asks for the contents.
 QString HelpNotInstalledText(const QString &keyword);
 
 } // namespace qvn::sys

@@ -795,9 +795,12 @@ int TableModel::place(const db::Row &record, int preferredRow) const
     QList<db::Row> page = fetch(db::FetchMode::Before, &at, half);
     std::reverse(page.begin(), page.end());
     const bool startsOrder = page.size() < half;
-    // From the record itself on (an id just below it), so one read also says whether it is there.
-    const Pos justBefore{at.key, record.id - 1};
-    const QList<db::Row> rest = fetch(db::FetchMode::After, &justBefore, half + 1);
+    // From the record itself on (after the record before it, or from the start), so one read also says whether it
+    // is there. Not from an id just below its own: an engine may hand out ids that are not consecutive (a record
+    // inserted in a transaction on the server), and the id below one may belong to a record further on.
+    const Pos before = page.isEmpty() ? Pos{} : posOf(page.last());
+    const QList<db::Row> rest = page.isEmpty() ? fetch(db::FetchMode::First, nullptr, half + 1)
+                                               : fetch(db::FetchMode::After, &before, half + 1);
     const bool endsOrder = rest.size() < half + 1;
     const bool there = !rest.isEmpty() && rest.first().id == record.id;
     const int recordIndex = there ? int(page.size()) : -1;

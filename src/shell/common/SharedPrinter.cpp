@@ -58,6 +58,15 @@ void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::C
     QPrinter *p = SharedPrinter();
     if (!p)
         throw qvn::print::CanvasError(QStringLiteral("No printer is set up."));
+    // A machine without a printer prints to a file, and until one is chosen the pages have nowhere to go: the
+    // set-up dialog asks for it first.
+    if (p->outputFormat() == QPrinter::PdfFormat && p->outputFileName().trimmed().isEmpty()) {
+        if (dialog())
+            qvn::ui::ShowModal(dialog());
+        if (p->outputFileName().trimmed().isEmpty())
+            throw qvn::print::CanvasError(
+                QStringLiteral("The document was not printed: no printer or file to print to was chosen."));
+    }
     if (landscape)
         p->setPageOrientation(QPageLayout::Landscape);
     qvn::print::PainterCanvas canvas(p);

@@ -286,17 +286,7 @@ bool CustomerNumberInUse(qvn::db::Table &customers, const QString &number)
         customers.setIndexName(QStringLiteral("custno"));
         customers.setKey();
         customers.fieldByName(QStringLiteral("CustNo")).setAsString(wanted);
-        customers.gotoNearest();
-        for (; !customers.eof(); customers.next()) {
-            const QString stored = customers.fieldByName(QStringLiteral("CustNo")).asString().trimmed();
-            if (!stored.startsWith(wanted, Qt::CaseInsensitive))
-                break;
-            const QString rest = stored.mid(wanted.size());
-            if (std::all_of(rest.begin(), rest.end(), [](QChar ch) { return ch.isLetter(); })) {
-                taken = true;
-                break;
-            }
-        }
+        taken = customers.gotoKey();
     } catch (...) {
         customers.close();
         throw;

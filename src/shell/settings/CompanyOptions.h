@@ -85,8 +85,8 @@ struct OptionsCheck {
     QList<OptionsMessage> messages; // in the order they are shown
 };
 
-// Whether the customer number is taken: a stored number is the number followed by letters only (the user id
-// letter, and "B" when it was taken before).
+// Whether a customer holds exactly this number. Numbers stored with a user letter ("1002A") do not count: the
+// last number drawn is always on file that way, and it must stay savable.
 using CustomerNumberTaken = std::function<bool(const QString &number)>;
 
 // The checks of Save, in order. The aging days must rise (each category below the next, the third at least two
@@ -96,7 +96,7 @@ using CustomerNumberTaken = std::function<bool(const QString &number)>;
 OptionsCheck CheckCompanyOptions(const CompanyOptions &typed, const CompanyOptions &shown,
                                  const CustomerNumberTaken &customerNumberTaken);
 
-// The customer number check on the table `Customer` (opened and closed again).
+// The customer number check on the table `Customer` (opened and closed again): an exact look-up on "custno".
 bool CustomerNumberInUse(qvn::db::Table &customers, const QString &number);
 
 // In one transaction: the record with every field of the dialog, then for each counter whose box differs from

@@ -206,8 +206,10 @@ void TEmailConfig::HelpBtnClick()
 
 void TEmailConfig::closeEvent(QCloseEvent *event)
 {
-    // The close box keeps what was typed, as "&OK" does, and refuses what "&OK" would refuse.
-    if (isVisible() && !confirm()) {
+    // The close box keeps what was typed, as "&OK" does, and refuses what "&OK" would refuse. Nothing typed:
+    // nothing to keep, so settings made incomplete elsewhere never hold the user in the window.
+    const bool unchanged = shownSettings() == SmtpConfig;
+    if (isVisible() && !unchanged && !confirm()) {
         event->ignore();
         return;
     }

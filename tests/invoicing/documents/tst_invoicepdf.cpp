@@ -69,6 +69,8 @@ private slots:
     void whatThePdfLeavesOut();
     void logoAndBarCodeBoxes();
     void failedFileLeavesNothing();
+    void everyWordInsideThePaperAndItsMargin_data();
+    void everyWordInsideThePaperAndItsMargin();
 
 private:
     qvn::db::Database &db() { return m_company->db(); }
@@ -341,6 +343,62 @@ void TestInvoicePdf::failedFileLeavesNothing()
     QCOMPARE(SaveInvoicePDF(), QString());
     QVERIFY(MyPdf.FileName.isEmpty());
     QCOMPARE(script.messageTexts(), QStringList{"Did not find invoice header record."});
+}
+
+void TestInvoicePdf::everyWordInsideThePaperAndItsMargin_data()
+{
+    QTest::addColumn<bool>("printer"); // through the shared printer printing to a file, else the PDF of the document
+    QTest::addColumn<int>("lines");
+    for (const bool printer : {false, true})
+        for (const int lines : {1, 20, 120})
+            QTest::addRow("%s, %d lines", printer ? "printer to a file" : "PDF", lines) << printer << lines;
+}
+
+// The shipped forms settings have no left or top margin: the page's own margin keeps every word on the paper, the
+// widest amounts the fields hold included.
+void TestInvoicePdf::everyWordInsideThePaperAndItsMargin()
+{
+    if (!havePoppler())
+        QSKIP("poppler-utils are not installed");
+    QFETCH(bool, printer);
+    QFETCH(int, lines);
+    FormSettings.leftMargin = QStringLiteral("0");
+    FormSettings.topMargin = QStringLiteral("0");
+    addDocument(db(), "A9999999", "I", "C1",
+                {{"IvNet", "9999999.99"},
+                 {"IvTax", "9999999.99"},
+                 {"IvTot", "9999999.99"},
+                 {"IvBalDue", "9999999.99"},
+                 {"IvPaid", "9999999.99"}});
+    QList<Line> items;
+    for (int i = 0; i < lines; ++i)
+        items << Line{"PRODUCT-CODE-20CHARS",
+                      "9999999.99",
+                      QStringLiteral("Line %1 with a description long enough to be wrapped onto more rows of the "
+                                     "description column of the page")
+                          .arg(i + 1),
+                      "9999999.99",
+                      "Y",
+                      "9999999.99"};
+    addLines(db(), "A9999999", items);
+    context("A9999999", "INV");
+    QString path;
+    if (printer) {
+        CreateSharedPrinter(nullptr);
+        path = m_company->dir->filePath("printed.pdf");
+        SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+        SharedPrinter()->setOutputFileName(path);
+        PrintInvoicePage();
+    } else {
+        SaveInvoicePDF();
+        path = MyPdf.FileName;
+    }
+    const QList<PdfWord> words = pdfWords(path);
+    QVERIFY(wordOf(words, "9,999,999.99"));
+    QVERIFY(wordOf(words, QStringLiteral("%1").arg(lines)));
+    // A tenth of an inch all round at least; the printer's own margin on a file is 3.53 mm.
+    const QStringList outside = wordsOutsideMargin(words, 7.2);
+    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestInvoicePdf)

@@ -204,6 +204,15 @@ void TestSmtp::messagesShareOneConnection()
     QCOMPARE(m.headerValues(QStringLiteral("From")), QStringList{"office@example.com"});
     QCOMPARE(m.subject, QStringLiteral("Rechnung für März"));
     QCOMPARE(m.headerValues(QStringLiteral("Date")).size(), 1);
+    // Large mail providers refuse a message without a Message-ID; each message gets its own, in the sender's domain.
+    const QStringList ids = m.headerValues(QStringLiteral("Message-ID"));
+    QCOMPARE(ids.size(), 1);
+    QVERIFY2(ids.first().startsWith(QLatin1Char('<')) && ids.first().endsWith(QLatin1String("@example.com>")),
+             qPrintable(ids.first()));
+    QCOMPARE(mails[1].headerValues(QStringLiteral("Message-ID")).size(), 1);
+    QVERIFY(mails[1].headerValues(QStringLiteral("Message-ID")).first() != ids.first());
+    QCOMPARE(m.defects, QStringList{});
+    QCOMPARE(mails[1].defects, QStringList{});
     QCOMPARE(m.parts.size(), 2);
     QCOMPARE(m.parts[0].type, QStringLiteral("text/plain"));
     QCOMPARE(m.parts[0].charset, QStringLiteral("utf-8"));

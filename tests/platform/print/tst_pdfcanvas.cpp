@@ -105,8 +105,9 @@ void TestPdfCanvas::pagesSizeAndProperties()
     QFETCH(QString, title);
     const QString path = m_dir.filePath(QStringLiteral("pages.pdf"));
     PdfCanvas c(path);
-    QCOMPARE(c.pageWidth(), 2159);
-    QCOMPARE(c.pageHeight(), 2794);
+    // Letter paper less a quarter inch all round.
+    QCOMPARE(c.pageWidth(), 2159 - 2 * 64);
+    QCOMPARE(c.pageHeight(), 2794 - 2 * 64);
     QCOMPARE(c.resolutionX(), 254);
     QCOMPARE(c.resolutionY(), 254);
     QCOMPARE(c.pageNumber(), 0);
@@ -254,7 +255,7 @@ void TestPdfCanvas::textsLandInTheirCells_data()
     QTest::newRow("fixed pitch") << fontOf("Courier New", 10) << "P00042" << 120 << 2000 << false;
     QTest::newRow("amount aligned right") << fontOf("Arial", 9) << "1,234.56" << 2059 << 1400 << true;
     QTest::newRow("total aligned right") << fontOf("Arial", 10, true) << "$98,765.43" << 2059 << 2500 << true;
-    QTest::newRow("bottom") << fontOf("Arial", 8, false, true) << "Thank-you" << 900 << 2740 << false;
+    QTest::newRow("bottom") << fontOf("Arial", 8, false, true) << "Thank-you" << 900 << 2640 << false;
 }
 
 void TestPdfCanvas::textsLandInTheirCells()
@@ -279,7 +280,9 @@ void TestPdfCanvas::textsLandInTheirCells()
     QCOMPARE(found.size(), 1);
     QCOMPARE(found[0].text, text);
     const QRectF box = found[0].box;
-    const QRectF cell(left * kPointsPerUnit, y * kPointsPerUnit, width * kPointsPerUnit, height * kPointsPerUnit);
+    const double margin = PdfCanvas::kMargin * kPointsPerUnit; // the page's origin on the paper
+    const QRectF cell(margin + left * kPointsPerUnit, margin + y * kPointsPerUnit, width * kPointsPerUnit,
+                      height * kPointsPerUnit);
     const auto where = qPrintable(QStringLiteral("word %1,%2 %3,%4 in cell %5,%6 %7,%8")
                                       .arg(box.left())
                                       .arg(box.top())
@@ -372,11 +375,13 @@ void TestPdfCanvas::drawingLandsWhereThePainterPutsIt()
     c.textOut(100, 600, QStringLiteral("ii"));
     c.endDoc();
 
-    // At 254 dots to the inch a pixel is a unit of the canvas.
+    // At 254 dots to the inch a pixel is a unit of the canvas; the page starts a margin into the paper.
     const QString prefix = m_dir.filePath(QStringLiteral("drawing"));
-    toolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-W"),
-                                            QStringLiteral("700"), QStringLiteral("-H"), QStringLiteral("800"),
-                                            QStringLiteral("-png"), QStringLiteral("-singlefile"), path, prefix});
+    toolOutput(QStringLiteral("pdftoppm"),
+               {QStringLiteral("-r"), QStringLiteral("254"), QStringLiteral("-x"), QString::number(PdfCanvas::kMargin),
+                QStringLiteral("-y"), QString::number(PdfCanvas::kMargin), QStringLiteral("-W"), QStringLiteral("700"),
+                QStringLiteral("-H"), QStringLiteral("800"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                path, prefix});
     const QImage page(prefix + QStringLiteral(".png"));
     QVERIFY(!page.isNull());
     const auto dark = [&](int x, int y) { return qGray(page.pixel(x, y)) < 64; };

@@ -147,6 +147,8 @@ private slots:
     void followsIndexSwitch();
     void followsFilter();
     void followsWrites();
+    void everyRowDrawnFromItsRecordAfterWrites_data();
+    void everyRowDrawnFromItsRecordAfterWrites();
     void disabledControlsDoNotFollow();
     void othersWritesShowAfterReload();
     void closedTableShowsNothing();
@@ -528,6 +530,123 @@ void TestTableModel::followsWrites()
     QCOMPARE(model.rowCount(), 11);
     QCOMPARE(model.data(model.index(9, 0)).toString(), codeOf(85));
     QCOMPARE(model.data(model.index(10, 0)).toString(), codeOf(90));
+}
+
+// What the grid shows is what the table holds, row by row, and the current row is the table's current record.
+static void verifyRowsAreTheTable(TableModel &model, db::Database &database, const QString &index, const char *step)
+{
+    db::Table truth(&database, QStringLiteral("Items"));
+    truth.setIndexName(index);
+    truth.open();
+    QStringList expected;
+    for (truth.first(); !truth.eof(); truth.next())
+        expected << truth.fieldByName(QStringLiteral("Code")).asString() + QLatin1Char('/') +
+                        truth.fieldByName(QStringLiteral("Name")).asString();
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << model.data(model.index(row, 0)).toString() + QLatin1Char('/') +
+                     model.data(model.index(row, 1)).toString();
+    QVERIFY2(
+        shown == expected,
+        qPrintable(
+            QStringLiteral("%1: shown %2, on file %3").arg(QLatin1String(step), shown.join(' '), expected.join(' '))));
+    db::Table *table = model.table();
+    const int current = model.currentRow();
+    QVERIFY2(current >= 0, step);
+    QCOMPARE(model.data(model.index(current, 0)).toString(), table->fieldByName(QStringLiteral("Code")).asString());
+    QCOMPARE(model.data(model.index(current, 1)).toString(), table->fieldByName(QStringLiteral("Name")).asString());
+}
+
+void TestTableModel::everyRowDrawnFromItsRecordAfterWrites_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<bool>("elsewhere"); // written through another component of the database, in a transaction
+    QTest::newRow("own component, key order") << "byName" << false;
+    QTest::newRow("posting component, key order") << "byName" << true;
+    QTest::newRow("posting component, insertion order") << "" << true;
+}
+
+// The manager's grid after edit, new and delete, new rows sorting before, between and after those on screen,
+// while a view paints it: each row comes from its own record, and the count matches the rows.
+void TestTableModel::everyRowDrawnFromItsRecordAfterWrites()
+{
+    QFETCH(QString, index);
+    QFETCH(bool, elsewhere);
+    QList<db::NewRecord> records;
+    for (int i = 1; i <= 3; ++i)
+        records.append({QStringLiteral("Items"),
+                        {{QStringLiteral("Code"), codeOf(i * 10)},
+                         {QStringLiteral("Name"), QStringLiteral("2026/12/%1").arg(10 + i)}}});
+    ItemsByCode items(records);
+    db::Database &database = items.database;
+    db::Table &table = items.table;
+    table.setIndexName(index);
+    TableModel model(&table, kColumns);
+    ShownGrid grid(model);
+    QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+    table.last();
+    grid.view.grab();
+    db::Table poster(&database, QStringLiteral("Items"));
+    poster.setIndexName(index);
+    poster.open();
+
+    // Writes as a posting makes them: one transaction, the grid's table then put on the record written.
+    auto write = [&](const std::function<void(db::Table &)> &work) {
+        db::Table &t = elsewhere ? poster : table;
+        if (elsewhere) {
+            poster.gotoBookmark(table.bookmark());
+            database.startTransaction();
+        }
+        work(t);
+        if (elsewhere) {
+            database.commit();
+            if (poster.bookmark().isValid())
+                table.gotoBookmark(poster.bookmark());
+        }
+        grid.view.grab();
+    };
+    auto add = [&](const QString &code, const QString &name) {
+        write([&](db::Table &t) {
+            t.append();
+            t.fieldByName(QStringLiteral("Code")).setAsString(code);
+            t.fieldByName(QStringLiteral("Name")).setAsString(name);
+            t.post();
+        });
+    };
+    auto rename = [&](const QString &name) {
+        write([&](db::Table &t) {
+            t.edit();
+            t.fieldByName(QStringLiteral("Name")).setAsString(name);
+            t.post();
+        });
+    };
+
+    rename(QStringLiteral("2026/12/13"));
+    verifyRowsAreTheTable(model, database, index, "edited unchanged");
+    rename(QStringLiteral("2026/12/01"));
+    verifyRowsAreTheTable(model, database, index, "edited to sort first");
+    add(codeOf(5), QStringLiteral("2026/11/30"));
+    verifyRowsAreTheTable(model, database, index, "new before");
+    add(codeOf(15), QStringLiteral("2026/12/11"));
+    verifyRowsAreTheTable(model, database, index, "new between");
+    add(codeOf(95), QStringLiteral("2026/12/31"));
+    verifyRowsAreTheTable(model, database, index, "new after");
+    add(codeOf(25), QStringLiteral("2026/12/11"));
+    verifyRowsAreTheTable(model, database, index, "new beside an equal key");
+    table.first();
+    table.next();
+    rename(QStringLiteral("2026/12/20"));
+    verifyRowsAreTheTable(model, database, index, "second edited to sort later");
+    write([](db::Table &t) { t.deleteRecord(); });
+    table.first();
+    grid.view.grab();
+    verifyRowsAreTheTable(model, database, index, "deleted");
+    table.last();
+    write([](db::Table &t) { t.deleteRecord(); });
+    table.last();
+    grid.view.grab();
+    verifyRowsAreTheTable(model, database, index, "last deleted");
+    QCOMPARE(model.rowCount(), table.recordCount());
 }
 
 void TestTableModel::disabledControlsDoNotFollow()

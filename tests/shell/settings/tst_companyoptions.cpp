@@ -48,8 +48,9 @@ private slots:
     void readShowsRecordAndCounters();
     void checks_data();
     void checks();
-    void customerNumberInUseIgnoresTheUserLetters_data();
-    void customerNumberInUseIgnoresTheUserLetters();
+    void customerNumberInUseIsExact_data();
+    void customerNumberInUseIsExact();
+    void savedUnchangedWithCustomersOnFile();
     void saveAppendsOnlyChangedCounters();
     void failedSaveWritesNothing();
     void serverStartMarker();
@@ -226,23 +227,24 @@ void TestCompanyOptions::checks()
         QCOMPARE(check.options.agingDays, (std::array<QString, 3>{"0", "0", "0"}));
 }
 
-void TestCompanyOptions::customerNumberInUseIgnoresTheUserLetters_data()
+void TestCompanyOptions::customerNumberInUseIsExact_data()
 {
     QTest::addColumn<QString>("number");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("stored with its user letter") << "1005" << true;
-    QTest::newRow("stored taken twice") << "1006" << true;
+    QTest::newRow("stored as typed") << "1004" << true;
+    QTest::newRow("case and blanks do not matter") << " 1004b " << true;
+    QTest::newRow("stored only with its user letter") << "1005" << false;
     QTest::newRow("a longer number only starts so") << "100" << false;
     QTest::newRow("not on file") << "2000" << false;
 }
 
-void TestCompanyOptions::customerNumberInUseIgnoresTheUserLetters()
+void TestCompanyOptions::customerNumberInUseIsExact()
 {
     QFETCH(QString, number);
     QFETCH(bool, taken);
     qvn::db::Table *c = m_module->CustTbl;
     c->open();
-    for (const char *no : {"1005A", "1006AB", "10077A"}) {
+    for (const char *no : {"1004", "1004B", "1005A", "1006AB"}) {
         c->append();
         c->fieldByName("CustNo").setAsString(QString::fromLatin1(no));
         c->fieldByName("CustName").setAsString(QStringLiteral("Customer ") + no);
@@ -251,6 +253,33 @@ void TestCompanyOptions::customerNumberInUseIgnoresTheUserLetters()
     c->close();
     QCOMPARE(CustomerNumberInUse(*c, number), taken);
     QVERIFY(!c->isOpen());
+}
+
+// The customers drawn so far are on file as the last number with the user's letter: saving without a change
+// must not refuse the company's own last number.
+void TestCompanyOptions::savedUnchangedWithCustomersOnFile()
+{
+    const QString last = counterValues("ccounter", "Ncnum").constLast().trimmed();
+    qvn::db::Table *c = m_module->CustTbl;
+    c->open();
+    for (const QString &no : {last + QLatin1Char('A'), last + QStringLiteral("AB")}) {
+        c->append();
+        c->fieldByName("CustNo").setAsString(no);
+        c->fieldByName("CustName").setAsString(QStringLiteral("Customer ") + no);
+        c->post();
+    }
+    c->close();
+    DialogScript script;
+    int result = -1;
+    script.onModal<TCompSet>([&](TCompSet *d) {
+        d->SaveBtn->click();
+        result = d->modalResult();
+        return DialogScript::FormResult;
+    });
+    ShowGlobalOptions();
+    QCOMPARE(script.messageTexts(), QStringList{});
+    QCOMPARE(result, int(qvn::ui::mrOk));
+    QCOMPARE(counterValues("ccounter", "Ncnum").constLast().trimmed(), last);
 }
 
 void TestCompanyOptions::saveAppendsOnlyChangedCounters()

@@ -74,6 +74,7 @@ private slots:
     void dialogRefusesAndFocusesTheBox();
     void cancelWritesNothingAndKeepsTheSendersSettings();
     void closeBoxSavesOnlyWhatOkWouldTake();
+    void closeBoxWithoutChangesAlwaysCloses();
     void untickedLoginIsKeptAndTicksAgain();
     void failedWriteKeepsTheOldFileAndTheDialogOpen();
     void showingReloadsAndFocusesHelp();
@@ -338,6 +339,25 @@ void TestEmailConfig::closeBoxSavesOnlyWhatOkWouldTake()
     QVERIFY(refusedOpen);
     QCOMPARE(script.messageTexts(), QStringList{QString::fromLatin1(kBadReturnAddressText)});
     QCOMPARE(readAll(uls(QStringLiteral("SetEM.qvs"))), smtpBytes("mx.example.com", "25", "me@example.com", "", ""));
+}
+
+// Settings on file without a return address (never completed) must not hold the user who only looked at them.
+void TestEmailConfig::closeBoxWithoutChangesAlwaysCloses()
+{
+    const QByteArray stored = smtpBytes("mx.example.com", "25", "", "", "");
+    writeAll(uls(QStringLiteral("SetEM.qvs")), stored);
+    TEmailConfig dlg;
+    DialogScript script;
+    bool closed = false;
+    script.onModal<TEmailConfig>([&](TEmailConfig *d) {
+        closed = d->close();
+        return DialogScript::FormResult;
+    });
+    ShowModal(&dlg);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QVERIFY(closed);
+    QCOMPARE(script.messageTexts(), QStringList{});
+    QCOMPARE(readAll(uls(QStringLiteral("SetEM.qvs"))), stored);
 }
 
 void TestEmailConfig::untickedLoginIsKeptAndTicksAgain()
