@@ -1,13 +1,16 @@
 #pragma once
 // The requests of the remote engine and how the server answers them (the frame format is in
-// Wire.h, the sealing of secrets in Sealing.h).
+// Wire.h, the sealing of secrets in Sealing.h, the encrypted stream in SecureStream.h).
 //
 // Conversation:
-//   1. The client sends Hello (magic, protocol version, the alias it wants). An empty alias asks
-//      only for the server's description: the server answers with its name and aliases and
-//      closes the connection. A named alias the server does not serve, another protocol version
-//      or anything but Hello first is answered with an error and the connection is closed. The
-//      answer brings the server's public key and this connection's challenge.
+//   1. The client sends Hello (magic, protocol version, the alias it wants, the public key of a
+//      key pair it made for this connection). An empty alias asks only for the server's
+//      description: the server answers with its name and aliases and closes the connection. A
+//      named alias the server does not serve, another protocol version or anything but Hello
+//      first is answered with an error and the connection is closed. The answer brings the
+//      server's public key and this connection's challenge. Greeting and answer are the only
+//      frames in clear: from there on both directions are the encrypted stream keyed from the
+//      two keys (SecureStream.h), so the login and every request and reply go inside it.
 //   2. The client logs in: Login carries, sealed to the server's key behind the challenge, the
 //      login id, the password (or the token of a login made before on this server) and the
 //      workstation id. Until the login is granted a connection can do nothing else: its frames
@@ -39,7 +42,7 @@
 //
 // Request and reply bodies (after the payload header; "sealed" is a sealed box of the challenge
 // followed by the fields named):
-//   Hello        -> magic:u32 version:u16 alias:str
+//   Hello        -> magic:u32 version:u16 alias:str clientKey:bytes
 //                <- version:u16 serverName:str aliases:strs publicKey:bytes challenge:bytes
 //   Login        -> sealed(kind:u8 login:str secret:bytes workstation:str)
 //                   kind LoginWithPassword: secret is the password's UTF-8;
@@ -75,7 +78,7 @@
 namespace qvn::proto {
 
 inline constexpr quint32 HelloMagic = 0x51564E53; // "QVNS"
-inline constexpr quint16 ProtocolVersion = 2;
+inline constexpr quint16 ProtocolVersion = 3;
 // The alias under which a server serves its data folder.
 inline const QString DefaultAlias = QStringLiteral("NWSTK");
 

@@ -21,6 +21,7 @@
 #include "platform/db/DbError.h"
 #include "platform/net/Discovery.h"
 #include "platform/proto/Protocol.h"
+#include "platform/proto/SecureStream.h"
 #include "platform/proto/Wire.h"
 
 #include <QByteArray>
@@ -45,6 +46,7 @@ namespace qvn::remote {
 struct Endpoint {
     enum class Kind { Tcp, Local };
     Kind kind = Kind::Tcp;
+    QString name;                          // Tcp: the server's name as the user chose it (may be empty)
     QString host;                          // Tcp: address or host name
     quint16 port = net::DefaultServerPort; // Tcp
     QString localName;                     // Local: socket name
@@ -55,6 +57,8 @@ struct Endpoint {
     static Endpoint local(const QString &name = {});
     // For messages: "10.0.0.5:27183", "the single-user server qvnserver-ann".
     QString text() const;
+    // Where the server is, as its key is pinned: "10.0.0.5:27183", "local:qvnserver-ann".
+    QString pinAddress() const;
 };
 
 // What the server said about itself in its greeting and login.
@@ -172,6 +176,11 @@ private:
     quint32 nextId();
     QByteArray frame(quint32 id, proto::Op op, quint8 flags, const BodyWriter &body);
     void send(const QByteArray &bytes, int timeoutMs);
+    // Hands frames to the link (sealed once the greeting is done).
+    void writeOut(const QByteArray &plain);
+    // Takes what the link has (opened once the greeting is done) into the input.
+    void receive();
+    void openIncoming();
     // Sends the pipelined requests that wait.
     void sendUnsent(int timeoutMs);
     // The whole frame waiting in the input: its length, or 0 while it is not all here.
@@ -194,6 +203,9 @@ private:
     ServerInfo m_server;
     QByteArray m_challenge;
     QByteArray m_token;
+    proto::KeyPair m_ownKeys; // made for this connection only
+    proto::SecureStream m_secure;
+    QByteArray m_wireIn; // sealed bytes not opened yet
     std::unique_ptr<QTcpSocket> m_tcp;
     std::unique_ptr<QLocalSocket> m_local;
     QIODevice *m_dev = nullptr;
