@@ -16,12 +16,14 @@
 //      workstation id. Until the login is granted a connection can do nothing else: its frames
 //      may be at most MaxLoginFrameSize bytes, and greeting and login must be done within the
 //      server's login time. A refused login is answered with the refusal (which of the login
-//      dialog's messages applies) and the connection is closed.
+//      dialog's messages applies) and the connection is closed. A password is checked after the
+//      wait that earlier failures of its login id and address earned (server/LoginThrottle.h).
 //   3. After the login the connection is one client of the server: it has one session of the
 //      server's engine, acting for the user who logged in (platform/db/UserAccess.h: no password
-//      hash leaves it; pwords and the no-password switch change only for a user with right 9),
-//      with its record locks, transaction and open tables, which ends when the connection ends,
-//      however it ends.
+//      hash leaves it; pwords and the no-password switch change, other users' rows of pwords are
+//      locked, tables are emptied, packed and re-indexed only for a user with right 9), with its
+//      record locks, transaction and open tables, which ends when the connection ends, however it
+//      ends. Its requests are at most MaxRequestFrameSize bytes.
 //   4. Each request gets exactly one reply, in request order. A fetch reply may come as
 //      several frames: Status::Partial frames carry rows and a final Status::Ok frame carries
 //      the rest.

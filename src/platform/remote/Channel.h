@@ -11,6 +11,9 @@
 // server takes it in one read. While idle in the event loop the channel also answers the
 // server's pings, so a workstation that is merely quiet is not taken for gone.
 //
+// Everything after the greeting goes through the encrypted stream (platform/proto/SecureStream.h)
+// keyed with the key the server greeted with; a reply that does not open ends the channel.
+//
 // Every failure is a DbError: Connection when the server cannot be reached, refuses, or the
 // link breaks (the channel is then closed for good; the server ends its session), Timeout when
 // no reply comes within the request's time-out plus a grace for the server's own waiting
@@ -99,9 +102,10 @@ public:
         bool token = false;
         QString workstation;
     };
-    // Logs in on the greeted connection. The key the server greeted with is checked against
-    // the pins first (a known server with another key: DbError Denied, nothing is sent); the
-    // secret travels sealed to that key. Returns the refusal (the server has closed the
+    // Logs in on the greeted connection. The name and key the server greeted with are checked
+    // against the pins of the server the endpoint names first (another name or another key:
+    // DbError Denied, nothing is sent); the secret travels sealed to that key, inside the
+    // encrypted stream. Returns the refusal (the server has closed the
     // connection then) or LoginRefusal::None.
     db::LoginRefusal logIn(const Login &login, ServerKeyPins &pins, int timeoutMs);
     bool isLoggedIn() const { return m_server.clientId != 0; }
