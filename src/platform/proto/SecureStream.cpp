@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace qvn::proto {
@@ -16,6 +17,8 @@ using Stream = crypto_secretstream_xchacha20poly1305_state;
 constexpr qsizetype HeaderSize = crypto_secretstream_xchacha20poly1305_HEADERBYTES;
 constexpr qsizetype RecordOverhead = crypto_secretstream_xchacha20poly1305_ABYTES;
 constexpr qsizetype LengthSize = 4;
+
+std::atomic<bool> g_encryption{true};
 
 static_assert(crypto_kx_PUBLICKEYBYTES == PublicKeySize && crypto_kx_SECRETKEYBYTES == SecretKeySize,
               "the server's key pair is the key exchange's");
@@ -31,6 +34,16 @@ unsigned char *bytes(QByteArray &v)
 }
 
 } // namespace
+
+bool channelEncryption()
+{
+    return g_encryption.load();
+}
+
+void setChannelEncryptionForBenchmark(bool on)
+{
+    g_encryption.store(on);
+}
 
 struct SecureStream::State {
     unsigned char sendKey[crypto_kx_SESSIONKEYBYTES];

@@ -29,6 +29,12 @@ inline constexpr qsizetype MaxRecordPlainSize = 256 * 1024;
 // Until the login is granted a record carries a greeting's or login's frames at most.
 inline constexpr qsizetype MaxLoginRecordPlainSize = 8 * 1024;
 
+// Whether connections greeted from now on in this process, client and server side, go on in the
+// encrypted stream (they do unless a benchmark, which runs both sides in one process, measures
+// the same conversation in clear). No setting, option or message reaches it.
+bool channelEncryption();
+void setChannelEncryptionForBenchmark(bool on);
+
 class SecureStream {
 public:
     SecureStream();

@@ -185,7 +185,7 @@ void Channel::greet(const QString &alias, int timeoutMs)
             if (m_server.publicKey.size() != proto::PublicKeySize || m_challenge.size() != proto::ChallengeSize)
                 throw ProtocolError("the greeting brings no key");
         });
-    if (alias.isEmpty())
+    if (alias.isEmpty() || !proto::channelEncryption())
         return;
     // From here both directions are the encrypted stream; whatever came behind the greeting's
     // answer is already part of it.

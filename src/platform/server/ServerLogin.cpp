@@ -102,6 +102,8 @@ void ServerConnection::handleHello(quint32 id, bool, Reader &r)
         m_closeReason = QStringLiteral("description sent");
         return;
     }
+    if (!proto::channelEncryption())
+        return;
     // The answer is the last frame in clear; from here both directions are the encrypted stream.
     m_clearOut.append(m_out);
     m_out.clear();
