@@ -12,6 +12,7 @@
 #include "platform/db/LocalEngine.h"
 #include "platform/server/DatabaseServer.h"
 #include "platform/server/LoginThrottle.h"
+#include "platform/server/ServerConnection.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
@@ -58,6 +59,7 @@ private slots:
     void failedLoginsMakeLaterOnesWait();
     void realLoginIsServedDuringAGuessingFlood();
     void waitingConnectionsNeverTakeALoggedInPlace();
+    void loginLinesOfOneUserAreLimited();
 
 private:
     std::unique_ptr<DataFolder> m_dir;
@@ -275,6 +277,18 @@ void TestServerLimits::waitingConnectionsNeverTakeALoggedInPlace()
     auto second = workstation->createSession();
     QCOMPARE(second->count(QStringLiteral("pwords"), {}, 0, T), qint64(1));
     QCOMPARE(loggedInEngine(server.address())->clientCount(), 3);
+}
+
+void TestServerLimits::loginLinesOfOneUserAreLimited()
+{
+    server::ServerShared shared;
+    QStringList lines;
+    shared.logFunction = [&](const QString &line) { lines.append(line); };
+    for (int i = 0; i < 3 * server::ServerShared::SessionLinesPerMinute; ++i)
+        shared.logSession(QStringLiteral("ADMIN"), QStringLiteral("ADMIN in %1").arg(i));
+    shared.logSession(QStringLiteral("bob"), QStringLiteral("bob in"));
+    QCOMPARE(lines.size(), server::ServerShared::SessionLinesPerMinute + 1);
+    QCOMPARE(lines.last(), QStringLiteral("bob in"));
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)
