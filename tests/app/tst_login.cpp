@@ -200,8 +200,9 @@ void TestLogin::loginFillsSessionAndStampsUser()
     for (qvn::db::Table *t : DataModule1->ThisDB->tables())
         QVERIFY2(!t->isOpen(), qPrintable(t->objectName()));
 
-    // The workstation knows the server by its key from now on.
-    QVERIFY(readAll(m_dir->ulsPath(QString::fromLatin1(qvn::remote::ServerKeysFileName))).contains(" testsrv\n"));
+    // The workstation knows the server it chose, there, by its name and key from now on.
+    QVERIFY(readAll(m_dir->ulsPath(QString::fromLatin1(qvn::remote::ServerKeysFileName)))
+                .contains(" NWSTK@" + m_server->address().toUtf8() + " testsrv\n"));
 
     // "useropts.qvs" remembers the server and the login.
     qvn::UserOptsRecord opts;

@@ -17,30 +17,42 @@ QByteArray rawFrame(quint32 id, proto::Op op, const std::function<void(proto::Wr
     return out;
 }
 
-QByteArray helloFrame(const QString &alias, quint16 version)
+QByteArray helloFrame(const QString &alias, quint16 version, const QByteArray &clientKey)
 {
     return rawFrame(1, proto::Op::Hello, [&](proto::Writer &w) {
         w.u32(proto::HelloMagic);
         w.u16(version);
         w.str(alias);
+        w.bytes(clientKey.isEmpty() ? proto::KeyPair::generate().publicKey : clientKey);
     });
 }
+
+namespace {
+
+// The whole frame at the start of buffer, taken off it.
+std::optional<RawReply> takeFrame(QByteArray &buffer)
+{
+    if (buffer.size() < 4)
+        return std::nullopt;
+    const quint32 n = proto::announcedLength(buffer, 0);
+    if (buffer.size() < qsizetype(4 + n))
+        return std::nullopt;
+    proto::Reader r(buffer.constData() + 4, n);
+    const proto::FrameHeader h = proto::readHeader(r);
+    RawReply reply{h.id, proto::Status(h.code), QByteArray(buffer.constData() + 10, n - 6)};
+    buffer.remove(0, 4 + n);
+    return reply;
+}
+
+} // namespace
 
 std::optional<RawReply> readRawFrame(QTcpSocket &s, QByteArray &buffer, int timeoutMs)
 {
     QElapsedTimer t;
     t.start();
     for (;;) {
-        if (buffer.size() >= 4) {
-            const quint32 n = proto::announcedLength(buffer, 0);
-            if (buffer.size() >= qsizetype(4 + n)) {
-                proto::Reader r(buffer.constData() + 4, n);
-                const proto::FrameHeader h = proto::readHeader(r);
-                RawReply reply{h.id, proto::Status(h.code), QByteArray(buffer.constData() + 10, n - 6)};
-                buffer.remove(0, 4 + n);
-                return reply;
-            }
-        }
+        if (std::optional<RawReply> reply = takeFrame(buffer))
+            return reply;
         const qint64 left = timeoutMs - t.elapsed();
         if (left <= 0)
             return std::nullopt;
@@ -88,17 +100,65 @@ QByteArray loginFrame(quint32 id, const RawGreeting &greeting, const QString &lo
     return rawFrame(id, proto::Op::Login, [&](proto::Writer &f) { f.bytes(sealed); });
 }
 
-int rawLogIn(QTcpSocket &s, QByteArray &buffer, const QString &login, const QString &password)
+bool RawLink::greet(const QString &alias)
 {
-    s.write(helloFrame());
-    const std::optional<RawReply> hello = readRawFrame(s, buffer);
+    m_s.write(helloFrame(alias, proto::ProtocolVersion, m_keys.publicKey));
+    const std::optional<RawReply> hello = readRawFrame(m_s, m_wire);
     if (!hello || hello->status != proto::Status::Ok)
+        return false;
+    m_greeting = readGreeting(*hello);
+    return m_stream.startAsClient(m_keys, m_greeting.publicKey);
+}
+
+int RawLink::logIn(const QString &login, const QString &password)
+{
+    if (!greet())
         return -1;
-    s.write(loginFrame(2, readGreeting(*hello), login, password.toUtf8()));
-    const std::optional<RawReply> reply = readRawFrame(s, buffer);
+    write(loginFrame(2, m_greeting, login, password.toUtf8()));
+    const std::optional<RawReply> reply = read();
     if (!reply || reply->status != proto::Status::Ok || reply->body.isEmpty())
         return -1;
     return quint8(reply->body.at(0));
+}
+
+QByteArray RawLink::sealed(const QByteArray &frames)
+{
+    if (!m_stream.isActive())
+        return frames;
+    QByteArray wire;
+    m_stream.seal(frames, wire);
+    return wire;
+}
+
+void RawLink::write(const QByteArray &frames)
+{
+    writeRaw(sealed(frames));
+}
+
+void RawLink::writeRaw(const QByteArray &bytes)
+{
+    m_s.write(bytes);
+    m_s.flush();
+}
+
+std::optional<RawReply> RawLink::read(int timeoutMs)
+{
+    if (!m_stream.isActive())
+        return readRawFrame(m_s, m_wire, timeoutMs);
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        m_stream.open(m_wire, m_plain);
+        if (std::optional<RawReply> reply = takeFrame(m_plain))
+            return reply;
+        const qint64 left = timeoutMs - t.elapsed();
+        if (left <= 0)
+            return std::nullopt;
+        if (!m_s.waitForReadyRead(int(left)) && m_s.state() != QAbstractSocket::ConnectedState &&
+            m_s.bytesAvailable() == 0)
+            return std::nullopt;
+        m_wire.append(m_s.readAll());
+    }
 }
 
 } // namespace qvn::test

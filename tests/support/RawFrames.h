@@ -3,6 +3,8 @@
 // program's own client would never send.
 
 #include "platform/proto/Protocol.h"
+#include "platform/proto/Sealing.h"
+#include "platform/proto/SecureStream.h"
 #include "platform/proto/Wire.h"
 
 #include <QByteArray>
@@ -16,8 +18,10 @@ namespace qvn::test {
 // One request frame; body writes its fields.
 QByteArray rawFrame(quint32 id, proto::Op op, const std::function<void(proto::Writer &)> &body = {});
 
-// The greeting that opens a connection.
-QByteArray helloFrame(const QString &alias = proto::DefaultAlias, quint16 version = proto::ProtocolVersion);
+// The greeting that opens a connection, with the public key of the workstation's key pair for it (a fresh one
+// when none is given).
+QByteArray helloFrame(const QString &alias = proto::DefaultAlias, quint16 version = proto::ProtocolVersion,
+                      const QByteArray &clientKey = {});
 
 struct RawReply {
     quint32 id = 0;
@@ -43,8 +47,34 @@ RawGreeting readGreeting(const RawReply &reply);
 QByteArray loginFrame(quint32 id, const RawGreeting &greeting, const QString &login, const QByteArray &secret,
                       quint8 kind = proto::LoginWithPassword, const QString &workstation = QStringLiteral("0"));
 
-// Greets and logs in on a fresh connection (buffer keeps what was read beyond the login's answer); the refusal
-// (db::LoginRefusal) the server answered, -1 when it answered an error or nothing.
-int rawLogIn(QTcpSocket &s, QByteArray &buffer, const QString &login, const QString &password);
+// A connection spoken by hand as the program speaks it: the greeting in clear, then every frame through the
+// encrypted stream keyed with the server's key from the greeting's answer.
+class RawLink {
+public:
+    explicit RawLink(QTcpSocket &s) : m_s(s), m_keys(proto::KeyPair::generate()) {}
+
+    // Sends the greeting and reads its answer, which keys the stream. False when the server refused it.
+    bool greet(const QString &alias = proto::DefaultAlias);
+    const RawGreeting &greeting() const { return m_greeting; }
+    // Greets and logs in; the refusal (db::LoginRefusal) the server answered, -1 when it answered an error or
+    // nothing.
+    int logIn(const QString &login, const QString &password);
+
+    // Frames sealed as the stream's next records (before the greeting: the bytes as they are).
+    QByteArray sealed(const QByteArray &frames);
+    void write(const QByteArray &frames);
+    // Bytes as they are, sealed or not.
+    void writeRaw(const QByteArray &bytes);
+    // Reads one frame (opened from the stream once greeted), at most timeoutMs.
+    std::optional<RawReply> read(int timeoutMs = 5000);
+
+private:
+    QTcpSocket &m_s;
+    proto::KeyPair m_keys;
+    proto::SecureStream m_stream;
+    RawGreeting m_greeting;
+    QByteArray m_wire;
+    QByteArray m_plain;
+};
 
 } // namespace qvn::test

@@ -171,11 +171,19 @@ public:
 
     void emptyTable(const QString &table, int timeoutMs) override
     {
-        guardWholeRecords(table, timeoutMs);
+        // No window empties a table but the repair's, which asks right 9 itself.
+        requireAdministrator(table, QStringLiteral("Only a user with right 9 may empty table %1").arg(table),
+                             timeoutMs);
         m_inner->emptyTable(table, timeoutMs);
     }
 
-    void lockRecord(const QString &table, qint64 id) override { m_inner->lockRecord(table, id); }
+    void lockRecord(const QString &table, qint64 id) override
+    {
+        // A lock on another user's row would keep that user from stamping their login.
+        if (isTable(table, kUsers) && id != m_user.row)
+            requireAdministrator(kUsers, usersMessage(), kLoginTimeoutMs);
+        m_inner->lockRecord(table, id);
+    }
     void unlockRecord(const QString &table, qint64 id) override { m_inner->unlockRecord(table, id); }
     void beginTransaction(int timeoutMs) override { m_inner->beginTransaction(timeoutMs); }
     void commitTransaction(int timeoutMs) override { m_inner->commitTransaction(timeoutMs); }
@@ -199,8 +207,8 @@ public:
 private:
     static QString usersMessage()
     {
-        return QStringLiteral("Only a user with right 9 may change table pwords; a user may stamp only their own "
-                              "login");
+        return QStringLiteral("Only a user with right 9 may change or lock the records of other users in table "
+                              "pwords; a user may stamp only their own login");
     }
     static QString companyMessage()
     {
@@ -215,12 +223,7 @@ private:
         return *m_users;
     }
 
-    bool isAdministrator(int timeoutMs)
-    {
-        const UsersLayout &users = usersLayout(timeoutMs);
-        const std::optional<Row> me = m_inner->readRecord(kUsers, m_user.row, timeoutMs);
-        return me && hasAdministratorRight(me->value(users.level));
-    }
+    bool isAdministrator(int timeoutMs) { return userHasRight(*m_inner, m_user, u'9', timeoutMs); }
 
     void requireAdministrator(const QString &table, const QString &message, int timeoutMs)
     {
@@ -324,6 +327,13 @@ void storePassword(SessionBackend &session, const QString &login, const QString 
         throw DbError(DbError::Kind::NotFound, QStringLiteral("Table pwords holds no login id \"%1\"").arg(login),
                       kUsers);
     session.updateRecord(users.def.name, row->id, withValue(*row, users.password, hashPassword(plain)), timeoutMs);
+}
+
+bool userHasRight(SessionBackend &session, const SessionUser &user, QChar right, int timeoutMs)
+{
+    const UsersLayout users(session.openTable(kUsers, timeoutMs));
+    const std::optional<Row> me = session.readRecord(kUsers, user.row, timeoutMs);
+    return me && me->value(users.level).contains(right);
 }
 
 bool loggedInElsewhere(const QString &plogged, const QString &sid, const QString &workstationId)

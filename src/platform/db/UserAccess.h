@@ -76,4 +76,7 @@ PasswordCheck checkPassword(const QString &typed, const QString &stored);
 // A "9" in the user's security level.
 bool hasAdministratorRight(const QString &plevel);
 
+// Whether the user's security level, read again from their row, holds the right (a digit).
+bool userHasRight(SessionBackend &session, const SessionUser &user, QChar right, int timeoutMs);
+
 } // namespace qvn::db

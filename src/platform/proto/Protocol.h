@@ -1,24 +1,29 @@
 #pragma once
 // The requests of the remote engine and how the server answers them (the frame format is in
-// Wire.h, the sealing of secrets in Sealing.h).
+// Wire.h, the sealing of secrets in Sealing.h, the encrypted stream in SecureStream.h).
 //
 // Conversation:
-//   1. The client sends Hello (magic, protocol version, the alias it wants). An empty alias asks
-//      only for the server's description: the server answers with its name and aliases and
-//      closes the connection. A named alias the server does not serve, another protocol version
-//      or anything but Hello first is answered with an error and the connection is closed. The
-//      answer brings the server's public key and this connection's challenge.
+//   1. The client sends Hello (magic, protocol version, the alias it wants, the public key of a
+//      key pair it made for this connection). An empty alias asks only for the server's
+//      description: the server answers with its name and aliases and closes the connection. A
+//      named alias the server does not serve, another protocol version or anything but Hello
+//      first is answered with an error and the connection is closed. The answer brings the
+//      server's public key and this connection's challenge. Greeting and answer are the only
+//      frames in clear: from there on both directions are the encrypted stream keyed from the
+//      two keys (SecureStream.h), so the login and every request and reply go inside it.
 //   2. The client logs in: Login carries, sealed to the server's key behind the challenge, the
 //      login id, the password (or the token of a login made before on this server) and the
 //      workstation id. Until the login is granted a connection can do nothing else: its frames
 //      may be at most MaxLoginFrameSize bytes, and greeting and login must be done within the
 //      server's login time. A refused login is answered with the refusal (which of the login
-//      dialog's messages applies) and the connection is closed.
+//      dialog's messages applies) and the connection is closed. A password is checked after the
+//      wait that earlier failures of its login id and address earned (server/LoginThrottle.h).
 //   3. After the login the connection is one client of the server: it has one session of the
 //      server's engine, acting for the user who logged in (platform/db/UserAccess.h: no password
-//      hash leaves it; pwords and the no-password switch change only for a user with right 9),
-//      with its record locks, transaction and open tables, which ends when the connection ends,
-//      however it ends.
+//      hash leaves it; pwords and the no-password switch change, other users' rows of pwords are
+//      locked, tables are emptied, packed and re-indexed only for a user with right 9), with its
+//      record locks, transaction and open tables, which ends when the connection ends, however it
+//      ends. Its requests are at most MaxRequestFrameSize bytes.
 //   4. Each request gets exactly one reply, in request order. A fetch reply may come as
 //      several frames: Status::Partial frames carry rows and a final Status::Ok frame carries
 //      the rest.
@@ -39,7 +44,7 @@
 //
 // Request and reply bodies (after the payload header; "sealed" is a sealed box of the challenge
 // followed by the fields named):
-//   Hello        -> magic:u32 version:u16 alias:str
+//   Hello        -> magic:u32 version:u16 alias:str clientKey:bytes
 //                <- version:u16 serverName:str aliases:strs publicKey:bytes challenge:bytes
 //   Login        -> sealed(kind:u8 login:str secret:bytes workstation:str)
 //                   kind LoginWithPassword: secret is the password's UTF-8;
@@ -75,7 +80,7 @@
 namespace qvn::proto {
 
 inline constexpr quint32 HelloMagic = 0x51564E53; // "QVNS"
-inline constexpr quint16 ProtocolVersion = 2;
+inline constexpr quint16 ProtocolVersion = 3;
 // The alias under which a server serves its data folder.
 inline const QString DefaultAlias = QStringLiteral("NWSTK");
 

@@ -34,6 +34,10 @@ namespace qvn::proto {
 inline constexpr quint32 MaxFrameSize = 16u * 1024u * 1024u; // bytes of one payload
 // Until its login is granted a connection sends only a greeting and a login, both small.
 inline constexpr quint32 MaxLoginFrameSize = 4096;
+// The largest request a logged-in client sends: a row of the widest table, or a filter, fits many
+// times over. Replies may be larger (up to MaxFrameSize); a server holds no more than this for a
+// request that is still coming in.
+inline constexpr quint32 MaxRequestFrameSize = 4u * 1024u * 1024u;
 inline constexpr quint32 MaxListLength = 65536;              // strings of a list, filter terms
 inline constexpr int FrameHeaderSize = 4;                    // the length
 inline constexpr int PayloadHeaderSize = 6;                  // id, code, flags

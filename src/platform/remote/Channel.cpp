@@ -63,6 +63,7 @@ std::optional<Endpoint> Endpoint::fromServerEntry(const QString &entry)
         return std::nullopt;
     Endpoint e;
     e.kind = Kind::Tcp;
+    e.name = name.trimmed();
     e.host = host;
     e.port = port;
     return e;
@@ -83,9 +84,16 @@ QString Endpoint::text() const
     return host + u':' + QString::number(port);
 }
 
+QString Endpoint::pinAddress() const
+{
+    if (kind == Kind::Local)
+        return QStringLiteral("local:") + localName;
+    return host.toLower() + u':' + QString::number(port);
+}
+
 // ---- Opening -------------------------------------------------------------------------------
 
-Channel::Channel(const Endpoint &endpoint) : m_endpoint(endpoint) {}
+Channel::Channel(const Endpoint &endpoint) : m_endpoint(endpoint), m_ownKeys(proto::KeyPair::generate()) {}
 
 Channel::~Channel()
 {
@@ -162,6 +170,7 @@ void Channel::greet(const QString &alias, int timeoutMs)
             w.u32(proto::HelloMagic);
             w.u16(proto::ProtocolVersion);
             w.str(alias);
+            w.bytes(m_ownKeys.publicKey);
         },
         timeoutMs,
         [&](Reader &r) {
@@ -176,6 +185,17 @@ void Channel::greet(const QString &alias, int timeoutMs)
             if (m_server.publicKey.size() != proto::PublicKeySize || m_challenge.size() != proto::ChallengeSize)
                 throw ProtocolError("the greeting brings no key");
         });
+    if (alias.isEmpty() || !proto::channelEncryption())
+        return;
+    // From here both directions are the encrypted stream; whatever came behind the greeting's
+    // answer is already part of it.
+    if (!m_secure.startAsClient(m_ownKeys, m_server.publicKey))
+        fail(DbError::Kind::Connection,
+             QStringLiteral("The database server at %1 answered with a key that cannot be one").arg(m_endpoint.text()));
+    m_wireIn = m_in.mid(m_inPos);
+    m_in.clear();
+    m_inPos = 0;
+    openIncoming();
 }
 
 QByteArray Channel::sealed(const BodyWriter &body) const
@@ -191,7 +211,8 @@ QByteArray Channel::sealed(const BodyWriter &body) const
 db::LoginRefusal Channel::logIn(const Login &login, ServerKeyPins &pins, int timeoutMs)
 {
     checkOpen();
-    pins.check(m_server.name, m_server.publicKey);
+    pins.check(m_endpoint.kind == Endpoint::Kind::Tcp ? m_endpoint.name : QString(), m_endpoint.pinAddress(),
+               m_server.name, m_server.publicKey);
     const QByteArray secret = sealed([&](Writer &w) {
         w.u8(login.token ? proto::LoginWithToken : proto::LoginWithPassword);
         w.str(login.login);
@@ -302,21 +323,19 @@ QByteArray Channel::frame(quint32 id, Op op, quint8 flags, const BodyWriter &bod
         body(w);
     try {
         w.endFrame();
+        if (out.size() - proto::FrameHeaderSize > qsizetype(proto::MaxRequestFrameSize))
+            throw ProtocolError("a request too large");
     } catch (const ProtocolError &) {
-        throw DbError(
-            DbError::Kind::BadValue,
-            QStringLiteral("A request to the database server is larger than %1 bytes").arg(proto::MaxFrameSize));
+        throw DbError(DbError::Kind::BadValue, QStringLiteral("A request to the database server is larger than %1 "
+                                                              "bytes")
+                                                   .arg(proto::MaxRequestFrameSize));
     }
     return out;
 }
 
 void Channel::send(const QByteArray &bytes, int timeoutMs)
 {
-    m_dev->write(bytes);
-    if (m_tcp)
-        m_tcp->flush();
-    else
-        m_local->flush();
+    writeOut(bytes);
     // Keep what waits in the client's own buffer small; the server reads while we wait.
     QDeadlineTimer deadline(replyWait(timeoutMs));
     while (m_dev->bytesToWrite() > MaxUnsentBytes) {
@@ -331,9 +350,45 @@ void Channel::send(const QByteArray &bytes, int timeoutMs)
         if (m_dev->waitForBytesWritten(50))
             deadline.setRemainingTime(replyWait(timeoutMs));
         if (m_dev->bytesAvailable() > 0) {
-            m_in.append(m_dev->readAll());
+            receive();
             pump();
         }
+    }
+}
+
+void Channel::writeOut(const QByteArray &plain)
+{
+    if (m_secure.isActive()) {
+        QByteArray wire;
+        m_secure.seal(plain, wire);
+        m_dev->write(wire);
+    } else {
+        m_dev->write(plain);
+    }
+    if (m_tcp)
+        m_tcp->flush();
+    else
+        m_local->flush();
+}
+
+void Channel::receive()
+{
+    if (!m_secure.isActive()) {
+        m_in.append(m_dev->readAll());
+        return;
+    }
+    m_wireIn.append(m_dev->readAll());
+    openIncoming();
+}
+
+// Records that do not open end the connection: nothing after them can be trusted.
+void Channel::openIncoming()
+{
+    try {
+        m_secure.open(m_wireIn, m_in);
+    } catch (const ProtocolError &e) {
+        fail(DbError::Kind::Connection, QStringLiteral("The database server at %1 sent a broken reply (%2)")
+                                            .arg(m_endpoint.text(), QString::fromUtf8(e.what())));
     }
 }
 
@@ -364,7 +419,7 @@ std::pair<const char *, quint32> Channel::readFrame(int waitMs)
             m_inPos = 0;
         }
         if (m_dev->bytesAvailable() > 0) {
-            m_in.append(m_dev->readAll());
+            receive();
             continue;
         }
         if (!connected())
@@ -375,7 +430,7 @@ std::pair<const char *, quint32> Channel::readFrame(int waitMs)
                                              .arg(m_endpoint.text())
                                              .arg(waitMs));
         if (m_dev->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000))))
-            m_in.append(m_dev->readAll());
+            receive();
     }
 }
 
@@ -390,12 +445,7 @@ bool Channel::handleFrame(const char *payload, quint32 size, quint32 awaited, co
             if (h.id != 0)
                 throw ProtocolError("a ping with a request number");
             // Answer at once; the server only wants to hear that we are here.
-            QByteArray pong = frame(0, Op::Pong, 0, {});
-            m_dev->write(pong);
-            if (m_tcp)
-                m_tcp->flush();
-            else
-                m_local->flush();
+            writeOut(frame(0, Op::Pong, 0, {}));
             return false;
         }
         if (status != Status::Ok && status != Status::Error && status != Status::Partial)
@@ -548,7 +598,7 @@ void Channel::post(Op op, const BodyWriter &body, PipelineMode mode, int timeout
             Qt::QueuedConnection);
     }
     if (m_dev->bytesAvailable() > 0)
-        m_in.append(m_dev->readAll());
+        receive();
     pump();
     if (int(m_pending.size()) > MaxPipelined)
         waitPipelined(timeoutMs);
@@ -619,7 +669,7 @@ void Channel::onReadyRead()
         return;
     BusyGuard busy(m_busy);
     try {
-        m_in.append(m_dev->readAll());
+        receive();
         pump();
     } catch (const DbError &) {
         // The channel is broken now; the next request says so.
@@ -634,7 +684,7 @@ void Channel::onDisconnected()
     try {
         BusyGuard busy(m_busy);
         if (m_dev->bytesAvailable() > 0)
-            m_in.append(m_dev->readAll());
+            receive();
         pump();
     } catch (const DbError &) {
     }

@@ -11,6 +11,9 @@
 // server takes it in one read. While idle in the event loop the channel also answers the
 // server's pings, so a workstation that is merely quiet is not taken for gone.
 //
+// Everything after the greeting goes through the encrypted stream (platform/proto/SecureStream.h)
+// keyed with the key the server greeted with; a reply that does not open ends the channel.
+//
 // Every failure is a DbError: Connection when the server cannot be reached, refuses, or the
 // link breaks (the channel is then closed for good; the server ends its session), Timeout when
 // no reply comes within the request's time-out plus a grace for the server's own waiting
@@ -21,6 +24,7 @@
 #include "platform/db/DbError.h"
 #include "platform/net/Discovery.h"
 #include "platform/proto/Protocol.h"
+#include "platform/proto/SecureStream.h"
 #include "platform/proto/Wire.h"
 
 #include <QByteArray>
@@ -45,6 +49,7 @@ namespace qvn::remote {
 struct Endpoint {
     enum class Kind { Tcp, Local };
     Kind kind = Kind::Tcp;
+    QString name;                          // Tcp: the server's name as the user chose it (may be empty)
     QString host;                          // Tcp: address or host name
     quint16 port = net::DefaultServerPort; // Tcp
     QString localName;                     // Local: socket name
@@ -55,6 +60,8 @@ struct Endpoint {
     static Endpoint local(const QString &name = {});
     // For messages: "10.0.0.5:27183", "the single-user server qvnserver-ann".
     QString text() const;
+    // Where the server is, as its key is pinned: "10.0.0.5:27183", "local:qvnserver-ann".
+    QString pinAddress() const;
 };
 
 // What the server said about itself in its greeting and login.
@@ -95,9 +102,10 @@ public:
         bool token = false;
         QString workstation;
     };
-    // Logs in on the greeted connection. The key the server greeted with is checked against
-    // the pins first (a known server with another key: DbError Denied, nothing is sent); the
-    // secret travels sealed to that key. Returns the refusal (the server has closed the
+    // Logs in on the greeted connection. The name and key the server greeted with are checked
+    // against the pins of the server the endpoint names first (another name or another key:
+    // DbError Denied, nothing is sent); the secret travels sealed to that key, inside the
+    // encrypted stream. Returns the refusal (the server has closed the
     // connection then) or LoginRefusal::None.
     db::LoginRefusal logIn(const Login &login, ServerKeyPins &pins, int timeoutMs);
     bool isLoggedIn() const { return m_server.clientId != 0; }
@@ -175,6 +183,11 @@ private:
     quint32 nextId();
     QByteArray frame(quint32 id, proto::Op op, quint8 flags, const BodyWriter &body);
     void send(const QByteArray &bytes, int timeoutMs);
+    // Hands frames to the link (sealed once the greeting is done).
+    void writeOut(const QByteArray &plain);
+    // Takes what the link has (opened once the greeting is done) into the input.
+    void receive();
+    void openIncoming();
     // Sends the pipelined requests that wait.
     void sendUnsent(int timeoutMs);
     // The whole frame waiting in the input: its length, or 0 while it is not all here.
@@ -197,6 +210,9 @@ private:
     ServerInfo m_server;
     QByteArray m_challenge;
     QByteArray m_token;
+    proto::KeyPair m_ownKeys; // made for this connection only
+    proto::SecureStream m_secure;
+    QByteArray m_wireIn; // sealed bytes not opened yet
     std::unique_ptr<QTcpSocket> m_tcp;
     std::unique_ptr<QLocalSocket> m_local;
     QIODevice *m_dev = nullptr;

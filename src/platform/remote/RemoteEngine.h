@@ -6,8 +6,9 @@
 // first needs the server; the transport's connect step runs the manager's server search.
 //
 // Login: nothing is served before logIn. The login connects (the transport's connection, after
-// its server search), checks the server's key against the workstation's pins and sends the
-// login sealed to that key. The password is used for that one login and not kept: the server
+// its server search), checks the server's name and key against the workstation's pins of the
+// server the user chose and sends the login sealed to that key, inside the connection's
+// encrypted stream. The password is used for that one login and not kept: the server
 // answers a granted login with a token, which the engine keeps in memory to log its further
 // connections in as the same user.
 //

@@ -1,11 +1,13 @@
 #pragma once
-// The public keys of the servers a workstation has logged in to, by server name. The first login
-// to a server pins the key it greeted with; from then on a server of that name that greets with
-// another key is refused before anything is sealed to it: a second machine posing as the server
-// learns no password.
+// The public keys of the servers a workstation has logged in to, under the server the user chose:
+// the name typed or picked in the login dialog and the address (and port) the connection went to.
+// The first login to a chosen server pins the name and the key its greeting brought; from then on
+// a greeting there that announces another name, or the pinned name with another key, is refused
+// before anything is sent to it: a second machine posing as the server learns no password.
 //
 // The pins are kept in a text file of the workstation's settings folder, one server a line:
-// the key in base64, a blank, the server's name.
+// the key in base64, a blank, "<chosen name>@<address>", a blank, the name the server announced.
+// A line of a name alone (kept by older versions) pins the key of the server of that name.
 
 #include <QByteArray>
 #include <QHash>
@@ -22,16 +24,27 @@ public:
 
     QString path() const { return m_path; }
 
-    // Pins an unknown server's key (throws db::DbError Io when the file cannot be written), and
-    // throws db::DbError Denied, with a message that says what to do, when the server is pinned
-    // to another key.
-    void check(const QString &serverName, const QByteArray &publicKey);
+    // chosenName: the server name the user typed or picked (may be empty); address: where the
+    // connection went (Endpoint::pinAddress); announcedName and publicKey: what the server's
+    // greeting said. Pins a server not chosen before (throws db::DbError Io when the file cannot
+    // be written), and throws db::DbError Denied, with a message that says what to do, when the
+    // greeting is not the one pinned for the chosen server.
+    void check(const QString &chosenName, const QString &address, const QString &announcedName,
+               const QByteArray &publicKey);
 
 private:
-    QHash<QString, QByteArray> read() const;
+    struct Pin {
+        QString name; // as the server announced it
+        QByteArray key;
+    };
+    struct Pins {
+        QHash<QString, Pin> byChoice;      // lower-case "<chosen name>@<address>"
+        QHash<QString, QByteArray> byName; // lower-case name, lines of older versions
+    };
+    Pins read() const;
 
     QString m_path;
-    QHash<QString, QByteArray> m_memory; // by lower-case server name, when there is no file
+    Pins m_memory; // when there is no file
 };
 
 } // namespace qvn::remote

@@ -351,15 +351,41 @@ void DatabaseServer::acceptTcp(qintptr descriptor)
     if (peer.isNull() || !m_impl->allowed.allows(peer))
         return refuse(QStringLiteral("not in the allowed networks (%1)").arg(m_impl->allowed.describe()),
                       QStringLiteral("The server %1 does not serve your network (%2)").arg(m_impl->name, peerText));
-    if (int(m_impl->connections.size()) >= m_settings.maxConnections)
+    // Connections that have not logged in have a pool of their own, so they never take the places of
+    // logged-in workstations; within it one address holds a few.
+    int loggedIn = 0, fromPeer = 0, waiting = 0, waitingFromPeer = 0;
+    QHash<QString, int> waitingByPeer;
+    for (const auto &c : m_impl->connections) {
+        if (c->isStopping())
+            continue;
+        const bool in = c->isLoggedIn();
+        loggedIn += in ? 1 : 0;
+        fromPeer += c->peer() == peerText ? 1 : 0;
+        if (!in) {
+            ++waiting;
+            ++waitingByPeer[c->peer()];
+            waitingFromPeer += c->peer() == peerText ? 1 : 0;
+        }
+    }
+    if (loggedIn >= m_settings.maxConnections)
         return refuse(QStringLiteral("already %1 connections").arg(m_settings.maxConnections),
                       QStringLiteral("The server %1 takes no more connections").arg(m_impl->name));
-    int fromPeer = 0;
-    for (const auto &c : m_impl->connections)
-        fromPeer += c->peer() == peerText ? 1 : 0;
-    if (fromPeer >= m_settings.maxConnectionsPerPeer)
+    if (fromPeer >= m_settings.maxConnectionsPerPeer || waitingFromPeer >= MaxWaitingPerPeer)
         return refuse(QStringLiteral("already %1 connections from there").arg(fromPeer),
                       QStringLiteral("The server %1 takes no more connections from your address").arg(m_impl->name));
+    if (waiting >= MaxWaiting) {
+        // The pool is full: the address holding most of it gives up its oldest for the newcomer.
+        QString busiest;
+        for (auto it = waitingByPeer.cbegin(); it != waitingByPeer.cend(); ++it)
+            if (busiest.isEmpty() || it.value() > waitingByPeer.value(busiest))
+                busiest = it.key();
+        for (const auto &c : m_impl->connections) {
+            if (!c->isLoggedIn() && !c->isStopping() && c->peer() == busiest) {
+                c->requestStop();
+                break;
+            }
+        }
+    }
     startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Tcp, descriptor, peerText), descriptor);
 }
 

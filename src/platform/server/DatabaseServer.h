@@ -15,9 +15,10 @@
 //
 // Peers outside the allowed networks are refused with a log line (and an error reply, so the
 // workstation can say why), and so are connections beyond the limits: in total, and from one
-// peer address (so one machine cannot take them all). A connection that has not logged in
-// within the login time is closed; the log has at most one line a minute about each refused
-// peer. While it runs its engine holds an exclusive flock on every table file
+// peer address (so one machine cannot take them all). Connections that have not logged in have a
+// small pool of their own (MaxWaiting, MaxWaitingPerPeer) beside the logged-in workstations'
+// places; one that has not logged in within the login time is closed; the log has at most one
+// line a minute about each refused peer. While it runs its engine holds an exclusive flock on every table file
 // (platform/db/TableFileLocks.h), so a second server on the same folder refuses to start, as it
 // does on a folder a program has open in process. The server's key pair is read from the data
 // folder (ServerKeys.h), and made there when the folder has none.
@@ -43,6 +44,11 @@ public:
 
 class ServerConnection;
 struct ServerShared;
+
+// Connections that have not logged in yet: at most this many from one address, and this many in all (beyond it
+// the address holding most of them loses its oldest).
+inline constexpr int MaxWaitingPerPeer = 4;
+inline constexpr int MaxWaiting = 64;
 
 class DatabaseServer : public QObject {
     Q_OBJECT

@@ -53,6 +53,36 @@ void ServerShared::logRefusal(const QString &peer, const QString &line)
     log(line);
 }
 
+void ServerShared::logSession(const QString &user, const QString &line)
+{
+    constexpr qint64 kMinuteMs = 60000;
+    constexpr qsizetype kUsersRemembered = 4096;
+    QString leftOut;
+    {
+        QMutexLocker lock(&logMutex);
+        if (!m_clock.isValid())
+            m_clock.start();
+        const qint64 now = m_clock.elapsed();
+        if (m_sessionLines.size() >= kUsersRemembered && !m_sessionLines.contains(user.toLower()))
+            m_sessionLines.removeIf([now](const auto &it) { return now - it.value().minuteBegan >= kMinuteMs; });
+        SessionLines &lines = m_sessionLines[user.toLower()];
+        if (now - lines.minuteBegan >= kMinuteMs) {
+            if (lines.left > 0)
+                leftOut =
+                    QStringLiteral("%1 more lines about the logins of %2 were left out").arg(lines.left).arg(user);
+            lines = SessionLines{now, 0, 0};
+        }
+        if (lines.written >= SessionLinesPerMinute) {
+            ++lines.left;
+            return;
+        }
+        ++lines.written;
+    }
+    if (!leftOut.isEmpty())
+        log(leftOut);
+    log(line);
+}
+
 namespace {
 
 // Keep-alive probes after 30 s of silence, every 10 s, 3 unanswered ones end the link.
@@ -146,7 +176,7 @@ void ServerConnection::run()
         QString line = QStringLiteral("Client %1 (%2) left: %3").arg(m_clientId).arg(m_peer, m_closeReason);
         if (inTransaction)
             line += QStringLiteral("; its open transaction was rolled back");
-        m_shared->log(line);
+        m_shared->logSession(m_user.login, line);
     }
 }
 
@@ -172,19 +202,14 @@ void ServerConnection::serve(Link &link)
         for (;;) {
             quint32 size = 0;
             try {
-                size = proto::completeFrame(in, pos, m_session ? proto::MaxFrameSize : proto::MaxLoginFrameSize);
+                size = proto::completeFrame(in, pos, m_session ? proto::MaxRequestFrameSize : proto::MaxLoginFrameSize);
             } catch (const ProtocolError &e) {
-                m_shared->logRefusal(m_peer, QStringLiteral("Refused a request from %1: %2; connection closed")
-                                                 .arg(m_peer, QString::fromUtf8(e.what())));
-                replyError(0, DbError(DbError::Kind::Connection,
-                                      QStringLiteral("The server refused a request: %1. The connection is closed.")
-                                          .arg(QString::fromUtf8(e.what()))));
-                m_close = true;
-                m_closeReason = QStringLiteral("malformed request");
+                refuseMalformed(0, e.what());
                 break;
             }
             if (size == 0)
                 break;
+            const bool wasSecure = m_secure.isActive();
             try {
                 handleFrame(in.constData() + pos + proto::FrameHeaderSize, size);
             } catch (const LinkLost &) {
@@ -193,6 +218,18 @@ void ServerConnection::serve(Link &link)
             pos += proto::FrameHeaderSize + size;
             if (m_close)
                 break;
+            if (!wasSecure && m_secure.isActive()) {
+                // Whatever came behind the greeting is the encrypted stream already.
+                const QByteArray rest = in.mid(pos);
+                in.clear();
+                pos = 0;
+                try {
+                    receive(in, rest);
+                } catch (const ProtocolError &e) {
+                    refuseMalformed(0, e.what());
+                    break;
+                }
+            }
             if (m_out.size() > proto::ReplyChunkSize && !sendOut())
                 return;
         }
@@ -247,18 +284,53 @@ void ServerConnection::serve(Link &link)
             }
             continue;
         }
-        in.append(link.dev->readAll());
+        try {
+            receive(in, link.dev->readAll());
+        } catch (const ProtocolError &e) {
+            refuseMalformed(0, e.what());
+            sendOut();
+            return;
+        }
         heard.restart();
         pinged = false;
     }
 }
 
+void ServerConnection::receive(QByteArray &in, const QByteArray &bytes)
+{
+    if (!m_secure.isActive()) {
+        in.append(bytes);
+        return;
+    }
+    m_wireIn.append(bytes);
+    m_secure.open(m_wireIn, in, m_session ? proto::MaxRecordPlainSize : proto::MaxLoginRecordPlainSize);
+}
+
+void ServerConnection::refuseMalformed(quint32 id, const char *what)
+{
+    m_shared->logRefusal(
+        m_peer,
+        QStringLiteral("Refused a request from %1: %2; connection closed").arg(m_peer, QString::fromUtf8(what)));
+    replyError(id, DbError(DbError::Kind::Connection,
+                           QStringLiteral("The server refused a request: %1. The connection is closed.")
+                               .arg(QString::fromUtf8(what))));
+    m_close = true;
+    m_closeReason = QStringLiteral("malformed request");
+}
+
 bool ServerConnection::sendOut()
 {
     Link &link = *m_link;
-    if (m_out.isEmpty())
+    if (m_out.isEmpty() && m_clearOut.isEmpty())
         return true;
-    link.dev->write(m_out);
+    QByteArray wire = std::exchange(m_clearOut, QByteArray());
+    if (!m_out.isEmpty()) {
+        if (m_secure.isActive())
+            m_secure.seal(m_out, wire);
+        else
+            wire.append(m_out);
+    }
+    link.dev->write(wire);
     m_out.clear();
     link.flush();
     QElapsedTimer idle;
@@ -304,13 +376,7 @@ void ServerConnection::handleFrame(const char *payload, quint32 size)
             throw ProtocolError(m_greeted ? "a request came before the login" : "a request came before the greeting");
         dispatch(op, h.id, pipelined, r);
     } catch (const ProtocolError &e) {
-        m_shared->logRefusal(m_peer, QStringLiteral("Refused a request from %1: %2; connection closed")
-                                         .arg(m_peer, QString::fromUtf8(e.what())));
-        replyError(h.id, DbError(DbError::Kind::Connection,
-                                 QStringLiteral("The server refused a request: %1. The connection is closed.")
-                                     .arg(QString::fromUtf8(e.what()))));
-        m_close = true;
-        m_closeReason = QStringLiteral("malformed request");
+        refuseMalformed(h.id, e.what());
     } catch (const DbError &e) {
         poison(e.message());
         replyError(h.id, e);

@@ -7,7 +7,9 @@
 #include "platform/db/UserAccess.h"
 #include "platform/proto/Protocol.h"
 #include "platform/proto/Sealing.h"
+#include "platform/proto/SecureStream.h"
 #include "platform/proto/Wire.h"
+#include "platform/server/LoginThrottle.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -28,21 +30,32 @@ namespace qvn::server {
 
 // The tokens of the logins a server has granted. A connection that logs in with a password gets
 // one; the workstation opens its further connections for the same user with it instead of the
-// password. A token lasts while a connection that logged in with it is open.
+// password (it travels only inside the encrypted stream, sealed behind the connection's
+// challenge). A token lasts while a connection that logged in with it is open, and for
+// TokenGraceMs after the last one closed (so a workstation whose link broke can come back).
 class SessionTokens {
 public:
+    static constexpr qint64 TokenGraceMs = 120000;
+
     QByteArray grant(const db::SessionUser &user);
     // The user of a token still in use, counted as used once more; nothing for any other token.
     std::optional<db::SessionUser> take(const QByteArray &token);
     void release(const QByteArray &token);
+    // Tests: the time after the last connection closed that a token lasts.
+    void setGraceMs(qint64 ms) { m_graceMs = ms; }
 
 private:
     struct Use {
         db::SessionUser user;
         int connections = 0;
+        qint64 endsAt = 0; // when connections is 0: the clock's time the token ends at
     };
+    void dropEnded(qint64 now);
+
     QMutex m_mutex;
     QHash<QByteArray, Use> m_uses;
+    QElapsedTimer m_clock;
+    qint64 m_graceMs = TokenGraceMs;
 };
 
 // What every connection of one server shares. Everything here is safe to use from any thread.
@@ -52,6 +65,7 @@ struct ServerShared {
     QStringList aliases;
     proto::KeyPair keys;
     SessionTokens tokens;
+    LoginThrottle throttle;
     int loginTimeoutMs = 5000;
     int pingIntervalMs = 60000;
     int pingTimeoutMs = 300000;
@@ -64,11 +78,21 @@ struct ServerShared {
     // A line about a refused peer: at most one a minute for each peer address, so a peer refused
     // again and again cannot fill the log.
     void logRefusal(const QString &peer, const QString &line);
+    // A line about a user's login or leaving: at most SessionLinesPerMinute a minute for each user,
+    // so a workstation that logs in and out without end cannot fill the log.
+    static constexpr int SessionLinesPerMinute = 20;
+    void logSession(const QString &user, const QString &line);
     std::function<void(const QString &)> logFunction;
     mutable QMutex logMutex;
 
 private:
+    struct SessionLines {
+        qint64 minuteBegan = 0;
+        int written = 0;
+        int left = 0; // lines left out in that minute
+    };
     QHash<QString, qint64> m_refusalsLogged; // peer -> when its last line was written (ms)
+    QHash<QString, SessionLines> m_sessionLines; // lower-case login id
     QElapsedTimer m_clock;
 };
 
@@ -94,7 +118,10 @@ public:
 
     // Ends the connection after the request it is busy with, if any.
     void requestStop() { m_stop.store(true); }
+    bool isStopping() const { return m_stop.load(); }
     QString peer() const { return m_peer; }
+    // Whether the connection has logged in (until then it counts in the pool of those that have not).
+    bool isLoggedIn() const { return m_loggedIn.load(); }
 
 protected:
     void run() override;
@@ -110,6 +137,11 @@ private:
     // link broke or the client took nothing for ReplyWriteTimeoutMs.
     bool sendOut();
     void handleFrame(const char *payload, quint32 size);
+    // Takes bytes the link brought into in: as they are until the greeting is answered, opened
+    // from the encrypted stream after it (throws ProtocolError for a record that does not open).
+    void receive(QByteArray &in, const QByteArray &bytes);
+    // Refuses what broke the protocol: logs it, answers with an error and closes.
+    void refuseMalformed(quint32 id, const char *what);
     void dispatch(proto::Op op, quint32 id, bool pipelined, proto::Reader &r);
 
     // One member function per kind of request (in ServerRequests.cpp), found by dispatch in a table
@@ -162,11 +194,15 @@ private:
     qintptr m_descriptor;
     QString m_peer;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_loggedIn{false};
 
     // Owned by the connection's thread.
     Link *m_link = nullptr;
     bool m_greeted = false;
     QByteArray m_challenge;
+    proto::SecureStream m_secure;                  // keyed by the greeting
+    QByteArray m_wireIn;                           // sealed bytes not opened yet
+    QByteArray m_clearOut;                         // the greeting's answer, the last thing sent in clear
     std::unique_ptr<db::SessionBackend> m_session; // set by the login: nothing is served before it
     db::SessionUser m_user;
     QByteArray m_token;

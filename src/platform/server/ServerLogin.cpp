@@ -5,6 +5,9 @@
 
 #include "platform/proto/Protocol.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <sodium.h>
 
 namespace qvn::server {
@@ -14,17 +17,26 @@ using proto::ProtocolError;
 using proto::Reader;
 using proto::Status;
 
+void SessionTokens::dropEnded(qint64 now)
+{
+    if (!m_clock.isValid())
+        m_clock.start();
+    m_uses.removeIf([now](const auto &it) { return it.value().connections <= 0 && it.value().endsAt <= now; });
+}
+
 QByteArray SessionTokens::grant(const db::SessionUser &user)
 {
     const QByteArray token = proto::randomBytes(proto::SessionTokenSize);
     QMutexLocker lock(&m_mutex);
-    m_uses.insert(token, Use{user, 1});
+    dropEnded(m_clock.isValid() ? m_clock.elapsed() : 0);
+    m_uses.insert(token, Use{user, 1, 0});
     return token;
 }
 
 std::optional<db::SessionUser> SessionTokens::take(const QByteArray &token)
 {
     QMutexLocker lock(&m_mutex);
+    dropEnded(m_clock.isValid() ? m_clock.elapsed() : 0);
     const auto it = m_uses.find(token);
     if (it == m_uses.end())
         return std::nullopt;
@@ -36,8 +48,12 @@ void SessionTokens::release(const QByteArray &token)
 {
     QMutexLocker lock(&m_mutex);
     const auto it = m_uses.find(token);
-    if (it != m_uses.end() && --it->connections <= 0)
-        m_uses.erase(it);
+    if (it != m_uses.end() && --it->connections <= 0) {
+        if (!m_clock.isValid())
+            m_clock.start();
+        it->connections = 0;
+        it->endsAt = m_clock.elapsed() + m_graceMs;
+    }
 }
 
 void ServerConnection::handleHello(quint32 id, bool, Reader &r)
@@ -48,8 +64,6 @@ void ServerConnection::handleHello(quint32 id, bool, Reader &r)
     if (magic != proto::HelloMagic)
         throw ProtocolError("the greeting is not one of this program");
     const quint16 version = r.u16();
-    const QString alias = r.str();
-    r.expectEnd();
     if (version != proto::ProtocolVersion) {
         replyError(id, DbError(DbError::Kind::Connection,
                                QStringLiteral("The server %1 speaks protocol version %2, the program version %3")
@@ -60,6 +74,11 @@ void ServerConnection::handleHello(quint32 id, bool, Reader &r)
         m_closeReason = QStringLiteral("protocol version %1 not spoken").arg(version);
         return;
     }
+    const QString alias = r.str();
+    const QByteArray clientKey = r.bytes().toByteArray();
+    r.expectEnd();
+    if (clientKey.size() != proto::PublicKeySize)
+        throw ProtocolError("a greeting without the workstation's key");
     if (!alias.isEmpty() && !m_shared->aliases.contains(alias, Qt::CaseInsensitive)) {
         replyError(id, DbError(DbError::Kind::NotFound,
                                QStringLiteral("The server %1 does not serve the database alias \"%2\"")
@@ -81,7 +100,15 @@ void ServerConnection::handleHello(quint32 id, bool, Reader &r)
     if (alias.isEmpty()) {
         m_close = true;
         m_closeReason = QStringLiteral("description sent");
+        return;
     }
+    if (!proto::channelEncryption())
+        return;
+    // The answer is the last frame in clear; from here both directions are the encrypted stream.
+    m_clearOut.append(m_out);
+    m_out.clear();
+    if (!m_secure.startAsServer(m_shared->keys, clientKey))
+        throw ProtocolError("a workstation key that cannot be one");
 }
 
 QByteArray ServerConnection::openSealed(Reader &r) const
@@ -121,9 +148,23 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     if (kind == proto::LoginWithPassword) {
         QString password = QString::fromUtf8(secret);
         sodium_memzero(secret.data(), size_t(secret.size()));
+        // Guessing is slowed: the wait its failures earned first, then a hash slot of this address's own.
+        const QDeadlineTimer deadline(m_shared->loginTimeoutMs);
+        QDeadlineTimer waited(m_shared->throttle.waitMs(login, m_peer));
+        while (!waited.hasExpired() && !m_stop.load())
+            QThread::msleep(quint64(qMin<qint64>(waited.remainingTime(), 50)));
+        HashSlot slot(m_shared->throttle, m_peer, deadline);
+        if (!slot.held() || m_stop.load()) {
+            password.fill(QChar(0));
+            m_close = true;
+            m_closeReason = QStringLiteral("no password check within the login time");
+            throw DbError(DbError::Kind::Timeout, QStringLiteral("The server is busy; log in again"));
+        }
         const db::LoginCheck check = db::checkLogin(*engineSession, {login, password, workstation, {}},
                                                     db::kLoginTimeoutMs);
         password.fill(QChar(0));
+        if (check.refusal == db::LoginRefusal::LoginNotFound || check.refusal == db::LoginRefusal::PasswordNotValid)
+            m_shared->throttle.failed(login, m_peer);
         switch (check.refusal) {
         case db::LoginRefusal::None: break;
         case db::LoginRefusal::LoginNotFound: return refuse(check.refusal, QStringLiteral("login id not found"));
@@ -149,13 +190,15 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         throw ProtocolError("a login of an unknown kind");
     }
     m_session = db::userSession(std::move(engineSession), m_user);
+    m_loggedIn.store(true);
     m_clientId = m_shared->nextClientId.fetch_add(1);
     beginReply(id, Status::Ok);
     m_writer.u8(quint8(db::LoginRefusal::None));
     m_writer.i64(m_clientId);
     m_writer.bytes(m_token);
     endReply();
-    m_shared->log(QStringLiteral("Client %1 (%2) logged in as %3").arg(m_clientId).arg(m_peer, m_user.login));
+    m_shared->logSession(m_user.login,
+                         QStringLiteral("Client %1 (%2) logged in as %3").arg(m_clientId).arg(m_peer, m_user.login));
 }
 
 void ServerConnection::handleSetPassword(quint32 id, bool, Reader &r)

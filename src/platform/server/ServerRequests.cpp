@@ -12,6 +12,14 @@ using proto::Status;
 
 namespace {
 
+// Packing and re-indexing rebuild table files under everyone's feet: the repair window asks right 9 for them, and
+// so does the server, whoever asks.
+void requireRebuildRight(db::SessionBackend &session, const db::SessionUser &user)
+{
+    if (!db::userHasRight(session, user, u'9', db::kLoginTimeoutMs))
+        throw DbError(DbError::Kind::Denied, QStringLiteral("Only a user with right 9 may pack or re-index tables"));
+}
+
 // A client that asks for more than this waits this long.
 int clampTimeout(qint32 ms)
 {
@@ -281,6 +289,7 @@ void ServerConnection::handleStartPack(quint32 id, bool, Reader &r)
 {
     const QString table = r.str();
     r.expectEnd();
+    requireRebuildRight(session(), m_user);
     const int task = m_shared->engine->startPackTable(table);
     beginReply(id, Status::Ok);
     m_writer.i32(task);
@@ -292,6 +301,7 @@ void ServerConnection::handleStartReindex(quint32 id, bool, Reader &r)
     const QString table = r.str();
     const qint32 index = r.i32();
     r.expectEnd();
+    requireRebuildRight(session(), m_user);
     const int task = m_shared->engine->startReindexTable(table, index);
     beginReply(id, Status::Ok);
     m_writer.i32(task);

@@ -23,7 +23,9 @@ class TestKeys : public QObject {
 private slots:
     void sealedMessageOpensOnlyWithItsKey();
     void serverKeysAreMadeOnceAndKeptPrivate();
-    void pinsRefuseAnotherKeyForAKnownServer();
+    void pinsFollowTheChosenServer_data();
+    void pinsFollowTheChosenServer();
+    void pinsOfOlderVersionsStillHold();
 };
 
 void TestKeys::sealedMessageOpensOnlyWithItsKey()
@@ -61,29 +63,80 @@ void TestKeys::serverKeysAreMadeOnceAndKeptPrivate()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, server::loadOrCreateServerKeys(dir.path()));
 }
 
-void TestKeys::pinsRefuseAnotherKeyForAKnownServer()
+void TestKeys::pinsFollowTheChosenServer_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("announced");
+    QTest::addColumn<bool>("sameKey");
+    QTest::addColumn<bool>("taken");
+
+    // Pinned before each row: "MAIN" chosen at 10.0.0.5:27183, announced as "MAIN".
+    using S = QString;
+    const S here = QStringLiteral("10.0.0.5:27183");
+    QTest::newRow("the pinned server") << S("MAIN") << here << S("MAIN") << true << true;
+    QTest::newRow("names in other case") << S("main") << here << S("Main") << true << true;
+    QTest::newRow("another key") << S("MAIN") << here << S("MAIN") << false << false;
+    QTest::newRow("another announced name") << S("MAIN") << here << S("MAIN2") << false << false;
+    QTest::newRow("another announced name with the key") << S("MAIN") << here << S("MAIN2") << true << false;
+    QTest::newRow("another address") << S("MAIN") << S("10.0.0.6:27183") << S("MAIN") << false << true;
+    QTest::newRow("another port") << S("MAIN") << S("10.0.0.5:27184") << S("MAIN") << false << true;
+    QTest::newRow("another name chosen there") << S("OTHER") << here << S("OTHER") << false << true;
+}
+
+void TestKeys::pinsFollowTheChosenServer()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, address);
+    QFETCH(QString, announced);
+    QFETCH(bool, sameKey);
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
+    const QByteArray key = proto::KeyPair::generate().publicKey;
+    const QByteArray other = proto::KeyPair::generate().publicKey;
+    remote::ServerKeyPins(file).check(QStringLiteral("MAIN"), QStringLiteral("10.0.0.5:27183"), QStringLiteral("MAIN"),
+                                      key);
+
+    for (remote::ServerKeyPins pins : {remote::ServerKeyPins(file), remote::ServerKeyPins()}) {
+        if (pins.path().isEmpty())
+            pins.check(QStringLiteral("MAIN"), QStringLiteral("10.0.0.5:27183"), QStringLiteral("MAIN"), key);
+        const db::DbError::Kind kind = kindOf([&] { pins.check(chosen, address, announced, sameKey ? key : other); });
+        QCOMPARE(kind, taken ? db::DbError::Kind(-1) : db::DbError::Kind::Denied);
+    }
+    try {
+        remote::ServerKeyPins(file).check(chosen, address, announced, sameKey ? key : other);
+    } catch (const db::DbError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("posing as the server")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(file), qPrintable(e.message()));
+    }
+    // A server taken is pinned for the next time: its key, and no other, is taken again.
+    if (taken && !sameKey)
+        QCOMPARE(kindOf([&] { remote::ServerKeyPins(file).check(chosen, address, announced, key); }),
+                 db::DbError::Kind::Denied);
+}
+
+void TestKeys::pinsOfOlderVersionsStillHold()
 {
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
     const QByteArray key = proto::KeyPair::generate().publicKey;
     const QByteArray other = proto::KeyPair::generate().publicKey;
-
+    writeAll(file, key.toBase64() + " MAIN\n");
     remote::ServerKeyPins pins(file);
-    pins.check(QStringLiteral("MAIN"), key);
-    pins.check(QStringLiteral("main"), key);
-    pins.check(QStringLiteral("SECOND"), other);
-    try {
-        remote::ServerKeyPins(file).check(QStringLiteral("MAIN"), other);
-        QFAIL("a known server with another key was taken");
-    } catch (const db::DbError &e) {
-        QCOMPARE(e.kind(), db::DbError::Kind::Denied);
-        QVERIFY2(e.message().contains(QStringLiteral("posing as the server")), qPrintable(e.message()));
-        QVERIFY2(e.message().contains(file), qPrintable(e.message()));
-    }
-
-    remote::ServerKeyPins memory;
-    memory.check(QStringLiteral("MAIN"), other);
-    QCOMPARE(kindOf([&] { memory.check(QStringLiteral("MAIN"), key); }), db::DbError::Kind::Denied);
+    QCOMPARE(kindOf([&] {
+                 pins.check(QStringLiteral("MAIN"), QStringLiteral("10.0.0.5:27183"), QStringLiteral("MAIN"), other);
+             }),
+             db::DbError::Kind::Denied);
+    QCOMPARE(kindOf([&] {
+                 pins.check(QStringLiteral("MAIN"), QStringLiteral("10.0.0.5:27183"), QStringLiteral("MAIN2"), key);
+             }),
+             db::DbError::Kind::Denied);
+    QCOMPARE(kindOf([&] {
+                 pins.check(QStringLiteral("NWSTK"), QStringLiteral("10.0.0.5:27183"), QStringLiteral("MAIN"), other);
+             }),
+             db::DbError::Kind::Denied);
+    pins.check(QStringLiteral("MAIN"), QStringLiteral("10.0.0.5:27183"), QStringLiteral("MAIN"), key);
 }
 
 QTEST_GUILESS_MAIN(TestKeys)

@@ -166,19 +166,23 @@ void TestQvnServer::malformedAndOversizedRequestsDoNotStopServer()
 
     QByteArray oversized(4, 0);
     qToBigEndian(quint32(512 * 1024 * 1024), oversized.data());
-    const QList<QByteArray> attacks{oversized + QByteArray(64 * 1024, 'x'), helloFrame() + rawFrame(2, proto::Op(0x7F)),
-                                    helloFrame() +
-                                        rawFrame(2, proto::Op::Fetch, [](proto::Writer &w) { w.u32(0xFFFFFFFF); }),
-                                    QByteArray(70000, '\xff')};
-    for (const QByteArray &bytes : attacks) {
+    // Each with whether it comes after a greeting, inside the encrypted stream.
+    const QList<std::pair<bool, QByteArray>> attacks{
+        {false, oversized + QByteArray(64 * 1024, 'x')},
+        {true, rawFrame(2, proto::Op(0x7F))},
+        {true, rawFrame(2, proto::Op::Fetch, [](proto::Writer &w) { w.u32(0xFFFFFFFF); })},
+        {false, QByteArray(70000, '\xff')}};
+    for (const auto &[greeted, bytes] : attacks) {
         QTcpSocket bad;
         bad.connectToHost(QHostAddress::LocalHost, server.port());
         QVERIFY(bad.waitForConnected(5000));
-        bad.write(bytes);
-        QByteArray buffer;
+        RawLink link(bad);
+        if (greeted)
+            QVERIFY(link.greet());
+        link.write(bytes);
         std::optional<RawReply> reply;
         do {
-            reply = readRawFrame(bad, buffer);
+            reply = link.read();
         } while (reply && reply->status == proto::Status::Ok);
         QVERIFY(reply);
         QCOMPARE(reply->status, proto::Status::Error);

@@ -695,14 +695,13 @@ void TestRemote::silentClientIsDroppedAnsweringOneIsNot()
     QTcpSocket silent;
     silent.connectToHost(QHostAddress::LocalHost, m_server->port());
     QVERIFY(silent.waitForConnected(5000));
-    QByteArray buffer;
-    QCOMPARE(rawLogIn(silent, buffer, QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
-    silent.write(rawFrame(3, proto::Op::Lock, [&](proto::Writer &w) {
+    RawLink link(silent);
+    QCOMPARE(link.logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+    link.write(rawFrame(3, proto::Op::Lock, [&](proto::Writer &w) {
         w.str(QStringLiteral("Products"));
         w.i64(row.id);
     }));
-    QVERIFY(silent.waitForBytesWritten(5000));
-    const std::optional<RawReply> locked = readRawFrame(silent, buffer);
+    const std::optional<RawReply> locked = link.read();
     QVERIFY(locked && locked->status == proto::Status::Ok);
     QVERIFY(waitFor([&] { return m_server->clientCount() == 2; }));
     QVERIFY(waitFor(
@@ -758,15 +757,13 @@ void TestRemote::malformedRequestsCloseOnlyTheirConnection()
     QTcpSocket bad;
     bad.connectToHost(QHostAddress::LocalHost, m_server->port());
     QVERIFY(bad.waitForConnected(5000));
-    QByteArray buffer;
+    RawLink link(bad);
     if (opening == 2) {
-        QCOMPARE(rawLogIn(bad, buffer, QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+        QCOMPARE(link.logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
     } else if (opening == 1) {
-        bad.write(helloFrame());
-        const auto hello = readRawFrame(bad, buffer);
-        QVERIFY(hello && hello->status == proto::Status::Ok);
+        QVERIFY(link.greet());
         // The two forged logins are sealed here, where the greeting's key is known.
-        RawGreeting greeting = readGreeting(*hello);
+        RawGreeting greeting = link.greeting();
         if (bytes == "another key")
             greeting.publicKey = proto::KeyPair::generate().publicKey;
         if (bytes == "another connection")
@@ -774,9 +771,8 @@ void TestRemote::malformedRequestsCloseOnlyTheirConnection()
         if (bytes == "another key" || bytes == "another connection")
             bytes = loginFrame(2, greeting, QStringLiteral("ADMIN"), QByteArray(kAdminPassword));
     }
-    bad.write(bytes);
-    bad.flush();
-    const auto reply = readRawFrame(bad, buffer);
+    link.write(bytes);
+    const auto reply = link.read();
     QVERIFY(reply);
     QCOMPARE(reply->status, proto::Status::Error);
     proto::Reader r(reply->body);

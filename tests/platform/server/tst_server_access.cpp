@@ -54,6 +54,7 @@ private slots:
     void takeovers_data();
     void takeovers();
     void serverWithAnotherKeyIsRefused();
+    void userWithoutRight9LocksNobodyOut();
 
 private:
     // The attack's write and the login it is meant to open.
@@ -145,17 +146,16 @@ void TestServerAccess::takeovers()
         QTcpSocket raw;
         raw.connectToHost(QHostAddress::LocalHost, server.port());
         QVERIFY(raw.waitForConnected(5000));
-        raw.write(helloFrame());
-        raw.write(rawFrame(2, write.id ? proto::Op::Update : proto::Op::Insert, [&](proto::Writer &w) {
+        RawLink link(raw);
+        QVERIFY(link.greet());
+        link.write(rawFrame(2, write.id ? proto::Op::Update : proto::Op::Insert, [&](proto::Writer &w) {
             w.str(write.table);
             if (write.id)
                 w.i64(write.id);
             w.strs(write.values);
             w.i32(T);
         }));
-        QByteArray buffer;
-        QVERIFY(readRawFrame(raw, buffer).value_or(RawReply()).status == proto::Status::Ok); // the greeting
-        const std::optional<RawReply> reply = readRawFrame(raw, buffer);
+        const std::optional<RawReply> reply = link.read();
         QVERIFY(reply && reply->status == proto::Status::Error);
         proto::Reader r(reply->body);
         const QString message = proto::readError(r).message();
@@ -195,15 +195,17 @@ void TestServerAccess::serverWithAnotherKeyIsRefused()
     const QString pins = QDir(settings.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
     const db::LoginRequest admin{QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword),
                                  QString::fromLatin1(kTestWorkstation), pins};
+    quint16 port = 0;
     {
         ServerProcess server(m_dir->path());
         QVERIFY2(server.start(), qPrintable(server.why()));
         QCOMPARE(remote::RemoteEngine::forServer(server.address())->logIn(admin), LoginRefusal::None);
         QVERIFY(QFile::exists(pins));
+        port = server.port();
     }
-    // Another machine under the same name: here, the folder's key pair made anew.
+    // Another machine at the same address under the same name: here, the folder's key pair made anew.
     QVERIFY(QFile::remove(m_dir->filePath(QString::fromLatin1(server::ServerKeyFileName))));
-    ServerProcess server(m_dir->path());
+    ServerProcess server(m_dir->path(), {QStringLiteral("--port"), QString::number(port)});
     QVERIFY2(server.start(), qPrintable(server.why()));
     QVERIFY(server.stderrContains(QStringLiteral("Made this server's key pair")));
     try {
@@ -219,6 +221,52 @@ void TestServerAccess::serverWithAnotherKeyIsRefused()
     QTest::qWait(200);
     QVERIFY(!server.errorText().contains(QStringLiteral("logged in")));
     QVERIFY(!server.errorText().contains(QStringLiteral("Refused the login")));
+}
+
+void TestServerAccess::userWithoutRight9LocksNobodyOut()
+{
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    const QList<db::Row> users = rowsOf(m_dir->path(), "pwords");
+    const qint64 bobRow = users.last().id;
+    QCOMPARE(users.last().value(companyField("pwords", "plogin")), QStringLiteral("BOB"));
+
+    auto bob = loggedInEngine(server.address(), QStringLiteral("BOB"), QStringLiteral("bobs-pw"));
+    auto s = bob->createSession();
+    auto deniedFor = [&](const std::function<void()> &request) {
+        try {
+            request();
+        } catch (const DbError &e) {
+            return e.kind() == DbError::Kind::Denied && e.message().contains(QStringLiteral("right 9"));
+        }
+        return false;
+    };
+    QVERIFY(deniedFor([&] { s->lockRecord(QStringLiteral("pwords"), m_admin.id); }));
+    s->lockRecord(QStringLiteral("pwords"), bobRow);
+
+    // While BOB holds his own row, the administrator logs in and stamps the login as the program does.
+    auto admin = loggedInEngine(server.address());
+    auto a = admin->createSession();
+    a->lockRecord(QStringLiteral("pwords"), m_admin.id);
+    a->updateRecord(QStringLiteral("pwords"), m_admin.id,
+                    withField(withField(m_admin.values(), "pwords", "plword", QString()), "pwords", "plogged", "Y"), T);
+    a->unlockRecord(QStringLiteral("pwords"), m_admin.id);
+
+    // What no window lets him do.
+    QVERIFY(deniedFor([&] { s->emptyTable(QStringLiteral("Customer"), T); }));
+    QVERIFY(deniedFor([&] { bob->startPackTable(QStringLiteral("pwords")); }));
+    QVERIFY(deniedFor([&] { bob->startReindexTable(QStringLiteral("Products"), 1); }));
+
+    // The program's own postings of his go on as before.
+    QStringList product(28);
+    product[0] = QStringLiteral("B-1");
+    s->beginTransaction(T);
+    s->insertRecord(QStringLiteral("Products"), product, T);
+    s->commitTransaction(T);
+    QCOMPARE(s->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+    // The administrator still may.
+    const int task = admin->startPackTable(QStringLiteral("Products"));
+    QVERIFY(waitFor([&] { return admin->taskStatus(task).finished; }));
 }
 
 QTEST_GUILESS_MAIN(TestServerAccess)

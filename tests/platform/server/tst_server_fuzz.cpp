@@ -154,18 +154,21 @@ void TestServerFuzz::mutatedFramesChangeNothing()
         if (!s.waitForConnected(2000))
             continue;
         ++connections;
-        QByteArray buffer;
         QByteArray bytes;
         if (rng.bounded(4) == 0) {
             bytes = mutated(helloFrame(), rng);
         } else {
-            s.write(helloFrame());
-            const std::optional<RawReply> hello = readRawFrame(s, buffer, 1000);
-            if (!hello || hello->status != proto::Status::Ok)
+            RawLink link(s);
+            if (!link.greet())
                 continue;
-            const QList<QByteArray> all = requests(readGreeting(*hello));
+            const QList<QByteArray> all = requests(link.greeting());
+            QByteArray frames;
             for (int i = 0, n = rng.bounded(1, 5); i < n; ++i)
-                bytes += mutated(all.at(rng.bounded(int(all.size()))), rng);
+                frames += mutated(all.at(rng.bounded(int(all.size()))), rng);
+            // Mutated frames inside the encrypted stream, or the stream's records mutated on the wire.
+            bytes = link.sealed(frames);
+            if (rng.bounded(3) == 0)
+                bytes = mutated(bytes, rng);
         }
         s.write(bytes);
         s.waitForBytesWritten(1000);

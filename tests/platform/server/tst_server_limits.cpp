@@ -10,10 +10,17 @@
 #include "support/Wait.h"
 
 #include "platform/db/LocalEngine.h"
+#include "platform/server/DatabaseServer.h"
+#include "platform/server/LoginThrottle.h"
+#include "platform/server/ServerConnection.h"
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -49,6 +56,10 @@ private slots:
     void onePeerAtItsLimitLeavesAnotherServed();
     void unreadLargeFetchKeepsMemoryBounded();
     void repeatedPacksLeaveNoThreadsBehind();
+    void failedLoginsMakeLaterOnesWait();
+    void realLoginIsServedDuringAGuessingFlood();
+    void waitingConnectionsNeverTakeALoggedInPlace();
+    void loginLinesOfOneUserAreLimited();
 
 private:
     std::unique_ptr<DataFolder> m_dir;
@@ -75,8 +86,10 @@ void TestServerLimits::connectionWithoutLoginIsClosedInTime()
     qint64 closedAfter = -1;
     if (trickle) {
         // Every byte is news to the server, but the login never completes in time.
-        const QByteArray bytes = helloFrame() +
-                                 rawFrame(2, proto::Op::Login, [](proto::Writer &w) { w.bytes(QByteArray(200, 'x')); });
+        // After the greeting: a stream header and a record that never ends.
+        QByteArray bytes = helloFrame() + proto::randomBytes(24);
+        proto::Writer(bytes).u32(300);
+        bytes += QByteArray(200, 'x');
         for (qsizetype i = 0; i < bytes.size() && s.state() == QAbstractSocket::ConnectedState; ++i) {
             s.write(bytes.mid(i, 1));
             s.flush();
@@ -103,8 +116,7 @@ void TestServerLimits::onePeerAtItsLimitLeavesAnotherServed()
         held.push_back(std::make_unique<QTcpSocket>());
         held.back()->connectToHost(QHostAddress::LocalHost, server.port());
         QVERIFY(held.back()->waitForConnected(5000));
-        QByteArray buffer;
-        QCOMPARE(rawLogIn(*held.back(), buffer, QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+        QCOMPARE(RawLink(*held.back()).logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
     }
     QTcpSocket over;
     over.connectToHost(QHostAddress::LocalHost, server.port());
@@ -121,8 +133,7 @@ void TestServerLimits::onePeerAtItsLimitLeavesAnotherServed()
     QVERIFY(other.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
     other.connectToHost(QHostAddress::LocalHost, server.port());
     QVERIFY(other.waitForConnected(5000));
-    buffer.clear();
-    QCOMPARE(rawLogIn(other, buffer, QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+    QCOMPARE(RawLink(other).logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
     QVERIFY(server.stderrContains(QStringLiteral("Refused a connection from 127.0.0.1: already 3 connections")));
 }
 
@@ -151,16 +162,15 @@ void TestServerLimits::unreadLargeFetchKeepsMemoryBounded()
     reader.setReadBufferSize(64 * 1024);
     reader.connectToHost(QHostAddress::LocalHost, server.port());
     QVERIFY(reader.waitForConnected(5000));
-    QByteArray buffer;
-    QCOMPARE(rawLogIn(reader, buffer, QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+    RawLink link(reader);
+    QCOMPARE(link.logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
     const qint64 before = server.status("VmHWM");
     QVERIFY(before > 0);
 
     db::FetchRequest q;
     q.table = QStringLiteral("Products");
     q.limit = db::MaxFetchRows;
-    reader.write(rawFrame(3, proto::Op::Fetch, [&](proto::Writer &w) { proto::writeFetchRequest(w, q); }));
-    QVERIFY(reader.waitForBytesWritten(5000));
+    link.write(rawFrame(3, proto::Op::Fetch, [&](proto::Writer &w) { proto::writeFetchRequest(w, q); }));
     // The client reads nothing more: the server fills what the link takes and waits.
     QTest::qWait(3000);
     const qint64 grown = server.status("VmHWM") - before;
@@ -189,6 +199,96 @@ void TestServerLimits::repeatedPacksLeaveNoThreadsBehind()
     // is a malloc arena of a task thread (64 MB of address space) and a few stacks kept for reuse.
     const qint64 grown = server.status("VmSize") - size;
     QVERIFY2(grown < 160 * 1024, qPrintable(QStringLiteral("the server grew by %1 kB").arg(grown)));
+}
+
+void TestServerLimits::failedLoginsMakeLaterOnesWait()
+{
+    using server::LoginThrottle;
+    LoginThrottle throttle;
+    const QString admin = QStringLiteral("ADMIN"), guesser = QStringLiteral("10.0.0.66");
+    QList<qint64> waits;
+    for (int i = 0; i < 12; ++i) {
+        waits.append(throttle.waitMs(admin, guesser));
+        throttle.failed(admin, guesser);
+    }
+    QCOMPARE(waits.first(), qint64(0));
+    QVERIFY2(waits.at(LoginThrottle::FreeFailures + 1) > waits.at(LoginThrottle::FreeFailures),
+             qPrintable(QString::number(waits.at(4))));
+    QVERIFY(std::is_sorted(waits.cbegin(), waits.cend()));
+    QCOMPARE(waits.last(), LoginThrottle::AddressMaxWaitMs);
+    // Another address waits for the login id only, briefly; another login id there not at all.
+    QCOMPARE(throttle.waitMs(admin, QStringLiteral("10.0.0.7")), LoginThrottle::LoginMaxWaitMs);
+    QCOMPARE(throttle.waitMs(QStringLiteral("BOB"), QStringLiteral("10.0.0.7")), qint64(0));
+
+    // One hash slot for each address at a time.
+    QVERIFY(throttle.takeHashSlot(guesser, QDeadlineTimer(0)));
+    QVERIFY(!throttle.takeHashSlot(guesser, QDeadlineTimer(50)));
+    QVERIFY(throttle.takeHashSlot(QStringLiteral("10.0.0.7"), QDeadlineTimer(0)));
+    throttle.releaseHashSlot(guesser);
+    QVERIFY(throttle.takeHashSlot(guesser, QDeadlineTimer(0)));
+}
+
+void TestServerLimits::realLoginIsServedDuringAGuessingFlood()
+{
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    std::atomic<bool> stop{false};
+    std::atomic<int> guesses{0};
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < 4; ++i) {
+        guessers.emplace_back([&, i] {
+            while (!stop.load()) {
+                QTcpSocket s;
+                s.bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(20 + i)));
+                s.connectToHost(QHostAddress::LocalHost, server.port());
+                if (!s.waitForConnected(2000))
+                    continue;
+                RawLink(s).logIn(QStringLiteral("ADMIN"), QStringLiteral("guess-%1").arg(guesses.fetch_add(1)));
+            }
+        });
+    }
+    QVERIFY(waitFor([&] { return guesses.load() > 20; }, 20000));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(loggedInEngine(server.address())->clientCount() >= 1);
+    stop.store(true);
+    for (std::thread &t : guessers)
+        t.join();
+}
+
+void TestServerLimits::waitingConnectionsNeverTakeALoggedInPlace()
+{
+    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), "max-connections = 4\n");
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    auto workstation = loggedInEngine(server.address());
+    auto first = workstation->createSession();
+
+    // Many addresses each holding as many connections as they may without logging in: far more than the pool.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int peer = 0; peer < 24; ++peer) {
+        for (int i = 0; i < server::MaxWaitingPerPeer + 1; ++i) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(30 + peer)));
+            held.back()->connectToHost(QHostAddress::LocalHost, server.port());
+            QVERIFY(held.back()->waitForConnected(5000));
+        }
+    }
+    // The workstation's second connection, and another workstation, log in all the same.
+    auto second = workstation->createSession();
+    QCOMPARE(second->count(QStringLiteral("pwords"), {}, 0, T), qint64(1));
+    QCOMPARE(loggedInEngine(server.address())->clientCount(), 3);
+}
+
+void TestServerLimits::loginLinesOfOneUserAreLimited()
+{
+    server::ServerShared shared;
+    QStringList lines;
+    shared.logFunction = [&](const QString &line) { lines.append(line); };
+    for (int i = 0; i < 3 * server::ServerShared::SessionLinesPerMinute; ++i)
+        shared.logSession(QStringLiteral("ADMIN"), QStringLiteral("ADMIN in %1").arg(i));
+    shared.logSession(QStringLiteral("bob"), QStringLiteral("bob in"));
+    QCOMPARE(lines.size(), server::ServerShared::SessionLinesPerMinute + 1);
+    QCOMPARE(lines.last(), QStringLiteral("bob in"));
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)

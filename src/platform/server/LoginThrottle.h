@@ -1,0 +1,87 @@
+#pragma once
+// What slows password guessing down without keeping real users out.
+//
+// Failed logins are counted per login id and per peer address; a login checked after them waits
+// first, the longer the more failures (doubling, capped), and the counts are forgotten once the
+// guessing has stopped for a while. An address waits long (a guesser there is slowed to a few
+// guesses a minute per connection it may hold), a login id only briefly (guessers elsewhere slow
+// a real user's login by at most a second, well within the login time).
+//
+// Checking a password takes a hash slot: at most one at a time for each address, and no more in
+// all than the machine has cores, so one address cannot take every slot.
+//
+// Safe to use from every connection's thread.
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <QWaitCondition>
+
+namespace qvn::server {
+
+class LoginThrottle {
+public:
+    // Failures the waits start after, their first waits and their caps.
+    static constexpr int FreeFailures = 3;
+    static constexpr qint64 AddressFirstWaitMs = 250;
+    static constexpr qint64 AddressMaxWaitMs = 3000;
+    static constexpr qint64 LoginFirstWaitMs = 100;
+    static constexpr qint64 LoginMaxWaitMs = 1000;
+    // Failures are forgotten this long after the last one.
+    static constexpr qint64 ForgetAfterMs = 10 * 60 * 1000;
+
+    LoginThrottle();
+
+    // How long a login of this id from this address waits before its password is checked.
+    qint64 waitMs(const QString &login, const QString &peer);
+    void failed(const QString &login, const QString &peer);
+
+    // Takes a hash slot for peer, waiting while that peer holds one or all are taken; false when
+    // the deadline passed first.
+    bool takeHashSlot(const QString &peer, const QDeadlineTimer &deadline);
+    void releaseHashSlot(const QString &peer);
+
+private:
+    struct Failures {
+        int count = 0;
+        qint64 last = 0;
+    };
+    static qint64 backoff(int failures, qint64 first, qint64 most);
+    int failuresOf(QHash<QString, Failures> &table, const QString &key, qint64 now);
+    void note(QHash<QString, Failures> &table, const QString &key, qint64 now);
+
+    QMutex m_mutex;
+    QWaitCondition m_slotFreed;
+    QElapsedTimer m_clock;
+    QHash<QString, Failures> m_byLogin;
+    QHash<QString, Failures> m_byPeer;
+    QHash<QString, int> m_hashing; // peer -> slots held (0 or 1)
+    int m_slotsTaken = 0;
+    int m_slots = 1;
+};
+
+// Holds a hash slot for its life.
+class HashSlot {
+public:
+    HashSlot(LoginThrottle &throttle, const QString &peer, const QDeadlineTimer &deadline)
+        : m_throttle(throttle), m_peer(peer), m_held(throttle.takeHashSlot(peer, deadline))
+    {
+    }
+    ~HashSlot()
+    {
+        if (m_held)
+            m_throttle.releaseHashSlot(m_peer);
+    }
+    HashSlot(const HashSlot &) = delete;
+    HashSlot &operator=(const HashSlot &) = delete;
+    bool held() const { return m_held; }
+
+private:
+    LoginThrottle &m_throttle;
+    QString m_peer;
+    bool m_held;
+};
+
+} // namespace qvn::server
