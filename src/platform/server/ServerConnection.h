@@ -28,9 +28,12 @@ namespace qvn::server {
 
 // The tokens of the logins a server has granted. A connection that logs in with a password gets
 // one; the workstation opens its further connections for the same user with it instead of the
-// password. A token lasts while a connection that logged in with it is open.
+// password. A token lasts while a connection that logged in with it is open, and a while after
+// the last one ended, so a workstation whose link broke can connect again and ask what became of
+// the commit it was waiting for.
 class SessionTokens {
 public:
+    static constexpr qint64 ReconnectGraceMs = 10 * 60 * 1000;
     QByteArray grant(const db::SessionUser &user);
     // The user of a token still in use, counted as used once more; nothing for any other token.
     std::optional<db::SessionUser> take(const QByteArray &token);
@@ -40,6 +43,7 @@ private:
     struct Use {
         db::SessionUser user;
         int connections = 0;
+        QElapsedTimer idleSince; // since connections reached 0
     };
     QMutex m_mutex;
     QHash<QByteArray, Use> m_uses;
@@ -136,6 +140,8 @@ private:
     void handleBegin(quint32 id, bool pipelined, proto::Reader &r);
     void handleCommit(quint32 id, bool pipelined, proto::Reader &r);
     void handleRollback(quint32 id, bool pipelined, proto::Reader &r);
+    void handleCommitOutcome(quint32 id, bool pipelined, proto::Reader &r);
+    QString ownTransactionId(const QString &clientId) const;
     void handleDrawCounter(quint32 id, bool pipelined, proto::Reader &r);
     void handleSetPassword(quint32 id, bool pipelined, proto::Reader &r);
     void handleClientCount(quint32 id, bool pipelined, proto::Reader &r);

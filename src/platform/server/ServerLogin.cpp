@@ -28,6 +28,10 @@ std::optional<db::SessionUser> SessionTokens::take(const QByteArray &token)
     const auto it = m_uses.find(token);
     if (it == m_uses.end())
         return std::nullopt;
+    if (it->connections <= 0 && it->idleSince.hasExpired(ReconnectGraceMs)) {
+        m_uses.erase(it);
+        return std::nullopt;
+    }
     ++it->connections;
     return it->user;
 }
@@ -37,7 +41,10 @@ void SessionTokens::release(const QByteArray &token)
     QMutexLocker lock(&m_mutex);
     const auto it = m_uses.find(token);
     if (it != m_uses.end() && --it->connections <= 0)
-        m_uses.erase(it);
+        it->idleSince.start();
+    // Tokens left idle past the grace go when another one is let go.
+    for (auto i = m_uses.begin(); i != m_uses.end();)
+        i = i->connections <= 0 && i->idleSince.hasExpired(ReconnectGraceMs) ? m_uses.erase(i) : std::next(i);
 }
 
 void ServerConnection::handleHello(quint32 id, bool, Reader &r)

@@ -22,6 +22,7 @@
 #include "masterdata/VenListForm.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WheelAsArrowKeys.h"
 #include "shell/dialogs/AboutBox.h"
 #include "shell/dialogs/CalForm.h"
@@ -162,7 +163,7 @@ void DestroyForms()
 
 int RunQVNStock(int argc, char **argv, const DataModuleFactory &makeDataModule)
 {
-    QApplication app(argc, argv);
+    qvn::ui::GuardedApplication app(argc, argv);
     qvn::ui::WheelAsArrowKeys wheel;
     wheel.setObjectName(QStringLiteral("ApplicationEvents1"));
     app.installEventFilter(&wheel);
