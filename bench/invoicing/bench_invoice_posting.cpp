@@ -31,7 +31,7 @@ using namespace qvn::db;
 
 namespace {
 
-constexpr int kRuns = 15;
+const int kRuns = sized(15, 1);
 
 // The counter a company starts with, when the copy has none yet.
 void startCounter(const QString &folder)

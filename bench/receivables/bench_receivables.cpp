@@ -38,10 +38,10 @@ using namespace qvn::db;
 
 namespace {
 
-constexpr int kInterestCustomers = 2000;
-constexpr int kMasters = 500;
+const int kInterestCustomers = sized(2000, 20);
+const int kMasters = sized(500, 5);
 constexpr int kMasterLines = 10;
-constexpr int kRuns = 5;
+const int kRuns = sized(5, 1);
 const QDate kToday(2024, 6, 30);
 
 QString custNo(int i)
