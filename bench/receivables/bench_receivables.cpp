@@ -456,7 +456,8 @@ int main(int argc, char *argv[])
         std::printf("  repeat run on a loopback qvnserver:   %9.2f ms (median of %d)\n", repeatCore, kRuns);
         std::printf("  raw SQLite, the same writes:          %9.2f ms\n", repeatRaw);
         std::printf("  ratio %.2f (target at most 3): %s\n", repeatRatio, repeatRatio <= 3.0 ? "met" : "NOT MET");
-        if (interestRatio > 3.0 || repeatRatio > 3.0)
+        // A quick run only shows that the bench works; its few rows measure nothing.
+        if (!quickMode() && (interestRatio > 3.0 || repeatRatio > 3.0))
             throw std::runtime_error("target not met");
     });
 }
