@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config ccache
       qt6-base-dev qt6-pdf-dev
       libsqlite3-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libzip-dev libzint-dev libhpdf-dev libsodium-dev
-      poppler-utils zbar-tools fonts-liberation2 fonts-wine fonts-dejavu-core python3-aiosmtpd openssl)
+      poppler-utils zbar-tools unzip fonts-liberation2 fonts-wine fonts-dejavu-core python3-aiosmtpd openssl)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -252,13 +252,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    const int runs = args.isEmpty() ? 3 : qMax(1, args.first().toInt());
+    const int runs = args.isEmpty() ? sized(3, 1) : qMax(1, args.first().toInt());
     return runReportingErrors([&] {
         QTemporaryDir temp;
         if (!temp.isValid())
             throw std::runtime_error("cannot make a temporary folder");
         std::vector<Result> results;
-        for (int items : {2000, 20000}) {
+        for (int items : {sized(2000, 20), sized(20000, 200)}) {
             const QString base = temp.filePath(QString::number(items));
             QDir().mkpath(base);
             results.push_back(measureCompany(base, items, runs));

@@ -410,6 +410,17 @@ qint64 ServerProcess::pid() const
     return m_process->processId();
 }
 
+bool quickMode()
+{
+    static const bool quick = qEnvironmentVariableIsSet("QVN_BENCH_QUICK");
+    return quick;
+}
+
+int sized(int full, int quick)
+{
+    return quickMode() ? quick : full;
+}
+
 int runReportingErrors(const std::function<void()> &body)
 {
     try {

@@ -28,16 +28,21 @@ class Engine;
 
 namespace qvn::bench {
 
-constexpr int kCustomers = 100000;
-constexpr int kProducts = 1000;
-constexpr int kLines = 99;
-constexpr int kSeeks = 1000;
-constexpr int kFirstRows = 30;
+// The quick mode (the environment variable QVN_BENCH_QUICK set, as the tests run every bench): a few rows and one
+// round, so that a bench that stops working is seen, never what it measures. full, or quick in the quick mode.
+bool quickMode();
+int sized(int full, int quick);
 
-constexpr int kPostRuns = 15;
-constexpr int kOpenRuns = 40;
-constexpr int kSeekRuns = 5;
-constexpr int kScanRuns = 5;
+inline const int kCustomers = sized(100000, 300);
+inline const int kProducts = sized(1000, 100);
+inline const int kLines = sized(99, 5);
+inline const int kSeeks = sized(1000, 20);
+inline const int kFirstRows = 30;
+
+inline const int kPostRuns = sized(15, 1);
+inline const int kOpenRuns = sized(40, 1);
+inline const int kSeekRuns = sized(5, 1);
+inline const int kScanRuns = sized(5, 1);
 
 extern quint64 g_sink; // keeps the compiler from dropping reads
 

@@ -47,7 +47,7 @@ using namespace qvn::print;
 
 namespace {
 
-constexpr int kRuns = 41;
+const int kRuns = sized(41, 1);
 constexpr double kTargetRatio = 1.5;
 constexpr double kTargetMs = 100;
 const QString kNumber = QStringLiteral("A100042");

@@ -40,8 +40,8 @@ using namespace qvn::db;
 
 namespace {
 
-constexpr int kSizes[] = {10000, 100000, 1000000};
-constexpr int kRuns = 21;
+const int kSizes[] = {sized(10000, 200), sized(100000, 300), sized(1000000, 400)};
+const int kRuns = sized(21, 1);
 
 const char *const kFirst[] = {"Acme",    "Baker", "Central", "Delta", "Eastern", "Fair",   "Global", "Harbor",
                               "Island",  "Jade",  "Kent",    "Lake",  "Metro",   "North",  "Oak",    "Pine",

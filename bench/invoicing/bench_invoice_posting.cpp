@@ -31,7 +31,7 @@ using namespace qvn::db;
 
 namespace {
 
-constexpr int kRuns = 15;
+const int kRuns = sized(15, 1);
 
 // The counter a company starts with, when the copy has none yet.
 void startCounter(const QString &folder)
@@ -202,7 +202,8 @@ int main(int argc, char *argv[])
         std::printf("  invoice posting on a loopback qvnserver: %8.2f ms (median of %d)\n", ours, kRuns);
         std::printf("  raw SQLite, the same writes:            %8.2f ms\n", direct);
         std::printf("  ratio %.2f (target at most 3): %s\n", ratio, ratio <= 3.0 ? "met" : "NOT MET");
-        if (ratio > 3.0)
+        // A quick run only shows that the bench works; its few rows measure nothing.
+        if (!quickMode() && ratio > 3.0)
             throw std::runtime_error("target not met");
     });
 }

@@ -53,8 +53,8 @@ using namespace qvn::db;
 
 namespace {
 
-constexpr int kLinesPerPosting = 20;
-constexpr int kPostings = 150; // per client
+const int kLinesPerPosting = sized(20, 3);
+const int kPostings = sized(150, 2); // per client
 constexpr int kClients = 4;
 
 std::atomic<qint64> g_syncs{0};
@@ -91,6 +91,8 @@ void makeFolder(const QString &folder)
             r.fields.append({it.key(), it.value()});
         records.append(r);
     }
+    // The server lets nobody in without a user to log in as.
+    records += userRecords();
     createDatabase(folder, companySchema(), records);
 }
 

@@ -35,7 +35,7 @@ using namespace qvn::print;
 
 namespace {
 
-constexpr int kRuns = 41;
+const int kRuns = sized(41, 1);
 constexpr int kItemLines = 99;
 constexpr double kTargetRatio = 1.5;
 constexpr double kTargetMs = 100;

@@ -38,10 +38,10 @@ using namespace qvn::db;
 
 namespace {
 
-constexpr int kInterestCustomers = 2000;
-constexpr int kMasters = 500;
+const int kInterestCustomers = sized(2000, 20);
+const int kMasters = sized(500, 5);
 constexpr int kMasterLines = 10;
-constexpr int kRuns = 5;
+const int kRuns = sized(5, 1);
 const QDate kToday(2024, 6, 30);
 
 QString custNo(int i)
@@ -456,7 +456,8 @@ int main(int argc, char *argv[])
         std::printf("  repeat run on a loopback qvnserver:   %9.2f ms (median of %d)\n", repeatCore, kRuns);
         std::printf("  raw SQLite, the same writes:          %9.2f ms\n", repeatRaw);
         std::printf("  ratio %.2f (target at most 3): %s\n", repeatRatio, repeatRatio <= 3.0 ? "met" : "NOT MET");
-        if (interestRatio > 3.0 || repeatRatio > 3.0)
+        // A quick run only shows that the bench works; its few rows measure nothing.
+        if (!quickMode() && (interestRatio > 3.0 || repeatRatio > 3.0))
             throw std::runtime_error("target not met");
     });
 }

@@ -32,7 +32,7 @@ using namespace qvn::bench;
 
 namespace {
 
-constexpr int kRuns = 15;
+const int kRuns = sized(15, 1);
 
 const db::LoginRequest kAdmin{
     QString::fromLatin1(kBenchLogin), QString::fromLatin1(kBenchPassword), QStringLiteral("4711"), {}};

@@ -23,6 +23,7 @@
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontSubstitutes.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WheelAsArrowKeys.h"
 #include "shell/common/LabelQueue.h"
 #include "shell/dialogs/AboutBox.h"
@@ -163,7 +164,7 @@ void DestroyForms()
 
 int RunQVNStock(int argc, char **argv, const DataModuleFactory &makeDataModule)
 {
-    QApplication app(argc, argv);
+    qvn::ui::GuardedApplication app(argc, argv);
     qvn::ui::InstallFontSubstitutes();
     qvn::ui::WheelAsArrowKeys wheel;
     wheel.setObjectName(QStringLiteral("ApplicationEvents1"));

@@ -1,5 +1,6 @@
 #include "backup/BackupRules.h"
 
+#include "platform/db/TableFile.h"
 #include "platform/files/FileLock.h"
 #include "platform/files/FileLookup.h"
 #include "platform/files/StagedFile.h"
@@ -7,12 +8,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using qvn::ui::MsgType;
 
@@ -127,6 +135,12 @@ bool IsTableFileName(const QString &entryName)
 BackupOutcome RunBackup(const BackupJob &job, const std::function<void(const QString &)> &status)
 {
     const QDir db(job.databaseFolder);
+    if (QFileInfo::exists(db.filePath(QLatin1String(qvn::db::RestoreMarkerName))))
+        return ending(QStringLiteral("A restore into this folder was broken off: its table files are partly from the "
+                                     "archive. Run the restore again before you back the folder up."),
+                      QStringLiteral("Backup Error"), MsgType::Error);
+    RemoveBrokenOffWork(job.databaseFolder);
+    RemoveBrokenOffWork(job.driveFolder);
     std::vector<qvn::FileLock> holds;
     try {
         if (!holdAll(job.databaseFolder, job.tableFiles, qvn::FileLock::Mode::Shared, holds))
@@ -160,6 +174,8 @@ BackupOutcome RunBackup(const BackupJob &job, const std::function<void(const QSt
         if (status)
             status(QStringLiteral("Backing up to backup folder..."));
         const QString sub = backupSubFolder(job.databaseFolder);
+        if (!sub.isEmpty())
+            RemoveBrokenOffWork(sub);
         if (sub.isEmpty())
             return ending(QStringLiteral("Unable to make the backup folder %1.")
                               .arg(db.filePath(QLatin1String(kBackupSubFolder))),
@@ -180,43 +196,61 @@ BackupOutcome RunBackup(const BackupJob &job, const std::function<void(const QSt
 
 namespace {
 
-BackupOutcome restoreFailed(const QString &why, bool someRestored)
+BackupOutcome restoreFailed(const QString &why)
 {
-    return BackupOutcome{false, false,
-                         why + (someRestored ? QStringLiteral(" Some files were restored before the error.")
-                                             : QStringLiteral(" No file was restored.")),
-                         qvn::ui::applicationTitle(), MsgType::Error};
+    return BackupOutcome{false, false, why + QStringLiteral(" No file was restored."), qvn::ui::applicationTitle(),
+                         MsgType::Error};
 }
 
 struct StagingFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Puts a restored table in place with its stale journal out of the way: the journal is moved aside first, so
-// no engine can roll it back into the restored file, and comes back if the table cannot be replaced.
-bool replaceTable(qvn::StagedFile &restored, QString *why)
+// Makes a rename or removal in a folder outlast a crash of the system.
+void syncFolder(const QString &folder)
 {
-    const QString journal = restored.targetPath() + QStringLiteral("-journal");
-    const QString aside = restored.tempPath() + QStringLiteral("-journal");
-    const bool hadJournal = QFileInfo::exists(journal);
-    if (hadJournal && !QFile::rename(journal, aside)) {
-        *why = QStringLiteral("%1 cannot be moved aside").arg(journal);
-        return false;
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
-    if (!restored.commit()) {
-        if (hadJournal)
-            QFile::rename(aside, journal);
-        *why = QStringLiteral("%1: %2").arg(restored.targetPath(), restored.error());
-        return false;
-    }
-    if (hadJournal)
-        QFile::remove(aside);
-    return true;
+}
+
+// The marker that says the table files are being replaced: written and made durable before the first one.
+bool writeRestoreMarker(const QString &path, const QString &archivePath)
+{
+    qvn::StagedFile marker(path, qvn::FileAccess::OwnerOnly);
+    const QByteArray text = QStringLiteral("A restore from %1 began to replace the table files of this folder and did "
+                                           "not finish. Run the restore again.\n")
+                                .arg(archivePath)
+                                .toUtf8();
+    return marker.open() && marker.write(text) && marker.commit();
 }
 
 } // namespace
 
-BackupOutcome RunRestore(const QString &archivePath, const QString &databaseFolder)
+void RemoveBrokenOffWork(const QString &folder)
+{
+    // The temporary names a staged file, an archive being written and a restore use: ".<name>.XXXXXX".
+    static const QRegularExpression leftover(
+        QStringLiteral("^\\.(.+\\.ff2|qvstks5\\.zip)\\.[A-Za-z0-9]{6}(-journal)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    QDir dir(folder);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        if (!leftover.match(e.fileName()).hasMatch())
+            continue;
+        if (e.isDir() && !e.isSymLink())
+            QDir(e.absoluteFilePath()).removeRecursively();
+        else
+            QFile::remove(e.absoluteFilePath());
+    }
+    // The work folder of a restore that never reached its marker holds nothing anyone needs.
+    if (!QFileInfo::exists(dir.filePath(QLatin1String(qvn::db::RestoreMarkerName))))
+        QDir(dir.filePath(QLatin1String(qvn::db::RestoreWorkFolderName))).removeRecursively();
+}
+
+BackupOutcome RunRestore(const QString &archivePath, const QString &databaseFolder, const RestoreHooks &hooks)
 {
     std::vector<qvn::FileLock> holds;
     try {
@@ -225,38 +259,73 @@ BackupOutcome RunRestore(const QString &archivePath, const QString &databaseFold
                                          "workstations are closed and try it again."),
                           QStringLiteral("Restore"), MsgType::Error);
     } catch (const std::runtime_error &e) {
-        return restoreFailed(QString::fromStdString(e.what()) + QLatin1Char('.'), false);
+        return restoreFailed(QString::fromStdString(e.what()) + QLatin1Char('.'));
     }
+    RemoveBrokenOffWork(databaseFolder);
+    RemoveBrokenOffWork(QFileInfo(archivePath).absolutePath());
 
-    std::vector<std::unique_ptr<qvn::StagedFile>> staged;
+    // The archive's tables are taken out whole into a private folder first: a broken archive or a full disk
+    // leaves the data folder as it was.
+    const QDir db(databaseFolder);
+    const QString work = db.filePath(QLatin1String(qvn::db::RestoreWorkFolderName));
+    const QString marker = db.filePath(QLatin1String(qvn::db::RestoreMarkerName));
+    const bool finishing = QFileInfo::exists(marker);
+    QDir(work).removeRecursively();
+    if (!db.mkpath(QLatin1String(qvn::db::RestoreWorkFolderName)) ||
+        !QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return restoreFailed(QStringLiteral("Unable to make the folder %1.").arg(work));
+    struct RemoveWork {
+        QString folder;
+        ~RemoveWork() { QDir(folder).removeRecursively(); }
+    } removeWork{work};
+
+    QStringList names;
     try {
         const qvn::zip::ZipReader reader(archivePath);
         for (int i = 0; i < reader.count(); ++i) {
             const QString name = reader.name(i);
-            if (!IsTableFileName(name))
+            if (!IsTableFileName(name) || names.contains(name, Qt::CaseInsensitive))
                 continue;
-            auto file = std::make_unique<qvn::StagedFile>(qvn::resolveFileNoCase(databaseFolder, name),
-                                                          qvn::FileAccess::OwnerOnly);
-            if (!file->open())
-                throw StagingFailed(file->error().toStdString());
+            qvn::StagedFile file(QDir(work).filePath(name), qvn::FileAccess::OwnerOnly);
+            if (!file.open())
+                throw StagingFailed(file.error().toStdString());
             reader.extract(i, [&file](const char *data, qint64 size) {
-                if (!file->write(data, size))
-                    throw StagingFailed(file->error().toStdString());
+                if (!file.write(data, size))
+                    throw StagingFailed(file.error().toStdString());
             });
-            staged.push_back(std::move(file));
+            if (!file.commit())
+                throw StagingFailed(file.error().toStdString());
+            names.append(name);
         }
     } catch (const qvn::zip::ZipError &e) {
-        return restoreFailed(QStringLiteral("Unable to restore from %1: %2.").arg(archivePath, e.message()), false);
+        return restoreFailed(QStringLiteral("Unable to restore from %1: %2.").arg(archivePath, e.message()));
     } catch (const StagingFailed &e) {
         return restoreFailed(
-            QStringLiteral("Unable to restore from %1: %2.").arg(archivePath, QString::fromStdString(e.what())), false);
+            QStringLiteral("Unable to restore from %1: %2.").arg(archivePath, QString::fromStdString(e.what())));
     }
+    if (!finishing && !writeRestoreMarker(marker, archivePath))
+        return restoreFailed(QStringLiteral("Unable to write the file %1.").arg(marker));
 
-    for (std::size_t i = 0; i < staged.size(); ++i) {
-        QString why;
-        if (!replaceTable(*staged[i], &why))
-            return restoreFailed(QStringLiteral("Unable to restore %1.").arg(why), i > 0);
+    // From here until the marker goes the folder is half the one and half the other: a step that fails leaves the
+    // marker, and running the restore again finishes the work.
+    for (const QString &name : std::as_const(names)) {
+        const QString target = qvn::resolveFileNoCase(databaseFolder, name);
+        // A stale rollback journal of the old table must never be rolled back into the restored one.
+        QFile::remove(target + QStringLiteral("-journal"));
+        if (::rename(QFile::encodeName(QDir(work).filePath(name)).constData(), QFile::encodeName(target).constData()) !=
+            0)
+            return BackupOutcome{false, false,
+                                 QStringLiteral("Unable to restore %1 (%2). The restore is not finished: run it again "
+                                                "before the database is used.")
+                                     .arg(target, QString::fromLocal8Bit(std::strerror(errno))),
+                                 qvn::ui::applicationTitle(), MsgType::Error};
+        if (hooks.replaced && !hooks.replaced(name))
+            return BackupOutcome{false, false, QStringLiteral("Restore broken off."), qvn::ui::applicationTitle(),
+                                 MsgType::Error};
     }
+    syncFolder(databaseFolder);
+    QFile::remove(marker);
+    syncFolder(databaseFolder);
     return BackupOutcome{true, true,
                          QStringLiteral("Restore files operation complete. You should now run the \"rebuild data "
                                         "files\" option on the Tools Menu to update your data files."),

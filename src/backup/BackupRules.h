@@ -66,7 +66,19 @@ struct BackupJob {
 // goes on to.
 BackupOutcome RunBackup(const BackupJob &job, const std::function<void(const QString &)> &status = {});
 
-// Restores the table files of the archive into the database folder: refused while the server has any table
-// file there; only entries with plain table-file names are taken, each extracted whole before any file is
-// replaced, and the stale rollback journal of a replaced table goes with it. Restored files are owner-only.
-BackupOutcome RunRestore(const QString &archivePath, const QString &databaseFolder);
+// Restores the table files of the archive into the database folder, all or nothing: refused while the server has
+// any table file there; only entries with plain table-file names are taken. Each is taken out whole into a private
+// folder first; then a marker is written (qvn::db::RestoreMarkerName), the tables are put in place, the stale
+// rollback journal of each replaced table removed, and the marker removed after the last. A restore broken off
+// in between leaves the marker, which keeps the server off the folder until the restore is run again. Restored
+// files are owner-only.
+struct RestoreHooks {
+    // Told each table as it is put in place; false breaks the restore off there, as a crash would (tests).
+    std::function<bool(const QString &name)> replaced;
+};
+BackupOutcome RunRestore(const QString &archivePath, const QString &databaseFolder, const RestoreHooks &hooks = {});
+
+// Removes what a backup or restore that was broken off left in a folder: its hidden temporary files and folders
+// (".QVSTKS5.zip.XXXXXX", ".<Table>.FF2.XXXXXX") and the work folder of a restore that never began to replace
+// the tables.
+void RemoveBrokenOffWork(const QString &folder);

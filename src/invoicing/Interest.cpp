@@ -197,9 +197,12 @@ InterestScan ComputeInterestCharges(qvn::db::Database &db, const QList<InterestI
                 sum += FieldAmount(items[i].balance);
         if (sum <= Decimal())
             continue;
-        const Decimal charge = options.flat ? flat : (rate * sum).divided(100, 2);
-        if (charge < minimum)
+        // The minimum is weighed against the charge as worked out; only a charge that passes is rounded to cents, so
+        // 0.096 against a minimum of .10 charges nothing.
+        const Decimal exact = options.flat ? flat : (rate * sum).divided(100, 12);
+        if (exact < minimum)
             continue;
+        const Decimal charge = exact.rounded(2);
         if (!goToCustomer(customers, custNo)) {
             scan.missing << custNo;
             continue;

@@ -73,9 +73,9 @@ struct InterestScan {
     QStringList missing; // customer numbers with items that are not on file, left out
 };
 
-// Each customer's sum of the items that count and its charge; a customer whose sum is not above zero, or whose
-// charge (rounded to cents) is below the minimum, gets none. A rate, minimum or balance that is no number raises
-// qvn::ConversionError.
+// Each customer's sum of the items that count and its charge, rounded to cents; a customer whose sum is not above
+// zero, or whose charge before the rounding is below the minimum, gets none. A rate, minimum or balance that is no
+// number raises qvn::ConversionError.
 InterestScan ComputeInterestCharges(qvn::db::Database &db, const QList<InterestItem> &items,
                                     const InterestOptions &options);
 // The note of a scan that left out customers not on file; nullopt when none was.

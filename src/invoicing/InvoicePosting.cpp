@@ -132,8 +132,15 @@ OpenForPosting::OpenForPosting(Table &table) : m_table(table), m_opened(!table.i
 
 OpenForPosting::~OpenForPosting()
 {
-    if (m_opened)
+    if (!m_opened)
+        return;
+    try {
         m_table.close();
+    } catch (const std::exception &e) {
+        // The posting's own error, or its success, is what the user is told; a link that broke shows at the next
+        // request.
+        qWarning("The products table could not be closed after a posting: %s", e.what());
+    }
 }
 
 bool MoveStock(Table &products, const QString &code, const Decimal &change)

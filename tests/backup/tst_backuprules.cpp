@@ -1,8 +1,12 @@
 // The backup and restore without their window: the database folder test, the table files and drives, the
 // archive and the sub-folder copies, the refusals (files a running server holds, a commit it did not finish),
-// an old archive that outlives a failed backup, and restores from empty, damaged and hostile archives.
+// an old archive that outlives a failed backup, restores from empty, damaged and hostile archives, a restore
+// broken off after each file (the folder refused until a second restore finishes it) and the temporary files a
+// broken-off backup or restore left behind.
 
 #include "backup/BackupRules.h"
+#include "platform/db/DbError.h"
+#include "platform/db/LocalEngine.h"
 #include "platform/zip/ZipArchive.h"
 #include "support/DataFolder.h"
 #include "support/ServerProcess.h"
@@ -75,6 +79,9 @@ private slots:
     void restoreTakesOnlyPlainTableFileNames();
     void damagedArchiveRestoresNothing_data();
     void damagedArchiveRestoresNothing();
+    void restoreBrokenOffIsFinishedByTheNext_data();
+    void restoreBrokenOffIsFinishedByTheNext();
+    void leftoversOfBrokenOffWorkRemoved();
 
     void filesHeldByARunningServer();
 
@@ -490,6 +497,76 @@ void TestBackupRules::filesHeldByARunningServer()
     // Once the server is gone, the same files are backed up.
     const BackupOutcome again = RunBackup(job(m_volume->path(), true));
     QVERIFY2(again.complete, qPrintable(again.text));
+}
+
+void TestBackupRules::restoreBrokenOffIsFinishedByTheNext_data()
+{
+    QTest::addColumn<int>("stopAfter");
+    QTest::newRow("after the first table") << 1;
+    QTest::newRow("after the second") << 2;
+    QTest::newRow("after the last but one") << -1;
+}
+
+void TestBackupRules::restoreBrokenOffIsFinishedByTheNext()
+{
+    QFETCH(int, stopAfter);
+    qvn::test::makeCompany(m_db->path());
+    const QStringList tables = TableFileNames(m_db->path());
+    const QMap<QString, QByteArray> saved = filesOf(m_db->path(), tables);
+    QVERIFY(RunBackup(job(m_volume->path())).complete);
+    const QStringList entries = entriesOf(m_db->path());
+    for (const QString &t : tables)
+        writeAll(m_db->filePath(t), "changed since");
+    const QString archive = m_volume->filePath(QStringLiteral("QVSTKS5.zip"));
+    const int stop = stopAfter > 0 ? stopAfter : int(tables.size()) + stopAfter;
+
+    int replaced = 0;
+    RestoreHooks hooks;
+    hooks.replaced = [&](const QString &) { return ++replaced < stop; };
+    QVERIFY(!RunRestore(archive, m_db->path(), hooks).complete);
+    QCOMPARE(replaced, stop);
+    const QString marker = m_db->filePath(QStringLiteral("QVNRESTORE.INCOMPLETE"));
+    QVERIFY(QFileInfo::exists(marker));
+    // Half the tables are from the archive: neither the server nor a backup takes the folder.
+    try {
+        qvn::db::LocalEngine engine(m_db->path());
+        QFAIL("the engine opened a folder whose restore was broken off");
+    } catch (const qvn::db::DbError &e) {
+        QVERIFY2(e.message().contains(marker) && e.message().contains(QStringLiteral("restore")),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(!RunBackup(job(m_volume->path())).complete);
+
+    const BackupOutcome again = RunRestore(archive, m_db->path());
+    QVERIFY2(again.complete, qPrintable(again.text));
+    QCOMPARE(filesOf(m_db->path(), tables), saved);
+    QCOMPARE(entriesOf(m_db->path()), entries);
+    qvn::db::LocalEngine engine(m_db->path());
+}
+
+void TestBackupRules::leftoversOfBrokenOffWorkRemoved()
+{
+    lay({{"pwords.FF2", "users"}});
+    QVERIFY(RunBackup(job(m_volume->path(), true)).complete);
+    // What a backup and a restore killed on their way leave: staged tables, an archive being written, a restore's
+    // work folder that never reached its marker.
+    writeAll(m_db->filePath(QStringLiteral(".pwords.FF2.a1B2c3")), "staged");
+    writeAll(m_db->filePath(QStringLiteral("Backup/.pwords.FF2.Zz9Yy8")), "staged copy");
+    QDir(m_volume->path()).mkdir(QStringLiteral(".QVSTKS5.zip.q1W2e3"));
+    writeAll(m_volume->filePath(QStringLiteral(".QVSTKS5.zip.q1W2e3/QVSTKS5.zip")), "half an archive");
+    QDir(m_db->path()).mkdir(QStringLiteral(".qvnrestore"));
+    writeAll(m_db->filePath(QStringLiteral(".qvnrestore/pwords.FF2")), "taken out");
+    // Hidden files of others stay.
+    writeAll(m_db->filePath(QStringLiteral(".keep.FF2")), "not ours");
+
+    QVERIFY(RunBackup(job(m_volume->path(), true)).complete);
+    QCOMPARE(entriesOf(m_db->path()), (QStringList{".keep.FF2", "Backup", "pwords.FF2"}));
+    QCOMPARE(entriesOf(m_db->filePath(QStringLiteral("Backup"))), QStringList{"pwords.FF2"});
+    QCOMPARE(entriesOf(m_volume->path()), QStringList{"QVSTKS5.zip"});
+
+    writeAll(m_db->filePath(QStringLiteral(".pwords.FF2.b2C3d4")), "staged");
+    QVERIFY(RunRestore(m_volume->filePath(QStringLiteral("QVSTKS5.zip")), m_db->path()).complete);
+    QCOMPARE(entriesOf(m_db->path()), (QStringList{".keep.FF2", "Backup", "pwords.FF2"}));
 }
 
 QTEST_GUILESS_MAIN(TestBackupRules)

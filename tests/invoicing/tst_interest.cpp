@@ -1,9 +1,9 @@
 // The interest wizard: the age category of an item, the open items collected, each customer's sum and charge
-// (7.50 on 500.00, sums of 0 and below, 0.08 under a minimum of .10, the flat fee; a charge of 0.0999
-// rounded to 0.10 before the minimum test), the invoices of a run numbered A1001I and A1002I with one counter
-// record 1002 and the run's settings, a failed run that leaves nothing written, the customers a run reads (next
-// to each other, far apart, out of order, one no longer on file), a customer not on file named by Scan File, and
-// the report's pages drawn on the recording canvas.
+// (7.50 on 500.00, sums of 0 and below, 0.08 under a minimum of .10, the flat fee; the minimum weighed against
+// the charge before it is rounded: 0.096 charges nothing, .10 and 0.1049 charge .10), the invoices of a run numbered
+// A1001I and A1002I with one counter record 1002 and the run's settings, a failed run that leaves nothing written, the
+// customers a run reads (next to each other, far apart, out of order, one no longer on file), a customer not on file
+// named by Scan File, and the report's pages drawn on the recording canvas.
 
 #include "support/CustomerRows.h"
 #include "support/ManagerFixture.h"
@@ -156,7 +156,8 @@ private slots:
     void chargeOnTheItemsOverTheLimit();
     void sumsOfZeroAndBelowAreNotCharged();
     void chargeBelowTheMinimum();
-    void chargeRoundedBeforeTheMinimumTest();
+    void minimumWeighedBeforeRounding_data();
+    void minimumWeighedBeforeRounding();
     void flatFee();
     void flatFeeBox_data();
     void flatFeeBox();
@@ -172,6 +173,9 @@ private slots:
     void reportOnOnePage();
     void reportOverSeveralPages();
     void scanFileInTheWizard();
+
+    void lostCommitReplyInTheWizard_data();
+    void lostCommitReplyInTheWizard();
 
 private:
     std::unique_ptr<DataFolder> m_data;
@@ -287,18 +291,33 @@ void TestInterest::chargeBelowTheMinimum()
     QCOMPARE(charges(scan), QStringList{"C2|Enough|6.67|0.10"});
 }
 
-void TestInterest::chargeRoundedBeforeTheMinimumTest()
+void TestInterest::minimumWeighedBeforeRounding_data()
 {
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("charged");
+    // On 100.00 the rate is the charge itself: rounded first, 0.096 would pass as 0.10.
+    QTest::newRow("0.096 under .10") << "0.096" << "";
+    QTest::newRow(".10 itself") << "0.10" << "0.10";
+    QTest::newRow("0.1049 rounds down") << "0.1049" << "0.10";
+}
+
+void TestInterest::minimumWeighedBeforeRounding()
+{
+    QFETCH(QString, rate);
+    QFETCH(QString, charged);
     addRecord(*m_db, "icounter", {{"nxtnum", "1000"}});
     addCustomerRecord(*m_db, "C1", "Acme Ltd");
-    addItem(*m_db, "A1", "C1", 45, "5.00"); // 1.998 % is 0.0999
-    const InterestScan scan =
-        ComputeInterestCharges(*m_db, ScanOpenItems(*m_db, kLimits, kToday), percent(1, QStringLiteral("1.998")));
-    QCOMPARE(charges(scan), QStringList{"C1|Acme Ltd|5.00|0.10"});
+    addItem(*m_db, "A1", "C1", 45, "100.00");
+    const InterestScan scan = ComputeInterestCharges(*m_db, ScanOpenItems(*m_db, kLimits, kToday), percent(1, rate));
+    if (charged.isEmpty()) {
+        QVERIFY(scan.charges.isEmpty());
+        return;
+    }
+    QCOMPARE(charges(scan), QStringList{"C1|Acme Ltd|100.00|" + charged});
     // The invoice is written for what the grid shows.
-    GenerateInterestInvoices(*m_db, scan.charges, run(percent(1, QStringLiteral("1.998"))), kContext);
+    GenerateInterestInvoices(*m_db, scan.charges, run(percent(1, rate)), kContext);
     QCOMPARE(recordFields(*m_db, "Invs", "ino", "IvNum", "A1001I", {"IvNet", "IvTot", "IvBalDue"}),
-             (QStringList{"0.10", "0.10", "0.10"}));
+             (QStringList{charged, charged, charged}));
 }
 
 void TestInterest::flatFee()
@@ -660,6 +679,56 @@ void TestInterest::scanFileInTheWizard()
     QCOMPARE(script.messages().size(), 2);
     QVERIFY2(script.messages().at(0).text.contains(QStringLiteral("GONE")), qPrintable(script.messageTexts().join('|')));
     QCOMPARE(script.messages().at(1).text, QStringLiteral("No records were found."));
+    delete InterestWiz;
+    InterestWiz = nullptr;
+    verifyNoTopLevelWindowsLeft();
+}
+
+void TestInterest::lostCommitReplyInTheWizard_data()
+{
+    QTest::addColumn<int>("lose");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("generateAgain");
+    QTest::addColumn<int>("invoices");
+    QTest::newRow("stored") << int(LostCommitReply::AfterCommit) << qvn::db::Database::lostCommitStoredText() << false << 1;
+    QTest::newRow("not stored") << int(LostCommitReply::BeforeCommit) << qvn::db::Database::lostCommitText(qvn::db::DbError::Outcome::NotStored) << true << 0;
+    // A second run could charge the same interest twice.
+    QTest::newRow("server gone") << int(LostCommitReply::ServerGone) << qvn::db::Database::lostCommitText(qvn::db::DbError::Outcome::Unknown) << false << 1;
+}
+
+void TestInterest::lostCommitReplyInTheWizard()
+{
+    QFETCH(int, lose);
+    QFETCH(QString, told);
+    QFETCH(bool, generateAgain);
+    QFETCH(int, invoices);
+    m_db.reset();
+    m_engine.reset();
+    ManagerTestCompany company;
+    AgingDays1 = QStringLiteral("30");
+    AgingDays2 = QStringLiteral("60");
+    AgingDays3 = QStringLiteral("90");
+    addCustomerRecord(company.db(), "C1", "Acme Ltd");
+    addItem(company.db(), "A1", "C1", 120, "100.00", QStringLiteral("I"), QDate::currentDate());
+    InterestWiz = new TInterestWiz;
+    DialogScript script;
+    script.autoOk();
+    if (lose == int(LostCommitReply::AfterCommit))
+        script.answer(qvn::ui::mrOk).answer(qvn::ui::mrNo); // told it was stored; no report printed
+    bool enabled = false;
+    script.onModal<TInterestWiz>([&](TInterestWiz *wiz) {
+        wiz->Button1Click();
+        company.engine->loseCommitReply = LostCommitReply(lose);
+        wiz->GenInvClick();
+        enabled = wiz->GenInv->isEnabled();
+        return wiz->isVisible() ? int(qvn::ui::mrCancel) : DialogScript::FormResult;
+    });
+    qvn::ui::ShowModal(InterestWiz);
+    company.engine->unreachable = false;
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(script.messageTexts().value(0), told);
+    QCOMPARE(enabled, generateAgain);
+    QCOMPARE(columnOf(company.db(), "Invs", "IvNum").filter(QStringLiteral("I")).size(), invoices);
     delete InterestWiz;
     InterestWiz = nullptr;
     verifyNoTopLevelWindowsLeft();

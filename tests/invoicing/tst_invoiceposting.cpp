@@ -115,6 +115,7 @@ private slots:
     void dayFirstDateIsStoredMonthFirst();
     void failureInsideThePostingLeavesNothing();
     void typedNumberStoredMeanwhileIsRefused();
+    void stockFigureTooLongStopsThePosting_data();
     void stockFigureTooLongStopsThePosting();
     void editMovesTheDifference_data();
     void editMovesTheDifference();
@@ -316,13 +317,41 @@ void TestInvoicePosting::typedNumberStoredMeanwhileIsRefused()
     QVERIFY(!m_db->inTransaction());
 }
 
+void TestInvoicePosting::stockFigureTooLongStopsThePosting_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after"); // empty: refused
+    QTest::newRow("eleven characters") << "-999999999" << "";
+    QTest::newRow("exactly ten") << "-99999999" << "-100000004";
+}
+
 void TestInvoicePosting::stockFigureTooLongStopsThePosting()
 {
-    addProduct(*m_db, "BIG", "Big", {{"ProdOnHand", "-999999999"}});
-    QVERIFY_THROWS_EXCEPTION(qvn::db::DbError,
-                             PostNewInvoice(tables(), draftOf({{"BIG", "5", "Big", "1.00"}}), context()));
-    QCOMPARE(onHand("BIG"), QStringLiteral("-999999999"));
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    addProduct(*m_db, "BIG", "Big", {{"ProdOnHand", before}});
+    // The product manager has the table open, as it does while the invoice is typed.
+    m_products->open();
+    const InvoiceDraft d = draftOf({{"BIG", "5", "Big", "1.00"}});
+    if (!after.isEmpty()) {
+        PostNewInvoice(tables(), d, context());
+        QCOMPARE(onHand("BIG"), after);
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(qvn::db::DbError, PostNewInvoice(tables(), d, context()));
+    QCOMPARE(onHand("BIG"), before);
     QVERIFY(invsField("IvNum").isEmpty());
+    // The product the posting put in edit is free again: browsing here, and another workstation may edit it.
+    QCOMPARE(m_products->state(), Table::State::Browse);
+    Database other(m_engine.get());
+    Table products(&other, QStringLiteral("Products"));
+    products.setIndexName(QStringLiteral("PCode"));
+    products.open();
+    products.setKey();
+    products.fieldByName(QStringLiteral("ProdCode")).setAsString(QStringLiteral("BIG"));
+    QVERIFY(products.gotoKey());
+    products.edit();
+    products.cancel();
 }
 
 StoredInvoice TestInvoicePosting::postAndOpenForEdit(const InvoiceDraft &draft)
@@ -484,6 +513,8 @@ void TestInvoicePosting::deletedPaymentRowGoesBackToItsDocument_data()
     QTest::newRow("partial payment of an open invoice") << QStringList{"Z", "100.00", "0.00", "60.00", " "} << "X" << "40.00" << QStringList{"0.00", "100.00", " ", " "};
     QTest::newRow("last payment of a paid invoice") << QStringList{"Z", "100.00", "20.00", "0.00", "P"} << "X" << "80.00" << QStringList{"20.00", "80.00", " ", " "};
     QTest::newRow("applied deposit") << QStringList{"D", "0.00", "1250.00", "0.00", "P"} << "T" << "-1250.00" << QStringList{"1250.00", "-1250.00", " ", " "};
+    // The paid amount itself changes: a payment row that no longer gave it back would be seen.
+    QTest::newRow("payment of a paid invoice") << QStringList{"I", "100.00", "100.00", "0.00", "P"} << "X" << "40.00" << QStringList{"60.00", "40.00", " ", " "};
 }
 
 void TestInvoicePosting::deletedPaymentRowGoesBackToItsDocument()

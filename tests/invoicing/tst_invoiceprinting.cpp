@@ -78,11 +78,11 @@ protected:
                 : ForwardingSession(std::move(s)), m_engine(e)
             {
             }
-            void commitTransaction(int timeoutMs) override
+            void commitTransactionAs(int timeoutMs, const QString &transactionId) override
             {
                 if (m_engine->failCommit)
                     throw qvn::db::DbError(qvn::db::DbError::Kind::Connection, QStringLiteral("Connection lost"));
-                inner().commitTransaction(timeoutMs);
+                inner().commitTransactionAs(timeoutMs, transactionId);
             }
 
         private:

@@ -88,6 +88,8 @@ private slots:
     void tenCharacterNumberPaidPartly();
     void partialPaymentFollowsTheKeys();
     void cancelledPickChangesNothing();
+    void lostCommitReply_data();
+    void lostCommitReply();
 
 private:
     qvn::db::Database &db() { return m_company->db(); }
@@ -420,6 +422,48 @@ void TestPayments::cancelledPickChangesNothing()
     QCOMPARE(seen, (QStringList{"", "0", "deposit off"}));
     QVERIFY(!CustPickMode);
     QCOMPARE(CustListForm->statusPanelText(1), QStringLiteral("Right-click mouse or select from menu bar."));
+}
+
+void TestPayments::lostCommitReply_data()
+{
+    QTest::addColumn<int>("lose");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QString>("paid");
+    QTest::newRow("stored") << int(LostCommitReply::AfterCommit) << qvn::db::Database::lostCommitStoredText() << true << "100.00";
+    // The payment stays as typed, and posts again.
+    QTest::newRow("not stored") << int(LostCommitReply::BeforeCommit) << qvn::db::Database::lostCommitText(qvn::db::DbError::Outcome::NotStored) << false << "100.00";
+}
+
+void TestPayments::lostCommitReply()
+{
+    QFETCH(int, lose);
+    QFETCH(QString, told);
+    QFETCH(bool, closes);
+    QFETCH(QString, paid);
+    addRow(db(), "A1", "I", "100.00", {{"IvDate", "03/01/2024"}, {"IvSortDt", "2024/03/01"}});
+    DialogScript script;
+    script.autoOk();
+    bool closed = false;
+    QStringList typed;
+    inWizard(script, [&](TPayBox *box) {
+        box->PAmt->setText(QStringLiteral("100.00"));
+        box->PNotes->setText(QStringLiteral("Check 1001"));
+        m_company->engine->loseCommitReply = LostCommitReply(lose);
+        box->OKBtn->click();
+        closed = !box->isVisible();
+        if (closed)
+            return;
+        typed << QString::number(box->DstList->count()) << box->PNotes->text();
+        box->OKBtn->click();
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(script.messageTexts(), QStringList{told});
+    QCOMPARE(closed, closes);
+    if (!closes)
+        QCOMPARE(typed, (QStringList{"1", "Check 1001"}));
+    QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A1", {"IvPaid", "IvBalDue"}), (QStringList{paid, "0.00"}));
+    QVERIFY(!PostingIsOpen());
 }
 
 QTEST_MAIN(TestPayments)

@@ -654,7 +654,7 @@ void TestCustListForm::printRecordShowsBalancesOnlyWithRight5()
     QFETCH(QString, level);
     QFETCH(bool, balances);
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        QSKIP("pdftotext is not installed");
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
     SecurityLevel = level;
     FormSettings.leftMargin = "50";
     FormSettings.topMargin = "30";
@@ -685,7 +685,7 @@ void TestCustListForm::printRecordShowsBalancesOnlyWithRight5()
 void TestCustListForm::envelopeTurnsThePrinterOnlyForItsJob()
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        QSKIP("pdftotext is not installed");
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
     FormSettings.envelopeLineSpacing = "100";
     FormSettings.envelopeLeftMargin = "100";
     FormSettings.envelopeTopMargin = "300";

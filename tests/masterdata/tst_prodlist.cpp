@@ -5,6 +5,7 @@
 
 #include "support/CustomerRows.h"
 #include "support/ManagerFixture.h"
+#include "support/Tools.h"
 #include "support/WindowChecks.h"
 
 #include "masterdata/ProductEntry.h"
@@ -506,7 +507,7 @@ void TestProdList::productListInTheTextViewer()
 void TestProdList::printRecord()
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        QSKIP("pdftotext is not installed");
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
     FormSettings.leftMargin = "50";
     FormSettings.topMargin = "30";
     addProduct(db(), "BOLT", "Hex bolt", {{"ProdSell", "2.50"}, {"ProdNotes", "Keep dry"}});

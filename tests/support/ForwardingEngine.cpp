@@ -2,6 +2,8 @@
 
 #include "platform/db/DbError.h"
 
+#include <utility>
+
 namespace qvn::test {
 
 db::TableDef ForwardingSession::openTable(const QString &table, int timeoutMs)
@@ -70,6 +72,21 @@ void ForwardingSession::commitTransaction(int timeoutMs)
     m_inner->commitTransaction(timeoutMs);
 }
 
+void ForwardingSession::commitTransactionAs(int timeoutMs, const QString &transactionId)
+{
+    m_inner->commitTransactionAs(timeoutMs, transactionId);
+}
+
+std::optional<bool> ForwardingSession::transactionCommitted(const QString &transactionId, int timeoutMs)
+{
+    return m_inner->transactionCommitted(transactionId, timeoutMs);
+}
+
+bool ForwardingSession::isConnected() const
+{
+    return m_inner->isConnected();
+}
+
 void ForwardingSession::rollbackTransaction()
 {
     m_inner->rollbackTransaction();
@@ -83,6 +100,53 @@ bool ForwardingSession::inTransaction() const
 db::Row ForwardingSession::drawCounter(const QString &table, int timeoutMs)
 {
     return m_inner->drawCounter(table, timeoutMs);
+}
+
+namespace {
+
+// A session whose link breaks around a commit as its engine says.
+class LinkSession : public ForwardingSession {
+public:
+    LinkSession(std::unique_ptr<db::SessionBackend> session, ForwardingEngine *engine)
+        : ForwardingSession(std::move(session)), m_engine(engine)
+    {
+    }
+    void commitTransactionAs(int timeoutMs, const QString &transactionId) override
+    {
+        const LostCommitReply lose = std::exchange(m_engine->loseCommitReply, LostCommitReply::No);
+        if (lose == LostCommitReply::No) {
+            inner().commitTransactionAs(timeoutMs, transactionId);
+            return;
+        }
+        if (lose == LostCommitReply::BeforeCommit)
+            inner().rollbackTransaction();
+        else
+            inner().commitTransactionAs(timeoutMs, transactionId);
+        m_engine->unreachable = lose == LostCommitReply::ServerGone;
+        m_broken = true;
+        throw db::DbError(db::DbError::Kind::Connection,
+                          QStringLiteral("The connection to the database server at test was lost"));
+    }
+    bool isConnected() const override { return !m_broken && ForwardingSession::isConnected(); }
+    bool inTransaction() const override { return !m_broken && ForwardingSession::inTransaction(); }
+    void rollbackTransaction() override
+    {
+        if (!m_broken)
+            ForwardingSession::rollbackTransaction();
+    }
+
+private:
+    ForwardingEngine *m_engine;
+    bool m_broken = false;
+};
+
+} // namespace
+
+std::unique_ptr<db::SessionBackend> ForwardingEngine::createSession()
+{
+    if (unreachable)
+        throw db::DbError(db::DbError::Kind::Connection, QStringLiteral("No database server could be connected to"));
+    return std::make_unique<LinkSession>(wrapSession(m_inner.createSession()), this);
 }
 
 std::unique_ptr<db::SessionBackend> CountingEngine::wrapSession(std::unique_ptr<db::SessionBackend> session)

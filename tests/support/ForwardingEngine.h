@@ -27,6 +27,9 @@ public:
     void unlockRecord(const QString &table, qint64 id) override;
     void beginTransaction(int timeoutMs) override;
     void commitTransaction(int timeoutMs) override;
+    void commitTransactionAs(int timeoutMs, const QString &transactionId) override;
+    std::optional<bool> transactionCommitted(const QString &transactionId, int timeoutMs) override;
+    bool isConnected() const override;
     void rollbackTransaction() override;
     bool inTransaction() const override;
     db::Row drawCounter(const QString &table, int timeoutMs) override;
@@ -38,13 +41,26 @@ private:
     std::unique_ptr<db::SessionBackend> m_inner;
 };
 
+// How the next commit loses its answer, as a link to the server that breaks would.
+enum class LostCommitReply {
+    No,
+    AfterCommit,  // the commit is stored, then the link breaks
+    BeforeCommit, // the link breaks before the commit reaches the server: nothing is stored
+    ServerGone,   // the commit is stored, then the server cannot be reached any more
+};
+
 // Passes every call to a local engine on the folder; each session it makes goes through wrapSession.
 class ForwardingEngine : public db::Engine {
 public:
     explicit ForwardingEngine(const QString &folder) : m_inner(folder) {}
 
+    // The next commit of any session loses its answer so (once); the session's link is broken after it.
+    LostCommitReply loseCommitReply = LostCommitReply::No;
+    // No new session can be made (the server is gone).
+    bool unreachable = false;
+
     db::LoginRefusal logIn(const db::LoginRequest &request) override { return m_inner.logIn(request); }
-    std::unique_ptr<db::SessionBackend> createSession() override { return wrapSession(m_inner.createSession()); }
+    std::unique_ptr<db::SessionBackend> createSession() override;
     int clientCount() override { return m_inner.clientCount(); }
     int startPackTable(const QString &table) override { return m_inner.startPackTable(table); }
     int startReindexTable(const QString &table, int indexNumber) override

@@ -6,6 +6,11 @@
 
 namespace qvn::test {
 
+bool toolsRequired()
+{
+    return qEnvironmentVariableIntValue("QVN_REQUIRE_TOOLS") != 0;
+}
+
 QString toolOutput(const QString &tool, const QStringList &args)
 {
     const QString program = QStandardPaths::findExecutable(tool);

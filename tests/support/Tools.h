@@ -9,6 +9,10 @@
 
 namespace qvn::test {
 
+// Whether a test must fail instead of skipping when a tool the set-up (scripts/deps.sh) installs is missing: set by
+// the environment variable QVN_REQUIRE_TOOLS (CI sets it), so a check never passes unseen by being skipped.
+bool toolsRequired();
+
 // The standard output of the tool (a name found on the PATH, or a path), run with the arguments to its end; empty
 // when it is not installed or has not ended within 30 seconds.
 QString toolOutput(const QString &tool, const QStringList &args);
@@ -25,3 +29,11 @@ QList<PdfWord> pdfWords(const QString &path);
 QStringList wordsOutsideMargin(const QList<PdfWord> &words, double margin);
 
 } // namespace qvn::test
+
+// Skips the test for a missing tool that the set-up installs, or fails it where the tools are required.
+#define QVN_SKIP_MISSING_TOOL(why)                                                                                     \
+    do {                                                                                                               \
+        if (qvn::test::toolsRequired())                                                                                \
+            QFAIL(why " (the set-up installs it)");                                                                    \
+        QSKIP(why);                                                                                                    \
+    } while (false)

@@ -3,6 +3,7 @@
 #include "invoicing/LineArithmetic.h"
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/NamedControls.h"
@@ -374,9 +375,10 @@ void TInterestWiz::GenInvClick()
         numbers = GenerateInterestInvoices(*DataModule1->ThisDB, m_scan.charges, run,
                                            {LoginID, UserID, DateOrder, QDate::currentDate()});
     } catch (const std::exception &e) {
-        // Nothing of the run was stored: it can be generated again.
         CustGrid->setColumnCount(kInvoiceColumn);
-        GenInv->setEnabled(true);
+        // A run that may have been stored is not offered again: a second one would charge the same interest twice.
+        // Every other failure stored nothing, and the run can be generated again.
+        GenInv->setEnabled(qvn::db::OutcomeOf(e) != qvn::db::DbError::Outcome::Unknown);
         ShowStandardError(e);
         return;
     }

@@ -444,9 +444,9 @@ void TInvManager::Button1Click()
             continue;
         } catch (const std::exception &e) {
             ShowStandardError(e);
-            // A printer that failed took the posting back with it; what was typed comes back in the editor, to be
-            // printed again or saved without printing.
-            if (printFailed) {
+            // A printer that failed took the posting back with it, as did a link to the server that broke before
+            // the invoice was stored; what was typed comes back in the editor, to be printed or saved again.
+            if (printFailed || qvn::db::OutcomeOf(e) == qvn::db::DbError::Outcome::NotStored) {
                 EditInvoice->keepContentsOnNextShow();
                 continue;
             }

@@ -5,6 +5,7 @@
 #include "invoicing/windows/PPmtDialog.h"
 #include "masterdata/windows/CustListForm.h"
 #include "platform/core/DateFormat.h"
+#include "platform/db/DbError.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/NamedControls.h"
 #include "shell/common/Application.h"
@@ -513,6 +514,9 @@ void TPayBox::OKBtnClick()
         ShowNotice(e.notice());
     } catch (const std::exception &e) {
         ShowStandardError(e);
+        // Not stored for certain: the payment stays as typed, to be posted again.
+        if (qvn::db::OutcomeOf(e) == qvn::db::DbError::Outcome::NotStored)
+            return;
     }
     setModalResult(qvn::ui::mrOk);
 }

@@ -81,6 +81,10 @@ enum class FetchMode : quint8 {
                // the key may be shorter than the index: then only its first fields compare
 };
 
+// Record ids from here up are provisional: an engine may hand them out for records whose real id
+// is not known yet, and they mean something to the session that gave them only.
+inline constexpr qint64 ProvisionalRecordIds = qint64(1) << 62;
+
 // The most rows one fetch returns, whatever its limit.
 inline constexpr int MaxFetchRows = 100000;
 
@@ -160,6 +164,25 @@ public:
     virtual void commitTransaction(int timeoutMs) = 0;
     virtual void rollbackTransaction() = 0;
     virtual bool inTransaction() const = 0;
+
+    // Commits and stores transactionId in the same atomic commit, so that a client whose reply was
+    // lost can ask afterwards (transactionCommitted). An engine that keeps no ids commits plainly.
+    virtual void commitTransactionAs(int timeoutMs, const QString &transactionId)
+    {
+        Q_UNUSED(transactionId);
+        commitTransaction(timeoutMs);
+    }
+    // Whether the transaction with this id was committed. Once the answer is no, a commit under that
+    // id is refused for good, so a commit still on its way cannot turn the answer round. nullopt: the
+    // engine keeps no ids.
+    virtual std::optional<bool> transactionCommitted(const QString &transactionId, int timeoutMs)
+    {
+        Q_UNUSED(transactionId);
+        Q_UNUSED(timeoutMs);
+        return std::nullopt;
+    }
+    // False once the session's link to its server is gone for good (every request fails).
+    virtual bool isConnected() const { return true; }
 
     // Appends the next number of a counter table (its last record's first field plus one, in
     // shortest decimal form, cut to the field's width) in a write transaction of its own (or

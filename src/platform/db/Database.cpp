@@ -3,6 +3,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 
+#include <QUuid>
+
 namespace qvn::db {
 
 Database::Database(QObject *parent) : QObject(parent) {}
@@ -49,6 +51,7 @@ void Database::close()
 void Database::startTransaction()
 {
     session().beginTransaction(m_timeoutMs);
+    m_transactionOpen = true;
     // Rows read ahead before now may be older than what another session has committed since.
     for (Table *t : std::as_const(m_tables))
         t->forgetReadAhead();
@@ -58,13 +61,69 @@ void Database::commit()
 {
     if (!m_session)
         throw DbError(DbError::Kind::State, QStringLiteral("No transaction is active"));
-    m_session->commitTransaction(m_timeoutMs);
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    try {
+        m_session->commitTransactionAs(m_timeoutMs, id);
+    } catch (const DbError &) {
+        // Refused by a server still connected: the transaction stays open for the rollback.
+        if (m_session->isConnected())
+            throw;
+        m_transactionOpen = false;
+        bool stored = false;
+        const DbError::Outcome outcome = askAboutLostCommit(id, stored);
+        transactionEnded();
+        if (!stored)
+            throw DbError(DbError::Kind::Connection, lostCommitText(outcome), outcome);
+        if (m_lostCommitNotice)
+            m_lostCommitNotice(lostCommitStoredText());
+        return;
+    }
+    m_transactionOpen = false;
     transactionEnded();
+}
+
+DbError::Outcome Database::askAboutLostCommit(const QString &transactionId, bool &stored)
+{
+    try {
+        renewSession();
+        const std::optional<bool> committed = m_session->transactionCommitted(transactionId, m_timeoutMs);
+        if (!committed)
+            return DbError::Outcome::Unknown;
+        stored = *committed;
+        return stored ? DbError::Outcome::None : DbError::Outcome::NotStored;
+    } catch (const std::exception &) {
+        return DbError::Outcome::Unknown;
+    }
+}
+
+QString Database::lostCommitText(DbError::Outcome outcome)
+{
+    if (outcome == DbError::Outcome::NotStored)
+        return QStringLiteral("The connection to the database server was lost while your changes were being saved. "
+                              "The program connected again and found that they were not stored: nothing was "
+                              "changed, and they can be saved again.");
+    return QStringLiteral("The connection to the database server was lost while your changes were being saved, and "
+                          "the server cannot be reached now. They may or may not have been stored: once the server "
+                          "is running again, look whether they are there before you enter them again.");
+}
+
+QString Database::lostCommitStoredText()
+{
+    return QStringLiteral("The connection to the database server was lost while your changes were being saved. The "
+                          "program connected again and found them stored: nothing needs to be entered again.");
+}
+
+QString Database::lostBeforeCommitText()
+{
+    return QStringLiteral("The connection to the database server was lost before your changes were saved: nothing "
+                          "was stored, and they can be saved again once the server answers.");
 }
 
 void Database::rollback()
 {
-    if (!m_session)
+    const bool started = m_transactionOpen;
+    m_transactionOpen = false;
+    if (!m_session || (!started && !m_session->inTransaction()))
         return;
     m_session->rollbackTransaction();
     transactionEnded();
@@ -85,7 +144,30 @@ void Database::closeTables()
 SessionBackend &Database::session()
 {
     open();
+    // A transaction cut off by a broken link must fail as a whole, never go on in a new session.
+    if (!m_transactionOpen && !m_session->isConnected())
+        renewSession();
     return *m_session;
+}
+
+void Database::renewSession()
+{
+    if (!m_engine)
+        throw DbError(DbError::Kind::State, QStringLiteral("The database has no engine to connect to"));
+    m_session.reset();
+    // What the tables held of the old session (an edit's lock, ids it gave provisionally) went with it.
+    for (Table *t : std::as_const(m_tables))
+        t->sessionEnded();
+    m_session = m_engine->createSession();
+    for (Table *t : std::as_const(m_tables)) {
+        if (!t->isOpen())
+            continue;
+        try {
+            m_session->openTable(t->tableName(), t->timeout());
+        } catch (const DbError &) {
+            // The table's next request reports what is wrong.
+        }
+    }
 }
 
 void Database::registerTable(Table *table)

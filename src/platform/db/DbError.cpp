@@ -8,6 +8,11 @@ DbError::DbError(Kind kind, QString message, QString table, QString name)
 {
 }
 
+DbError::DbError(Kind kind, QString message, Outcome outcome) : DbError(kind, std::move(message))
+{
+    m_outcome = outcome;
+}
+
 QString DbError::kindName(Kind kind)
 {
     switch (kind) {

@@ -29,7 +29,15 @@ public:
         Denied,     // the session's user may not do this (rights), or the server is not the one trusted
     };
 
+    // What a failed commit left stored, as far as the program could find out (see Database::commit).
+    enum class Outcome {
+        None,      // not a failed commit, or one the server refused outright (nothing stored)
+        NotStored, // the link broke; asked again, the server had not stored the transaction
+        Unknown,   // the link broke and the server could not be asked: it may or may not be stored
+    };
+
     DbError(Kind kind, QString message, QString table = {}, QString name = {});
+    DbError(Kind kind, QString message, Outcome outcome);
 
     Kind kind() const noexcept { return m_kind; }
     const QString &message() const noexcept { return m_message; }
@@ -37,6 +45,7 @@ public:
     const QString &table() const noexcept { return m_table; }
     // The field, index or file the message names, empty when none.
     const QString &name() const noexcept { return m_name; }
+    Outcome outcome() const noexcept { return m_outcome; }
 
     const char *what() const noexcept override { return m_what.constData(); }
 
@@ -48,6 +57,14 @@ private:
     QString m_table;
     QString m_name;
     QByteArray m_what;
+    Outcome m_outcome = Outcome::None;
 };
+
+// The outcome a failed posting's error carries (Outcome::None for anything but a DbError).
+inline DbError::Outcome OutcomeOf(const std::exception &e)
+{
+    const auto *db = dynamic_cast<const DbError *>(&e);
+    return db ? db->outcome() : DbError::Outcome::None;
+}
 
 } // namespace qvn::db

@@ -5,6 +5,7 @@
 #include "platform/db/Filter.h"
 #include "platform/db/TableFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QVarLengthArray>
@@ -449,6 +450,103 @@ void LocalSession::commitTransaction(int timeoutMs)
         fail(rc, nullptr, QStringLiteral("The transaction cannot be committed"));
     }
     endTransaction();
+}
+
+namespace {
+
+// Runs one statement of the session's commit record database with text parameters; true when it
+// gave a row.
+bool stepCommitRecord(sqlite3 *db, const char *sql, const QList<QByteArray> &texts, qint64 number, int &rc)
+{
+    sqlite3_stmt *st = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK)
+        return false;
+    int i = 0;
+    for (const QByteArray &t : texts)
+        sqlite3_bind_text(st, ++i, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    if (number >= 0)
+        sqlite3_bind_int64(st, ++i, number);
+    rc = sqlite3_step(st);
+    const bool row = rc == SQLITE_ROW;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE)
+        rc = SQLITE_OK;
+    sqlite3_finalize(st);
+    return row;
+}
+
+} // namespace
+
+void LocalSession::commitTransactionAs(int timeoutMs, const QString &transactionId)
+{
+    if (transactionId.isEmpty()) {
+        commitTransaction(timeoutMs);
+        return;
+    }
+    if (!m_inTransaction)
+        throw DbError(DbError::Kind::State, QStringLiteral("No transaction is active"));
+    FolderState &folder = *m_shared->state;
+    {
+        std::lock_guard guard(folder.idMutex);
+        if (folder.abandonedIds.contains(transactionId))
+            throw DbError(DbError::Kind::State,
+                          QStringLiteral("The transaction was given up by its workstation and is not committed"));
+        folder.committingIds.insert(transactionId);
+    }
+    struct Settled {
+        FolderState &folder;
+        const QString &id;
+        ~Settled()
+        {
+            std::lock_guard guard(folder.idMutex);
+            folder.committingIds.remove(id);
+            folder.idChanged.notify_all();
+        }
+    } settled{folder, transactionId};
+    beginRequest(timeoutMs);
+    // The commit record is written by every commit that carries an id: it takes its turn last, after
+    // every table file, so no circle of waits can form through it.
+    folder.takeWriteLock(m_id, m_shared->commitPath, QStringLiteral("commit record"), m_wait);
+    if (!m_writeLocks.contains(m_shared->commitPath))
+        m_writeLocks.append(m_shared->commitPath);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    int rc = SQLITE_OK;
+    stepCommitRecord(m_db, "DELETE FROM main.qvn_commit_ids WHERE stamp < ?", {}, now - kCommitIdKeepSeconds, rc);
+    if (rc == SQLITE_OK)
+        stepCommitRecord(m_db, "INSERT INTO main.qvn_commit_ids(id, stamp) VALUES(?, ?)", {transactionId.toUtf8()}, now,
+                         rc);
+    statementDone();
+    if (rc != SQLITE_OK)
+        fail(rc, nullptr, QStringLiteral("The transaction cannot be committed"));
+    commitTransaction(timeoutMs);
+}
+
+std::optional<bool> LocalSession::transactionCommitted(const QString &transactionId, int timeoutMs)
+{
+    FolderState &folder = *m_shared->state;
+    beginRequest(timeoutMs);
+    std::unique_lock lock(folder.idMutex);
+    // A commit of that id under way is waited for: its outcome is the answer.
+    if (!folder.idChanged.wait_for(lock, std::chrono::milliseconds(qMax(timeoutMs, 0)),
+                                   [&] { return !folder.committingIds.contains(transactionId); }))
+        throw DbError(DbError::Kind::Timeout,
+                      QStringLiteral("The commit in question did not end within %1 ms").arg(timeoutMs));
+    int rc = SQLITE_OK;
+    const bool found = stepCommitRecord(m_db, "SELECT 1 FROM main.qvn_commit_ids WHERE id = ?",
+                                        {transactionId.toUtf8()}, -1, rc);
+    statementDone();
+    if (rc != SQLITE_OK)
+        fail(rc, nullptr, QStringLiteral("The commit record cannot be read"));
+    if (!found && !folder.abandonedIds.contains(transactionId)) {
+        // From now on the answer must stay "not committed".
+        folder.abandonedIds.insert(transactionId);
+        folder.abandonedOrder.push_back(transactionId);
+        if (folder.abandonedOrder.size() > 10000) {
+            folder.abandonedIds.remove(folder.abandonedOrder.front());
+            folder.abandonedOrder.pop_front();
+        }
+    }
+    return found;
 }
 
 void LocalSession::rollbackTransaction()

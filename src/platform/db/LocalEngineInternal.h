@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -104,6 +105,16 @@ struct FolderState {
     // The change is visible now: absolute, the new count; else the old count plus delta (when
     // the old one was known).
     void endCountChange(const QString &key, qint64 old, bool absolute, qint64 value);
+
+    // Transaction ids (SessionBackend::transactionCommitted): the commits carrying one that are
+    // under way, and the ids asked about and found not committed, whose commit is refused from
+    // then on. The asked ones are kept for a while only: a commit still on its way comes within
+    // moments of the question.
+    std::mutex idMutex;
+    std::condition_variable idChanged;
+    QSet<QString> committingIds;
+    QSet<QString> abandonedIds;
+    std::deque<QString> abandonedOrder;
 
     // Sessions waiting in the writer queue now.
     int waitingWriters()
@@ -209,6 +220,11 @@ inline QString fileNameOf(const QString &path)
 // would keep half a commit.
 void settleFolder(const QString &folder);
 
+// The table of the commit record database that keeps the ids of recent commits.
+inline constexpr char kCommitIdTable[] = "qvn_commit_ids";
+// How long a commit's id is kept.
+inline constexpr qint64 kCommitIdKeepSeconds = 7 * 24 * 3600;
+
 class LocalSession final : public SessionBackend {
 public:
     explicit LocalSession(std::shared_ptr<EngineShared> shared);
@@ -227,6 +243,8 @@ public:
     void unlockRecord(const QString &table, qint64 id) override;
     void beginTransaction(int timeoutMs) override;
     void commitTransaction(int timeoutMs) override;
+    void commitTransactionAs(int timeoutMs, const QString &transactionId) override;
+    std::optional<bool> transactionCommitted(const QString &transactionId, int timeoutMs) override;
     void rollbackTransaction() override;
     bool inTransaction() const override { return m_inTransaction; }
     Row drawCounter(const QString &table, int timeoutMs) override;

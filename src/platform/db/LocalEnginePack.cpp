@@ -149,6 +149,15 @@ QStringList journalsIn(const QDir &dir)
 void settleFolder(const QString &folder)
 {
     const QDir dir(folder);
+    const QString marker = dir.filePath(QLatin1String(RestoreMarkerName));
+    if (QFileInfo::exists(marker))
+        throw DbError(DbError::Kind::Io,
+                      QStringLiteral("The data folder %1 holds a restore that was broken off: some of its table files "
+                                     "are from the backup archive and some from before, as the file %2 says. Run "
+                                     "the restore of the backup program (QVNBKUP) again to finish it; the folder is "
+                                     "not opened until then.")
+                          .arg(folder, marker),
+                      {}, marker);
     const QString system = dir.filePath(QStringLiteral(".qvnsys"));
     const bool systemThere = QFileInfo(system).isDir();
     for (const QString &journal : journalsIn(dir)) {
@@ -173,6 +182,21 @@ void settleFolder(const QString &folder)
         !QFile::setPermissions(system, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 cannot be written").arg(folder), {},
                       folder);
+
+    // The ids of recent commits live in the commit record database, written in the same commit as
+    // the tables (SessionBackend::commitTransactionAs).
+    {
+        sqlite3 *db = nullptr;
+        const QByteArray path = QFile::encodeName(QDir(system).filePath(QStringLiteral("commit.db")));
+        const QByteArray sql = QByteArrayLiteral("CREATE TABLE IF NOT EXISTS ") + kCommitIdTable +
+                               QByteArrayLiteral("(id TEXT PRIMARY KEY, stamp INTEGER NOT NULL)");
+        const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const bool made = rc == SQLITE_OK && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close_v2(db);
+        if (!made)
+            throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 cannot be written").arg(folder), {},
+                          folder);
+    }
 
     // Reading each table with a journal once makes SQLite settle it now.
     for (const QString &journal : journalsIn(dir)) {

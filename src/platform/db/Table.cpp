@@ -6,6 +6,7 @@
 #include "platform/db/Filter.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace qvn::db {
 
@@ -147,19 +148,52 @@ void Table::close()
 {
     if (!m_open)
         return;
-    if (m_state == State::Edit && m_editId > 0 && m_database && m_database->isOpen()) {
-        const qint64 id = m_editId;
-        m_editId = 0;
-        m_database->session().unlockRecord(m_tableName, id);
-    }
+    // The table is closed here whatever the server says; a failure to tell it is reported after.
+    const qint64 lockedId = m_state == State::Edit ? m_editId : 0;
     m_editId = 0;
     m_buffer.clear();
     m_keyBuffer.clear();
     m_open = false;
     m_state = State::Inactive;
     clearCursor();
-    if (m_database && m_database->isOpen())
-        m_database->session().closeTable(m_tableName);
+    SessionBackend *s = m_database ? m_database->currentSession() : nullptr;
+    std::exception_ptr first;
+    if (s && s->isConnected()) {
+        if (lockedId > 0) {
+            try {
+                s->unlockRecord(m_tableName, lockedId);
+            } catch (...) {
+                first = std::current_exception();
+            }
+        }
+        try {
+            s->closeTable(m_tableName);
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    emit dataChanged();
+    if (first)
+        std::rethrow_exception(first);
+}
+
+void Table::sessionEnded()
+{
+    if (!m_open)
+        return;
+    if (m_state != State::Browse) {
+        m_state = State::Browse;
+        m_buffer.clear();
+        m_keyBuffer.clear();
+        m_modified = false;
+    }
+    m_editId = 0;
+    const Row *row = current();
+    if (row && row->id >= ProvisionalRecordIds)
+        clearCursor();
+    else
+        dropCachedRows();
     emit dataChanged();
 }
 
@@ -764,7 +798,10 @@ void Table::cancel()
         m_state = State::Browse;
         m_buffer.clear();
         m_modified = false;
-        session().unlockRecord(m_tableName, id);
+        // A lock ends with its session: a broken link has ended it already.
+        SessionBackend *s = m_database ? m_database->currentSession() : nullptr;
+        if (s && s->isConnected())
+            s->unlockRecord(m_tableName, id);
         return;
     }
     m_state = State::Browse;

@@ -224,6 +224,8 @@ private:
     void dropCachedRows();
     // The rows read ahead are not served again; the position and the signals stay as they are.
     void forgetReadAhead() { m_rowsRead.invalidate(); }
+    // The database's session was replaced: the edit and the ids of the old one are gone.
+    void sessionEnded();
     // Tells the views and the other handles of this table in the session.
     void written(const RecordChange &change);
     // Another handle of the session wrote the table (one record, or more when the change

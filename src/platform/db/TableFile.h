@@ -25,6 +25,14 @@ struct sqlite3;
 
 namespace qvn::db {
 
+// A restore of the backup program writes this marker into the data folder before it replaces the
+// first table file and removes it after the last: while it is there the folder holds some tables
+// from the archive and some from before, and no engine opens it.
+inline constexpr char RestoreMarkerName[] = "QVNRESTORE.INCOMPLETE";
+// The private folder in the data folder where a restore takes the archive's table files out whole
+// before any of them replaces a table.
+inline constexpr char RestoreWorkFolderName[] = ".qvnrestore";
+
 // A record to put in a new table: field name (any case) and value; fields not named are empty.
 struct NewRecord {
     QString table;

@@ -1,6 +1,9 @@
 #pragma once
 // One piece of work in one transaction of the database: committed when it ends, rolled back when anything in it
-// fails (the error passes on), so that a posting is stored whole or not at all. Work on records of table
+// fails (the error passes on), so that a posting is stored whole or not at all. A link to the server that breaks
+// is never left in doubt: the error's outcome says "not stored" or, when the server could not be asked after a
+// lost commit answer, "may or may not be stored"; a lost answer of a commit that was stored is no error (see
+// Database::commit). Work on records of table
 // components also drops the record each of them left in edit or insert state when it fails, so that the tables
 // browse again and no lock is left behind.
 
@@ -21,10 +24,40 @@ inline Database &DatabaseOf(Table &table)
     return *table.database();
 }
 
+// After a failure inside a transaction: rolled back, and a rollback that fails too (the link is gone)
+// never hides the first error.
+inline void RollBackAfterFailure(Database &db) noexcept
+{
+    try {
+        db.rollback();
+    } catch (...) {
+        // The server rolls back what a broken link left open.
+    }
+}
+
+// Rethrows the error in flight; one that broke the link before the commit was sent says that
+// nothing was stored.
+[[noreturn]] inline void RethrowFailedWork(Database &db)
+{
+    try {
+        throw;
+    } catch (const DbError &e) {
+        const SessionBackend *s = db.currentSession();
+        if (e.outcome() == DbError::Outcome::None &&
+            (e.kind() == DbError::Kind::Connection || (s && !s->isConnected())))
+            throw DbError(DbError::Kind::Connection, Database::lostBeforeCommitText(), DbError::Outcome::NotStored);
+        throw;
+    }
+}
+
 template <class Work>
 auto InTransaction(Database &db, Work work)
 {
-    db.startTransaction();
+    try {
+        db.startTransaction();
+    } catch (...) {
+        RethrowFailedWork(db);
+    }
     try {
         if constexpr (std::is_void_v<decltype(work())>) {
             work();
@@ -35,8 +68,9 @@ auto InTransaction(Database &db, Work work)
             return result;
         }
     } catch (...) {
-        db.rollback();
-        throw;
+        // A commit whose answer was lost has ended already, its outcome in the error.
+        RollBackAfterFailure(db);
+        RethrowFailedWork(db);
     }
 }
 

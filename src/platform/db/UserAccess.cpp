@@ -187,6 +187,15 @@ public:
     void unlockRecord(const QString &table, qint64 id) override { m_inner->unlockRecord(table, id); }
     void beginTransaction(int timeoutMs) override { m_inner->beginTransaction(timeoutMs); }
     void commitTransaction(int timeoutMs) override { m_inner->commitTransaction(timeoutMs); }
+    void commitTransactionAs(int timeoutMs, const QString &transactionId) override
+    {
+        m_inner->commitTransactionAs(timeoutMs, transactionId);
+    }
+    std::optional<bool> transactionCommitted(const QString &transactionId, int timeoutMs) override
+    {
+        return m_inner->transactionCommitted(transactionId, timeoutMs);
+    }
+    bool isConnected() const override { return m_inner->isConnected(); }
     void rollbackTransaction() override { m_inner->rollbackTransaction(); }
     bool inTransaction() const override { return m_inner->inTransaction(); }
 

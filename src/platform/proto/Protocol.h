@@ -64,7 +64,10 @@
 //   EmptyTable   -> table timeout:i32           <- (empty)
 //   Lock/Unlock  -> table id:i64                <- (empty)
 //   Begin        -> timeout:i32                 <- (empty)
-//   Commit       -> timeout:i32                 <- (empty)
+//   Commit       -> timeout:i32 [transactionId:str]   <- (empty)
+//                   with an id, the server stores it with the commit (per user, for a while)
+//   CommitOutcome -> transactionId:str timeout:i32  <- u8: 1 committed, 0 not (and never will be),
+//                   2 the server keeps no ids; asked on a new connection when a commit's reply was lost
 //   Rollback     -> ;                           <- (empty)
 //   DrawCounter  -> table timeout:i32           <- row
 //   SetPassword  -> sealed(login:str password:str) timeout:i32  <- (empty)
@@ -106,6 +109,7 @@ enum class Op : quint8 {
     Begin = 30,
     Commit = 31,
     Rollback = 32,
+    CommitOutcome = 33,
 
     DrawCounter = 40,
     SetPassword = 41,

@@ -374,6 +374,7 @@ bool isKnownOp(quint8 code)
     case Op::Begin:
     case Op::Commit:
     case Op::Rollback:
+    case Op::CommitOutcome:
     case Op::DrawCounter:
     case Op::SetPassword:
     case Op::ClientCount:
@@ -406,6 +407,7 @@ const char *opName(Op op)
     case Op::Begin: return "Begin";
     case Op::Commit: return "Commit";
     case Op::Rollback: return "Rollback";
+    case Op::CommitOutcome: return "CommitOutcome";
     case Op::DrawCounter: return "DrawCounter";
     case Op::SetPassword: return "SetPassword";
     case Op::ClientCount: return "ClientCount";

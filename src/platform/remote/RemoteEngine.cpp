@@ -51,7 +51,7 @@ public:
         if (m_ch->isOpen() && (m_ch->inTransaction() || !m_locks.isEmpty())) {
             try {
                 m_ch->call(Op::ResetSession, {}, m_options.timeoutMs, {}, Channel::EarlierErrors::Discard);
-            } catch (const DbError &) {
+            } catch (...) {
                 // A link that fails now ends the server-side session all the same.
             }
         }
@@ -80,6 +80,8 @@ public:
 
     void closeTable(const QString &table) override
     {
+        if (!m_ch->isOpen())
+            return; // the server closed everything of the session when the link broke
         m_ch->post(
             Op::CloseTable, [&](Writer &w) { w.str(table); }, Mode::Ignored, m_options.timeoutMs);
     }
@@ -233,6 +235,10 @@ public:
 
     void unlockRecord(const QString &table, qint64 id) override
     {
+        if (!m_ch->isOpen()) {
+            m_locks.clear(); // a session's locks end with its link
+            return;
+        }
         const qint64 real = m_ch->realId(id, m_options.timeoutMs);
         // Outside a transaction the caller may go on to tell someone the record is free, so
         // the unlock waits for the server like any other request.
@@ -267,6 +273,39 @@ public:
         m_ch->call(
             Op::Commit, [&](Writer &w) { w.i32(timeoutMs); }, timeoutMs);
     }
+
+    void commitTransactionAs(int timeoutMs, const QString &transactionId) override
+    {
+        clearKnown();
+        m_ch->call(
+            Op::Commit,
+            [&](Writer &w) {
+                w.i32(timeoutMs);
+                w.str(transactionId);
+            },
+            timeoutMs);
+    }
+
+    std::optional<bool> transactionCommitted(const QString &transactionId, int timeoutMs) override
+    {
+        quint8 answer = 2;
+        m_ch->call(
+            Op::CommitOutcome,
+            [&](Writer &w) {
+                w.str(transactionId);
+                w.i32(timeoutMs);
+            },
+            timeoutMs,
+            [&](Reader &r) {
+                answer = r.u8();
+                r.expectEnd();
+            });
+        if (answer > 1)
+            return std::nullopt;
+        return answer == 1;
+    }
+
+    bool isConnected() const override { return m_ch->isOpen(); }
 
     void rollbackTransaction() override
     {

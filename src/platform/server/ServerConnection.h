@@ -32,10 +32,11 @@ namespace qvn::server {
 // one; the workstation opens its further connections for the same user with it instead of the
 // password (it travels only inside the encrypted stream, sealed behind the connection's
 // challenge). A token lasts while a connection that logged in with it is open, and for
-// TokenGraceMs after the last one closed (so a workstation whose link broke can come back).
+// TokenGraceMs after the last one closed, so a workstation whose link broke can come back and ask
+// what became of the commit it was waiting for.
 class SessionTokens {
 public:
-    static constexpr qint64 TokenGraceMs = 120000;
+    static constexpr qint64 TokenGraceMs = 10 * 60 * 1000;
 
     QByteArray grant(const db::SessionUser &user);
     // The user of a token still in use, counted as used once more; nothing for any other token.
@@ -168,6 +169,8 @@ private:
     void handleBegin(quint32 id, bool pipelined, proto::Reader &r);
     void handleCommit(quint32 id, bool pipelined, proto::Reader &r);
     void handleRollback(quint32 id, bool pipelined, proto::Reader &r);
+    void handleCommitOutcome(quint32 id, bool pipelined, proto::Reader &r);
+    QString ownTransactionId(const QString &clientId) const;
     void handleDrawCounter(quint32 id, bool pipelined, proto::Reader &r);
     void handleSetPassword(quint32 id, bool pipelined, proto::Reader &r);
     void handleClientCount(quint32 id, bool pipelined, proto::Reader &r);

@@ -58,6 +58,7 @@ const ServerConnection::RequestHandler *ServerConnection::handlerFor(Op op)
         {Op::Begin, &ServerConnection::handleBegin, true},
         {Op::Commit, &ServerConnection::handleCommit, false},
         {Op::Rollback, &ServerConnection::handleRollback, false},
+        {Op::CommitOutcome, &ServerConnection::handleCommitOutcome, false},
         {Op::DrawCounter, &ServerConnection::handleDrawCounter, true},
         {Op::SetPassword, &ServerConnection::handleSetPassword, true},
         {Op::ClientCount, &ServerConnection::handleClientCount, false},
@@ -247,14 +248,37 @@ void ServerConnection::handleBegin(quint32 id, bool pipelined, Reader &r)
 void ServerConnection::handleCommit(quint32 id, bool, Reader &r)
 {
     const int timeout = clampTimeout(r.i32());
+    const QString transactionId = r.atEnd() ? QString() : r.str();
     r.expectEnd();
     if (!m_poisoned.isEmpty() && inTransaction())
         throw DbError(
             DbError::Kind::State,
             QStringLiteral("The transaction cannot be committed because one of its writes failed: %1").arg(m_poisoned));
-    session().commitTransaction(timeout);
+    if (transactionId.isEmpty())
+        session().commitTransaction(timeout);
+    else
+        session().commitTransactionAs(timeout, ownTransactionId(transactionId));
     m_poisoned.clear();
     replyEmpty(id);
+}
+
+QString ServerConnection::ownTransactionId(const QString &clientId) const
+{
+    // A client asks about its own user's commits only.
+    return m_user.login.toLower() + QLatin1Char('/') + clientId;
+}
+
+void ServerConnection::handleCommitOutcome(quint32 id, bool, Reader &r)
+{
+    const QString transactionId = r.str();
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    if (transactionId.isEmpty())
+        throw DbError(DbError::Kind::BadValue, QStringLiteral("No transaction id was given"));
+    const std::optional<bool> committed = session().transactionCommitted(ownTransactionId(transactionId), timeout);
+    beginReply(id, Status::Ok);
+    m_writer.u8(committed ? (*committed ? 1 : 0) : 2);
+    endReply();
 }
 
 void ServerConnection::handleRollback(quint32 id, bool, Reader &r)

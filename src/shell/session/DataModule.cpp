@@ -1,5 +1,7 @@
 #include "shell/session/DataModule.h"
 
+#include "platform/ui/Dialogs.h"
+
 #include <QVariant>
 
 #include <stdexcept>
@@ -139,6 +141,11 @@ void TDataModule1::createComponents(std::shared_ptr<net::TransportFactory> trans
     ThisDB->setProperty("AliasName", kAliasName);
     ThisDB->setProperty("DatabaseName", kDatabaseName);
     ThisDB->setProperty("SessionName", kSessionName);
+    // A posting whose answer was lost and that proved stored is told as such; the window then goes on as after any
+    // posting.
+    ThisDB->setLostCommitNotice([](const QString &text) {
+        qvn::ui::MessageDlg(text, QStringLiteral("Server Connection Lost"), qvn::ui::MsgType::Information);
+    });
 
     // -1: the engine's default time-out (10000 ms), for the tables that set none.
     ProdTbl = makeTable("ProdTbl", "Products", 10000);

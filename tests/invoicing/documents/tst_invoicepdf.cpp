@@ -162,7 +162,7 @@ void TestInvoicePdf::fileNames()
 void TestInvoicePdf::fileReadBack()
 {
     if (!havePoppler())
-        QSKIP("poppler-utils are not installed");
+        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
     addInvoice("A100");
     context("A100", "INV");
     SaveInvoicePDF();
@@ -202,7 +202,7 @@ void TestInvoicePdf::fileReadBack()
 void TestInvoicePdf::printerPathAt600Dpi()
 {
     if (!havePoppler())
-        QSKIP("poppler-utils are not installed");
+        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
     addInvoice("A100");
     QList<Line> more;
     for (int i = 0; i < 60; ++i)
@@ -241,7 +241,7 @@ void TestInvoicePdf::numberBarCodeScans()
 {
     const QString zbarimg = QStandardPaths::findExecutable("zbarimg");
     if (!havePoppler() || zbarimg.isEmpty())
-        QSKIP("poppler-utils or zbar-tools are not installed");
+        QVN_SKIP_MISSING_TOOL("poppler-utils or zbar-tools are not installed");
     BarCodeInvNos = "Y";
     addInvoice("A100");
     context("A100", "INV");

@@ -344,7 +344,7 @@ void TestInvoiceReceipt::closingTextAndLength()
 void TestInvoiceReceipt::printedOnAStripOfItsLength()
 {
     if (QStandardPaths::findExecutable("pdfinfo").isEmpty())
-        QSKIP("poppler-utils are not installed");
+        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
     addDocument(db(), "A100", "I", "C1", {{"IvNet", "36.00"}, {"IvTot", "36.00"}, {"IvBalDue", "36.00"}});
     QList<Line> lines;
     for (int i = 0; i < 40; ++i)

@@ -319,7 +319,7 @@ void TestCanvas::pdfWriterPagesAndTitle()
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdfinfo.isEmpty() || pdftotext.isEmpty())
-        QSKIP("poppler-utils not installed");
+        QVN_SKIP_MISSING_TOOL("poppler-utils not installed");
     const QString info = toolOutput(pdfinfo, {path});
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b"))), qPrintable(info));
     QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Invoice - 42"))), qPrintable(info));

@@ -85,7 +85,7 @@ void TestPdfCanvas::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     if (!havePoppler())
-        QSKIP("poppler-utils not installed");
+        QVN_SKIP_MISSING_TOOL("poppler-utils not installed");
 }
 
 void TestPdfCanvas::pagesSizeAndProperties_data()

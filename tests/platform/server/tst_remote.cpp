@@ -2,6 +2,7 @@
 // errors, locks and transactions across clients, pipelined writes, time-outs, lost links,
 // the ping rule, refusals and malformed requests, discovery and the connection manager.
 
+#include "support/CompanyTables.h"
 #include "support/DataFolder.h"
 #include "support/DbErrors.h"
 #include "support/ForwardingEngine.h"
@@ -933,7 +934,11 @@ void TestRemote::singleUserOverLocalSocket()
     });
     auto local = loggedInEngine(QStringLiteral("local:") + name);
     auto s = local->createSession();
-    QCOMPARE(s->count(QStringLiteral("ITerms"), {}, 0, T), s->count(QStringLiteral("ITerms"), {}, 0, T));
+    for (const char *terms : {"Net 10", "Net 30", "COD"})
+        s->insertRecord(QStringLiteral("ITerms"), {QString::fromLatin1(terms)}, T);
+    // As many as the table file holds.
+    QCOMPARE(rowsOf(m_dir->path(), QStringLiteral("ITerms")).size(), 3);
+    QCOMPARE(s->count(QStringLiteral("ITerms"), {}, 0, T), qint64(3));
     QCOMPARE(local->clientCount(), 1);
     remote::ClientTransport t(proto::DefaultAlias, name);
     t.setProtocol(net::TffProtocolType::ptSingleUser);

@@ -3,6 +3,7 @@
 
 #include "platform/zip/ZipArchive.h"
 #include "support/TestFiles.h"
+#include "support/Tools.h"
 #include "support/ZipContents.h"
 
 #include <QDir>
@@ -102,7 +103,7 @@ void TestZip::archiveIsAStandardZipFile()
 {
     const QString unzip = QStandardPaths::findExecutable(QStringLiteral("unzip"));
     if (unzip.isEmpty())
-        QSKIP("no unzip program here");
+        QVN_SKIP_MISSING_TOOL("no unzip program here");
     const QString archive = m_dir->filePath(QStringLiteral("a.zip"));
     qvn::zip::writeArchive(archive, {{QStringLiteral("Global.FF2"), file(QStringLiteral("g"), "global record")}});
     QProcess p;

@@ -83,11 +83,11 @@ protected:
             m_emptied = table;
             ForwardingSession::emptyTable(table, timeoutMs);
         }
-        void commitTransaction(int timeoutMs) override
+        void commitTransactionAs(int timeoutMs, const QString &transactionId) override
         {
             if (!m_failCounter.isEmpty() && m_emptied.compare(m_failCounter, Qt::CaseInsensitive) == 0)
                 throw DbError(DbError::Kind::Connection, QStringLiteral("The connection to the server was lost"));
-            ForwardingSession::commitTransaction(timeoutMs);
+            ForwardingSession::commitTransactionAs(timeoutMs, transactionId);
         }
 
     private:

@@ -1,0 +1,207 @@
+// Postings of the program over a real qvnserver whose link breaks at the commit: cut at once (nothing arrives),
+// cut once the server has answered (the answer is lost), and the server killed. The process goes on, and what the
+// posting reports matches what the tables hold: stored, not stored, or, with the server gone, in doubt; no posting
+// is ever half stored.
+
+#include "support/DataFolder.h"
+#include "support/ForwardingEngine.h"
+#include "support/Relay.h"
+#include "support/RemoteLogin.h"
+#include "support/ServerProcess.h"
+
+#include "invoicing/InvoicePosting.h"
+#include "invoicing/LineArithmetic.h"
+#include "invoicing/PaymentPosting.h"
+#include "invoicing/Payments.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Table.h"
+#include "support/CompanyTables.h"
+
+#include <QtTest>
+
+#include <functional>
+
+using namespace qvn::test;
+using qvn::db::Database;
+using qvn::db::DbError;
+
+namespace {
+
+// The remote engine, with a moment of the test's own just before each commit leaves.
+class CommitHookEngine : public qvn::db::Engine {
+public:
+    explicit CommitHookEngine(qvn::db::Engine *inner) : m_inner(inner) {}
+    std::function<void()> beforeCommit;
+
+    qvn::db::LoginRefusal logIn(const qvn::db::LoginRequest &request) override { return m_inner->logIn(request); }
+    std::unique_ptr<qvn::db::SessionBackend> createSession() override
+    {
+        return std::make_unique<Session>(m_inner->createSession(), this);
+    }
+    int clientCount() override { return m_inner->clientCount(); }
+    int startPackTable(const QString &table) override { return m_inner->startPackTable(table); }
+    int startReindexTable(const QString &table, int index) override { return m_inner->startReindexTable(table, index); }
+    qvn::db::TaskStatus taskStatus(int taskId) override { return m_inner->taskStatus(taskId); }
+
+private:
+    class Session : public ForwardingSession {
+    public:
+        Session(std::unique_ptr<qvn::db::SessionBackend> inner, CommitHookEngine *engine)
+            : ForwardingSession(std::move(inner)), m_engine(engine)
+        {
+        }
+        void commitTransactionAs(int timeoutMs, const QString &transactionId) override
+        {
+            if (auto hook = std::exchange(m_engine->beforeCommit, nullptr))
+                hook();
+            ForwardingSession::commitTransactionAs(timeoutMs, transactionId);
+        }
+
+    private:
+        CommitHookEngine *m_engine;
+    };
+    qvn::db::Engine *m_inner;
+};
+
+enum class Cut { AtOnce, WhenAnswered, ServerKilled };
+
+const PostingContext kContext{QStringLiteral("ADMIN"), QStringLiteral("A"), QStringLiteral("M"), QDate(2024, 3, 25)};
+
+InvoiceDraft draft()
+{
+    InvoiceDraft d;
+    d.number = QStringLiteral("*AUTO*");
+    d.date = QStringLiteral("03/15/2024");
+    d.custNo = QStringLiteral("C1");
+    d.shortName = QStringLiteral("ACME");
+    d.taxRate = QStringLiteral("0");
+    d.paid = QStringLiteral("0.00");
+    InvoiceLine &line = d.lines[1];
+    line.cell(kColLine) = QStringLiteral("1");
+    line.cell(kColCode) = QStringLiteral("A");
+    line.cell(kColQuantity) = QStringLiteral("2");
+    line.cell(kColDescription) = QStringLiteral("Apple");
+    line.cell(kColPrice) = QStringLiteral("5.00");
+    line.cell(kColTaxed) = QStringLiteral("N");
+    line.cell(kColExtension) = QStringLiteral("10.00");
+    d.net = d.total = QStringLiteral("10.00");
+    d.tax = QStringLiteral("0.00");
+    return d;
+}
+
+} // namespace
+
+class TestLostLink : public QObject {
+    Q_OBJECT
+
+private slots:
+    void postingWhoseLinkBreaks_data();
+    void postingWhoseLinkBreaks();
+};
+
+void TestLostLink::postingWhoseLinkBreaks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("cut");
+    for (const char *kind : {"invoice", "payment"}) {
+        QTest::addRow("%s, cut at once", kind) << QString::fromLatin1(kind) << int(Cut::AtOnce);
+        QTest::addRow("%s, answer lost", kind) << QString::fromLatin1(kind) << int(Cut::WhenAnswered);
+        QTest::addRow("%s, server killed", kind) << QString::fromLatin1(kind) << int(Cut::ServerKilled);
+    }
+}
+
+void TestLostLink::postingWhoseLinkBreaks()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, cut);
+    DataFolder data;
+    appendRecords(data.path(), QStringLiteral("Products"), {{{"ProdCode", "A"}, {"ProdOnHand", "10"}}});
+    appendRecords(data.path(), QStringLiteral("Invs"),
+                  {{{"IvNum", "A1"},
+                    {"IvTran", "I"},
+                    {"IvCustNo", "C1"},
+                    {"IvDate", "03/01/2024"},
+                    {"IvSortDt", "2024/03/01"},
+                    {"IvTot", "100.00"},
+                    {"IvBalDue", "100.00"}}});
+    ServerProcess server(data.path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    Relay relay(server.port());
+    std::unique_ptr<qvn::remote::RemoteEngine> remote = loggedInEngine(relay.address());
+    CommitHookEngine engine(remote.get());
+    Database db(&engine);
+    QString notice;
+    db.setLostCommitNotice([&](const QString &text) { notice = text; });
+
+    qvn::db::Table invs(&db, QStringLiteral("Invs")), lines(&db, QStringLiteral("idetail")),
+        counter(&db, QStringLiteral("icounter")), products(&db, QStringLiteral("Products"));
+    std::function<void()> post;
+    if (kind == QLatin1String("invoice")) {
+        invs.open();
+        lines.open();
+        post = [&] { PostNewInvoice({&invs, &lines, &counter, &products}, draft(), kContext); };
+    } else {
+        const CustomerOpenItems open = ReadOpenItems(db, QStringLiteral("C1"), QStringLiteral("M"));
+        QCOMPARE(open.items.size(), 1);
+        PaymentItem paid = open.items.at(0);
+        paid.amount = paid.listedBalance;
+        post = [&, paid] {
+            PostPayment(db,
+                        {{paid},
+                         QStringLiteral("03/20/2024"),
+                         QStringLiteral("Check"),
+                         QStringLiteral("C1"),
+                         QStringLiteral("ACME")},
+                        kContext);
+        };
+    }
+    engine.beforeCommit = [&] {
+        switch (Cut(cut)) {
+        case Cut::AtOnce: relay.cutNow(); break;
+        case Cut::WhenAnswered: relay.cutWhenAnswered(); break;
+        case Cut::ServerKilled:
+            server.process().kill();
+            server.process().waitForFinished(10000);
+            break;
+        }
+    };
+
+    DbError::Outcome outcome = DbError::Outcome::None;
+    try {
+        post();
+    } catch (const DbError &e) {
+        outcome = e.outcome();
+        QCOMPARE(e.message(), Database::lostCommitText(outcome));
+    }
+    invs.close();
+    lines.close();
+
+    // What the tables hold, read on the folder itself once the server is gone.
+    remote.reset();
+    server.stop();
+    const QList<qvn::db::Row> rows = rowsOf(data.path(), QStringLiteral("Invs"));
+    const bool invoiceStored = rows.size() == 2;
+    const QString paid = rows.value(0).value(companyField("Invs", "IvPaid")).trimmed();
+    const bool stored = kind == QLatin1String("invoice") ? invoiceStored : paid == QLatin1String("100.00");
+    const QString onHand =
+        rowsOf(data.path(), QStringLiteral("Products")).value(0).value(companyField("Products", "ProdOnHand"));
+    // Never half a posting: the stock moved exactly when the invoice is there.
+    if (kind == QLatin1String("invoice"))
+        QCOMPARE(onHand.trimmed(), invoiceStored ? QStringLiteral("8") : QStringLiteral("10"));
+    switch (Cut(cut)) {
+    case Cut::AtOnce:
+        QCOMPARE(outcome, DbError::Outcome::NotStored);
+        QVERIFY(!stored);
+        break;
+    case Cut::WhenAnswered:
+        QCOMPARE(outcome, DbError::Outcome::None);
+        QCOMPARE(notice, Database::lostCommitStoredText());
+        QVERIFY(stored);
+        break;
+    case Cut::ServerKilled: QCOMPARE(outcome, DbError::Outcome::Unknown); break;
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLostLink)
+#include "tst_lostlink.moc"
