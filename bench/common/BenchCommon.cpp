@@ -195,10 +195,10 @@ QList<NewRecord> userRecords()
 
 void logInForBench(Engine &engine)
 {
-    if (engine.logIn(
-            {QString::fromLatin1(kBenchLogin), QString::fromLatin1(kBenchPassword), QStringLiteral("0"), {}}) !=
-        LoginRefusal::None)
-        throw std::runtime_error("the bench's login was refused");
+    const LoginRefusal refusal =
+        engine.logIn({QString::fromLatin1(kBenchLogin), QString::fromLatin1(kBenchPassword), QStringLiteral("0"), {}});
+    if (refusal != LoginRefusal::None)
+        throw std::runtime_error("the bench's login was refused (" + std::to_string(int(refusal)) + ")");
 }
 
 void makeCompany(const QString &folder)
