@@ -23,6 +23,8 @@
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WheelAsArrowKeys.h"
+#include "purchasing/windows/EditPO.h"
+#include "purchasing/windows/POManager.h"
 #include "shell/common/LabelQueue.h"
 #include "shell/dialogs/AboutBox.h"
 #include "shell/dialogs/CalForm.h"
@@ -109,6 +111,8 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     PPmtDialog = new TPPmtDialog(MainForm);
     PayBox = new TPayBox(MainForm);
     InterestWiz = new TInterestWiz(MainForm);
+    EditPO = new TEditPO(MainForm);
+    POManager = new TPOManager(MainForm);
 }
 
 void DestroyForms()
@@ -146,6 +150,8 @@ void DestroyForms()
     QView = nullptr;
     ShowInv = nullptr;
     InvManager = nullptr;
+    EditPO = nullptr;
+    POManager = nullptr;
     InvBatch = nullptr;
     SetEmail = nullptr;
     EmailSelect = nullptr;
