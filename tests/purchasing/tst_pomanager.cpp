@@ -364,7 +364,8 @@ void TestPOManager::deleteOfAReceivedOrder()
     addRecord(db(), "PODetRec", {{"DtlPONum", "A9"}, {"DtlType", "P"}, {"DtlIndexLine", "A901"}, {"DtlPCode", "A"}, {"DtlQuan", "4"}, {"DtlRecQuan", "4"}});
     DialogScript script;
     script.autoOk();
-    script.answer(qvn::ui::mrOk);
+    // A queued answer goes to the next box of any kind: the warning, then the question.
+    script.answer(qvn::ui::mrOk).answer(qvn::ui::mrOk);
     inManager(script, [&](TPOManager *form) {
         form->Button2Click();
         QCOMPARE(form->statusPanelText(1), QStringLiteral("Deleted PO A9"));
