@@ -54,6 +54,7 @@ public:
     void Products1Click();
     void Invoice1Click();
     void Button2Click(); // Vendors
+    void POBtnClick();   // Purchase Orders
     void PmtBytnClick();
     void ReportBTNClick();
     void SpeedButton16Click();

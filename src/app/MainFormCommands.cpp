@@ -15,6 +15,7 @@
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
+#include "purchasing/windows/POManager.h"
 #include "reports/ReportEntry.h"
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
@@ -97,6 +98,12 @@ void TMainForm::Invoice1Click()
 {
     if (InvManager)
         qvn::ui::ShowModal(InvManager);
+}
+
+void TMainForm::POBtnClick()
+{
+    if (POManager)
+        qvn::ui::ShowModal(POManager);
 }
 
 void TMainForm::Products1Click()

@@ -25,6 +25,8 @@
 #include "platform/ui/FontSubstitutes.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WheelAsArrowKeys.h"
+#include "purchasing/windows/EditPO.h"
+#include "purchasing/windows/POManager.h"
 #include "shell/common/LabelQueue.h"
 #include "shell/dialogs/AboutBox.h"
 #include "shell/dialogs/CalForm.h"
@@ -111,6 +113,8 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     PPmtDialog = new TPPmtDialog(MainForm);
     PayBox = new TPayBox(MainForm);
     InterestWiz = new TInterestWiz(MainForm);
+    EditPO = new TEditPO(MainForm);
+    POManager = new TPOManager(MainForm);
 }
 
 void DestroyForms()
@@ -148,6 +152,8 @@ void DestroyForms()
     QView = nullptr;
     ShowInv = nullptr;
     InvManager = nullptr;
+    EditPO = nullptr;
+    POManager = nullptr;
     InvBatch = nullptr;
     SetEmail = nullptr;
     EmailSelect = nullptr;

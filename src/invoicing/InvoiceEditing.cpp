@@ -93,13 +93,13 @@ void EraseAllLines(InvoiceLines &lines, std::vector<DeletedLine> &deleted, const
     lines = ClearedInvoiceLines(defaultQuantity);
 }
 
-std::optional<QString> SortLines(InvoiceLines &lines)
+std::optional<QString> SortLines(InvoiceLines &lines, bool refuseTotals)
 {
     std::vector<InvoiceLine> used;
     std::vector<InvoiceLine> unused;
     for (int n = 1; n <= kInvoiceLines; ++n) {
         const InvoiceLine &line = lines[std::size_t(n)];
-        if (inUse(line) && (IsSubTotalLine(line) || IsDiscountLine(line)))
+        if (refuseTotals && inUse(line) && (IsSubTotalLine(line) || IsDiscountLine(line)))
             return QString::fromLatin1(kSortRefusedText);
         (inUse(line) ? used : unused).push_back(line);
     }

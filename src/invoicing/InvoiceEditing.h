@@ -43,8 +43,9 @@ void EraseAllLines(InvoiceLines &lines, std::vector<DeletedLine> &deleted, const
 
 // Sorts the lines in use (a code or a description) by product code, the lines with equal codes by description
 // from Z to A, each keeping its values; the unused lines follow. Refused (nothing changed) while a sub-total or
-// discount line is among them, or when no line is in use; returns the refusal's message.
-std::optional<QString> SortLines(InvoiceLines &lines);
+// discount line is among them (unless refuseTotals is false: a purchase order has no such lines, so its codes
+// are plain product codes), or when no line is in use; returns the refusal's message.
+std::optional<QString> SortLines(InvoiceLines &lines, bool refuseTotals = true);
 inline constexpr char kSortRefusedText[] =
     "You have discounts or sub-totals on this invoice which total the line items above them. Unable to sort these "
     "line items. You should sort your line items first and then insert needed sub-totals or discounts. See the "

@@ -35,11 +35,20 @@ bool DocumentNumberInUse(qvn::db::Database &db, const QString &ivNum)
     return false;
 }
 
-NumberInUseError::NumberInUseError() : std::runtime_error(kDuplicateInvoiceNumberText) {}
+NumberInUseError::NumberInUseError()
+    : NumberInUseError(QString::fromLatin1(kDuplicateInvoiceNumberText),
+                       QString::fromLatin1(kDuplicateInvoiceNumberCaption))
+{
+}
+
+NumberInUseError::NumberInUseError(const QString &text, const QString &caption)
+    : std::runtime_error(text.toStdString()), m_caption(caption)
+{
+}
 
 QString NumberInUseError::caption() const
 {
-    return QString::fromLatin1(kDuplicateInvoiceNumberCaption);
+    return m_caption;
 }
 
 namespace {
@@ -56,24 +65,33 @@ InvoiceNumber InvoiceNumberFromBox(const QString &box, const QString &userId, qv
     qvn::db::Database *db = counter.database();
     if (!db)
         throw qvn::db::DbError(qvn::db::DbError::Kind::State, QStringLiteral("The counter table has no database."));
+    return DocumentNumberFromBox(box, userId, counter,
+                                 {[db](const QString &ivNum) { return DocumentNumberInUse(*db, ivNum); },
+                                  [] { return NumberInUseError(); }, QStringLiteral("invoice")});
+}
+
+InvoiceNumber DocumentNumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter,
+                                    const DocumentNumbering &kind)
+{
     const bool draw = box.trimmed().isEmpty() || box.contains(QLatin1String("UTO"));
     if (!draw) {
         const QString typed = box.trimmed().left(10);
         const QString ivNum = documentNumber(userId, typed);
-        if (DocumentNumberInUse(*db, ivNum))
-            throw NumberInUseError();
+        if (kind.inUse(ivNum))
+            throw kind.refusal();
         return {box, ivNum};
     }
     for (int i = 0; i < kMaxNumberDraws; ++i) {
-        const QString drawn = DrawCounterNumber(counter);
+        const QString drawn = DrawCounterNumber(counter).left(10);
         const QString ivNum = documentNumber(userId, drawn);
-        if (!DocumentNumberInUse(*db, ivNum))
+        if (!kind.inUse(ivNum))
             return {drawn, ivNum};
     }
     throw qvn::db::DbError(qvn::db::DbError::Kind::BadValue,
-                           QStringLiteral("The next %1 invoice numbers are all on file already. Set the next invoice "
+                           QStringLiteral("The next %1 %2 numbers are all on file already. Set the next %2 "
                                           "number in the Global Setup Options above the numbers in use.")
-                               .arg(kMaxNumberDraws),
+                               .arg(kMaxNumberDraws)
+                               .arg(kind.documents),
                            counter.tableName());
 }
 
@@ -84,15 +102,22 @@ QString DetailLineKey(const QString &ivNum, int line)
 
 std::vector<DocumentLine> DocumentLinesOf(qvn::db::Table &lines, const QString &ivNum)
 {
-    lines.setIndexName(QStringLiteral("DtlInvNo"));
+    return RowsOfNumber(lines, QStringLiteral("DtlInvNo"), QStringLiteral("DtlInvNum"), QStringLiteral("Dtllineno"),
+                        ivNum);
+}
+
+std::vector<DocumentLine> RowsOfNumber(qvn::db::Table &lines, const QString &index, const QString &numberField,
+                                       const QString &keyField, const QString &number)
+{
+    lines.setIndexName(index);
     lines.setKey();
-    lines.fieldByName(QStringLiteral("DtlInvNum")).setAsString(ivNum);
+    lines.fieldByName(numberField).setAsString(number);
     std::vector<DocumentLine> out;
     if (!lines.gotoKey())
         return out;
-    const qvn::db::Field number = lines.fieldByName(QStringLiteral("DtlInvNum"));
-    const qvn::db::Field key = lines.fieldByName(QStringLiteral("Dtllineno"));
-    for (; !lines.eof() && number.asString().trimmed().compare(ivNum, Qt::CaseInsensitive) == 0; lines.next())
+    const qvn::db::Field numberOf = lines.fieldByName(numberField);
+    const qvn::db::Field key = lines.fieldByName(keyField);
+    for (; !lines.eof() && numberOf.asString().trimmed().compare(number, Qt::CaseInsensitive) == 0; lines.next())
         out.push_back({lines.bookmark(), key.asString().toUpper(), *lines.currentRecord()});
     std::stable_sort(out.begin(), out.end(),
                      [](const DocumentLine &a, const DocumentLine &b) { return a.key < b.key; });

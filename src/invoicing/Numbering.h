@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -25,11 +26,16 @@ QString DrawCounterNumber(qvn::db::Table &counter);
 // without regard to case, as the index does). Read through a table handle of its own.
 bool DocumentNumberInUse(qvn::db::Database &db, const QString &ivNum);
 
-// A typed number that a document already holds.
+// A typed number that a document already holds; by default an invoice's (another kind of document names its
+// own message and caption).
 class NumberInUseError : public std::runtime_error {
 public:
     NumberInUseError();
+    NumberInUseError(const QString &text, const QString &caption);
     QString caption() const;
+
+private:
+    QString m_caption;
 };
 inline constexpr char kDuplicateInvoiceNumberText[] =
     "This invoice number is already on file. Use a different number or leave field blank for auto-invoice number "
@@ -50,6 +56,17 @@ struct InvoiceNumber {
 // counter table's database.
 InvoiceNumber InvoiceNumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter);
 
+// What tells one kind of document's numbers apart: whether a document of the kind holds a number, the refusal
+// of a typed number in use, and the documents' name in the error of a counter overtaken by typed numbers.
+struct DocumentNumbering {
+    std::function<bool(const QString &ivNum)> inUse;
+    std::function<NumberInUseError()> refusal;
+    QString documents; // "invoice", "PO"
+};
+// The rule of InvoiceNumberFromBox for any kind of document numbered from a counter table.
+InvoiceNumber DocumentNumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter,
+                                    const DocumentNumbering &kind);
+
 // The line key of `idetail`: the document number and the line number in two digits ("A1041" and 7 give "A104107").
 QString DetailLineKey(const QString &ivNum, int line);
 
@@ -63,3 +80,7 @@ struct DocumentLine {
 // all rows whose `DtlInvNum` is the number, compared without regard to case, and none of another document, also
 // when one number begins another ("A1000" and "A100001", whose line keys interleave).
 std::vector<DocumentLine> DocumentLinesOf(qvn::db::Table &lines, const QString &ivNum);
+// The same gathering on any line table: the rows whose numberField holds the number (by index `index`, which the
+// table is left on), in the order of keyField.
+std::vector<DocumentLine> RowsOfNumber(qvn::db::Table &lines, const QString &index, const QString &numberField,
+                                       const QString &keyField, const QString &number);

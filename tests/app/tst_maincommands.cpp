@@ -24,6 +24,7 @@
 #include "platform/sys/Workstation.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WheelAsArrowKeys.h"
+#include "purchasing/windows/POManager.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/Session.h"
 #include "shell/common/StartFolder.h"
@@ -128,6 +129,7 @@ void TestMainCommands::cleanup()
     PayBox = nullptr;
     SelectRepeat = nullptr;
     InterestWiz = nullptr;
+    POManager = nullptr;
     CalForm = nullptr;
     TimerForm = nullptr;
     PdfViewer = nullptr;
@@ -187,7 +189,7 @@ void TestMainCommands::gate_data()
                                      << ""
                                      << ""
                                      << ""
-                                     << "Purchase Orders";
+                                     << "";
     QTest::newRow("Receivers") << "RecvgWizard"
                                << ""
                                << ""
@@ -474,6 +476,8 @@ void TestMainCommands::managersShowModally_data()
                                    << "Invoice Manager";
     QTest::newRow("invoices button") << "InvButn"
                                      << "Invoice Manager";
+    QTest::newRow("purchase orders menu") << "PurchaseOrders1" << "Purchase Order Manager";
+    QTest::newRow("purchase orders button") << "POBtn" << "Purchase Order Manager";
 }
 
 void TestMainCommands::managersShowModally()
@@ -484,6 +488,7 @@ void TestMainCommands::managersShowModally()
     VenListForm = new TVenListForm(m_form);
     ProdList = new TProdList(m_form);
     InvManager = new TInvManager(m_form);
+    POManager = new TPOManager(m_form);
     DialogScript script;
     QString shown;
     script.onModal([&](QWidget *form) {

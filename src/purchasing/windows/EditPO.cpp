@@ -1,0 +1,688 @@
+#include "purchasing/windows/EditPO.h"
+
+// The purchase order editor's window: its controls and menus, its showing, the vendor pick, the dialogs of its
+// dates, terms and ship-to address, the totals and OK.
+
+#include "invoicing/windows/EditLine.h"
+#include "masterdata/windows/VenListForm.h"
+#include "platform/core/DateFormat.h"
+#include "platform/sys/Help.h"
+#include "platform/ui/NamedControls.h"
+#include "purchasing/PurchaseOrders.h"
+#include "shell/common/Application.h"
+#include "shell/common/CompanyGlobals.h"
+#include "shell/common/FrameShape.h"
+#include "shell/common/Helpers.h"
+#include "shell/common/Session.h"
+#include "shell/dialogs/CalForm.h"
+#include "shell/dialogs/SelTerms.h"
+#include "shell/dialogs/ShipWin.h"
+#include "shell/session/DataModule.h"
+#include "shell/settings/FontColors.h"
+#include "shell/settings/FormsOptions.h"
+#include "shell/start/RunProgram.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TEditPO *EditPO = nullptr;
+
+namespace {
+
+using qvn::ui::MsgType;
+
+QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(hint);
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLabel *valueLabel(QWidget *parent, const char *name)
+{
+    QLabel *l = qvn::ui::NamedLabel(parent, name, QString());
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(80);
+    return l;
+}
+
+QLineEdit *dateBox(QWidget *parent, const char *name)
+{
+    QLineEdit *box = qvn::ui::NamedEdit(parent, name, 10);
+    box->setInputMask(QStringLiteral("99/99/9999"));
+    box->setMaximumWidth(110);
+    return box;
+}
+
+template <class F>
+void guardedRun(F work)
+{
+    try {
+        work();
+    } catch (const std::exception &e) {
+        ShowStandardError(e);
+    }
+}
+
+} // namespace
+
+TEditPO::TEditPO(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("POedForm"))
+{
+    setObjectName(QStringLiteral("EditPO"));
+    setWindowTitle(QStringLiteral("Edit PO"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    resize(728, 542);
+    buildControls();
+    buildGrid();
+    buildMenus();
+    SetLineEditorCaller(QChar(u'P'), this, InvGrid);
+}
+
+void TEditPO::buildControls()
+{
+    using qvn::ui::NamedEdit;
+    using qvn::ui::NamedLabel;
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("Panel1"));
+    POHeaderShape = new FrameShape(header);
+    POHeaderShape->setObjectName(QStringLiteral("POHeaderShape"));
+    POHeaderShape->coverParent();
+    BitBtn3 = toolButton(header, "BitBtn3", QStringLiteral("Vendors"));
+    BitBtn3->setFocusPolicy(Qt::StrongFocus);
+    Label12 = NamedLabel(header, "Label12", QStringLiteral("Vendor:"));
+    QFont bold = Label12->font();
+    bold.setBold(true);
+    Label12->setFont(bold);
+    Label12->installEventFilter(this);
+    ICustName = valueLabel(header, "ICustName");
+    ICustName->setMinimumWidth(300);
+    ICustNo = valueLabel(header, "ICustNo");
+    EBSName = NamedEdit(header, "EBSName", 10);
+    INum = NamedEdit(header, "INum", 9);
+    INum->setMaximumWidth(110);
+    IDate = dateBox(header, "IDate");
+    calbutton = qvn::ui::NamedBoxButton(IDate, "calbutton");
+    calbutton->setToolTip(QStringLiteral("Calendar"));
+    Label7 = NamedLabel(header, "Label7", QStringLiteral("Mo/Dy/Year"));
+    INVNOTES = NamedEdit(header, "INVNOTES", 80);
+    KeyCode = NamedEdit(header, "KeyCode", 8);
+    KeyCode->setMaximumWidth(110);
+    TermsBtn = qvn::ui::NamedButton(header, "TermsBtn", QStringLiteral("Ter&ms"));
+    ITerms = valueLabel(header, "ITerms");
+    ITerms->setText(QStringLiteral("none"));
+    ITerms->setMinimumWidth(257);
+    MEDateReq = dateBox(header, "MEDateReq");
+    DateReq = qvn::ui::NamedBoxButton(MEDateReq, "DateReq");
+    DateReq->setToolTip(QStringLiteral("Calendar"));
+    Button1 = qvn::ui::NamedButton(header, "Button1", QStringLiteral("&Ship To"));
+    Label4 = NamedLabel(header, "Label4", QStringLiteral("&Invoice#:"));
+
+    auto *top = new QGridLayout(header);
+    auto *vendorRow = new QHBoxLayout;
+    vendorRow->addWidget(BitBtn3);
+    vendorRow->addWidget(Label12);
+    vendorRow->addWidget(ICustName, 1);
+    vendorRow->addWidget(ICustNo);
+    vendorRow->addWidget(NamedLabel(header, "Label2", QStringLiteral("SN:")));
+    vendorRow->addWidget(EBSName);
+    top->addLayout(vendorRow, 0, 0, 1, 6);
+    QLabel *numberLabel = NamedLabel(header, "Label1", QStringLiteral("&PO#:"));
+    numberLabel->setBuddy(INum);
+    top->addWidget(numberLabel, 1, 0);
+    top->addWidget(INum, 1, 1);
+    top->addWidget(NamedLabel(header, "Label3", QStringLiteral("Date:")), 1, 2);
+    top->addWidget(IDate, 1, 3);
+    top->addWidget(Label7, 1, 4);
+    top->addWidget(Label4, 1, 5);
+    QLabel *notesLabel = NamedLabel(header, "Label5", QStringLiteral("Notes/Comments/Reference:"));
+    notesLabel->setBuddy(INVNOTES);
+    top->addWidget(notesLabel, 2, 0);
+    top->addWidget(INVNOTES, 2, 1, 1, 5);
+    top->addWidget(NamedLabel(header, "Label6", QStringLiteral("Key Code:")), 3, 0);
+    top->addWidget(KeyCode, 3, 1);
+    top->addWidget(TermsBtn, 3, 2);
+    top->addWidget(ITerms, 3, 3, 1, 3);
+    top->addWidget(NamedLabel(header, "Label8", QStringLiteral("Date Required:")), 4, 0);
+    top->addWidget(MEDateReq, 4, 1);
+    top->addWidget(Button1, 4, 2);
+    top->setColumnStretch(5, 1);
+
+    auto *tools = new QWidget(this);
+    auto *toolRow = new QHBoxLayout(tools);
+    toolRow->setContentsMargins(4, 0, 4, 0);
+    SpeedButton1 = toolButton(tools, "SpeedButton1", QStringLiteral("Line Item#1"));
+    SpeedButton2 = toolButton(tools, "SpeedButton2", QStringLiteral("Line Item#50"));
+    SpeedButton3 = toolButton(tools, "SpeedButton3", QStringLiteral("Line Item#99"));
+    POSBSortLines = toolButton(tools, "POSBSortLines", QStringLiteral("Sort"));
+    POSBSortLines->setToolTip(QStringLiteral("Sort Line Items by Product Code"));
+    GetProdSB = toolButton(tools, "GetProdSB", QStringLiteral("Find Product"));
+    EditLineSB = toolButton(tools, "EditLineSB", QStringLiteral("Edit Line Item"));
+    DeleteSB = toolButton(tools, "DeleteSB", QStringLiteral("Delete Line"));
+    InsertSB = toolButton(tools, "InsertSB", QStringLiteral("Insert Line"));
+    UndoAll = toolButton(tools, "UndoAll", QStringLiteral("Erase All Lines"));
+    SpeedButton8 = toolButton(tools, "SpeedButton8", QStringLiteral("Calculator"));
+    ImportButn = toolButton(tools, "ImportButn", QStringLiteral("Loads Saved Lines"));
+    ExportButn = toolButton(tools, "ExportButn", QStringLiteral("Save Line Items To File"));
+    InvClose = toolButton(tools, "InvClose", QStringLiteral("Close"));
+    for (QToolButton *b : {SpeedButton1, SpeedButton2, SpeedButton3, POSBSortLines, GetProdSB, EditLineSB, DeleteSB,
+                           InsertSB, UndoAll, SpeedButton8, ImportButn, ExportButn})
+        toolRow->addWidget(b);
+    toolRow->addStretch(1);
+    toolRow->addWidget(InvClose);
+
+    InvGrid = new QTableWidget(kInvoiceLines, kInvoiceColumns, this);
+    InvGrid->setObjectName(QStringLiteral("InvGrid"));
+
+    auto *footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("Panel2"));
+    POHeaderShape2 = new FrameShape(footer);
+    POHeaderShape2->setObjectName(QStringLiteral("POHeaderShape2"));
+    POHeaderShape2->coverParent();
+    CheckBox2 = qvn::ui::NamedCheckBox(footer, "CheckBox2", QStringLiteral("Calculate &Tax"));
+    CheckBox2->setChecked(true);
+    CTaxRate = NamedEdit(footer, "CTaxRate", 6);
+    CTaxRate->setText(QStringLiteral("0"));
+    CTaxRate->setMaximumWidth(60);
+    Inet = valueLabel(footer, "Inet");
+    ITax = valueLabel(footer, "ITax");
+    ITotal = valueLabel(footer, "ITotal");
+    for (QLabel *l : {Inet, ITax, ITotal})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    MarkRecd = qvn::ui::NamedCheckBox(footer, "MarkRecd", QStringLiteral("Mar&k PO Received on:"));
+    ARecDate = dateBox(footer, "ARecDate");
+    ARecCal = qvn::ui::NamedBoxButton(ARecDate, "ARecCal");
+    ARecCal->setToolTip(QStringLiteral("Calendar"));
+    PrintFlag = qvn::ui::NamedCheckBox(footer, "PrintFlag", QStringLiteral("P&rint PO when complete."));
+    Sig1 = NamedEdit(footer, "Sig1", 75);
+    Sig2 = NamedEdit(footer, "Sig2", 75);
+    QFont sigFont(QStringLiteral("Arial"));
+    sigFont.setPixelSize(11);
+    Sig1->setFont(sigFont);
+    Sig2->setFont(sigFont);
+    OKButton = qvn::ui::NamedButton(footer, "OKButton", QStringLiteral("&Ok"));
+    OKButton->setDefault(true);
+    BitBtn1 = qvn::ui::NamedButton(footer, "BitBtn1", QStringLiteral("&Cancel"));
+    BitBtn2 = qvn::ui::NamedButton(footer, "BitBtn2", QStringLiteral("&Help"));
+
+    auto *bottom = new QGridLayout(footer);
+    QLabel *sigLabel = NamedLabel(footer, "Label9", QStringLiteral("Not&es / Signature Lines:"));
+    sigLabel->setBuddy(Sig1);
+    bottom->addWidget(sigLabel, 0, 0, 1, 2);
+    bottom->addWidget(Sig1, 1, 0, 1, 2);
+    bottom->addWidget(Sig2, 2, 0, 1, 2);
+    bottom->addWidget(MarkRecd, 3, 0);
+    bottom->addWidget(ARecDate, 3, 1, Qt::AlignLeft);
+    bottom->addWidget(PrintFlag, 4, 0, 1, 2);
+    auto *totals = new QGridLayout;
+    totals->addWidget(CheckBox2, 0, 0, 1, 2);
+    QLabel *rateLabel = NamedLabel(footer, "Label10", QStringLiteral("T&ax Rate:"));
+    rateLabel->setBuddy(CTaxRate);
+    totals->addWidget(rateLabel, 1, 0);
+    totals->addWidget(CTaxRate, 1, 1);
+    totals->addWidget(NamedLabel(footer, "Label13", QStringLiteral("Net:")), 2, 0);
+    totals->addWidget(Inet, 2, 1);
+    totals->addWidget(NamedLabel(footer, "Label14", QStringLiteral("Tax:")), 3, 0);
+    totals->addWidget(ITax, 3, 1);
+    totals->addWidget(NamedLabel(footer, "Label15", QStringLiteral("Total:")), 4, 0);
+    totals->addWidget(ITotal, 4, 1);
+    bottom->addLayout(totals, 0, 2, 5, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(OKButton);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch(1);
+    bottom->addLayout(buttons, 0, 3, 5, 1);
+    bottom->setColumnStretch(1, 1);
+
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(2);
+    main->addWidget(header);
+    main->addWidget(tools);
+    main->addWidget(InvGrid, 1);
+    main->addWidget(footer);
+
+    auto run = [this](void (TEditPO::*handler)()) {
+        return [this, handler] { guardedRun([this, handler] { (this->*handler)(); }); };
+    };
+    connect(BitBtn3, &QToolButton::clicked, this, run(&TEditPO::BitBtn3Click));
+    connect(Button1, &QPushButton::clicked, this, run(&TEditPO::Button1Click));
+    connect(calbutton, &QToolButton::clicked, this, run(&TEditPO::CalbuttonClick));
+    connect(DateReq, &QToolButton::clicked, this, run(&TEditPO::DateReqClick));
+    connect(ARecCal, &QToolButton::clicked, this, run(&TEditPO::ARecCalClick));
+    connect(TermsBtn, &QPushButton::clicked, this, run(&TEditPO::TermsBtnClick));
+    connect(MarkRecd, &QCheckBox::clicked, this, run(&TEditPO::MarkRecdClick));
+    connect(GetProdSB, &QToolButton::clicked, this, run(&TEditPO::GetProdSBClick));
+    connect(EditLineSB, &QToolButton::clicked, this, run(&TEditPO::EditLineSBClick));
+    connect(DeleteSB, &QToolButton::clicked, this, run(&TEditPO::DeleteSBClick));
+    connect(InsertSB, &QToolButton::clicked, this, run(&TEditPO::InsertSBClick));
+    connect(UndoAll, &QToolButton::clicked, this, run(&TEditPO::UndoAllClick));
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { goToLine(1); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { goToLine(50); });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { goToLine(kInvoiceLines); });
+    connect(POSBSortLines, &QToolButton::clicked, this, run(&TEditPO::POSBSortLinesClick));
+    connect(ExportButn, &QToolButton::clicked, this, run(&TEditPO::LinesSaveClick));
+    connect(ImportButn, &QToolButton::clicked, this, run(&TEditPO::LinesImportClick));
+    connect(SpeedButton8, &QToolButton::clicked, this, run(&TEditPO::SpeedButton8Click));
+    connect(InvClose, &QToolButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });
+    connect(CheckBox2, &QCheckBox::toggled, this, run(&TEditPO::RecalcPOTotals));
+    connect(CTaxRate, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (IsValidNumber(text.trimmed()))
+            guardedRun([this] { RecalcPOTotals(); });
+    });
+    connect(OKButton, &QPushButton::clicked, this, run(&TEditPO::OKButtonClick));
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });
+    connect(BitBtn2, &QPushButton::clicked, this, [] { qvn::sys::ShowHelpTopic(QStringLiteral("PO - Add New PO")); });
+}
+
+void TEditPO::buildMenus()
+{
+    auto add = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [handler] { guardedRun(handler); });
+        menu->addAction(a);
+        return a;
+    };
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    layout()->setMenuBar(MainMenu1);
+    PurchaseOrder1 = MainMenu1->addMenu(QStringLiteral("Purchase Order"));
+    PurchaseOrder1->setObjectName(QStringLiteral("PurchaseOrder1"));
+    SelectVendor1 = add(PurchaseOrder1, "SelectVendor1", QStringLiteral("Select Vendor"), [this] { BitBtn3Click(); });
+    add(PurchaseOrder1, "ShipToAddress1", QStringLiteral("Ship To Address"), [this] { Button1Click(); });
+    add(PurchaseOrder1, "POTerms1", QStringLiteral("PO Terms"), [this] { TermsBtnClick(); });
+    PurchaseOrder1->addSeparator();
+    add(PurchaseOrder1, "PODate1", QStringLiteral("PO Date"), [this] { CalbuttonClick(); });
+    add(PurchaseOrder1, "PODateRequired1", QStringLiteral("PO Date Required"), [this] { DateReqClick(); });
+    add(PurchaseOrder1, "PODateReceived1", QStringLiteral("PO Date Received"), [this] { ARecCalClick(); });
+    PurchaseOrder1->addSeparator();
+    add(PurchaseOrder1, "Exit1", QStringLiteral("Exit"), [this] { setModalResult(qvn::ui::mrCancel); });
+    LineItems1 = MainMenu1->addMenu(QStringLiteral("Line Items"));
+    LineItems1->setObjectName(QStringLiteral("LineItems1"));
+    add(LineItems1, "Add1", QStringLiteral("Add"), [this] { GetProdSBClick(); });
+    add(LineItems1, "Delete1", QStringLiteral("Delete"), [this] { DeleteSBClick(); });
+    add(LineItems1, "Insert1", QStringLiteral("Insert"), [this] { InsertSBClick(); });
+    LineItems1->addSeparator();
+    add(LineItems1, "GoToLine11", QStringLiteral("Go To Line 1"), [this] { goToLine(1); });
+    add(LineItems1, "GoToLine501", QStringLiteral("Go To Line 50"), [this] { goToLine(50); });
+    add(LineItems1, "GoToLine991", QStringLiteral("Go To Line 99"), [this] { goToLine(kInvoiceLines); });
+    LineItems1->addSeparator();
+    add(LineItems1, "LineEditor1", QStringLiteral("Line Editor"), [this] { EditLineSBClick(); });
+    add(LineItems1, "Sort1", QStringLiteral("Sort"), [this] { POSBSortLinesClick(); });
+    add(LineItems1, "DeleteAll1", QStringLiteral("Delete All"), [this] { UndoAllClick(); });
+    LineItems1->addSeparator();
+    add(LineItems1, "SaveToFile1", QStringLiteral("Save To File"), [this] { LinesSaveClick(); });
+    add(LineItems1, "LoadSavedLines1", QStringLiteral("Load Saved Lines"), [this] { LinesImportClick(); });
+    Tools1 = MainMenu1->addMenu(QStringLiteral("Tools"));
+    Tools1->setObjectName(QStringLiteral("Tools1"));
+    add(Tools1, "Calculator1", QStringLiteral("Calculator"), [this] { SpeedButton8Click(); });
+}
+
+// ---- filling and showing --------------------------------------------------------------------------------------
+
+void TEditPO::prepareNew()
+{
+    setWindowTitle(QStringLiteral("New Purchase Order"));
+    for (QLineEdit *box : {IDate, MEDateReq, ARecDate})
+        box->setText(POTodayDate);
+    CTaxRate->setText(TaxRate);
+    ITerms->setText(DefaultTerms);
+    Label4->setText(QStringLiteral("Login ID: ") + LoginID);
+    INVNOTES->clear();
+    KeyCode->clear();
+    Sig1->setText(POFormSettings.signatureLine1);
+    Sig2->setText(POFormSettings.signatureLine2);
+    MarkRecd->setChecked(POFormSettings.autoReceive);
+    ARecDate->setEnabled(MarkRecd->isChecked());
+    ARecCal->setEnabled(MarkRecd->isChecked());
+    if (ShipWin) {
+        QLineEdit *lines[] = {ShipWin->Ship1, ShipWin->Ship2, ShipWin->Ship3, ShipWin->Ship4};
+        const QString company[] = {POShipTo1, POShipTo2, POShipTo3, POShipTo4};
+        for (int i = 0; i < 4; ++i)
+            lines[i]->setText(company[i].trimmed());
+    }
+}
+
+void TEditPO::loadStored(const StoredPO &s, const POVendor &vendor)
+{
+    setWindowTitle(QStringLiteral("Edit PO"));
+    ClearPOGrid();
+    INum->setText(s.ivNum);
+    IDate->setText(s.date);
+    INVNOTES->setText(s.notes);
+    ITerms->setText(s.terms);
+    MEDateReq->setText(s.dateRequired);
+    ARecDate->setText(s.receivedDate);
+    ICustNo->setText(s.vendNo);
+    EBSName->setText(s.shortName);
+    KeyCode->setText(s.keyCode);
+    if (ShipWin) {
+        QLineEdit *lines[] = {ShipWin->Ship1, ShipWin->Ship2, ShipWin->Ship3, ShipWin->Ship4};
+        for (int i = 0; i < 4; ++i)
+            lines[i]->setText(s.ship[std::size_t(i)]);
+    }
+    MarkRecd->setChecked(s.autoReceived);
+    ARecDate->setEnabled(s.autoReceived);
+    ARecCal->setEnabled(s.autoReceived);
+    Sig1->setText(s.sig1);
+    Sig2->setText(s.sig2);
+    Inet->setText(s.net);
+    ITax->setText(s.tax);
+    ITotal->setText(s.total);
+    CTaxRate->setText(s.taxRate);
+    ICustName->setText(vendor.name);
+    Taxable = vendor.taxExempt ? QStringLiteral("N") : QStringLiteral("Y");
+    m_hint = false;
+    showLines(s.lines);
+}
+
+void TEditPO::showEvent(QShowEvent *event)
+{
+    qvn::ui::Form::showEvent(event);
+    guardedRun([this] { FormShow(); });
+}
+
+void TEditPO::FormShow()
+{
+    const bool keep = m_keepContents;
+    m_keepContents = false;
+    POHeaderShape->applyHeaderColors();
+    POHeaderShape2->applyHeaderColors();
+    Label7->setText(DateOrder == QLatin1String("D") ? QStringLiteral("Dy/Mo/Year") : QStringLiteral("Mo/Dy/Year"));
+    PrintFlag->setChecked(POFormSettings.newPOPrintFlag == QLatin1String("Y"));
+    InvGrid->setFont(FontFromRecord(EditorFont));
+    if (POEditMode == 0 && !keep) {
+        ICustName->clear();
+        ICustNo->clear();
+        EBSName->clear();
+        for (QLabel *l : {Inet, ITax, ITotal})
+            l->setText(QStringLiteral("0.00"));
+        INum->setEnabled(true);
+        INum->setText(QStringLiteral("*AUTO*"));
+        Label12->setText(QStringLiteral("Vendor:"));
+        Taxable = QStringLiteral("Y");
+        ClearPOGrid();
+    }
+    applyTaxSwitch(QStringLiteral("Tax Exempt"));
+    ProcessMessages();
+    RecalcPOTotals();
+    if (ITax->text() == QLatin1String("0.00"))
+        CheckBox2->setChecked(false);
+    VendPickMode = false;
+    setCurrentLine(1, kColCode);
+    if (POEditMode == 1) {
+        PrintFlag->setEnabled(false);
+        INum->setEnabled(false);
+        BitBtn3->hide();
+        IDate->setFocus();
+    } else {
+        PrintFlag->setEnabled(true);
+        BitBtn3->setEnabled(true);
+        BitBtn3->show();
+        BitBtn3->setFocus();
+    }
+}
+
+void TEditPO::applyTaxSwitch(const QString &exemptCaption)
+{
+    if (Taxable != QLatin1String("Y")) {
+        CheckBox2->setChecked(false);
+        CheckBox2->setText(QStringLiteral("Tax Exempt"));
+        CheckBox2->setEnabled(false);
+        Label12->setText(exemptCaption);
+    } else {
+        CheckBox2->setEnabled(true);
+        CheckBox2->setChecked(true);
+        CheckBox2->setText(QStringLiteral("Calculate &Tax"));
+        Label12->setText(QStringLiteral("Vendor:"));
+    }
+}
+
+PODraft TEditPO::draft() const
+{
+    PODraft d;
+    d.number = INum->text();
+    d.date = IDate->text();
+    d.dateRequired = MEDateReq->text();
+    d.markReceived = MarkRecd->isChecked();
+    d.receivedDate = ARecDate->text();
+    d.notes = INVNOTES->text();
+    d.terms = ITerms->text();
+    d.vendNo = ICustNo->text();
+    d.shortName = EBSName->text();
+    d.keyCode = KeyCode->text();
+    d.net = Inet->text();
+    d.tax = ITax->text();
+    d.total = ITotal->text();
+    d.taxRate = CTaxRate->text();
+    d.sig1 = Sig1->text();
+    d.sig2 = Sig2->text();
+    d.print = PrintFlag->isChecked() && POEditMode == 0;
+    if (ShipWin) {
+        const QLineEdit *lines[] = {ShipWin->Ship1, ShipWin->Ship2, ShipWin->Ship3, ShipWin->Ship4};
+        for (int i = 0; i < 4; ++i)
+            d.ship[std::size_t(i)] = lines[i]->text();
+    }
+    d.lines = lines();
+    return d;
+}
+
+// ---- vendor and dialogs ---------------------------------------------------------------------------------------
+
+void TEditPO::BitBtn3Click()
+{
+    if (!VenListForm)
+        return;
+    VendPicked = false;
+    VendPickMode = true;
+    VenListForm->setStatusPanelText(
+        1, QStringLiteral("Double-click on a vendor to select or highlight vendor and press the <enter> key... "));
+    qvn::ui::ShowModal(VenListForm);
+    if (!VendPicked)
+        return;
+    EBSName->setText(VendPick.CShortName);
+    ICustNo->setText(VendPick.CustNo);
+    VendGotoNo = VendPick.CustNo.trimmed();
+    ICustName->setText(VendPick.CustName);
+    ITerms->setText(VendPick.CPayTerms);
+    Taxable = VendPick.Taxable;
+    applyTaxSwitch(QStringLiteral("(Tax Exempt)"));
+    RecalcPOTotals();
+    ProcessMessages();
+    if (VendPick.CreditHold == QLatin1String("Y"))
+        qvn::ui::MessageDlg(QStringLiteral("PLEASE NOTE: This vendor is currently placed on credit hold/inactive "
+                                           "status in their vendor setup."),
+                            QStringLiteral("Credit Hold/Inactive Status"), MsgType::Warning);
+}
+
+void TEditPO::Button1Click()
+{
+    if (!ShipWin)
+        return;
+    ShipWin->move(Button1->mapToGlobal(QPoint(0, 0)).x(), y());
+    qvn::ui::ShowModal(ShipWin);
+}
+
+void TEditPO::CalbuttonClick()
+{
+    if (!CalForm)
+        return;
+    CalForm->SetCalendarDate(IDate->text());
+    CalTop = y();
+    CalLeft = IDate->mapToGlobal(QPoint(IDate->width() + 7, 0)).x();
+    if (qvn::ui::ShowModal(CalForm) == qvn::ui::mrOk) {
+        IDate->setText(CalForm->NDate->text());
+        INVNOTES->setFocus();
+    } else {
+        IDate->setFocus();
+    }
+}
+
+void TEditPO::DateReqClick()
+{
+    if (!CalForm)
+        return;
+    CalForm->SetCalendarDate(MEDateReq->text());
+    const QPoint at = INVNOTES->mapToGlobal(QPoint(0, 0));
+    CalTop = at.y();
+    CalLeft = at.x();
+    CalForm->setWindowTitle(QStringLiteral("Date Required"));
+    const int result = qvn::ui::ShowModal(CalForm);
+    CalForm->setWindowTitle(QStringLiteral("Date Selection"));
+    if (result == qvn::ui::mrOk) {
+        MEDateReq->setText(CalForm->NDate->text());
+        InvGrid->setFocus();
+    } else {
+        MEDateReq->setFocus();
+    }
+}
+
+void TEditPO::ARecCalClick()
+{
+    if (!CalForm || !ARecDate->isEnabled())
+        return;
+    CalForm->SetCalendarDate(ARecDate->text());
+    CalTop = std::max(0, y() + height() - CalForm->height());
+    CalLeft = ARecDate->mapToGlobal(QPoint(0, 0)).x();
+    CalForm->setWindowTitle(QStringLiteral("Received Date"));
+    const int result = qvn::ui::ShowModal(CalForm);
+    CalForm->setWindowTitle(QStringLiteral("Date Selection"));
+    if (result == qvn::ui::mrOk) {
+        ARecDate->setText(CalForm->NDate->text());
+        OKButton->setFocus();
+    } else {
+        ARecDate->setFocus();
+    }
+}
+
+void TEditPO::TermsBtnClick()
+{
+    if (!SelTerms)
+        return;
+    SelTerms->placeLeftEdge(ITerms->mapToGlobal(QPoint(0, 0)).x() + 7);
+    if (qvn::ui::ShowModal(SelTerms) == qvn::ui::mrOk && !SelTerms->selectedTerm().isEmpty())
+        ITerms->setText(SelTerms->selectedTerm());
+}
+
+QString TEditPO::todayText() const
+{
+    qvn::setShortDateFormat(DateOrder == QLatin1String("D") ? qvn::ShortDatePattern::DayFirst
+                                                            : qvn::ShortDatePattern::MonthFirst);
+    return qvn::formatShortDate(QDate::currentDate());
+}
+
+void TEditPO::MarkRecdClick()
+{
+    const bool on = MarkRecd->isChecked();
+    ARecDate->setEnabled(on);
+    ARecCal->setEnabled(on);
+    if (on && (!IsValidDate(ARecDate->text()) || ARecDate->text().trimmed().size() < 10))
+        ARecDate->setText(todayText());
+}
+
+void TEditPO::SpeedButton8Click()
+{
+    if (!RunCalculator())
+        qvn::ui::ShowMessage(QStringLiteral("Windows Calculator not found."));
+}
+
+// ---- totals and OK --------------------------------------------------------------------------------------------
+
+void TEditPO::RecalcPOTotals()
+{
+    InvoiceLines l = lines();
+    const POTotals t = ComputePOTotals(l, CTaxRate->text(), CheckBox2->isChecked());
+    if (t.taxRateBox != CTaxRate->text())
+        CTaxRate->setText(t.taxRateBox);
+    for (int n = 1; n <= kInvoiceLines; ++n)
+        if (l[std::size_t(n)].cell(kColExtension).isEmpty())
+            showLine(n, l[std::size_t(n)]);
+    Inet->setText(t.net);
+    ITax->setText(t.tax);
+    ITotal->setText(t.total);
+}
+
+void TEditPO::focusRefusal(const POOkRefusal &r)
+{
+    switch (r.focus) {
+    case POFocus::Vendor: BitBtn3->setFocus(); break;
+    case POFocus::Number: INum->setFocus(); break;
+    case POFocus::Date: IDate->setFocus(); break;
+    case POFocus::RequiredDate: MEDateReq->setFocus(); break;
+    case POFocus::ReceivedDate:
+        if (ARecDate->isEnabled())
+            ARecDate->setFocus();
+        break;
+    case POFocus::Cell:
+        InvGrid->setFocus();
+        setCurrentLine(r.line, r.column);
+        break;
+    case POFocus::None: break;
+    }
+    if (r.caption.isEmpty())
+        qvn::ui::ShowMessage(r.text);
+    else
+        qvn::ui::MessageDlg(r.text, r.caption, r.type);
+    if (r.insertToday) {
+        QLineEdit *box = r.focus == POFocus::Date ? IDate : r.focus == POFocus::RequiredDate ? MEDateReq : ARecDate;
+        box->setText(todayText());
+    }
+}
+
+void TEditPO::OKButtonClick()
+{
+    if (KeyCode->text().trimmed().isEmpty())
+        KeyCode->setText(QStringLiteral("*none*"));
+    const InvoiceLines current = lines();
+    POOkInput in;
+    in.vendNo = ICustNo->text();
+    in.lines = &current;
+    in.date = IDate->text();
+    in.dateRequired = MEDateReq->text();
+    in.receivedDate = ARecDate->text();
+    in.markReceived = MarkRecd->isChecked();
+    in.dateOrder = DateOrder;
+    if (const std::optional<POOkRefusal> r = CheckPOBoxes(in)) {
+        focusRefusal(*r);
+        return;
+    }
+    const std::optional<qvn::Decimal> total = AmountOf(ITotal->text());
+    if (total && total->isZero() &&
+        qvn::ui::MessageDlg(QString::fromLatin1(kPONoChargeQuestion), QStringLiteral("Please Confirm"),
+                            MsgType::Confirmation, qvn::ui::MsgButtons::YesNo) != qvn::ui::mrYes)
+        return;
+    RecalcPOTotals();
+    if (POEditMode == 0 && !INum->text().trimmed().isEmpty() && DataModule1 &&
+        !INum->text().contains(QLatin1String("UTO")) &&
+        PONumberInUse(*DataModule1->ThisDB, (UserID + INum->text().trimmed()).left(10).toUpper())) {
+        POOkRefusal r;
+        r.text = QString::fromLatin1(kDuplicatePONumberText);
+        r.caption = QString::fromLatin1(kDuplicatePONumberCaption);
+        r.type = MsgType::Warning;
+        r.focus = POFocus::Number;
+        focusRefusal(r);
+        return;
+    }
+    if (const std::optional<POOkRefusal> r = CheckPODateOrder(in)) {
+        focusRefusal(*r);
+        return;
+    }
+    setModalResult(qvn::ui::mrOk);
+}

@@ -1,0 +1,480 @@
+// The Purchase Order Manager and its editor driven as a user does: a new order with a picked vendor and a typed
+// product, marked received; the editor's refusals and a code typed twice; views, goto and type-ahead; the vendor
+// filter with a quote in the number and off after reopening; the refusals of Edit and Delete; Delete of a received
+// order with its receivers message; an edit of a stored order; the Grand Total drawn on its point.
+
+#include "masterdata/CustomerRows.h"
+#include "masterdata/ManagerTest.h"
+#include "support/DataFolder.h"
+#include "support/ScriptedLogin.h"
+#include "support/WindowChecks.h"
+
+#include "invoicing/windows/EditLine.h"
+#include "masterdata/windows/EditDlg.h"
+#include "masterdata/windows/ProdList.h"
+#include "masterdata/windows/UpdProd.h"
+#include "masterdata/windows/VenEditDlg.h"
+#include "masterdata/windows/VenListForm.h"
+#include "platform/db/Table.h"
+#include "purchasing/POViews.h"
+#include "purchasing/windows/EditPO.h"
+#include "purchasing/windows/POManager.h"
+#include "shell/common/CompanyGlobals.h"
+#include "shell/common/LabelQueue.h"
+#include "shell/common/Postings.h"
+#include "shell/common/Session.h"
+#include "shell/dialogs/CalForm.h"
+#include "shell/dialogs/FindBox.h"
+#include "shell/dialogs/ListWindow.h"
+#include "shell/dialogs/MyMsgBx.h"
+#include "shell/dialogs/SelTerms.h"
+#include "shell/dialogs/ShipWin.h"
+#include "shell/settings/FormsOptions.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSet>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace qvn::test;
+using qvn::ui::DialogScript;
+
+class TestPOManager : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void newOrderThroughTheEditor();
+    void editorRefusesAndStaysOpen();
+    void codeTypedTwiceIsRefused();
+    void taxExemptAndCreditHoldVendor();
+    void viewsGotoAndTypeAhead();
+    void vendorFilter();
+    void refusals_data();
+    void refusals();
+    void deleteOfAReceivedOrder();
+    void editOfAStoredOrder();
+    void twoWorkstations();
+
+private:
+    void inManager(DialogScript &script, const std::function<void(TPOManager *)> &work)
+    {
+        InManager<TPOManager>(script, POManager, work);
+    }
+    qvn::db::Database &db() { return m_company->db(); }
+    // Picks the first vendor of the list in the editor.
+    void pickVendor(DialogScript &script, TEditPO *e)
+    {
+        script.onModal<TVenListForm>([](TVenListForm *list) {
+            list->GridDblClick();
+            return DialogScript::FormResult;
+        });
+        e->BitBtn3Click();
+    }
+
+    std::unique_ptr<ManagerTestCompany> m_company;
+};
+
+void TestPOManager::init()
+{
+    m_company = std::make_unique<ManagerTestCompany>();
+    LoginID = QStringLiteral("ADMIN");
+    AuditTrail = QStringLiteral("N");
+    TaxRate = QStringLiteral("10");
+    DefaultTerms = QStringLiteral("Net 30");
+    POTodayDate = QStringLiteral("03/15/2024");
+    POViewIndex = QStringLiteral("podate");
+    FormSettings.defaultQuantity = QStringLiteral("1");
+    POFormSettings = {};
+    POFormSettings.newPOToLabelQueue = true;
+    POFormSettings.signatureLine1 = QStringLiteral("Signed");
+    VendPickMode = ProdPickMode = false;
+    VendGotoNo.clear();
+    ProdGotoCode.clear();
+    VenListForm = new TVenListForm;
+    VenEditDlg = new TVenEditDlg;
+    ProdList = new TProdList;
+    UpdProd = new TUpdProd;
+    ShipWin = new TShipWin;
+    FindBox = new TFindBox;
+    ListWindow = new TListWindow;
+    MyMsgBx = new TMyMsgBx;
+    SelTerms = new TSelTerms;
+    CalForm = new TCalForm;
+    LabelList = new TLabelQueue;
+    EditLine = new TEditLine;
+    EditPO = new TEditPO;
+    POManager = new TPOManager;
+    addVendor(db(), "V10A", "Supply Co", {{"CShortName", "SUPPLY"}, {"CTaxed", "N"}, {"CPayTerms", "Net 10"}});
+    addProduct(db(), "A", "Apple",
+               {{"ProdOnHand", "10"}, {"PPODesc", "Apples by the crate"}, {"PCost", "4.00"}, {"ProdTaxed", "Y"}});
+    addProduct(db(), "B", "Bolt", {{"ProdOnHand", "2"}, {"PPODesc", "Bolts"}, {"PCost", "0.10"}, {"ProdTaxed", "N"}});
+}
+
+void TestPOManager::cleanup()
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{POManager, EditPO, EditLine, CalForm, SelTerms, MyMsgBx,
+                                                       ListWindow, FindBox, ShipWin, UpdProd, ProdList, VenEditDlg,
+                                                       VenListForm})
+        delete w;
+    delete LabelList;
+    POManager = nullptr;
+    EditPO = nullptr;
+    EditLine = nullptr;
+    CalForm = nullptr;
+    SelTerms = nullptr;
+    MyMsgBx = nullptr;
+    ListWindow = nullptr;
+    FindBox = nullptr;
+    ShipWin = nullptr;
+    UpdProd = nullptr;
+    ProdList = nullptr;
+    VenEditDlg = nullptr;
+    VenListForm = nullptr;
+    LabelList = nullptr;
+    m_company.reset();
+    FormSettings = {};
+    POFormSettings = {};
+    verifyNoTopLevelWindowsLeft();
+}
+
+void TestPOManager::newOrderThroughTheEditor()
+{
+    DialogScript script;
+    script.autoOk();
+    QStringList shown;
+    inManager(script, [&](TPOManager *form) {
+        QCOMPARE(form->windowTitle(), QStringLiteral("Purchase Order Manager"));
+        QCOMPARE(form->statusPanelText(0), QStringLiteral("Records: 0"));
+        script.onModal<TEditPO>([&](TEditPO *e) {
+            shown << e->windowTitle() << e->INum->text() << e->IDate->text() << e->ITerms->text()
+                  << e->CTaxRate->text() << (e->CheckBox2->isChecked() ? "tax on" : "tax off") << e->Sig1->text();
+            pickVendor(script, e);
+            shown << e->ICustNo->text() << e->EBSName->text() << e->ITerms->text();
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(1);
+            e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
+            shown << e->InvGrid->item(0, kColCode)->text() << e->InvGrid->item(0, kColDescription)->text()
+                  << e->InvGrid->item(0, kColExtension)->text() << e->Inet->text() << e->ITax->text()
+                  << e->ITotal->text();
+            e->MarkRecd->setChecked(true);
+            e->MarkRecdClick();
+            e->ARecDate->setText(QStringLiteral("03/16/2024"));
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->Button1Click();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added PO A1001 containing 1 line item(s)."));
+        QCOMPARE(form->statusPanelText(0), QStringLiteral("Records: 1"));
+    });
+    QCOMPARE(shown, (QStringList{"New Purchase Order", "*AUTO*", "03/15/2024", "Net 30", "10", "tax off", "Signed",
+                                 "V10A", "SUPPLY", "Net 10", "A", "Apples by the crate", "12.00", "12.00", "1.20",
+                                 "13.20"}));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(recordFields(db(), "PORec", "ponum", "IvNum", "A1001",
+                          {"IvTran", "IvTot", "IvTax", "IvSKey", "IvCustNo", "PORecDt", "POAutoRec"}),
+             (QStringList{"O", "13.20", "1.20", "*none*", "V10A", "2024/03/16", "Y"}));
+    QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"13"});
+    QCOMPARE(LabelList->count(), 1);
+    QCOMPARE(LabelList->rows().at(0).caption, QStringLiteral("V10A"));
+    QVERIFY(!PostingIsOpen());
+}
+
+void TestPOManager::editorRefusesAndStaysOpen()
+{
+    DialogScript script;
+    script.autoOk();
+    QList<int> results;
+    inManager(script, [&](TPOManager *form) {
+        script.onModal<TEditPO>([&](TEditPO *e) {
+            e->OKButtonClick();
+            results << e->modalResult();
+            e->ICustNo->setText(QStringLiteral("V10A"));
+            e->InvGrid->item(0, kColDescription)->setText(QStringLiteral("Text"));
+            e->MEDateReq->setText(QStringLiteral("  /  /    "));
+            e->OKButtonClick();
+            results << e->modalResult();
+            // Dated after the default date: the received date the manager put in the box is now before it, ticked
+            // or not.
+            e->MEDateReq->setText(QStringLiteral("12/31/2099"));
+            e->IDate->setText(QStringLiteral("03/20/2024"));
+            script.answer(qvn::ui::mrYes);
+            e->OKButtonClick();
+            results << e->modalResult();
+            return int(qvn::ui::mrCancel);
+        });
+        form->Button1Click();
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(results, (QList<int>{qvn::ui::mrNone, qvn::ui::mrNone, qvn::ui::mrNone}));
+    QStringList captions;
+    for (const auto &m : script.messages())
+        captions << m.caption;
+    QCOMPARE(captions, (QStringList{"Vendor Number", "Required Date", "Please Confirm", "Received Date"}));
+    QVERIFY(columnOf(db(), "PORec", "IvNum").isEmpty());
+}
+
+void TestPOManager::codeTypedTwiceIsRefused()
+{
+    DialogScript script;
+    script.autoOk();
+    QString second;
+    inManager(script, [&](TPOManager *form) {
+        script.onModal<TEditPO>([&](TEditPO *e) {
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("A"));
+            e->CodeEntered(1);
+            e->InvGrid->item(1, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(2);
+            second = e->InvGrid->item(1, kColCode)->text();
+            return int(qvn::ui::mrCancel);
+        });
+        form->Button1Click();
+    });
+    QCOMPARE(second, QString());
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Code: A  [Line: 1]"));
+}
+
+void TestPOManager::taxExemptAndCreditHoldVendor()
+{
+    addVendor(db(), "V0", "Exempt Hold", {{"CTaxed", "Y"}, {"CCredHold", "Y"}});
+    VendGotoNo = QStringLiteral("V0");
+    DialogScript script;
+    script.autoOk();
+    QStringList shown;
+    inManager(script, [&](TPOManager *form) {
+        script.onModal<TEditPO>([&](TEditPO *e) {
+            script.onModal<TVenListForm>([](TVenListForm *list) {
+                list->table()->first();
+                list->GridDblClick();
+                return DialogScript::FormResult;
+            });
+            e->BitBtn3Click();
+            shown << e->ICustNo->text() << e->Label12->text() << e->CheckBox2->text()
+                  << (e->CheckBox2->isEnabled() ? "enabled" : "disabled");
+            return int(qvn::ui::mrCancel);
+        });
+        form->Button1Click();
+    });
+    QCOMPARE(shown, (QStringList{"V0", "(Tax Exempt)", "Tax Exempt", "disabled"}));
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Credit Hold/Inactive Status"));
+}
+
+void TestPOManager::viewsGotoAndTypeAhead()
+{
+    addRecord(db(), "PORec", {{"IvNum", "A200"}, {"IvSortDt", "2024/01/02"}, {"IvTran", "O"}});
+    addRecord(db(), "PORec", {{"IvNum", "A100"}, {"IvSortDt", "2024/02/02"}, {"IvTran", "O"}});
+    DialogScript script;
+    inManager(script, [&](TPOManager *form) {
+        qvn::db::Table *t = m_company->module->POTbl;
+        QCOMPARE(t->indexName(), QStringLiteral("podate"));
+        QCOMPARE(t->fieldByName("IvNum").asString(), QStringLiteral("A100"));
+        QVERIFY(form->POViewLBL->text().isEmpty());
+        triggerCommand(form, QStringLiteral("byName1"));
+        QCOMPARE(t->indexName(), QStringLiteral("vennum"));
+        QCOMPARE(form->POViewLBL->text(), QStringLiteral("View: By Vendor Number (Use View Menu to Change)"));
+        triggerCommand(form, QStringLiteral("ByKeyCode1"));
+        QCOMPARE(form->POViewLBL->text(), QStringLiteral("View: By PO Key Code (Use View Menu to Change)"));
+        // A key typed in the grid: the search box takes it and the view turns to number order.
+        form->Grid->setFocus();
+        QTest::keyClick(form->Grid, Qt::Key_A);
+        QCOMPARE(form->POSearchEB->text(), QStringLiteral("a"));
+        QCOMPARE(t->indexName(), QStringLiteral("ponum"));
+        QCOMPARE(form->POViewLBL->text(), QStringLiteral("View: By PO Number (Use View Menu to Change)"));
+        // Goto: the nearest number at or after the text.
+        form->POSearchEB->setText(QStringLiteral("A15"));
+        QCOMPARE(t->fieldByName("IvNum").asString(), QStringLiteral("A200"));
+        triggerCommand(form, QStringLiteral("ByDate1"));
+        QVERIFY(form->POSearchEB->text().isEmpty());
+        QCOMPARE(POViewIndex, QStringLiteral("podate"));
+        triggerCommand(form, QStringLiteral("ByNumber1"));
+    });
+    // Closed and opened again: the last view stays.
+    inManager(script, [&](TPOManager *) { QCOMPARE(m_company->module->POTbl->indexName(), QStringLiteral("ponum")); });
+}
+
+void TestPOManager::vendorFilter()
+{
+    addRecord(db(), "PORec", {{"IvNum", "A1"}, {"IvCustNo", "O'NEIL"}, {"IvSortDt", "2024/01/01"}});
+    addRecord(db(), "PORec", {{"IvNum", "A2"}, {"IvCustNo", "V10A"}, {"IvSortDt", "2024/01/02"}});
+    addRecord(db(), "PORec", {{"IvNum", "A3"}, {"IvCustNo", "O'NEIL"}, {"IvSortDt", "2024/01/03"}});
+    DialogScript script;
+    inManager(script, [&](TPOManager *form) {
+        m_company->module->POTbl->first();
+        form->SBVFilterClick();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Filtering Vendor Number: O'NEIL"));
+        QCOMPARE(form->statusPanelText(0), QStringLiteral("Records: 2"));
+        QCOMPARE(form->SBVFilter->toolTip(), QStringLiteral("Filtering: O'NEIL"));
+    });
+    // Closed with the filter on, opened again: the filter is off.
+    inManager(script, [&](TPOManager *form) {
+        QVERIFY(!m_company->module->POTbl->isFiltered());
+        QCOMPARE(form->statusPanelText(0), QStringLiteral("Records: 3"));
+        QCOMPARE(form->SBVFilter->toolTip(), QStringLiteral("Filter OFF"));
+    });
+}
+
+void TestPOManager::refusals_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("rights");
+    QTest::addColumn<QString>("audit");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("new without right 1") << "New1" << "23456789" << "N" << " " << "You are not authorized to enter data." << "System Security: 1";
+    QTest::newRow("edit without right 3") << "Edit1" << "12456789" << "N" << " " << "You are not authorized to edit data." << "System Security: 3";
+    QTest::newRow("edit of another login") << "Edit1" << "123456789A" << "N" << " " << "You are not authorized to edit data that was not entered by your login ID. See your System Administrator." << "System Security: A";
+    QTest::newRow("edit under the audit trail") << "Edit1" << "123456789" << "Y" << " " << "The Audit Trail feature is turned on. Unable to edit PO." << "Audit Trail";
+    QTest::newRow("edit of a closed order") << "Edit1" << "123456789" << "N" << "2024/03/01" << "This PO has been fully received (Closed). Unable to edit. Another PO is needed to make any adjustments to stock that has been received. Use the VIEW option to review the PO or the Receiving Report (or Receiving Wizard) to see the items received." << "PO Received (Closed)";
+    QTest::newRow("delete without right 4") << "Delete1" << "12356789" << "N" << " " << "You are not authorized to delete data." << "System Security: 4";
+    QTest::newRow("delete under the audit trail") << "Delete1" << "123456789" << "Y" << " " << "The Audit Trail feature is turned on. Unable to delete PO." << "Audit Trail";
+}
+
+void TestPOManager::refusals()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, rights);
+    QFETCH(QString, audit);
+    QFETCH(QString, received);
+    addRecord(db(), "PORec", {{"IvNum", "A7"}, {"IvTran", "O"}, {"iulogin", "BOB"}, {"PORecDt", received}});
+    SecurityLevel = rights;
+    AuditTrail = audit;
+    DialogScript script;
+    script.autoOk();
+    inManager(script, [&](TPOManager *form) { triggerCommand(form, command); });
+    QCOMPARE(script.messages().size(), 1);
+    QTEST(script.messages().at(0).text, "text");
+    QTEST(script.messages().at(0).caption, "caption");
+    QCOMPARE(script.forms().size(), 1); // the manager only
+    QCOMPARE(m_company->module->POTbl->state(), qvn::db::Table::State::Inactive);
+    QCOMPARE(columnOf(db(), "PORec", "IvNum"), QStringList{"A7"});
+}
+
+void TestPOManager::deleteOfAReceivedOrder()
+{
+    addRecord(db(), "PORec", {{"IvNum", "A9"}, {"IvTran", "O"}, {"PORecDt", "2024/03/01"}});
+    addRecord(db(), "PODetRec", {{"DtlPONum", "A9"}, {"DtlType", "P"}, {"DtlIndexLine", "A901"}, {"DtlPCode", "A"}, {"DtlQuan", "4"}, {"DtlRecQuan", "4"}});
+    DialogScript script;
+    script.autoOk();
+    // A queued answer goes to the next box of any kind: the warning, then the question.
+    script.answer(qvn::ui::mrOk).answer(qvn::ui::mrOk);
+    inManager(script, [&](TPOManager *form) {
+        form->Button2Click();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Deleted PO A9"));
+    });
+    QStringList captions;
+    for (const auto &m : script.messages())
+        captions << m.caption;
+    QCOMPARE(captions, (QStringList{"Warning: PO Received", "Delete PO: A9", "Receivers Present"}));
+    QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"6"});
+    QVERIFY(columnOf(db(), "PODetRec", "DtlPONum").isEmpty());
+}
+
+void TestPOManager::editOfAStoredOrder()
+{
+    addRecord(db(), "PORec",
+              {{"IvNum", "AU1"}, {"IvTran", "O"}, {"IvSortDt", "2024/03/15"}, {"PODateReq", "2024/03/20"},
+               {"PORecDt", " "}, {"IvCustNo", "V10A"}, {"IvTot", "4.00"}, {"iulogin", "ADMIN"}, {"POSig1", "S1"}});
+    addRecord(db(), "PODetRec", {{"DtlPONum", "AU1"}, {"DtlType", "P"}, {"DtlIndexLine", "AU101"}, {"DtlPCode", "A"}, {"DtlQuan", "1"}, {"DtlUnitPr", "4.00"}, {"DtlDesc2", "Apples"}, {"DtlExtend", "4.00"}, {"DtlRecQuan", "0"}});
+    addRecord(db(), "PODetRec", {{"DtlPONum", "AU101"}, {"DtlType", "P"}, {"DtlIndexLine", "AU10101"}, {"DtlPCode", "B"}, {"DtlDesc2", "Not mine"}});
+    DialogScript script;
+    script.autoOk();
+    QStringList shown;
+    inManager(script, [&](TPOManager *form) {
+        m_company->module->POTbl->first();
+        script.onModal<TEditPO>([&](TEditPO *e) {
+            shown << e->windowTitle() << e->INum->text() << (e->INum->isEnabled() ? "number open" : "number locked")
+                  << e->IDate->text() << e->MEDateReq->text() << e->InvGrid->item(0, kColCode)->text()
+                  << e->InvGrid->item(1, kColCode)->text() << e->Label4->text();
+            e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("2"));
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->EdittnClick();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Edit PO AU1 complete."));
+    });
+    QCOMPARE(shown, (QStringList{"Edit PO", "AU1", "number locked", "03/15/2024", "03/20/2024", "A", "",
+                                 "Login ID: ADMIN     Entered By: ADMIN"}));
+    QCOMPARE(recordFields(db(), "PORec", "ponum", "IvNum", "AU1", {"IvTot"}), QStringList{"8.00"});
+    QCOMPARE(columnOf(db(), "PODetRec", "DtlQuan"), (QStringList{"2", ""}));
+    QCOMPARE(columnOf(db(), "PODetRec", "DtlCoNum"), (QStringList{"02E", ""}));
+    QCOMPARE(m_company->module->POTbl->state(), qvn::db::Table::State::Inactive);
+}
+
+void TestPOManager::twoWorkstations()
+{
+    m_company.reset();
+    DataFolder data;
+    TwoWorkstations workstations(data.path());
+    QVERIFY2(workstations.start(), qPrintable(workstations.why()));
+    std::unique_ptr<TDataModule1> &first = workstations.first;
+    std::unique_ptr<TDataModule1> &second = workstations.second;
+    SecurityLevel = QStringLiteral("123456789");
+    addVendor(*first->ThisDB, "V10A", "Supply Co");
+
+    // Draws from both workstations, one after the other: every number once.
+    QSet<QString> drawn;
+    for (int i = 0; i < 4; ++i)
+        drawn << DrawCounterNumber(*first->NxtPONumbTbl) << DrawCounterNumber(*second->NxtPONumbTbl);
+    QCOMPARE(drawn.size(), 8);
+
+    // The same typed number from both: stored once.
+    PODraft d;
+    d.number = QStringLiteral("T5");
+    d.date = d.dateRequired = d.receivedDate = QStringLiteral("03/15/2024");
+    d.vendNo = QStringLiteral("V10A");
+    d.lines[1].cell(kColDescription) = QStringLiteral("Text");
+    const PostingContext context{QStringLiteral("ADMIN"), QStringLiteral("A"), QStringLiteral("M"), QDate(2024, 3, 15)};
+    auto tablesOf = [](TDataModule1 &m) {
+        m.POTbl->open();
+        m.PODtlTbl->open();
+        return POTables{m.POTbl, m.PODtlTbl, m.NxtPONumbTbl, m.ProdTbl};
+    };
+    PostNewPO(tablesOf(*first), d, context);
+    QVERIFY_THROWS_EXCEPTION(NumberInUseError, PostNewPO(tablesOf(*second), d, context));
+    QCOMPARE(columnOf(*first->ThisDB, "PORec", "IvNum"), QStringList{"AT5"});
+    for (TDataModule1 *m : {first.get(), second.get()}) {
+        m->POTbl->close();
+        m->PODtlTbl->close();
+        m->NxtPONumbTbl->close();
+    }
+
+    // The first workstation edits AT5: the second is refused until it lets go.
+    qvn::db::Table held(first->ThisDB, QStringLiteral("PORec"));
+    held.open();
+    held.edit();
+    DataModule1 = second.get();
+    DialogScript script;
+    script.autoOk();
+    inManager(script, [&](TPOManager *form) { form->EdittnClick(); });
+    QCOMPARE(script.messageTexts(), QStringList{"Unable to edit. This record is currently locked by another user."});
+    held.cancel();
+    script.clearRecorded();
+    inManager(script, [&](TPOManager *form) {
+        script.onModal<TEditPO>([](TEditPO *e) {
+            return e->INum->text() == QLatin1String("AT5") ? int(qvn::ui::mrCancel) : int(qvn::ui::mrOk);
+        });
+        form->EdittnClick();
+    });
+    QVERIFY(script.messages().isEmpty());
+    // Cancelled: the lock is free again.
+    held.edit();
+    held.cancel();
+    DataModule1 = nullptr;
+    // The windows bound to the second module go before it.
+    delete POManager;
+    POManager = new TPOManager;
+    second.reset();
+    first.reset();
+}
+
+QTEST_MAIN(TestPOManager)
+#include "tst_pomanager.moc"
