@@ -116,14 +116,8 @@ void TestStatement::loading_data()
     // Q1: a quote with a balance, never shown nor aged. A30 is exactly D1 days old (bucket 1), A31 one more
     // (bucket 2), F1 dated next week (bucket 1), R1 a repeat master with a balance, P1 paid, Z1 partly paid
     // with an IvPaid that disagrees with what the row shows.
-    QTest::newRow("all") << false << QStringList{"Z1", "R1", "P1", "A31", "A30", "F1"}
-                         << QStringList{"10.00", "0.00", "50.00", "0.00", "0.00", "0.00"}
-                         << QStringList{"*** Account Totals:", "590.00", "60.00", "500.00"}
-                         << QStringList{"180.00", "200.00", "0.00", "120.00"};
-    QTest::newRow("unpaid only") << true << QStringList{"Z1", "A31", "A30", "F1"}
-                                 << QStringList{"40.00", "0.00", "0.00", "0.00"}
-                                 << QStringList{"*** Account Totals:", "440.00", "40.00", "400.00"}
-                                 << QStringList{"180.00", "200.00", "0.00", "120.00"};
+    QTest::newRow("all") << false << QStringList{"Z1", "R1", "P1", "A31", "A30", "F1"} << QStringList{"10.00", "0.00", "50.00", "0.00", "0.00", "0.00"} << QStringList{"*** Account Totals:", "590.00", "60.00", "500.00"} << QStringList{"180.00", "200.00", "0.00", "120.00"};
+    QTest::newRow("unpaid only") << true << QStringList{"Z1", "A31", "A30", "F1"} << QStringList{"40.00", "0.00", "0.00", "0.00"} << QStringList{"*** Account Totals:", "440.00", "40.00", "400.00"} << QStringList{"180.00", "200.00", "0.00", "120.00"};
 }
 
 void TestStatement::loading()

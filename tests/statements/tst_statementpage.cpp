@@ -286,8 +286,7 @@ void TestStatementPage::text_data()
     QTest::addColumn<QString>("flag");
     QTest::addColumn<QString>("separator");
     QTest::newRow("separator lines") << "Y" << QString(82, QLatin1Char('-'));
-    QTest::newRow("blank lines") << "N"
-                                 << " ";
+    QTest::newRow("blank lines") << "N" << " ";
 }
 
 void TestStatementPage::text()
