@@ -66,6 +66,7 @@ StatementCustomer StatementCustomerOf(qvn::db::Table &customer)
     c.notesFlag = field(customer, "CE2");
     c.sortCode = field(customer, "MLSC");
     c.type = field(customer, "CType");
+    c.email = field(customer, "CEmailAdd");
     return c;
 }
 
@@ -170,8 +171,11 @@ AgingLimits CompanyAgingLimits()
 
 void LoadStatement()
 {
-    qvn::db::Table &cust = *DataModule1->CustTbl;
-    const StatementCustomer customer = StatementCustomerOf(cust);
+    LoadStatementOf(StatementCustomerOf(*DataModule1->CustTbl));
+}
+
+void LoadStatementOf(const StatementCustomer &customer)
+{
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
         ~Restore() { QGuiApplication::restoreOverrideCursor(); }

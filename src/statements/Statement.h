@@ -52,6 +52,7 @@ struct StatementCustomer {
     QString custNo, name;
     std::array<QString, 4> address;
     QString notes, notesFlag, sortCode, type;
+    QString email; // CEmailAdd
 };
 StatementCustomer StatementCustomerOf(qvn::db::Table &customer);
 
@@ -75,6 +76,8 @@ LoadedStatement MakeStatement(qvn::db::Database &db, const StatementCustomer &cu
 // (a limit that is not a whole number raises ConversionError) and StmtUnpaidOnly; fills StmtSheet and the
 // globals, and in a batch run with "On batch print, copy customer to label queue" queues the customer's label.
 void LoadStatement();
+// The same for a customer read elsewhere (the batch run reads its customers through a handle of its own).
+void LoadStatementOf(const StatementCustomer &customer);
 
 // The aging limits of the company, read strictly.
 AgingLimits CompanyAgingLimits();
