@@ -46,6 +46,9 @@
 #include "shell/settings/SFontOpts.h"
 #include "shell/settings/SetupPW.h"
 #include "shell/settings/TermEdit.h"
+#include "statements/windows/SelStmnt.h"
+#include "statements/windows/StatementBatch.h"
+#include "statements/windows/Stment.h"
 
 #include <QApplication>
 
@@ -72,6 +75,11 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     EmailConfig = new TEmailConfig(MainForm);
     SFontOpts = new TSFontOpts(MainForm);
     CustListForm = new TCustListForm(MainForm);
+    Stment = new TStment(MainForm);
+    SelStmnt = new TSelStmnt(MainForm);
+    BatchStWin = new TBatchStWin(MainForm);
+    ViewStatementHook = &ViewCustomerStatement;
+    BatchStatementsHook = &BatchStatButnClick;
     MyMsgBx = new TMyMsgBx(MainForm);
     EditDlg = new TEditDlg(MainForm);
     if (makeDataModule) {

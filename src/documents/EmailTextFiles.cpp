@@ -47,3 +47,24 @@ QString ReadEmailTextFile(const QString &path)
         throw std::runtime_error(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());
     return QString::fromUtf8(file.readAll());
 }
+
+void EmailWorkFiles::add(const QString &path)
+{
+    if (!path.isEmpty() && !m_files.contains(path))
+        m_files << path;
+}
+
+void EmailWorkFiles::remove(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    QFile::remove(path);
+    m_files.removeAll(path);
+}
+
+void EmailWorkFiles::removeAll()
+{
+    for (const QString &path : std::as_const(m_files))
+        QFile::remove(path);
+    m_files.clear();
+}

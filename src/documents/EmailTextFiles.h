@@ -21,3 +21,21 @@ void SaveEmailTextFile(const QString &path, const QStringList &lines);
 
 // The file's text, line breaks as written; raises std::runtime_error when it cannot be read.
 QString ReadEmailTextFile(const QString &path);
+
+// Deletes the files named that exist, when it goes: the e-mail work files of a command or a run, whichever way it
+// ends.
+class EmailWorkFiles {
+public:
+    EmailWorkFiles() = default;
+    ~EmailWorkFiles() { removeAll(); }
+    EmailWorkFiles(const EmailWorkFiles &) = delete;
+    EmailWorkFiles &operator=(const EmailWorkFiles &) = delete;
+
+    void add(const QString &path);
+    // Deletes one file now (and forgets it).
+    void remove(const QString &path);
+    void removeAll();
+
+private:
+    QStringList m_files;
+};

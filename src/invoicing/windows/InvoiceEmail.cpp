@@ -59,27 +59,6 @@ bool MarkInvoiceEmailed(qvn::db::Database &db, const qvn::db::Bookmark &row, con
     return true;
 }
 
-void EmailWorkFiles::add(const QString &path)
-{
-    if (!path.isEmpty() && !m_files.contains(path))
-        m_files << path;
-}
-
-void EmailWorkFiles::remove(const QString &path)
-{
-    if (path.isEmpty())
-        return;
-    QFile::remove(path);
-    m_files.removeAll(path);
-}
-
-void EmailWorkFiles::removeAll()
-{
-    for (const QString &path : std::as_const(m_files))
-        QFile::remove(path);
-    m_files.clear();
-}
-
 std::optional<EmailTextFile> WriteInvoiceEmailText(qvn::db::Table &invs, bool forMailProgram, EmailWorkFiles &work)
 {
     const QString path = EmailTextFilePath(DocNumber);

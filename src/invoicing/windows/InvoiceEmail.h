@@ -7,6 +7,7 @@
 // that did not load) is not sent at all. The work files the command writes (the text "<number>.txt" and the PDF in
 // the "uls" folder) are gone again however it ends.
 
+#include "documents/EmailTextFiles.h"
 #include "platform/db/Table.h"
 
 #include <QDate>
@@ -25,24 +26,6 @@ QStringList EmailBodyLines(const InvoiceText &text);
 // transaction of its own, through a table handle of its own so that the manager's view stays where it is. A
 // failure rolls the transaction back and is shown in the standard error box; returns whether the mark was written.
 bool MarkInvoiceEmailed(qvn::db::Database &db, const qvn::db::Bookmark &row, const QDate &day);
-
-// Deletes the files named that exist, when it goes: the e-mail work files of a command or a run, whichever way it
-// ends.
-class EmailWorkFiles {
-public:
-    EmailWorkFiles() = default;
-    ~EmailWorkFiles() { removeAll(); }
-    EmailWorkFiles(const EmailWorkFiles &) = delete;
-    EmailWorkFiles &operator=(const EmailWorkFiles &) = delete;
-
-    void add(const QString &path);
-    // Deletes one file now (and forgets it).
-    void remove(const QString &path);
-    void removeAll();
-
-private:
-    QStringList m_files;
-};
 
 // The text work file of the document of the context (EmailTextFilePath(DocNumber)), built from the current row of
 // invs and one of work's files once written, with the body's lines; nullopt when the builder found the document

@@ -21,6 +21,8 @@ QString CustGotoNo;
 PartyPick CustPick;
 QString CustViewIndex = QStringLiteral("cname");
 TCustListForm *CustListForm = nullptr;
+std::function<void()> ViewStatementHook;
+std::function<void(TCustListForm *)> BatchStatementsHook;
 
 namespace {
 
@@ -91,7 +93,10 @@ void TCustListForm::BtnStmentClick()
         return;
     if (!CheckRight(QLatin1Char('5'), QStringLiteral("You are not authorized to access the Customer Statements.")))
         return;
-    ShowNotAvailable(QStringLiteral("View Statement"));
+    if (ViewStatementHook)
+        ViewStatementHook();
+    else
+        ShowNotAvailable(QStringLiteral("View Statement"));
 }
 
 void TCustListForm::BatchStatButnClick()
@@ -100,7 +105,10 @@ void TCustListForm::BatchStatButnClick()
         return;
     if (!CheckExclusiveUse(QStringLiteral("Batch Customer Statements")))
         return;
-    ShowNotAvailable(QStringLiteral("Batch Statements"));
+    if (BatchStatementsHook)
+        BatchStatementsHook(this);
+    else
+        ShowNotAvailable(QStringLiteral("Batch Statements"));
 }
 
 void TCustListForm::openedOutsidePickMode()

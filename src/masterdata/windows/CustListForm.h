@@ -7,7 +7,15 @@
 
 #include "masterdata/windows/PartyListForm.h"
 
+#include <functional>
+
 class QTableWidget;
+class TCustListForm;
+
+// The statement commands stand above the managers; the main program sets them at start. Without them the commands
+// say they are not available.
+extern std::function<void()> ViewStatementHook;                  // View Statement on the current customer
+extern std::function<void(TCustListForm *)> BatchStatementsHook; // the batch statement run
 
 // The pick-list globals (see TPartyListForm for the protocol).
 extern bool CustPickMode;     // set by a picker; the window is then a pick list; a pick clears it

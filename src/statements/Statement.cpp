@@ -1,0 +1,239 @@
+#include "statements/Statement.h"
+
+#include "platform/core/Conversion.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "shell/common/CompanyGlobals.h"
+#include "shell/common/Helpers.h"
+#include "shell/common/LabelQueue.h"
+#include "shell/session/DataModule.h"
+#include "shell/settings/FormsOptions.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+
+StatementSheet StmtSheet;
+bool StmtUnpaidOnly = false;
+bool StmtBatchMode = false;
+QString StmtAging1;
+QString StmtAging2;
+QString StmtAging3;
+QString StmtAging4;
+QString StmtCustNotes;
+QString StmtNotesFlag;
+
+namespace {
+
+QString field(qvn::db::Table &t, const char *name)
+{
+    return t.fieldByName(QString::fromLatin1(name)).asString();
+}
+
+QString amountText(const qvn::Decimal &value)
+{
+    return value.format(u",0.00");
+}
+
+// Days from the sort date "yyyy/mm/dd" to today; read through its display form as every date of the program is.
+int ageInDays(const QString &sortDate, const QDate &today)
+{
+    const QString display = SortDateToDisplayDate(sortDate);
+    const QDate date = qvn::toDate(display, DateOrder == QLatin1String("M") ? qvn::ShortDatePattern::MonthFirst
+                                                                            : qvn::ShortDatePattern::DayFirst);
+    return int(date.daysTo(today));
+}
+
+StatementRow headings()
+{
+    StatementRow row;
+    for (int c = 0; c < kStatementColumns; ++c)
+        row[std::size_t(c)] = QString::fromLatin1(kStatementHeadings[c]);
+    return row;
+}
+
+} // namespace
+
+StatementCustomer StatementCustomerOf(qvn::db::Table &customer)
+{
+    StatementCustomer c;
+    c.custNo = field(customer, "CustNo");
+    c.name = field(customer, "CustName");
+    for (int i = 0; i < 4; ++i)
+        c.address[std::size_t(i)] = customer.fieldByName(QStringLiteral("CustAdd%1").arg(i + 1)).asString();
+    c.notes = field(customer, "CNotes");
+    c.notesFlag = field(customer, "CE2");
+    c.sortCode = field(customer, "MLSC");
+    c.type = field(customer, "CType");
+    c.email = field(customer, "CEmailAdd");
+    return c;
+}
+
+QString TransactionCaption(const QString &tran)
+{
+    static const QList<QPair<QString, QString>> captions = {{"I", "Invoice"},
+                                                            {"X", "Partial Payment Made"},
+                                                            {"Z", "Partial Payment Invoice"},
+                                                            {"D", "Deposit on Account"},
+                                                            {"T", "Deposit Offset Applied"},
+                                                            {"G", "Repeat Billing"},
+                                                            {"R", "Repeat Master"}};
+    for (const auto &[letter, caption] : captions)
+        if (letter == tran)
+            return caption;
+    return QString();
+}
+
+QString OpenItemCategory(int age, const AgingLimits &limits)
+{
+    const std::array<bool, 4> in = AgingCategories(age, limits);
+    for (int i = 0; i < 4; ++i)
+        if (in[std::size_t(i)])
+            return QString::number(i + 1);
+    return QStringLiteral("1");
+}
+
+LoadedStatement MakeStatement(qvn::db::Database &db, const StatementCustomer &customer, bool unpaidOnly,
+                              const AgingLimits &limits, const QDate &today)
+{
+    LoadedStatement out;
+    StatementSheet &s = out.sheet;
+    s.labels = {customer.name, customer.address[0], customer.address[1], customer.address[2], customer.address[3]};
+    s.custNo = customer.custNo;
+    const QString custNo = customer.custNo.trimmed().left(8);
+
+    std::array<qvn::Decimal, 4> buckets;
+    qvn::Decimal total, paid, balance;
+    QList<StatementRow> rows;
+    qvn::db::Table invs(&db, QStringLiteral("Invs"));
+    invs.setIndexName(QStringLiteral("custn"));
+    invs.open();
+    invs.setKey();
+    invs.fieldByName(QStringLiteral("IvCustNo")).setAsString(custNo);
+    invs.gotoNearest();
+    bool first = true;
+    for (; !invs.eof(); invs.next()) {
+        const QString rowCust = field(invs, "IvCustNo").trimmed();
+        if (first ? rowCust.compare(custNo, Qt::CaseInsensitive) != 0 : rowCust != custNo)
+            break;
+        first = false;
+        const QString tran = field(invs, "IvTran");
+        if (tran == QLatin1String("Q"))
+            continue;
+        const qvn::Decimal due = qvn::toAmount(field(invs, "IvBalDue"));
+        if (!due.isZero()) {
+            const std::array<bool, 4> in = AgingCategories(ageInDays(field(invs, "IvSortDt"), today), limits);
+            for (std::size_t i = 0; i < 4; ++i)
+                if (in[i])
+                    buckets[i] += due;
+        }
+        if (unpaidOnly && (tran == QLatin1String("R") || due.isZero()))
+            continue;
+        const qvn::Decimal tot = qvn::toAmount(field(invs, "IvTot"));
+        qvn::Decimal rowPaid = qvn::toAmount(field(invs, "IvPaid"));
+        // A partial-payment invoice shows what was paid on it; the total adds what the cell shows, so that the
+        // paid total always equals its column.
+        if (unpaidOnly && tran == QLatin1String("Z"))
+            rowPaid = tot - due;
+        const QString note = field(invs, "IvStmtNote").trimmed();
+        rows.append({field(invs, "IvSortDt"), field(invs, "IvNum"), note.isEmpty() ? TransactionCaption(tran) : note,
+                     amountText(tot), amountText(rowPaid), amountText(due), tran});
+        total += tot;
+        paid += rowPaid;
+        balance += due;
+    }
+
+    // Sorted as the rows' joined texts, so by date first, ties by invoice number.
+    auto joined = [](const StatementRow &r) { return QStringList(r.begin(), r.end()).join(QLatin1Char('\n')); };
+    std::stable_sort(rows.begin(), rows.end(), [&](const StatementRow &a, const StatementRow &b) {
+        return joined(a).compare(joined(b), Qt::CaseInsensitive) < 0;
+    });
+    s.grid.append(headings());
+    s.grid.append(rows);
+    StatementRow totals;
+    totals[2] = QString::fromLatin1(kAccountTotalsText);
+    totals[3] = amountText(total);
+    totals[4] = amountText(paid);
+    totals[5] = amountText(balance);
+    s.grid.append(totals);
+    s.status = QStringLiteral("There are ") + QString::number(rows.size()) + QStringLiteral(" records selected.");
+    for (std::size_t i = 0; i < 4; ++i)
+        out.aging[i] = amountText(buckets[i]);
+    return out;
+}
+
+AgingLimits CompanyAgingLimits()
+{
+    return {qvn::toInteger(AgingDays1.trimmed()), qvn::toInteger(AgingDays2.trimmed()),
+            qvn::toInteger(AgingDays3.trimmed())};
+}
+
+void LoadStatement()
+{
+    LoadStatementOf(StatementCustomerOf(*DataModule1->CustTbl));
+}
+
+void LoadStatementOf(const StatementCustomer &customer)
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Restore {
+        ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+    } restore;
+    if (FormSettings.batchPrintToLabelQueue == QLatin1String("Y") && StmtBatchMode && LabelList)
+        LabelList->append({customer.custNo, customer.name, customer.sortCode, customer.type, QStringLiteral("C")});
+    StmtNotesFlag = customer.notesFlag;
+    StmtCustNotes = customer.notes;
+    const LoadedStatement loaded = MakeStatement(*DataModule1->ThisDB, customer, StmtUnpaidOnly, CompanyAgingLimits(),
+                                                 QDate::currentDate());
+    StmtSheet = loaded.sheet;
+    StmtAging1 = loaded.aging[0].left(14);
+    StmtAging2 = loaded.aging[1].left(14);
+    StmtAging3 = loaded.aging[2].left(14);
+    StmtAging4 = loaded.aging[3].left(14);
+}
+
+QList<OpenItem> ScanStatementOpenItems(qvn::db::Database &db, const AgingLimits &limits, const QDate &today)
+{
+    QStringList lines;
+    auto item = [&](qvn::db::Table &t) {
+        const QDate date = qvn::toDate(field(t, "IvDate").trimmed(), qvn::ShortDatePattern::MonthFirst);
+        const QString category = OpenItemCategory(int(date.daysTo(today)), limits);
+        lines << PadRight(field(t, "IvCustNo"), QLatin1Char(' '), 8) + QLatin1Char(' ') + category + QLatin1Char(' ') +
+                     PadLeft(field(t, "IvBalDue"), 12);
+    };
+    qvn::db::Table invs(&db, QStringLiteral("Invs"));
+    invs.setIndexName(QStringLiteral("ipaid"));
+    invs.open();
+    for (invs.first(); !invs.eof() && field(invs, "IvPdDate").trimmed().size() <= 4; invs.next()) {
+        const QString tran = field(invs, "IvTran");
+        if (tran != QLatin1String("Q") && tran != QLatin1String("R") && !field(invs, "IvNum").trimmed().isEmpty())
+            item(invs);
+    }
+    // Deposits not yet used up are open whatever their paid date says.
+    invs.setIndexName(QStringLiteral("itran"));
+    invs.setKey();
+    invs.fieldByName(QStringLiteral("IvTran")).setAsString(QStringLiteral("D"));
+    invs.gotoNearest();
+    for (; !invs.eof() && field(invs, "IvTran") == QLatin1String("D"); invs.next())
+        if (!field(invs, "IvNum").trimmed().isEmpty() && field(invs, "IvPostFlg") != QLatin1String("P"))
+            item(invs);
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QList<OpenItem> items;
+    for (const QString &line : std::as_const(lines))
+        items.append({line.left(8).trimmed(), line.mid(9, 1), line.mid(11, 12).trimmed()});
+    return items;
+}
+
+QStringList ChooseStatementCustomers(const QList<OpenItem> &items, int minimumCategory)
+{
+    QStringList chosen;
+    for (const OpenItem &item : items) {
+        if (!chosen.isEmpty() && chosen.last() == item.custNo)
+            continue;
+        if (minimumCategory <= 1 || item.category.toInt() >= minimumCategory)
+            chosen << item.custNo;
+    }
+    return chosen;
+}

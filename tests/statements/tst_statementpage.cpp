@@ -1,0 +1,334 @@
+// The statement renderers on the recording canvas (continuation pages, letterhead, the sales-message block and
+// the notes, currency symbols, a shading spacing of 0, the too-big-font message), the statement PDF read back with
+// poppler's tools (properties, texts, every word inside the paper and its margins, a name holding "/"), and the
+// plain-text statement as golden text.
+
+#include "invoicing/documents/DocumentTest.h"
+#include "support/Tools.h"
+
+#include "platform/print/PdfCanvas.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/common/StartFolder.h"
+#include "statements/Statement.h"
+#include "statements/StatementPage.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtTest>
+
+using namespace qvn::test;
+using qvn::print::CanvasOp;
+using qvn::print::RecordingCanvas;
+using qvn::ui::DialogScript;
+
+namespace {
+
+const QDate kToday(2024, 3, 20);
+
+// A statement of n documents as LoadStatement leaves it.
+void setSheet(int n, const QString &name = QStringLiteral("Ann Able"))
+{
+    StmtSheet = {};
+    StmtSheet.labels = {name, "1 Elm Street", "Springfield", "", ""};
+    StmtSheet.custNo = QStringLiteral("C1");
+    StmtSheet.grid.append(
+        {"Year/Mo/Dy", "Invoice#", "Reference/Comment", "Total Amount", "Paid Amount", "Balance Due", "C"});
+    for (int k = 0; k < n; ++k)
+        StmtSheet.grid.append({QStringLiteral("2024/03/%1").arg(k % 28 + 1, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("A%1").arg(k + 1), "Invoice", "1,100.00", "100.00", "1,000.00", "I"});
+    StmtSheet.grid.append({"", "", "*** Account Totals:", "1,100.00", "100.00", "1,000.00", ""});
+    StmtAging1 = QStringLiteral("1,000.00");
+    StmtAging2 = StmtAging3 = StmtAging4 = QStringLiteral("0.00");
+    StmtCustNotes.clear();
+    StmtNotesFlag = QStringLiteral("N");
+}
+
+void setStatementSettings()
+{
+    SetDocumentSettings();
+    FormSettings.boxAroundStatements = true;
+    FormSettings.statementCaption = QStringLiteral("STATEMENT");
+    FormSettings.statementNote = QStringLiteral("Please pay within 30 days");
+    CompanyAddr3 = QStringLiteral("IL 62701");
+    CompanyAddr4 = QStringLiteral("USA");
+}
+
+bool poppler()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
+           !QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty();
+}
+
+QString infoValue(const QString &info, const QString &key)
+{
+    const QRegularExpression re(QStringLiteral("^%1:\\s*(.*)$").arg(key), QRegularExpression::MultilineOption);
+    return re.match(info).captured(1).trimmed();
+}
+
+} // namespace
+
+class TestStatementPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void continuationPages();
+    void letterhead();
+    void salesBlockLeftOutLow();
+    void notesInPlaceOfSalesMessages();
+    void currencyOnTotalsOnly();
+    void shadingSpacing_data();
+    void shadingSpacing();
+    void fontTooBig();
+    void pdfReadBack();
+    void pdfNameWithSlash();
+    void text_data();
+    void text();
+
+private:
+    std::unique_ptr<ManagerTestCompany> m_company;
+};
+
+void TestStatementPage::init()
+{
+    m_company = std::make_unique<ManagerTestCompany>();
+    setStatementSettings();
+    setSheet(3);
+}
+
+void TestStatementPage::cleanup()
+{
+    m_company.reset();
+}
+
+void TestStatementPage::continuationPages()
+{
+    setSheet(200);
+    FormSettings.dontPrintCompanyAddress = QStringLiteral("Y");
+    RecordingCanvas canvas;
+    DrawStatementPage(canvas, StatementTarget::Printer, kToday);
+    const int pages = canvas.ops(CanvasOp::NewPage).size() + 1;
+    QVERIFY(pages >= 2);
+    QVERIFY(canvas.texts(1).contains(QStringLiteral("Continued on page 2 ...")));
+    QVERIFY(!canvas.texts(1).contains(CompanyName));
+    const QStringList second = canvas.texts(2);
+    for (const QString &t : {CompanyName, CompanyAddr1, CompanyAddr4, QStringLiteral("Page Number: 2"),
+                             QStringLiteral("Invoice#"), QStringLiteral("Balance Due")})
+        QVERIFY2(second.contains(t), qPrintable(t));
+    QVERIFY(!second.contains(CompanyPhone));
+    for (int p = 1; p < pages; ++p) {
+        QVERIFY(!canvas.texts(p).contains(QStringLiteral("Account Status:")));
+        QVERIFY(!canvas.texts(p).contains(QStringLiteral("*** Account Totals:")));
+    }
+    QVERIFY(canvas.texts(pages).contains(QStringLiteral("Account Status:")));
+    QVERIFY(canvas.texts(pages).contains(QStringLiteral("*** Account Totals:")));
+    // Every text and line stays on the paper.
+    for (const CanvasOp &op : canvas.ops()) {
+        if (op.kind == CanvasOp::TextOut) {
+            QVERIFY2(op.to.x() >= 0 && op.to.x() + canvas.textWidth(op.text) <= canvas.pageWidth() - 20,
+                     qPrintable(op.text));
+            QVERIFY2(op.to.y() >= 0 && op.to.y() + 20 <= canvas.pageHeight() - 20, qPrintable(op.text));
+        }
+    }
+}
+
+void TestStatementPage::letterhead()
+{
+    FormSettings.letterheadStyle = true;
+    RecordingCanvas canvas;
+    DrawStatementPage(canvas, StatementTarget::Printer, kToday);
+    QVERIFY(!canvas.findText(QStringLiteral("STATEMENT")));
+    QVERIFY(!canvas.findText(CompanyName));
+    const CanvasOp *page = canvas.findText(QStringLiteral("Page Number: 1"));
+    const CanvasOp *name = canvas.findText(QStringLiteral("Ann Able"));
+    QVERIFY(page && name);
+    const int lh = 20; // the recording canvas: twice the body font's 10 points
+    QCOMPARE(page->to.y(), 30 + 11 * lh);
+    QCOMPARE(name->to.y(), page->to.y());
+}
+
+void TestStatementPage::salesBlockLeftOutLow()
+{
+    // 3300 high, lines of 20: page 1 holds 135 rows; 127 more bring the totals into the lowest 7 lines plus 100
+    // units of page 2, 126 more do not.
+    for (const auto &[rows, shown] : {std::pair{3, true}, std::pair{135 + 126, true}, std::pair{135 + 127, false}}) {
+        setSheet(rows);
+        RecordingCanvas canvas;
+        DrawStatementPage(canvas, StatementTarget::Printer, kToday);
+        QCOMPARE(bool(canvas.findText(SalesMsg1)), shown);
+    }
+}
+
+void TestStatementPage::notesInPlaceOfSalesMessages()
+{
+    StmtNotesFlag = QStringLiteral("Y");
+    StmtCustNotes = QStringLiteral("Deliver to the back door on weekdays only, between nine and five, and ring twice "
+                                   "before you leave the parcel.");
+    RecordingCanvas canvas;
+    DrawStatementPage(canvas, StatementTarget::Printer, kToday);
+    const int H = canvas.pageHeight(), lh = 20;
+    QStringList block;
+    for (int i = 1; i <= 4; ++i) {
+        QString at;
+        for (const CanvasOp &op : canvas.ops(CanvasOp::TextOut))
+            if (op.to.y() == H - (8 - i) * lh - 100)
+                at = op.text;
+        block << at;
+    }
+    QVERIFY(!block[0].isEmpty());
+    QVERIFY(!block[1].isEmpty());
+    QCOMPARE(block[2], QString());
+    QCOMPARE(block[3], QString());
+    QVERIFY(!canvas.findText(SalesMsg1));
+}
+
+void TestStatementPage::currencyOnTotalsOnly()
+{
+    RecordingCanvas canvas;
+    DrawStatementPage(canvas, StatementTarget::Printer, kToday);
+    QVERIFY(canvas.findText(QStringLiteral("1,000.00")));
+    QVERIFY(canvas.findText(QStringLiteral("$1,000.00")));
+    QVERIFY(canvas.findText(QStringLiteral("$100.00")));
+    QCOMPARE(canvas.texts().filter(QStringLiteral("$")).size(), 3);
+    QVERIFY(canvas.findText(QStringLiteral("Mar 01, 2024")));
+    QVERIFY(canvas.findText(QStringLiteral("Statement Date: March 20, 2024")));
+}
+
+void TestStatementPage::shadingSpacing_data()
+{
+    QTest::addColumn<QString>("spacing");
+    QTest::addColumn<int>("step");
+    QTest::newRow("0 taken as 8") << "0" << 8;
+    QTest::newRow("empty taken as 8") << "" << 8;
+    QTest::newRow("12") << "12" << 12;
+}
+
+void TestStatementPage::shadingSpacing()
+{
+    QFETCH(QString, spacing);
+    QFETCH(int, step);
+    FormSettings.useShading = true;
+    FormSettings.shadingLineSpacing = spacing;
+    RecordingCanvas canvas;
+    DrawStatementPage(canvas, StatementTarget::Printer, kToday);
+    QList<int> ys;
+    for (const CanvasOp &op : canvas.ops(CanvasOp::LineTo))
+        if (op.pen.width == 1)
+            ys << op.to.y();
+    QVERIFY(ys.size() > 4);
+    QCOMPARE(ys.at(1) - ys.at(0), step);
+    // The PDF draws no shading.
+    RecordingCanvas shaded(2159, 2794, 254, 254);
+    DrawStatementPage(shaded, StatementTarget::Pdf, kToday);
+    FormSettings.useShading = false;
+    RecordingCanvas plain(2159, 2794, 254, 254);
+    DrawStatementPage(plain, StatementTarget::Pdf, kToday);
+    QCOMPARE(shaded.ops().size(), plain.ops().size());
+}
+
+void TestStatementPage::fontTooBig()
+{
+    BodyFont.size = 40;
+    DialogScript script;
+    script.autoOk();
+    RecordingCanvas canvas;
+    DrawStatementPage(canvas, StatementTarget::Printer, kToday);
+    QCOMPARE(script.messages().size(), qsizetype(1));
+    QCOMPARE(script.messages().first().text, QString::fromLatin1(kFontTooBigText));
+    // The statement is drawn all the same.
+    QVERIFY(canvas.findText(QStringLiteral("*** Account Totals:")));
+}
+
+void TestStatementPage::pdfReadBack()
+{
+    if (!poppler())
+        QSKIP("poppler-utils are not installed");
+    setSheet(120);
+    const QString status = SaveStatementPDF();
+    const QString path = UlsFolder() + QStringLiteral("/Statement-Ann Able.pdf");
+    QCOMPARE(status, QStringLiteral("PDF Statement: ") + path + QStringLiteral(" complete."));
+    QCOMPARE(StmntPdf.FileName, path);
+    const QString info = toolOutput(QStringLiteral("pdfinfo"), {path});
+    QCOMPARE(infoValue(info, "Author"), CompanyName);
+    QCOMPARE(infoValue(info, "Subject"), QStringLiteral("Statement-Ann Able"));
+    QVERIFY(infoValue(info, "Pages").toInt() >= 2);
+    const QString text = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"});
+    for (const char *t : {"Statement Date:", "Account Status:", "Continued on page 2 ...", "Page Number: 2"})
+        QVERIFY2(text.contains(QLatin1String(t)), t);
+    // Every word inside the paper and its margins: the left margin, the box's 2 mm on the other sides.
+    const double unit = 72.0 / 254.0;
+    const QList<PdfWord> words = pdfWords(path);
+    QVERIFY(!words.isEmpty());
+    for (const PdfWord &w : words) {
+        QVERIFY2(w.box.left() >= 50 * unit - 0.5, qPrintable(w.text));
+        QVERIFY2(w.box.right() <= (2159 - 20) * unit, qPrintable(w.text));
+        QVERIFY2(w.box.top() >= 0 && w.box.bottom() <= (2794 - 20) * unit, qPrintable(w.text));
+    }
+}
+
+void TestStatementPage::pdfNameWithSlash()
+{
+    setSheet(2, QStringLiteral("Smith/Jones: A*B"));
+    QCOMPARE(StatementPdfFileName(StmtSheet.labels[0]),
+             UlsFolder() + QStringLiteral("/Statement-Smith_Jones_ A_B.pdf"));
+    SaveStatementPDF();
+    QVERIFY(QFileInfo::exists(UlsFolder() + QStringLiteral("/Statement-Smith_Jones_ A_B.pdf")));
+    if (poppler())
+        QCOMPARE(infoValue(toolOutput(QStringLiteral("pdfinfo"), {StmntPdf.FileName}), "Subject"),
+                 QStringLiteral("Statement-Smith/Jones: A*B"));
+}
+
+void TestStatementPage::text_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QString>("separator");
+    QTest::newRow("separator lines") << "Y" << QString(82, QLatin1Char('-'));
+    QTest::newRow("blank lines") << "N" << " ";
+}
+
+void TestStatementPage::text()
+{
+    QFETCH(QString, flag);
+    QFETCH(QString, separator);
+    FormSettings.textSeparatorLines = flag;
+    setSheet(1);
+    const QStringList expected = {
+        "Test Co                          STATEMENT",
+        "1 Main Street",
+        "Springfield",
+        "IL 62701",
+        "USA",
+        "555-0100",
+        separator,
+        "Ann Able",
+        "1 Elm Street",
+        "Springfield",
+        separator,
+        "Statement Date: March 20, 2024",
+        "Account Number: C1",
+        "Please pay within 30 days",
+        separator,
+        "*** Invoice Date: Mar 01, 2024   Invoice Number: A1       ",
+        "Description: Invoice",
+        "Total: 1,100.00   Paid: 100.00   Balance: 1,000.00",
+        " ",
+        "Total Account Charges: 1,100.00",
+        "Total Account Payments: 100.00",
+        "Total Account Balance Due: 1,000.00",
+        separator,
+        "Thank you for your business",
+        " ",
+        "Your Account Status:",
+        "Current: 1,000.00",
+        "31-60: 0.00",
+        "61-90: 0.00",
+        "Over 90: 0.00",
+    };
+    QCOMPARE(BuildStatementText(kToday), expected);
+}
+
+QTEST_MAIN(TestStatementPage)
+#include "tst_statementpage.moc"
