@@ -42,6 +42,7 @@
 #include "shell/settings/PWSetup.h"
 #include "shell/settings/SFontOpts.h"
 #include "shell/start/RunProgram.h"
+#include "transfer/windows/PriceChg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -218,6 +219,12 @@ void TMainForm::InterestWizard1Click()
 {
     if (InterestWiz)
         qvn::ui::ShowModal(InterestWiz);
+}
+
+void TMainForm::PriceChangeWizard1Click()
+{
+    if (PriceChg)
+        qvn::ui::ShowModal(PriceChg);
 }
 
 void TMainForm::deleteOldRecords(const OldRecordsKind &kind)
