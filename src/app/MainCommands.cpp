@@ -78,9 +78,10 @@ const QList<MainCommand> &MainCommands()
                                     &M::InterestWizard1Click),
                             '7', kTools),
                   "Interest Wizard"),
-        exclusive(
-            withRight(command("PriceChangeWizard1Click", {"PriceChangeWizard1"}, "Price Change Wizard"), '7', kTools),
-            "Price Change Wizard"),
+        exclusive(withRight(command("PriceChangeWizard1Click", {"PriceChangeWizard1"}, "Price Change Wizard",
+                                    &M::PriceChangeWizard1Click),
+                            '7', kTools),
+                  "Price Change Wizard"),
         // Deleting and rewriting whole tables is an administrator's work: the right comes before the count.
         exclusive(withRight(command("DeleteOldPaidInvoices1Click", {"DeleteOldPaidInvoices1"}, "Delete Old Invoices",
                                     &M::DeleteOldPaidInvoices1Click),

@@ -71,6 +71,7 @@ public:
     void CalcAging1Click();
     void RepeatBillingWizard1Click();
     void InterestWizard1Click();
+    void PriceChangeWizard1Click();
     void DeleteOldPaidInvoices1Click();
     void DeleteOldPurchaseOrders1Click();
     void DataBaseRepair1Click();

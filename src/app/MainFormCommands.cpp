@@ -43,6 +43,7 @@
 #include "shell/settings/PWSetup.h"
 #include "shell/settings/SFontOpts.h"
 #include "shell/start/RunProgram.h"
+#include "transfer/windows/PriceChg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -225,6 +226,12 @@ void TMainForm::InterestWizard1Click()
 {
     if (InterestWiz)
         qvn::ui::ShowModal(InterestWiz);
+}
+
+void TMainForm::PriceChangeWizard1Click()
+{
+    if (PriceChg)
+        qvn::ui::ShowModal(PriceChg);
 }
 
 void TMainForm::deleteOldRecords(const OldRecordsKind &kind)

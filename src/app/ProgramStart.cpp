@@ -49,6 +49,10 @@
 #include "statements/windows/SelStmnt.h"
 #include "statements/windows/StatementBatch.h"
 #include "statements/windows/Stment.h"
+#include "transfer/windows/ExportForm.h"
+#include "transfer/windows/PartyImport.h"
+#include "transfer/windows/PriceChg.h"
+#include "transfer/windows/ProdImport.h"
 
 #include <QApplication>
 
@@ -123,6 +127,23 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     InterestWiz = new TInterestWiz(MainForm);
     EditPO = new TEditPO(MainForm);
     POManager = new TPOManager(MainForm);
+    ImpShow = new TImpShow(MainForm);
+    CustImp = new TCustImp(CustomerTransfer(), MainForm);
+    VenImp = new TVenImp(VendorTransfer(), MainForm);
+    CustExp = new TCustExp(PartyExportFormDef(CustomerTransfer()), MainForm);
+    VenExp = new TVenExp(PartyExportFormDef(VendorTransfer()), MainForm);
+    ProdImport = new TProdImport(MainForm);
+    ProdExp = new TProdExp(ProductExportFormDef(), MainForm);
+    PriceChg = new TPriceChg(MainForm);
+    // The managers open the dialogs that stand above them through these.
+    ShowPartyImport = [](const PartyDef &party) {
+        qvn::ui::ShowModal(party.tableName == CustomerParty().tableName ? CustImp : VenImp);
+    };
+    ShowPartyExport = [](const PartyDef &party) {
+        qvn::ui::ShowModal(party.tableName == CustomerParty().tableName ? CustExp : VenExp);
+    };
+    ShowProductImport = [] { qvn::ui::ShowModal(ProdImport); };
+    ShowProductExport = [] { qvn::ui::ShowModal(ProdExp); };
 }
 
 void DestroyForms()
@@ -170,6 +191,18 @@ void DestroyForms()
     PPmtDialog = nullptr;
     PayBox = nullptr;
     InterestWiz = nullptr;
+    ShowPartyImport = nullptr;
+    ShowPartyExport = nullptr;
+    ShowProductImport = nullptr;
+    ShowProductExport = nullptr;
+    ImpShow = nullptr;
+    CustImp = nullptr;
+    VenImp = nullptr;
+    CustExp = nullptr;
+    VenExp = nullptr;
+    ProdImport = nullptr;
+    ProdExp = nullptr;
+    PriceChg = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;

@@ -234,7 +234,7 @@ void TestMainCommands::gate_data()
                               << "";
     QTest::newRow("Price change") << "PriceChangeWizard1"
                                   << "7" << tools << "Price Change Wizard"
-                                  << "Price Change Wizard";
+                                  << "";
     QTest::newRow("Delete old invoices") << "DeleteOldPaidInvoices1"
                                          << "9"
                                          << "You are not authorized to batch delete invoices."

@@ -29,6 +29,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+std::function<void(const PartyDef &)> ShowPartyImport;
+std::function<void(const PartyDef &)> ShowPartyExport;
+
 namespace {
 
 QString fieldOf(qvn::db::Table &t, const char *name)
@@ -451,14 +454,26 @@ void TPartyListForm::SendToDymo1Click()
 
 void TPartyListForm::ImportCustomers1Click()
 {
+    // An import adds parties as New does: the same right, before the count of clients.
+    if (!CheckRight(QLatin1Char('1'), QStringLiteral("You are not authorized to enter data.")))
+        return;
     if (!CheckExclusiveUse(m_def.importCaption))
         return;
-    ShowNotAvailable(m_def.importCaption);
+    if (!ShowPartyImport) {
+        ShowNotAvailable(m_def.importCaption);
+        return;
+    }
+    ShowPartyImport(*m_def.party);
+    InvCloseClick();
 }
 
 void TPartyListForm::ExportToTextFile1Click()
 {
-    ShowNotAvailable(m_def.exportCaption);
+    if (!ShowPartyExport) {
+        ShowNotAvailable(m_def.exportCaption);
+        return;
+    }
+    ShowPartyExport(*m_def.party);
 }
 
 void TPartyListForm::ByNumber1Click()

@@ -15,9 +15,16 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QToolButton;
 class TPartyEditDlg;
+
+// The import and export dialogs of customers and vendors stand above the managers: the program sets these at start
+// (empty: the commands show the placeholder). The import's hook returns when its dialog closed.
+extern std::function<void(const PartyDef &)> ShowPartyImport;
+extern std::function<void(const PartyDef &)> ShowPartyExport;
 
 // What tells the customer manager from the vendor manager.
 struct PartyListDef : ManagerLayout {

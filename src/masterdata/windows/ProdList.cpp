@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+std::function<void()> ShowProductImport;
+std::function<void()> ShowProductExport;
 QString ProdGotoCode;
 QString ProdEditMode;
 QString ProdOrigCode;
@@ -380,7 +382,11 @@ void TProdList::ValidateBarCode1Click()
 
 void TProdList::ExportToTextFile1Click()
 {
-    ShowNotAvailable(QStringLiteral("Product Export"));
+    if (!ShowProductExport) {
+        ShowNotAvailable(QStringLiteral("Product Export"));
+        return;
+    }
+    ShowProductExport();
 }
 
 void TProdList::ImportfromTextFile1Click()
@@ -392,9 +398,17 @@ void TProdList::ImportfromTextFile1Click()
         qvn::ui::ShowMessage(QStringLiteral("You need to have at least one product on file to import new products."));
         return;
     }
+    // An import adds products as New does: the same right, before the count of clients.
+    if (!CheckRight(QLatin1Char('1'), QStringLiteral("You are not authorized to enter data.")))
+        return;
     if (!CheckExclusiveUse(QStringLiteral("Product Import")))
         return;
-    ShowNotAvailable(QStringLiteral("Product Import"));
+    if (!ShowProductImport) {
+        ShowNotAvailable(QStringLiteral("Product Import"));
+        return;
+    }
+    ShowProductImport();
+    InvCloseClick();
 }
 
 void TProdList::InvCloseClick()

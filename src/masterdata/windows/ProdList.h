@@ -13,9 +13,16 @@
 #include "masterdata/Product.h"
 #include "masterdata/windows/ManagerForm.h"
 
+#include <functional>
+
 class QAction;
 class QMenu;
 class QToolButton;
+
+// The product import and export dialogs stand above the manager: the program sets these at start (empty: the
+// commands show the placeholder). The import's hook returns when its dialog closed.
+extern std::function<void()> ShowProductImport;
+extern std::function<void()> ShowProductExport;
 
 extern QString ProdGotoCode; // 20: the code the window positions on when shown; the last one saved
 extern QString ProdEditMode; // "0" New and Clone, "1" Edit: handed to the product editor

@@ -1,0 +1,73 @@
+#include "transfer/ExportLayout.h"
+
+#include "platform/core/Decimal.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/Windows1252.h"
+
+namespace {
+
+bool needsQuotes(const QString &value)
+{
+    for (QChar c : value)
+        if (c.unicode() <= 32 || c == QLatin1Char(',') || c == QLatin1Char('"'))
+            return true;
+    return false;
+}
+
+QString quoted(QString value)
+{
+    value.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+
+} // namespace
+
+QChar ExportDelimiter(const QString &box)
+{
+    const QString t = box.trimmed();
+    return t.isEmpty() ? QLatin1Char(';') : t.at(0);
+}
+
+QString ExportValue(const QString &value)
+{
+    const QString v = value.trimmed();
+    if (v.isEmpty() || !QStringLiteral("=+-@\t\r").contains(v.at(0)))
+        return v;
+    if (qvn::Decimal::fromText(v))
+        return v;
+    return QLatin1Char('\'') + v;
+}
+
+QString BuildExportLine(const QStringList &values, ExportLayout layout, QChar delimiter)
+{
+    switch (layout) {
+    case ExportLayout::Csv: {
+        QStringList parts;
+        for (const QString &v : values)
+            parts << (needsQuotes(v) ? quoted(v) : v);
+        return parts.join(QLatin1Char(','));
+    }
+    case ExportLayout::CommaQuote: {
+        QStringList parts;
+        for (const QString &v : values)
+            parts << quoted(v);
+        return parts.join(QLatin1Char(','));
+    }
+    case ExportLayout::CommaOnly: return values.join(QLatin1Char(','));
+    case ExportLayout::Character: return values.join(delimiter);
+    }
+    return {};
+}
+
+bool KeepExportLine(const QString &line, ExportLayout layout)
+{
+    return layout == ExportLayout::Csv || line.trimmed().size() > 1;
+}
+
+bool WriteExportFile(const QString &path, const QStringList &lines, QString *error)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QLatin1String("\r\n");
+    return qvn::writeFileAtomically(path, qvn::toWindows1252(text), qvn::FileAccess::Default, error);
+}

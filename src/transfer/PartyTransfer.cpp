@@ -1,0 +1,300 @@
+#include "transfer/PartyTransfer.h"
+
+#include "masterdata/PartyEntry.h"
+#include "masterdata/PartyPostings.h"
+#include "platform/core/Decimal.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
+
+#include <QHash>
+
+using qvn::db::Table;
+
+namespace {
+
+const QStringList kTitleTail = {
+    QStringLiteral("Number"),          QStringLiteral("Address Filed 1"), QStringLiteral("Address Field 2"),
+    QStringLiteral("Address Field 3"), QStringLiteral("Address Field 4"), QStringLiteral("Ship Address 1"),
+    QStringLiteral("Ship Address 2"),  QStringLiteral("Ship Address 3"),  QStringLiteral("Ship Address 4"),
+    QStringLiteral("Phone 1"),         QStringLiteral("Phone 2"),         QStringLiteral("Type"),
+    QStringLiteral("Short Name"),      QStringLiteral("Mail/Sort Code"),  QStringLiteral("E-Mail")};
+
+const QList<int> kWidths = {143, 60, 120, 130, 124, 127, 125, 129, 117, 123, 110, 91, 98, 84, 64, 195};
+
+ExportField field(const char *box, const char *caption, QStringList fields, bool ticked)
+{
+    ExportField f;
+    f.objectName = QString::fromLatin1(box);
+    f.caption = QString::fromLatin1(caption);
+    f.fields = std::move(fields);
+    f.tickedAtStart = ticked;
+    return f;
+}
+
+QList<ExportField> partyFields(const char *noun, const QString &emailField)
+{
+    const QString n = QString::fromLatin1(noun);
+    QList<ExportField> list;
+    list << field("", "", {QStringLiteral("CustName")}, true);
+    list.back().caption = n + QStringLiteral(" Name (always)");
+    list << field("CExport", "", {QStringLiteral("CustNo")}, true);
+    list.back().caption = n + QStringLiteral(" Number");
+    list << field("CheckBox1", "Billing Address (4 lines)",
+                  {QStringLiteral("CustAdd1"), QStringLiteral("CustAdd2"), QStringLiteral("CustAdd3"),
+                   QStringLiteral("CustAdd4")},
+                  true);
+    list << field("CheckBox2", "Shipping Address (4 lines)",
+                  {QStringLiteral("CustShp1"), QStringLiteral("CustShp2"), QStringLiteral("CustShp3"),
+                   QStringLiteral("CustShp4")},
+                  false);
+    list << field("CheckBox7", "Phone Number 1", {QStringLiteral("CustPh1")}, false);
+    list << field("CheckBox10", "Shipping Phone Number 2", {QStringLiteral("CustPh2")}, false);
+    list << field("CheckBox3", "", {QStringLiteral("CType")}, false);
+    list.back().caption = n + QStringLiteral(" Type");
+    list << field("CheckBox5", "Short Name", {QStringLiteral("CShortName")}, false);
+    list << field("CheckBox6", "Mail List Sort Code", {QStringLiteral("MLSC")}, false);
+    list << field("CheckBox4", "E-Mail Address", {emailField}, true);
+    return list;
+}
+
+QString cell(const QStringList &row, int column)
+{
+    return row.value(column);
+}
+
+// The party stored under a key of the lookup table's current index.
+bool onFile(Table &t, const QString &field, const QString &key)
+{
+    t.setKey();
+    t.fieldByName(field).setAsString(key);
+    return t.gotoKey();
+}
+
+void put(Table &t, const char *field, const QString &value)
+{
+    t.fieldByName(QString::fromLatin1(field)).setAsString(value);
+}
+
+} // namespace
+
+const PartyTransferDef &CustomerTransfer()
+{
+    static const PartyTransferDef def = [] {
+        PartyTransferDef d;
+        d.party = &CustomerParty();
+        d.counterTable = QStringLiteral("ccounter");
+        d.importObjectName = QStringLiteral("CustImp");
+        d.importCaption = QStringLiteral("Customer Import");
+        d.confirmCaption = QStringLiteral("Import Customers");
+        d.nameLabel = QStringLiteral("Customer Name:");
+        d.titles = QStringList{QStringLiteral("Customer Name")} + kTitleTail +
+                   QStringList{QStringLiteral("Balance"), QStringLiteral("Notes")};
+        d.widths = kWidths + QList<int>{64, 64};
+        d.importCompleteLabel = QStringLiteral("Import Complete.");
+        d.importHelp = QStringLiteral("Customer Import");
+        d.exportObjectName = QStringLiteral("CustExp");
+        d.exportCaption = QStringLiteral("Customer Export to File");
+        d.exportHelp = QStringLiteral("Customer Export");
+        d.fileName = QStringLiteral("CustList");
+        d.csvFilter = QStringLiteral("CSV List (*.CSV)");
+        d.textFilter = QStringLiteral("Record List (*.TXT)");
+        d.exportFields = partyFields("Customer", QStringLiteral("CEmailAdd"));
+        ExportField balance = field("CBCustBal", "Customer Account Balance", {}, false);
+        balance.balance = true;
+        d.exportFields << balance;
+        d.exportFields << field("CheckBox9", "Customer Notes/Comments", {QStringLiteral("CNotes")}, false);
+        d.recordsExported = QStringLiteral(" customer records exported.");
+        d.allExported = QStringLiteral("All customers have been exported to text file.");
+        d.toExport = QStringLiteral(" customers to export...");
+        return d;
+    }();
+    return def;
+}
+
+const PartyTransferDef &VendorTransfer()
+{
+    static const PartyTransferDef def = [] {
+        PartyTransferDef d;
+        d.party = &VendorParty();
+        d.counterTable = QStringLiteral("VenCount");
+        d.importObjectName = QStringLiteral("VenImp");
+        d.importCaption = QStringLiteral("Vendor Import");
+        d.confirmCaption = QStringLiteral("Import Vendors");
+        d.nameLabel = QStringLiteral("Vendor Name:");
+        d.titles = QStringList{QStringLiteral("Vendor Name")} + kTitleTail +
+                   QStringList{QStringLiteral("Notes/Comments")};
+        d.widths = kWidths + QList<int>{323};
+        d.importCompleteLabel = QStringLiteral("Import complete.");
+        d.importHelp = QStringLiteral("Customer Import");
+        d.exportObjectName = QStringLiteral("VenExp");
+        d.exportCaption = QStringLiteral("Vendor Export to File");
+        d.exportHelp = QStringLiteral("Vendor Export");
+        d.fileName = QStringLiteral("VendList");
+        d.csvFilter = QStringLiteral("CSV File (*.CSV)");
+        d.textFilter = QStringLiteral("Record List (*.TXT)");
+        d.exportFields = partyFields("Vendor", QStringLiteral("VEmailAdd"));
+        d.exportFields << field("CheckBox9", "Vendor Notes/Comments", {QStringLiteral("CNotes")}, false);
+        d.recordsExported = QStringLiteral(" vendor records exported.");
+        d.allExported = QStringLiteral("All vendors have been exported to text file.");
+        d.toExport = QStringLiteral(" vendors to export...");
+        return d;
+    }();
+    return def;
+}
+
+bool ImportableEmail(const QString &email)
+{
+    const QString e = email.trimmed();
+    if (e.isEmpty())
+        return true;
+    return e.contains(QLatin1Char('@')) && e.contains(QLatin1Char('.')) && !e.contains(QLatin1Char(','));
+}
+
+PartyImportResult ImportParties(qvn::db::Database &db, const QList<QStringList> &rows,
+                                const PartyImportOptions &options, const PartyTransferDef &def,
+                                const std::function<void(int)> &progress)
+{
+    const PartyDef &party = *def.party;
+    Table parties(&db, party.tableName);
+    parties.open();
+    Table byNumber(&db, party.tableName);
+    byNumber.setIndexName(party.numberIndex);
+    byNumber.open();
+    Table byName(&db, party.tableName);
+    byName.setIndexName(party.nameIndex);
+    byName.open();
+    Table counter(&db, def.counterTable);
+    counter.open();
+
+    PartyImportResult result;
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList &row = rows.at(r);
+        const QString typed = cell(row, 1).left(kPartyNumberWidth).trimmed();
+        const QString name = cell(row, 0).trimmed().left(40);
+        if (!name.isEmpty()) {
+            try {
+                qvn::db::InTransaction({&parties, &counter}, [&] {
+                    const bool drawn = typed.isEmpty();
+                    const QString base = drawn ? counter.drawCounter().trimmed() : typed;
+                    const QString number = NumberForNewParty(
+                        base, drawn ? options.userId : QString(),
+                        [&](const QString &n) { return onFile(byNumber, QStringLiteral("CustNo"), n); }, party);
+                    QString stored = name;
+                    if (onFile(byName, QStringLiteral("CustName"), name))
+                        stored = (name + QLatin1Char(' ') + number).left(40);
+                    QString email = cell(row, 15);
+                    if (!ImportableEmail(email)) {
+                        email.clear();
+                        ++result.emailsCleared;
+                    }
+                    const int ship = options.forceShip ? 2 : 6;
+                    parties.append();
+                    put(parties, "CustNo", number);
+                    put(parties, "CustName", stored);
+                    put(parties, "CType", cell(row, 12));
+                    put(parties, "CTaxed", QStringLiteral("N"));
+                    put(parties, "CCreditL", QStringLiteral("0.00"));
+                    for (int i = 0; i < 4; ++i) {
+                        parties.fieldByName(QStringLiteral("CustAdd%1").arg(i + 1)).setAsString(cell(row, 2 + i));
+                        parties.fieldByName(QStringLiteral("CustShp%1").arg(i + 1)).setAsString(cell(row, ship + i));
+                    }
+                    put(parties, "CNotes", QString());
+                    put(parties, "CustPh1", cell(row, 10));
+                    put(parties, "CustPh2", cell(row, 11));
+                    const QString shortName = cell(row, 13);
+                    put(parties, "CShortName",
+                        shortName.trimmed().isEmpty() ? ShortNameFromName(cell(row, 0)) : shortName);
+                    for (const char *balance : {"CustBal", "CAgeCur", "CAge3060", "CAge6090", "CAgeOver90"})
+                        put(parties, balance, QStringLiteral("0.00"));
+                    for (const char *no : {"CCredHold", "CE1", "CE2"})
+                        put(parties, no, QStringLiteral("N"));
+                    put(parties, "MLSC", cell(row, 14));
+                    parties.fieldByName(party.emailField).setAsString(email);
+                    put(parties, "CPayTerms", options.defaultTerms);
+                    parties.post();
+                });
+                ++result.imported;
+            } catch (const PartyRefusal &) {
+                result.leftOut << QStringLiteral("%1 (%2)").arg(name, typed);
+            }
+        }
+        if (progress)
+            progress(r + 1);
+    }
+    return result;
+}
+
+namespace {
+
+// The balance of every customer number (trimmed, upper-cased): what `Invs` says is due, quotes left out.
+QHash<QString, qvn::Decimal> balances(qvn::db::Database &db)
+{
+    QHash<QString, qvn::Decimal> sums;
+    Table invs(&db, QStringLiteral("Invs"));
+    invs.open();
+    const qvn::db::Field number = invs.fieldByName(QStringLiteral("IvCustNo"));
+    const qvn::db::Field due = invs.fieldByName(QStringLiteral("IvBalDue"));
+    const qvn::db::Field tran = invs.fieldByName(QStringLiteral("IvTran"));
+    for (invs.first(); !invs.eof(); invs.next()) {
+        if (tran.asString() == QLatin1String("Q"))
+            continue;
+        const QString text = due.asString().trimmed();
+        const std::optional<qvn::Decimal> amount = qvn::Decimal::fromText(text);
+        if (!amount)
+            throw qvn::db::DbError(qvn::db::DbError::Kind::BadValue,
+                                   QStringLiteral("'%1' is not a valid floating point value").arg(text),
+                                   QStringLiteral("Invs"));
+        sums[number.asString().trimmed().toUpper()] = sums.value(number.asString().trimmed().toUpper()) + *amount;
+    }
+    return sums;
+}
+
+} // namespace
+
+ExportResult ExportParties(qvn::db::Database &db, const PartyExportOptions &options, const PartyTransferDef &def,
+                           const std::function<void(int)> &progress)
+{
+    const PartyDef &party = *def.party;
+    bool withBalances = false;
+    for (int i = 0; i < def.exportFields.size(); ++i)
+        if (def.exportFields.at(i).balance && options.ticked.value(i))
+            withBalances = true;
+    const QHash<QString, qvn::Decimal> due = withBalances ? balances(db) : QHash<QString, qvn::Decimal>{};
+
+    Table parties(&db, party.tableName);
+    parties.setIndexName(options.index.isEmpty() ? party.numberIndex : options.index);
+    parties.open();
+    ExportResult result;
+    qvn::Decimal total;
+    int read = 0;
+    for (parties.first(); !parties.eof(); parties.next()) {
+        QStringList values;
+        for (int i = 0; i < def.exportFields.size(); ++i) {
+            const ExportField &f = def.exportFields.at(i);
+            if (i > 0 && !options.ticked.value(i))
+                continue;
+            if (f.balance) {
+                const qvn::Decimal balance = due.value(
+                    parties.fieldByName(QStringLiteral("CustNo")).asString().trimmed().toUpper());
+                total = total + balance;
+                values << ExportValue(balance.toFixed(2));
+                continue;
+            }
+            for (const QString &name : f.fields)
+                values << ExportValue(parties.fieldByName(name).asString());
+        }
+        const QString line = BuildExportLine(values, options.layout, options.delimiter);
+        if (KeepExportLine(line, options.layout)) {
+            result.lines << line;
+            ++result.count;
+        }
+        if (++read % 10 == 0 && progress)
+            progress(read);
+    }
+    if (withBalances)
+        result.lines << QStringLiteral("*** Grand Total Customer Balances: ") + total.toFixed(2);
+    result.lines << QStringLiteral("*** ") + QString::number(result.count) + def.recordsExported;
+    return result;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Importing products from a text file and exporting them to one.
+//
+// Import: each row is one line's 16 cells by the import grid's position. A blank code gets the next number (the
+// count of products on file plus one at the start, one more for each number used). A code on file is renamed
+// "DUP" and the next number, passing over "DUP" codes on file too, and the product notes the code it had. Each
+// row is its own transaction: a database error stops the run at that row and the rows before stay.
+
+#include "transfer/ExportLayout.h"
+#include "transfer/PartyTransfer.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace qvn::db {
+class Database;
+}
+
+// The import grid's headings, by position.
+const QStringList &ProductImportHeadings();
+
+// The export's check boxes: the code, always written, then the fields in the import grid's order.
+const QList<ExportField> &ProductExportFields();
+
+struct ProductImportResult {
+    int imported = 0;
+    QStringList renamed; // "old -> new" of each duplicate code
+};
+
+// forcePoDescription: the invoice description goes into the PO description. today: `ProdAdded`.
+ProductImportResult ImportProducts(qvn::db::Database &db, const QList<QStringList> &rows, bool forcePoDescription,
+                                   const QString &today, const std::function<void(int)> &progress = {});
+
+// Every product in code order; the flags as stored in CSV, as "Y" or "N" in the other layouts.
+ExportResult ExportProducts(qvn::db::Database &db, const QList<bool> &ticked, ExportLayout layout, QChar delimiter);

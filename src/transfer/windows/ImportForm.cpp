@@ -1,0 +1,185 @@
+#include "transfer/windows/ImportForm.h"
+
+#include "platform/sys/Help.h"
+#include "platform/ui/NamedControls.h"
+#include "shell/common/Application.h"
+#include "transfer/ImportLine.h"
+
+#include <QApplication>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+const QString kNotInFormat = QStringLiteral(
+    "Selected file is not in the correct format. See the online help for details.");
+
+// The hourglass while a file loads, back to normal however it ends.
+struct Hourglass {
+    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Hourglass() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TImportForm::TImportForm(const QString &objectName, const QString &caption, const QStringList &titles,
+                         const QList<int> &widths, const QString &fileFilter, const QString &helpTopic, QWidget *parent)
+    : qvn::ui::Form(parent), m_titles(titles)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+
+    Button1 = qvn::ui::NamedButton(this, "Button1", QStringLiteral("&Open File"));
+    Label1 = qvn::ui::NamedLabel(this, "Label1", QString());
+    Button2 = qvn::ui::NamedButton(this, "Button2", QStringLiteral("&Import"));
+    CloseBtn = new QToolButton(this);
+    CloseBtn->setObjectName(QStringLiteral("CloseBtn"));
+    CloseBtn->setText(QStringLiteral("Close"));
+    CloseBtn->setToolTip(QStringLiteral("Close"));
+    HelpBtn = new QToolButton(this);
+    HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
+    HelpBtn->setText(QStringLiteral("Help"));
+    HelpBtn->setToolTip(QStringLiteral("Help"));
+
+    StringGrid1 = new QTableWidget(this);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setColumnCount(int(titles.size()));
+    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    StringGrid1->horizontalHeader()->setSectionsMovable(true);
+    StringGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    StringGrid1->setHorizontalHeaderLabels(titles);
+    const QFontMetrics fm(font());
+    for (int c = 0; c < titles.size(); ++c)
+        StringGrid1->setColumnWidth(c, c < widths.size() ? widths.at(c)
+                                                         : fm.horizontalAdvance(titles.at(c) + QLatin1Char('X')) + 8);
+
+    OpenDialog1 = new QFileDialog(this, QStringLiteral("Open"));
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setNameFilters(fileFilter.split(QStringLiteral(";;")));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(Button1);
+    top->addWidget(Label1, 1);
+    top->addWidget(CloseBtn);
+    top->addWidget(HelpBtn);
+    m_options = new QVBoxLayout;
+    auto *bottom = new QHBoxLayout;
+    bottom->addLayout(m_options, 1);
+    bottom->addWidget(Button2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(StringGrid1, 1);
+    layout->addLayout(bottom);
+    resize(760, 420);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button2Click(); }); });
+    connect(CloseBtn, &QToolButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });
+    connect(HelpBtn, &QToolButton::clicked, this, [helpTopic] { qvn::sys::ShowHelpTopic(helpTopic); });
+    connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { StringGrid1ColumnMoved(); });
+}
+
+void TImportForm::showEvent(QShowEvent *event)
+{
+    qvn::ui::Form::showEvent(event);
+    FormShow();
+}
+
+void TImportForm::FormShow()
+{
+    Label1->setText(QStringLiteral("<--- Select a CSV or Comma-Quote File..."));
+    Button2->setEnabled(false);
+    Button1->setEnabled(true);
+    m_lines.clear();
+    StringGrid1->setRowCount(1);
+    for (int c = 0; c < StringGrid1->columnCount(); ++c)
+        StringGrid1->setItem(0, c, new QTableWidgetItem);
+    StringGrid1ColumnMoved();
+}
+
+void TImportForm::StringGrid1ColumnMoved()
+{
+    const QHeaderView *header = StringGrid1->horizontalHeader();
+    for (int visual = 0; visual < m_titles.size(); ++visual)
+        StringGrid1->setHorizontalHeaderItem(header->logicalIndex(visual), new QTableWidgetItem(m_titles.at(visual)));
+}
+
+void TImportForm::Button1Click()
+{
+    OpenDialog1->setDirectory(QDir::currentPath());
+    OpenDialog1->selectNameFilter(OpenDialog1->nameFilters().value(0));
+    if (qvn::ui::ShowModal(OpenDialog1) != qvn::ui::mrOk)
+        return;
+    const QString path = OpenDialog1->selectedFiles().value(0);
+    if (!path.isEmpty())
+        loadFile(path);
+}
+
+void TImportForm::loadFile(const QString &path)
+{
+    Label1->setText(QStringLiteral("Working..."));
+    ImportFile file;
+    {
+        Hourglass wait;
+        ProcessMessages();
+        file = ReadImportFile(path);
+    }
+    m_lines = file.lines;
+    StringGrid1->setRowCount(0);
+    StringGrid1->setRowCount(std::max(1, int(m_lines.size())));
+    for (int r = 0; r < StringGrid1->rowCount(); ++r) {
+        const QStringList fields = SplitImportLine(m_lines.value(r));
+        for (int c = 0; c < StringGrid1->columnCount(); ++c)
+            StringGrid1->setItem(r, c, new QTableWidgetItem(fields.value(c)));
+        if (r % 100 == 99)
+            ProcessMessages();
+    }
+    if (!file.ok) {
+        // A file not read whole is never imported: what was read of it may end anywhere.
+        m_lines.clear();
+        qvn::ui::ShowMessage(kNotInFormat);
+    }
+    Label1->setText(QDir::toNativeSeparators(path) + QStringLiteral(" - ") + QString::number(m_lines.size() - 1) +
+                    QStringLiteral(" records."));
+    Button2->setEnabled(!m_lines.isEmpty());
+    if (file.ok && m_lines.isEmpty())
+        qvn::ui::ShowMessage(QStringLiteral("No records to import"));
+}
+
+QList<QStringList> TImportForm::gridRows() const
+{
+    const QHeaderView *header = StringGrid1->horizontalHeader();
+    QList<QStringList> rows;
+    for (int r = 0; r < StringGrid1->rowCount(); ++r) {
+        QStringList cells;
+        for (int visual = 0; visual < StringGrid1->columnCount(); ++visual) {
+            const QTableWidgetItem *item = StringGrid1->item(r, header->logicalIndex(visual));
+            cells << (item ? item->text() : QString());
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
+void TImportForm::Button2Click()
+{
+    if (m_lines.isEmpty())
+        return;
+    const QList<QStringList> rows = gridRows();
+    if (rows.isEmpty() || !confirm(rows.first()))
+        return;
+    m_lines.clear();
+    importRows(rows);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What the import dialogs of customers, vendors and products share: the status label beside "&Open File", the
+// grid whose columns the user drags into place under titles that stay by position, and the loading of a file
+// (ImportLine.h). The titles name the field imported from each position, so the cells are read by the position
+// the user moved them to.
+
+#include "platform/ui/Form.h"
+
+#include <QList>
+#include <QStringList>
+
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+class QVBoxLayout;
+
+class TImportForm : public qvn::ui::Form {
+    Q_OBJECT
+public:
+    // titles: the grid's titles by position; widths: their widths (empty: as wide as the title and an "X").
+    TImportForm(const QString &objectName, const QString &caption, const QStringList &titles, const QList<int> &widths,
+                const QString &fileFilter, const QString &helpTopic, QWidget *parent = nullptr);
+
+    // Handlers.
+    void FormShow();
+    void Button1Click(); // Open File
+    void Button2Click(); // Import
+    void StringGrid1ColumnMoved();
+
+    // Loads a file as Open File does after its dialog.
+    void loadFile(const QString &path);
+    // The cells of the grid's data rows, each by position.
+    QList<QStringList> gridRows() const;
+    // Whether a loaded file waits to be imported.
+    bool hasLoadedLines() const { return !m_lines.isEmpty(); }
+
+    QLabel *Label1 = nullptr;
+    QPushButton *Button1 = nullptr; // "&Open File"
+    QPushButton *Button2 = nullptr; // "&Import"
+    QTableWidget *StringGrid1 = nullptr;
+    QToolButton *CloseBtn = nullptr;
+    QToolButton *HelpBtn = nullptr;
+    QFileDialog *OpenDialog1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // The import itself, once a file with lines is loaded; the loaded lines are forgotten before it runs.
+    virtual void importRows(const QList<QStringList> &rows) = 0;
+    // The row to confirm before importing: false stops with nothing changed (no confirmation by default).
+    virtual bool confirm(const QStringList &) { return true; }
+    QVBoxLayout *optionsLayout() const { return m_options; }
+
+private:
+    QStringList m_titles;
+    QStringList m_lines;
+    QVBoxLayout *m_options = nullptr;
+};

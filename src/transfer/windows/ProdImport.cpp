@@ -1,0 +1,48 @@
+#include "transfer/windows/ProdImport.h"
+
+#include "masterdata/ProductPostings.h"
+#include "platform/ui/NamedControls.h"
+#include "shell/common/Application.h"
+#include "shell/session/DataModule.h"
+#include "transfer/ProductTransfer.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TProdImport *ProdImport = nullptr;
+
+TProdImport::TProdImport(QWidget *parent)
+    : TImportForm(QStringLiteral("ProdImport"), QStringLiteral("Product Import"), ProductImportHeadings(), {},
+                  QStringLiteral("Record List (*.CSV *.csv);;Text file (*.txt)"), QStringLiteral("Product Import"),
+                  parent)
+{
+    ForcePODesc = qvn::ui::NamedCheckBox(this, "ForcePODesc",
+                                         QStringLiteral("Force Invoice description into PO description"));
+    ForcePODesc->setChecked(true);
+    optionsLayout()->addWidget(ForcePODesc);
+}
+
+void TProdImport::importRows(const QList<QStringList> &rows)
+{
+    Label1->setText(QStringLiteral("Importing, please wait..."));
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
+    ProcessMessages();
+    const ProductImportResult result = ImportProducts(
+        *DataModule1->ThisDB, rows, ForcePODesc->isChecked(), ProductDateToday(), [this](int row) {
+            if (row % 25 == 0)
+                Label1->setText(QStringLiteral("Record: ") + QString::number(row));
+            ProcessMessages();
+        });
+    if (DataModule1->ProdTbl && DataModule1->ProdTbl->isOpen())
+        DataModule1->ProdTbl->refresh();
+    Button1->setEnabled(true);
+    setModalResult(qvn::ui::mrOk);
+    QString text = QStringLiteral("Import Complete.");
+    if (!result.renamed.isEmpty())
+        text += QStringLiteral("\n\nCodes on file already were imported under new codes: ") +
+                result.renamed.join(QStringLiteral(", "));
+    qvn::ui::ShowMessage(text);
+}

@@ -1,0 +1,168 @@
+// The import and export dialogs and the price change wizard, driven as a user would.
+
+#include "masterdata/CustomerRows.h"
+#include "masterdata/ManagerTest.h"
+
+#include "transfer/windows/ExportForm.h"
+#include "transfer/windows/PartyImport.h"
+#include "transfer/windows/PriceChg.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace qvn::test;
+using qvn::ui::DialogScript;
+
+class TestTransferWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void importWithMovedColumn();
+    void confirmationNoChangesNothing();
+    void unreadableFileLeavesImportOff();
+    void balancesNeedTheStatementRight();
+    void changedChoiceNeedsANewSearch();
+
+private:
+    QString writeFile(const QByteArray &bytes);
+    std::unique_ptr<ManagerTestCompany> m_company;
+    std::unique_ptr<TPartyImport> m_import;
+};
+
+void TestTransferWindows::init()
+{
+    m_company = std::make_unique<ManagerTestCompany>();
+    ImpShow = new TImpShow;
+    m_import = std::make_unique<TPartyImport>(CustomerTransfer());
+}
+
+void TestTransferWindows::cleanup()
+{
+    m_import.reset();
+    delete ImpShow;
+    ImpShow = nullptr;
+    m_company.reset();
+}
+
+QString TestTransferWindows::writeFile(const QByteArray &bytes)
+{
+    const QString path = m_company->dir->path() + QStringLiteral("/in.csv");
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+void TestTransferWindows::importWithMovedColumn()
+{
+    DialogScript script;
+    script.autoOk();
+    m_import->FormShow();
+    m_import->loadFile(writeFile("Acme,,Main,,,,,,,,555-1\r\n\"Bolt Co\",77,,,,,,,,,555-2\r\n"));
+    QCOMPARE(m_import->Label1->text().right(13), QStringLiteral(" - 1 records."));
+    QVERIFY(m_import->Button2->isEnabled());
+    // The phone column dragged under the first title: the titles stay, the phones become the names and the
+    // columns after it move one title on.
+    QHeaderView *header = m_import->StringGrid1->horizontalHeader();
+    header->moveSection(10, 0);
+    QCOMPARE(m_import->StringGrid1->horizontalHeaderItem(header->logicalIndex(0))->text(), "Customer Name");
+    script.onModal<TImpShow>([](TImpShow *d) {
+        if (d->label(2)->text() != "555-1" || d->label(5)->text() != "Acme")
+            return int(qvn::ui::mrCancel);
+        return int(qvn::ui::mrOk);
+    });
+    m_import->Button2Click();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(script.messageTexts(), QStringList{"Import Complete."});
+    QCOMPARE(columnOf(m_company->db(), "Customer", "CustName"), (QStringList{"555-1", "555-2"}));
+    QCOMPARE(columnOf(m_company->db(), "Customer", "CustNo"), (QStringList{"Acme", "Bolt Co"}));
+    // The file is forgotten: a second Import needs a new Open File.
+    m_import->Button2Click();
+    QCOMPARE(columnOf(m_company->db(), "Customer", "CustNo").size(), 2);
+}
+
+void TestTransferWindows::confirmationNoChangesNothing()
+{
+    DialogScript script;
+    m_import->FormShow();
+    m_import->loadFile(writeFile("Acme\n"));
+    script.onModal<TImpShow>([](TImpShow *) { return int(qvn::ui::mrCancel); });
+    m_import->Button2Click();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QVERIFY(columnOf(m_company->db(), "Customer", "CustNo").isEmpty());
+    QVERIFY(m_import->hasLoadedLines());
+}
+
+void TestTransferWindows::unreadableFileLeavesImportOff()
+{
+    DialogScript script;
+    script.autoOk();
+    m_import->FormShow();
+    m_import->loadFile(m_company->dir->path());
+    QCOMPARE(script.messageTexts(),
+             QStringList{"Selected file is not in the correct format. See the online help for details."});
+    QVERIFY(!m_import->Button2->isEnabled());
+    script.clearRecorded();
+    m_import->loadFile(writeFile(""));
+    QCOMPARE(script.messageTexts(), QStringList{"No records to import"});
+    QVERIFY(!m_import->Button2->isEnabled());
+}
+
+void TestTransferWindows::balancesNeedTheStatementRight()
+{
+    TExportForm exp(PartyExportFormDef(CustomerTransfer()));
+    exp.FormShow();
+    for (QCheckBox *box : exp.FieldBoxes)
+        if (box->objectName() == "CBCustBal")
+            box->setChecked(true);
+    SecurityLevel = "1234";
+    DialogScript script;
+    script.autoOk();
+    exp.Button1Click();
+    QCOMPARE(script.messageTexts(), QStringList{"You are not authorized to access the Customer Statements."});
+    // With the right the question comes first, then the count of clients.
+    SecurityLevel = "12345";
+    m_company->engine->clients = 2;
+    script.clearRecorded();
+    script.answer(qvn::ui::mrOk);
+    exp.Button1Click();
+    QCOMPARE(script.messages().size(), 2);
+    QCOMPARE(script.messages().at(0).caption, "Customer Balances");
+    QCOMPARE(script.messages().at(1).caption, "Export Customers");
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestTransferWindows::changedChoiceNeedsANewSearch()
+{
+    addProduct(m_company->db(), "M1", "x", {{"PBatchNo", "1"}, {"PUMethod", "M"}, {"PCost", "10"}});
+    TPriceChg wizard;
+    wizard.FormShow();
+    DialogScript script;
+    wizard.PSPct->setText("10");
+    wizard.SearchButClick();
+    QCOMPARE(wizard.ListView1->topLevelItemCount(), 1);
+    QCOMPARE(wizard.ListView1->topLevelItem(0)->text(4), "11.00");
+    QVERIFY(wizard.ChgPrices->isEnabled());
+    wizard.DiscountRB->setChecked(true);
+    QVERIFY(!wizard.ChgPrices->isEnabled());
+    wizard.MarginRB->setChecked(true);
+    wizard.PSPct->setText("100");
+    script.answer(qvn::ui::mrOk);
+    wizard.SearchButClick();
+    QCOMPARE(script.messageTexts(), QStringList{"A margin must be less than 100 percent."});
+    QVERIFY(!wizard.ChgPrices->isEnabled());
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+QTEST_MAIN(TestTransferWindows)
+#include "tst_transferwindows.moc"
