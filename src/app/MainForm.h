@@ -54,6 +54,7 @@ public:
     void Products1Click();
     void Invoice1Click();
     void Button2Click(); // Vendors
+    void LabelWizard1Click();
     void PmtBytnClick();
     void ReportBTNClick();
     void SpeedButton16Click();

@@ -23,6 +23,8 @@
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WheelAsArrowKeys.h"
+#include "labels/windows/fmMain.h"
+#include "labels/windows/lblwiz.h"
 #include "shell/common/LabelQueue.h"
 #include "shell/dialogs/AboutBox.h"
 #include "shell/dialogs/CalForm.h"
@@ -109,6 +111,9 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     PPmtDialog = new TPPmtDialog(MainForm);
     PayBox = new TPayBox(MainForm);
     InterestWiz = new TInterestWiz(MainForm);
+    lblwiz = new Tlblwiz(MainForm);
+    fmMain = new TfmMain(MainForm);
+    SendToDymoHook = OpenDymoUtility;
 }
 
 void DestroyForms()
@@ -154,6 +159,9 @@ void DestroyForms()
     PPmtDialog = nullptr;
     PayBox = nullptr;
     InterestWiz = nullptr;
+    lblwiz = nullptr;
+    fmMain = nullptr;
+    SendToDymoHook = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+std::function<void(qvn::db::Table &parties, const QString &kind)> SendToDymoHook;
+
 namespace {
 
 QString fieldOf(qvn::db::Table &t, const char *name)
@@ -446,7 +448,15 @@ void TPartyListForm::AddtoLabelQueue1Click()
 
 void TPartyListForm::SendToDymo1Click()
 {
-    ShowNotAvailable(QStringLiteral("Dymo Label Printer"));
+    qvn::db::Table *t = table();
+    if (!SendToDymoHook) {
+        ShowNotAvailable(QStringLiteral("Dymo Label Printer"));
+        return;
+    }
+    // An empty list has no address to print.
+    if (!t || !t->isOpen() || t->isEmpty())
+        return;
+    SendToDymoHook(*t, m_def.party->kind);
 }
 
 void TPartyListForm::ImportCustomers1Click()
