@@ -133,6 +133,7 @@ Tlblwiz::Tlblwiz(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("LblwFo
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->coverParent();
     Edit1 = qvn::ui::NamedEdit(layoutPanel, "Edit1", 50);
+    Edit1->setMinimumWidth(300);
     TMargin = digitsBox(layoutPanel, "TMargin", 3);
     LMargin = digitsBox(layoutPanel, "LMargin", 3);
     ColAcross = digitsBox(layoutPanel, "ColAcross", 1);
@@ -223,6 +224,7 @@ Tlblwiz::Tlblwiz(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("LblwFo
     // Filter and aging loads.
     auto *loads = new QHBoxLayout;
     lblfilter = qvn::ui::NamedEdit(this, "lblfilter", 25);
+    lblfilter->setMinimumWidth(150);
     auto *filterLabel = new QLabel(QStringLiteral("&Filter Selection:"), this);
     filterLabel->setBuddy(lblfilter);
     Button1 = qvn::ui::NamedButton(this, "Button1", QStringLiteral("&Customers"));
