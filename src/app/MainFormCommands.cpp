@@ -7,6 +7,7 @@
 #include "invoicing/windows/InvManager.h"
 #include "invoicing/windows/PayBox.h"
 #include "invoicing/windows/SelectRepeat.h"
+#include "labels/windows/lblwiz.h"
 #include "masterdata/windows/CustListForm.h"
 #include "masterdata/windows/ProdList.h"
 #include "masterdata/windows/VenListForm.h"
@@ -220,6 +221,12 @@ void TMainForm::RepeatBillingWizard1Click()
     Panel3->hide();
     if (SelectRepeat)
         qvn::ui::ShowModal(SelectRepeat);
+}
+
+void TMainForm::LabelWizard1Click()
+{
+    if (lblwiz)
+        qvn::ui::ShowModal(lblwiz);
 }
 
 void TMainForm::InterestWizard1Click()

@@ -27,6 +27,8 @@
 #include "platform/ui/WheelAsArrowKeys.h"
 #include "purchasing/windows/EditPO.h"
 #include "purchasing/windows/POManager.h"
+#include "labels/windows/fmMain.h"
+#include "labels/windows/lblwiz.h"
 #include "shell/common/LabelQueue.h"
 #include "shell/dialogs/AboutBox.h"
 #include "shell/dialogs/CalForm.h"
@@ -144,6 +146,9 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     };
     ShowProductImport = [] { qvn::ui::ShowModal(ProdImport); };
     ShowProductExport = [] { qvn::ui::ShowModal(ProdExp); };
+    lblwiz = new Tlblwiz(MainForm);
+    fmMain = new TfmMain(MainForm);
+    SendToDymoHook = OpenDymoUtility;
 }
 
 void DestroyForms()
@@ -203,6 +208,9 @@ void DestroyForms()
     ProdImport = nullptr;
     ProdExp = nullptr;
     PriceChg = nullptr;
+    lblwiz = nullptr;
+    fmMain = nullptr;
+    SendToDymoHook = nullptr;
     DataModule1 = nullptr;
     ownedDataModule().reset();
     delete TileBitmap;

@@ -217,7 +217,7 @@ void TestMainCommands::gate_data()
                            << "";
     QTest::newRow("Label wizard") << "Lbls"
                                   << "7" << tools << ""
-                                  << "Label Wizard";
+                                  << "";
     QTest::newRow("Letter wizard") << "LetterWizard1"
                                    << "7" << tools << ""
                                    << "Letter Wizard";

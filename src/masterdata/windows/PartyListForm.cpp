@@ -31,6 +31,7 @@
 
 std::function<void(const PartyDef &)> ShowPartyImport;
 std::function<void(const PartyDef &)> ShowPartyExport;
+std::function<void(qvn::db::Table &parties, const QString &kind)> SendToDymoHook;
 
 namespace {
 
@@ -449,7 +450,15 @@ void TPartyListForm::AddtoLabelQueue1Click()
 
 void TPartyListForm::SendToDymo1Click()
 {
-    ShowNotAvailable(QStringLiteral("Dymo Label Printer"));
+    qvn::db::Table *t = table();
+    if (!SendToDymoHook) {
+        ShowNotAvailable(QStringLiteral("Dymo Label Printer"));
+        return;
+    }
+    // An empty list has no address to print.
+    if (!t || !t->isOpen() || t->isEmpty())
+        return;
+    SendToDymoHook(*t, m_def.party->kind);
 }
 
 void TPartyListForm::ImportCustomers1Click()

@@ -61,6 +61,11 @@ struct PartyListDef : ManagerLayout {
     PartyPick *pick = nullptr;
 };
 
+// What Send to Dymo does with the manager's current record and its kind letter ("C" or "V"): the label-printer
+// utility stands above the managers, so the program sets this at start; while it is empty the command shows the
+// not-available notice.
+extern std::function<void(qvn::db::Table &parties, const QString &kind)> SendToDymoHook;
+
 class TPartyListForm : public TManagerForm {
     Q_OBJECT
 public:

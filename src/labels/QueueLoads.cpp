@@ -1,0 +1,144 @@
+#include "labels/QueueLoads.h"
+
+#include "masterdata/Party.h"
+#include "platform/core/Conversion.h"
+#include "platform/core/DateFormat.h"
+#include "platform/db/Table.h"
+#include "shell/common/AgingCategory.h"
+
+#include <algorithm>
+
+using qvn::db::Table;
+
+namespace {
+
+QString get(Table &t, const char *name)
+{
+    return t.fieldByName(QString::fromLatin1(name)).asString();
+}
+
+const PartyDef &partyOf(LabelSource source)
+{
+    return source == LabelSource::Vendors ? VendorParty() : CustomerParty();
+}
+
+QString tableOf(LabelSource source)
+{
+    return source == LabelSource::Products ? QStringLiteral("Products") : partyOf(source).tableName;
+}
+
+template <class Take>
+QList<LabelRow> walk(qvn::db::Database &db, LabelSource source, Take take)
+{
+    Table t(&db, tableOf(source));
+    t.open();
+    QList<LabelRow> rows;
+    for (t.first(); !t.eof(); t.next())
+        if (std::optional<LabelRow> row = take(t))
+            rows << *row;
+    return rows;
+}
+
+} // namespace
+
+QList<LabelRow> AllRecordRows(qvn::db::Database &db, LabelSource source)
+{
+    return walk(db, source, [source](Table &t) -> std::optional<LabelRow> {
+        if (source == LabelSource::Products) {
+            if (get(t, "ProdDesc").isEmpty())
+                return std::nullopt;
+            return LabelRow{get(t, "ProdCode").trimmed(), get(t, "ProdDesc").left(32).trimmed(),
+                            get(t, "ProdSell").trimmed(), get(t, "PKeyCd").trimmed(), QStringLiteral("P")};
+        }
+        if (get(t, "CustName").isEmpty())
+            return std::nullopt;
+        return PartyLabelRow(t, partyOf(source));
+    });
+}
+
+QList<LabelRow> FilteredRecordRows(qvn::db::Database &db, LabelSource source, const QString &filter)
+{
+    const QString wanted = filter.toUpper();
+    return walk(db, source, [source, &wanted](Table &t) -> std::optional<LabelRow> {
+        if (source == LabelSource::Products) {
+            if (!get(t, "ProdDesc").toUpper().contains(wanted) && !get(t, "PKeyCd").toUpper().contains(wanted))
+                return std::nullopt;
+            return LabelRow{get(t, "ProdCode").trimmed(), get(t, "ProdDesc").left(32), get(t, "ProdSell"),
+                            get(t, "PKeyCd"), QStringLiteral("P")};
+        }
+        if (!get(t, "CType").toUpper().contains(wanted) && !get(t, "MLSC").toUpper().contains(wanted))
+            return std::nullopt;
+        return PartyLabelRow(t, partyOf(source));
+    });
+}
+
+AgingOpenItems BuildAgingOpenItems(qvn::db::Database &db, const QString &days1, const QString &days2,
+                                   const QString &days3, const QDate &today)
+{
+    AgingOpenItems out;
+    const QString limits[] = {days1, days2, days3};
+    for (int i = 0; i < 3; ++i)
+        if (limits[i].trimmed().isEmpty()) {
+            out.blankLimit = QStringLiteral("Category %1 has a bad value in your aging days (Company Setup). Unable "
+                                            "to process.")
+                                 .arg(i + 1);
+            return out;
+        }
+    AgingLimits l{qvn::toInteger(days1.trimmed()), qvn::toInteger(days2.trimmed()), qvn::toInteger(days3.trimmed())};
+    qvn::setShortDateFormat(qvn::ShortDatePattern::MonthFirst);
+
+    Table invs(&db, QStringLiteral("Invs"));
+    invs.open();
+    auto add = [&] {
+        const int age = int(qvn::toDate(get(invs, "IvDate"), qvn::ShortDatePattern::MonthFirst).daysTo(today));
+        QString category = QStringLiteral("1");
+        if (age > l.days1 && age <= l.days2)
+            category = QStringLiteral("2");
+        if (age > l.days2 && age <= l.days3)
+            category = QStringLiteral("3");
+        if (age > l.days3)
+            category = QStringLiteral("4");
+        out.lines << get(invs, "IvCustNo").leftJustified(8, QLatin1Char(' ')) + QLatin1Char(' ') + category +
+                         QLatin1Char(' ') + get(invs, "IvBalDue").trimmed().rightJustified(12, QLatin1Char(' '), true);
+    };
+    invs.setIndexName(QStringLiteral("ipaid"));
+    for (invs.first(); !invs.eof() && get(invs, "IvPdDate").trimmed().size() <= 4; invs.next()) {
+        const QString tran = get(invs, "IvTran");
+        if (tran != QLatin1String("Q") && tran != QLatin1String("R") && !get(invs, "IvNum").isEmpty())
+            add();
+    }
+    invs.setIndexName(QStringLiteral("itran"));
+    invs.setKey();
+    invs.fieldByName(QStringLiteral("IvTran")).setAsString(QStringLiteral("D"));
+    invs.gotoNearest();
+    for (; !invs.eof() && get(invs, "IvTran") == QLatin1String("D"); invs.next())
+        if (!get(invs, "IvNum").isEmpty() && get(invs, "IvPostFlg") != QLatin1String("P"))
+            add();
+    invs.close();
+
+    out.none = out.lines.isEmpty();
+    std::stable_sort(out.lines.begin(), out.lines.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return out;
+}
+
+QList<LabelRow> AgingCategoryRows(qvn::db::Database &db, const QStringList &openItems, const QString &category)
+{
+    Table customers(&db, QStringLiteral("Customer"));
+    customers.open();
+    customers.setIndexName(QStringLiteral("custno"));
+    QList<LabelRow> rows;
+    QString last;
+    for (const QString &line : openItems) {
+        const QString number = line.left(8).trimmed();
+        if (line.mid(9, 1).trimmed() != category || number == last)
+            continue;
+        customers.setKey();
+        customers.fieldByName(QStringLiteral("CustNo")).setAsString(number);
+        if (!customers.gotoKey())
+            continue;
+        rows << PartyLabelRow(customers, CustomerParty());
+        last = get(customers, "CustNo").trimmed().left(9);
+    }
+    return rows;
+}

@@ -1,0 +1,328 @@
+// Label printing on the recording canvas (positions, pages, copies, the start label, rows no longer on file, the
+// return address, product bar codes), the calibration ruler, the utility's address label with its POSTNET code,
+// and a sheet printed to a PDF file whose words all lie on the paper.
+
+#include "support/DataFolder.h"
+#include "support/Tools.h"
+
+#include "labels/LabelPrinting.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+#include "platform/print/PainterCanvas.h"
+#include "platform/print/RecordingCanvas.h"
+#include "shell/common/PrinterScale.h"
+
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using qvn::db::Database;
+using qvn::db::Table;
+using qvn::print::CanvasOp;
+using qvn::print::RecordingCanvas;
+
+namespace {
+
+void add(Database &db, const char *table, const QList<QPair<QString, QString>> &fields)
+{
+    Table t(&db, QString::fromLatin1(table));
+    t.open();
+    t.append();
+    for (const auto &f : fields)
+        t.fieldByName(f.first).setAsString(f.second);
+    t.post();
+}
+
+QList<LabelRow> customers(int n)
+{
+    QList<LabelRow> rows;
+    for (int i = 1; i <= n; ++i)
+        rows << LabelRow{QStringLiteral("C%1").arg(i), QString(), QString(), QString(), QStringLiteral("C")};
+    return rows;
+}
+
+LabelPrintSettings sheet3x10(int start = 1, int copies = 1)
+{
+    LabelPrintSettings p;
+    p.sheet = {150, 56, 825, 300, 10, 3, start, copies};
+    p.font.size = 10; // a line 20 units high on the recording canvas
+    return p;
+}
+
+} // namespace
+
+class TestLabelPrinting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void oneBasedBoxes_data();
+    void oneBasedBoxes();
+    void sheetProblems_data();
+    void sheetProblems();
+    void startLabelAndPages();
+    void copiesAreConsecutive();
+    void vanishedRowPrintsNothing();
+    void returnAddress_data();
+    void returnAddress();
+    void productBarCodes();
+    void ruler();
+    void postnetZip_data();
+    void postnetZip();
+    void addressLabel_data();
+    void addressLabel();
+    void sheetOnPdfStaysOnThePaper();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<qvn::test::DataFolder> m_data;
+    std::unique_ptr<Database> m_db;
+};
+
+void TestLabelPrinting::initTestCase()
+{
+    m_data = std::make_unique<qvn::test::DataFolder>();
+    m_db = std::make_unique<Database>(m_data->engine());
+    m_db->open();
+    for (int i = 1; i <= 30; ++i)
+        add(*m_db, "Customer", {{"CustNo", QStringLiteral("C%1").arg(i)}, {"CustName", QStringLiteral("Customer %1").arg(i)}, {"CustAdd1", QStringLiteral("%1 Main Street").arg(i)}, {"CustAdd2", "Springfield IL 62701"}, {"CustShp1", "Dock 4"}});
+    add(*m_db, "Vendors", {{"CustNo", "V1"}, {"CustName", "Vendor One"}, {"CustAdd1", "9 Mill Road"}});
+    add(*m_db, "Products", {{"ProdCode", "ABC-1"}, {"ProdDesc", "blue widget"}, {"ProdSell", "5.00"}, {"PLoc", "A1"}});
+    add(*m_db, "Products", {{"ProdCode", "abc_1"}, {"ProdDesc", "bad code"}, {"ProdSell", "1.00"}});
+}
+
+void TestLabelPrinting::oneBasedBoxes_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("value");
+    QTest::newRow("blank") << "  " << 1;
+    QTest::newRow("leading zero") << "05" << 1;
+    QTest::newRow("plain") << " 7" << 7;
+}
+
+void TestLabelPrinting::oneBasedBoxes()
+{
+    QFETCH(QString, box);
+    QFETCH(int, value);
+    QCOMPARE(OneBasedBox(box), value);
+}
+
+void TestLabelPrinting::sheetProblems_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("start 30 of 3 x 10") << 30 << 56 << false;
+    QTest::newRow("start 31 of 3 x 10") << 31 << 56 << true;
+    QTest::newRow("sheet past the page's right edge") << 1 << 100 << true;
+}
+
+void TestLabelPrinting::sheetProblems()
+{
+    QFETCH(int, start);
+    QFETCH(int, left);
+    QFETCH(bool, refused);
+    LabelSheet s = sheet3x10(start).sheet;
+    s.left = left;
+    QCOMPARE(SheetProblem(s, 2550, 3300).has_value(), refused);
+    QCOMPARE(ReadLabelSheet({"150", "56", "3", "10", "825", "", "1", "1"}), std::nullopt);
+}
+
+void TestLabelPrinting::startLabelAndPages()
+{
+    RecordingCanvas c;
+    const LabelPrintResult r = PrintLabels(c, *m_db, customers(30), sheet3x10(5));
+    QCOMPARE(r.printed, 30);
+    const CanvasOp *first = c.findText("Customer 1");
+    QCOMPARE(first->to, QPoint(56 + 825, 150 + 300)); // row 2, column 2
+    QCOMPARE(c.ops(CanvasOp::NewPage).size(), 1);
+    const CanvasOp *second = c.findText("Customer 27"); // 26 fit from position 5
+    QCOMPARE(second->page, 2);
+    QCOMPARE(second->to, QPoint(56, 150));
+    QCOMPARE(c.findText("Springfield IL 62701")->to.y(), 150 + 300 + 2 * 20);
+    QCOMPARE(r.statusText(), QStringLiteral("Complete. 30 label(s) sent to printer."));
+}
+
+void TestLabelPrinting::copiesAreConsecutive()
+{
+    RecordingCanvas c;
+    QCOMPARE(PrintLabels(c, *m_db, customers(2), sheet3x10(1, 3)).printed, 6);
+    QStringList names;
+    for (const CanvasOp &op : c.ops(CanvasOp::TextOut))
+        if (op.text.startsWith("Customer"))
+            names << op.text;
+    QCOMPARE(names, (QStringList{"Customer 1", "Customer 1", "Customer 1", "Customer 2", "Customer 2", "Customer 2"}));
+    QCOMPARE(c.ops(CanvasOp::NewPage).size(), 0);
+}
+
+void TestLabelPrinting::vanishedRowPrintsNothing()
+{
+    RecordingCanvas c;
+    QList<LabelRow> rows = customers(1);
+    rows << LabelRow{"GONE", "Old Name", "", "", "C"} << LabelRow{"V1", "", "", "", "V"};
+    const LabelPrintResult r = PrintLabels(c, *m_db, rows, sheet3x10());
+    QCOMPARE(r.printed, 2);
+    QCOMPARE(r.leftOut, QStringList{"C GONE"});
+    QVERIFY(!c.findText("Old Name"));
+    QCOMPARE(c.findText("Vendor One")->to, QPoint(56 + 825, 150)); // the next position, no gap
+    QCOMPARE(r.statusText(),
+             QStringLiteral("Complete. 2 label(s) sent to printer. Left out (no longer on file): C GONE."));
+}
+
+void TestLabelPrinting::returnAddress_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("shipping");
+    QTest::addColumn<QPoint>("name");
+    QTest::addColumn<QString>("line1");
+    QTest::newRow("without return address") << false << false << QPoint(56, 150) << "1 Main Street";
+    QTest::newRow("with return address and caption") << true << false << QPoint(56 + 4 * 10, 150 + 6 * 20) << "1 Main Street";
+    QTest::newRow("shipping lines") << false << true << QPoint(56, 150) << "Dock 4";
+}
+
+void TestLabelPrinting::returnAddress()
+{
+    QFETCH(bool, on);
+    QFETCH(bool, shipping);
+    QFETCH(QPoint, name);
+    QFETCH(QString, line1);
+    LabelPrintSettings p = sheet3x10();
+    p.returnAddress = on;
+    p.useShipping = shipping;
+    p.printLine = true;
+    p.lineWidth = 2;
+    p.caption = " TO: ";
+    p.companyName = "My Company";
+    p.companyAddress = {"1 Road", "Town", "", ""};
+    p.bitmapPath = m_dir.filePath("missing.bmp");
+    RecordingCanvas c;
+    PrintLabels(c, *m_db, customers(1), p);
+    QCOMPARE(c.findText("Customer 1")->to, name);
+    QCOMPARE(c.findText(line1)->to, name + QPoint(0, 20));
+    QCOMPARE(bool(c.findText("My Company")), on);
+    QCOMPARE(bool(c.findText("TO:")), on);
+    const QList<CanvasOp> lines = c.ops(CanvasOp::LineTo);
+    QCOMPARE(lines.size(), on ? 1 : 0);
+    if (on) {
+        QCOMPARE(lines[0].from, QPoint(31, 150 + 5 * 20 + 20));
+        QCOMPARE(lines[0].to, QPoint(56 + 82 * 8, 150 + 5 * 20 + 20));
+        QCOMPARE(lines[0].pen.width, 2);
+    }
+}
+
+void TestLabelPrinting::productBarCodes()
+{
+    LabelPrintSettings p = sheet3x10();
+    p.barCodes = true;
+    p.returnAddress = true; // products never get one
+    p.companyName = "My Company";
+    RecordingCanvas c;
+    const QList<LabelRow> rows{{"ABC-1", "", "", "", "P"}, {"abc_1", "", "", "", "P"}, {"C1", "", "", "", "C"}};
+    QCOMPARE(PrintLabels(c, *m_db, rows, p).printed, 3);
+    QCOMPARE(c.findText("BLUE WIDGET")->to, QPoint(56, 170));
+    QVERIFY(c.findText("5.00   A1"));
+    const QList<CanvasOp> fills = c.ops(CanvasOp::FillRect);
+    QVERIFY(!fills.isEmpty());
+    QCOMPARE(fills[0].rect.topLeft(), QPoint(56, 150 + 60));
+    for (const CanvasOp &op : fills)
+        QVERIFY(op.rect.right() < 56 + 825); // the rejected code drew nothing on the second label
+    QVERIFY(c.findText("BAD CODE"));
+    QCOMPARE(c.texts().count("My Company"), 1); // the customer's label only
+    QVERIFY(PrinterScaleX > 0);
+}
+
+void TestLabelPrinting::ruler()
+{
+    RecordingCanvas c(2550, 3300, 300, 300);
+    DrawCalibrationRuler(c);
+    const QList<CanvasOp> lines = c.ops(CanvasOp::LineTo);
+    QCOMPARE(lines.size(), 31 + 51); // the horizontal marks past 2550 are left out
+    QCOMPARE(lines[8].from, QPoint(50, 400));
+    QCOMPARE(lines[8].pen.width, 4);
+    QCOMPARE(lines[1].pen.width, 2);
+    QVERIFY(c.findText("400"));
+    QVERIFY(c.findTextContaining("printing around 318 DPI"));
+    for (const CanvasOp &op : c.ops(CanvasOp::TextOut))
+        QVERIFY2(op.to.x() >= 0 && op.to.y() >= 0 && op.to.x() + c.textWidth(op.text) <= 2550, qPrintable(op.text));
+}
+
+void TestLabelPrinting::postnetZip_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("zip");
+    QTest::newRow("ZIP") << QStringList{"Acme", "Springfield IL 62701", ""} << "62701";
+    QTest::newRow("ZIP+4") << QStringList{"Acme", "Springfield IL 62701-1234"} << "627011234";
+    QTest::newRow("last of the line") << QStringList{"12345 Road 54321"} << "54321";
+    QTest::newRow("none") << QStringList{"Acme", "London"} << "";
+    QTest::newRow("six digits are none") << QStringList{"Code 123456"} << "";
+}
+
+void TestLabelPrinting::postnetZip()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, zip);
+    QCOMPARE(PostnetZip(lines), zip);
+}
+
+void TestLabelPrinting::addressLabel_data()
+{
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<int>("bars"); // 0 none, -1 above the text, 1 below
+    QTest::newRow("above") << int(PostnetPlace::Above) << "IL 62701" << -1;
+    QTest::newRow("below") << int(PostnetPlace::Below) << "IL 62701" << 1;
+    QTest::newRow("none chosen") << int(PostnetPlace::None) << "IL 62701" << 0;
+    QTest::newRow("no ZIP") << int(PostnetPlace::Below) << "London" << 0;
+}
+
+void TestLabelPrinting::addressLabel()
+{
+    QFETCH(int, place);
+    QFETCH(QString, last);
+    QFETCH(int, bars);
+    RecordingCanvas c;
+    const LabelSheet s = DefaultAddressLabel(300, 300);
+    QCOMPARE(s.width, 1050);
+    qvn::print::CanvasFont f;
+    f.size = 10;
+    DrawAddressLabel(c, {"Acme", last}, PostnetPlace(place), s, f);
+    const QList<CanvasOp> fills = c.ops(CanvasOp::FillRect);
+    QCOMPARE(fills.isEmpty(), bars == 0);
+    const int nameY = c.findText("Acme")->to.y();
+    if (bars < 0)
+        QVERIFY(fills[0].rect.bottom() < nameY);
+    if (bars > 0)
+        QVERIFY(fills[0].rect.top() > c.findText(last)->to.y());
+}
+
+void TestLabelPrinting::sheetOnPdfStaysOnThePaper()
+{
+    const QString path = m_dir.filePath("labels.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setResolution(300);
+        printer.setFullPage(true);
+        qvn::print::PainterCanvas canvas(&printer);
+        LabelPrintSettings p = sheet3x10();
+        p.font.name = "Arial";
+        p.returnAddress = false;
+        QVERIFY(!SheetProblem(p.sheet, canvas.pageWidth(), canvas.pageHeight()));
+        QCOMPARE(PrintLabels(canvas, *m_db, customers(30), p).printed, 30);
+    }
+    const QList<qvn::test::PdfWord> words = qvn::test::pdfWords(path);
+    if (words.isEmpty())
+        QSKIP("pdftotext is not installed");
+    int names = 0;
+    for (const qvn::test::PdfWord &w : words) {
+        QVERIFY2(w.box.left() >= 0 && w.box.top() >= 0 && w.box.right() <= 612 && w.box.bottom() <= 792,
+                 qPrintable(w.text));
+        names += w.text == QLatin1String("Customer");
+    }
+    QCOMPARE(names, 30);
+}
+
+QTEST_MAIN(TestLabelPrinting)
+#include "tst_labelprinting.moc"

@@ -1,0 +1,222 @@
+// The label wizard driven through its named controls: the changed-queue flag after each action and after a failed
+// print job, the record list and address export through the file dialogs, a start label past the sheet refused,
+// labels printed to a PDF file, the layout saved and restored at the next start, and a missing last layout.
+
+#include "masterdata/ManagerTest.h"
+#include "support/Tools.h"
+
+#include "labels/LabelLayout.h"
+#include "labels/windows/lblwiz.h"
+#include "platform/db/Table.h"
+#include "shell/common/SharedPrinter.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QtTest>
+
+using namespace qvn::test;
+using qvn::ui::DialogScript;
+
+namespace {
+
+void addCustomer(qvn::db::Database &db, const QString &no, const QString &name, const QString &add1)
+{
+    qvn::db::Table t(&db, "Customer");
+    t.open();
+    t.append();
+    t.fieldByName("CustNo").setAsString(no);
+    t.fieldByName("CustName").setAsString(name);
+    t.fieldByName("CustAdd1").setAsString(add1);
+    t.fieldByName("CustAdd2").setAsString("Springfield IL 62701");
+    t.post();
+}
+
+void chooseFile(DialogScript &script, const QString &path)
+{
+    script.onModal<QFileDialog>([path](QFileDialog *d) {
+        d->selectFile(path);
+        return int(qvn::ui::mrOk);
+    });
+}
+
+void setLayout(Tlblwiz &w, const QString &top, const QString &start)
+{
+    w.TMargin->setText(top);
+    w.LMargin->setText("56");
+    w.ColAcross->setText("3");
+    w.RowsDown->setText("10");
+    w.LWdth->setText("825");
+    w.LHght->setText("300");
+    w.LblStart->setText(start);
+}
+
+} // namespace
+
+class TestLblwiz : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void flagAfterEachAction();
+    void printToPdfAndFailedJob();
+    void startPastTheSheetRefused();
+    void layoutSavedAndRestored();
+    void missingLastLayout();
+
+private:
+    std::unique_ptr<ManagerTestCompany> m_company;
+    std::unique_ptr<Tlblwiz> m_wiz;
+};
+
+void TestLblwiz::init()
+{
+    m_company = std::make_unique<ManagerTestCompany>();
+    LabelList = new TLabelQueue;
+    LabelLayout = {};
+    LabelQueueChanged = false;
+    addCustomer(m_company->db(), "C1", "Acme Supply", "1 Main Street");
+    addCustomer(m_company->db(), "C2", "Best, Inc.", "2 Elm Road");
+    m_wiz = std::make_unique<Tlblwiz>();
+}
+
+void TestLblwiz::cleanup()
+{
+    m_wiz.reset();
+    DestroySharedPrinter();
+    delete LabelList;
+    LabelList = nullptr;
+    m_company.reset();
+}
+
+void TestLblwiz::flagAfterEachAction()
+{
+    DialogScript script;
+    script.autoOk();
+    m_wiz->LoadAllRecsClick();
+    QCOMPARE(LabelList->count(), 2);
+    QVERIFY(LabelQueueChanged);
+    const QString list = m_company->dir->filePath("q.LST");
+    chooseFile(script, list);
+    m_wiz->SavetoFileClick();
+    QVERIFY(!LabelQueueChanged);
+    QCOMPARE(m_wiz->status(), "Records saved to file: " + list + ".");
+    chooseFile(script, list);
+    m_wiz->LoadFrmFileClick();
+    QCOMPARE(LabelList->count(), 4);
+    QVERIFY(LabelQueueChanged);
+
+    const QString txt = m_company->dir->filePath("a.TXT");
+    script.answer(qvn::ui::mrOk);
+    chooseFile(script, txt);
+    m_wiz->ExportTextClick();
+    QVERIFY(!LabelQueueChanged);
+    QFile f(txt);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("Acme Supply,1 Main Street,Springfield IL 62701\r\n\"Best, Inc.\",2 Elm Road,"
+                                     "Springfield IL 62701\r\nAcme Supply,1 Main Street,Springfield IL 62701\r\n"
+                                     "\"Best, Inc.\",2 Elm Road,Springfield IL 62701\r\n"));
+
+    m_wiz->LabelListView->selectRow(0);
+    m_wiz->Delete1Click();
+    QVERIFY(LabelQueueChanged);
+    script.answer(qvn::ui::mrOk);
+    m_wiz->SpeedButton3Click();
+    QCOMPARE(LabelList->count(), 0);
+    QVERIFY(!LabelQueueChanged);
+    m_wiz->Delete1Click(); // nothing selected
+    QCOMPARE(script.messages().last().caption, QStringLiteral("Delete Record"));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestLblwiz::printToPdfAndFailedJob()
+{
+    DialogScript script;
+    script.autoOk();
+    m_wiz->LoadAllRecsClick();
+    setLayout(*m_wiz, "150", "1");
+    // No printer: the job fails and the queue still holds unprinted labels.
+    script.answer(qvn::ui::mrNo); // the layout changed: not saved
+    m_wiz->PrnButn->click();
+    QCOMPARE(script.messageTexts().last(), QStringLiteral("No printer is set up."));
+    QVERIFY(LabelQueueChanged);
+
+    CreateSharedPrinter(nullptr);
+    const QString pdf = m_company->dir->filePath("labels.pdf");
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(pdf);
+    SharedPrinter()->setPageSize(QPageSize(QPageSize::Letter));
+    SharedPrinter()->setResolution(300);
+    SharedPrinter()->setFullPage(true);
+    script.answer(qvn::ui::mrNo);
+    m_wiz->PrnButnClick();
+    QVERIFY(!LabelQueueChanged);
+    QCOMPARE(m_wiz->status(), QStringLiteral("Complete. 2 label(s) sent to printer."));
+    const QList<PdfWord> words = pdfWords(pdf);
+    if (words.isEmpty())
+        QSKIP("pdftotext is not installed");
+    QStringList texts;
+    for (const PdfWord &w : words) {
+        texts << w.text;
+        QVERIFY(w.box.left() >= 0 && w.box.top() >= 0 && w.box.right() <= 612 && w.box.bottom() <= 792);
+    }
+    QVERIFY(texts.contains("Acme") && texts.contains("Elm"));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestLblwiz::startPastTheSheetRefused()
+{
+    DialogScript script;
+    script.autoOk();
+    m_wiz->LoadAllRecsClick();
+    CreateSharedPrinter(nullptr);
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(m_company->dir->filePath("none.pdf"));
+    SharedPrinter()->setResolution(300);
+    setLayout(*m_wiz, "150", "31");
+    script.answer(qvn::ui::mrNo);
+    m_wiz->PrnButnClick();
+    QVERIFY(script.messageTexts().last().startsWith("The start label 31 is past the last label of the sheet"));
+    QVERIFY(LabelQueueChanged);
+    QVERIFY(!QFile::exists(m_company->dir->filePath("none.pdf")));
+    m_wiz->TMargin->setText(" ");
+    m_wiz->PrnButnClick();
+    QCOMPARE(script.messageTexts().last(), QString::fromLatin1(kEmptyLayoutField));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestLblwiz::layoutSavedAndRestored()
+{
+    DialogScript script;
+    setLayout(*m_wiz, "150", "1");
+    m_wiz->Edit1->setText("Avery 5160");
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath("sheet"); // the extension is added
+    chooseFile(script, path);
+    m_wiz->SaveAs1Click();
+    QVERIFY(QFile::exists(path + ".LBL"));
+    QVERIFY(QFile::exists(m_company->dir->filePath("Lastlbl.DAT")));
+    QVERIFY(!QFile::exists(elsewhere.filePath("Lastlbl.DAT")));
+    LabelLayout = {};
+    Tlblwiz next;
+    QCOMPARE(next.Edit1->text(), QStringLiteral("Avery 5160"));
+    QCOMPARE(next.LWdth->text(), QStringLiteral("825"));
+    QCOMPARE(next.status(), QStringLiteral("Ready. Add and remove records as needed or select print button."));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestLblwiz::missingLastLayout()
+{
+    WriteLastLabel(StartFolder, m_company->dir->filePath("gone.LBL"));
+    Tlblwiz next;
+    QVERIFY(!next.PrnButn->isEnabled());
+    QCOMPARE(next.status(), QStringLiteral("Open a label layout file (Label Menu)..."));
+    QVERIFY(!QFile::exists(m_company->dir->filePath("Lastlbl.DAT")));
+}
+
+QTEST_MAIN(TestLblwiz)
+#include "tst_lblwiz.moc"
