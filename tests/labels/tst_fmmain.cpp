@@ -2,7 +2,7 @@
 // the bar code's place, the tray reaching the job (or not, where the driver has none), and the managers' refusal
 // when the system had no printer.
 
-#include "masterdata/ManagerTest.h"
+#include "support/ManagerFixture.h"
 
 #include "labels/windows/fmMain.h"
 #include "platform/db/Table.h"

@@ -2,7 +2,7 @@
 // print job, the record list and address export through the file dialogs, a start label past the sheet refused,
 // labels printed to a PDF file, the layout saved and restored at the next start, and a missing last layout.
 
-#include "masterdata/ManagerTest.h"
+#include "support/ManagerFixture.h"
 #include "support/Tools.h"
 
 #include "labels/LabelLayout.h"

@@ -3,8 +3,8 @@
 // filter with a quote in the number and off after reopening; the refusals of Edit and Delete; Delete of a received
 // order with its receivers message; an edit of a stored order; the Grand Total drawn on its point.
 
-#include "masterdata/CustomerRows.h"
-#include "masterdata/ManagerTest.h"
+#include "support/CustomerRows.h"
+#include "support/ManagerFixture.h"
 #include "support/DataFolder.h"
 #include "support/ScriptedLogin.h"
 #include "support/WindowChecks.h"

@@ -2,7 +2,7 @@
 // marked received, Delete taking received stock back out, Edit of a partly received order, a failure inside
 // Edit's stock step that leaves nothing behind, and the rows of orders whose numbers begin alike kept apart.
 
-#include "masterdata/CustomerRows.h"
+#include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 #include "support/ForwardingEngine.h"
 

@@ -1,6 +1,6 @@
 // Importing and exporting customers, vendors and products against a company database, and the price change.
 
-#include "masterdata/CustomerRows.h"
+#include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 #include "support/ForwardingEngine.h"
 

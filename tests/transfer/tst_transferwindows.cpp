@@ -1,7 +1,7 @@
 // The import and export dialogs and the price change wizard, driven as a user would.
 
-#include "masterdata/CustomerRows.h"
-#include "masterdata/ManagerTest.h"
+#include "support/CustomerRows.h"
+#include "support/ManagerFixture.h"
 
 #include "transfer/windows/ExportForm.h"
 #include "transfer/windows/PartyImport.h"
