@@ -5,6 +5,7 @@
 #include "platform/barcode/BarCode.h"
 #include "platform/print/PainterCanvas.h"
 #include "platform/print/RecordingCanvas.h"
+#include "support/Tools.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -22,14 +23,15 @@ Q_DECLARE_METATYPE(qvn::barcode::BarCodeType)
 
 namespace {
 
+QString zbarimg()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+}
+
 // What zbarimg reads in an image file, without the symbology's name; empty when it reads nothing.
 QString scanned(const QString &path)
 {
-    const QString tool = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-    if (tool.isEmpty()) {
-        qWarning("zbarimg (Debian zbar-tools) is not installed");
-        return {};
-    }
+    const QString tool = zbarimg();
     QProcess p;
     // UPC-A is read as UPC-A, not as an EAN-13 with a leading zero.
     p.start(tool, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Supca.enable"), path});
@@ -199,6 +201,8 @@ void TestBarCode::linearCodesScanBack()
     QFETCH(BarCodeType, type);
     QFETCH(QString, code);
     QFETCH(QString, read);
+    if (zbarimg().isEmpty())
+        QVN_SKIP_MISSING_TOOL("zbarimg (Debian zbar-tools) is not installed");
 
     QTemporaryDir dir;
     qvn::print::ImageCanvas canvas(QSize(900, 300), 300);
@@ -215,6 +219,8 @@ void TestBarCode::linearCodesScanBack()
 
 void TestBarCode::savedBitmapScansBack()
 {
+    if (zbarimg().isEmpty())
+        QVN_SKIP_MISSING_TOOL("zbarimg (Debian zbar-tools) is not installed");
     QTemporaryDir dir;
     BarCode bar;
     bar.setBarCodeType(BarCodeType::EAN_13);
