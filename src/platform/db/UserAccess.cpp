@@ -94,6 +94,19 @@ QStringList withValue(const Row &row, int field, const QString &value)
     return values;
 }
 
+// The fields of Global the program writes for whichever user runs the pass that writes them: the day of the last
+// aging pass (run at every login), the dates of the last repeat billing, price change, batch statements and
+// interest run, and the interest wizard's choices, kept as the next run's defaults.
+bool isProgramStamp(const QString &field)
+{
+    static const char *const kStamps[] = {"lastaging", "DcLReoccrD", "TcLstPriceChg", "TcLstBchStmnt", "TCLstIntRun",
+                                          "TCIntrAge", "TCIntMRate", "TCMinIntCg",    "TCMrkIvPrn",    "TCDfIntTrm"};
+    for (const char *stamp : kStamps)
+        if (field.compare(QLatin1String(stamp), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 [[noreturn]] void deny(const QString &table, const QString &message)
 {
     throw DbError(DbError::Kind::Denied, message, table);
@@ -153,13 +166,8 @@ public:
     {
         if (isTable(table, kUsers))
             return updateUser(table, id, values, timeoutMs);
-        if (isTable(table, kCompany) && !isAdministrator(timeoutMs)) {
-            const TableDef def = m_inner->openTable(table, timeoutMs);
-            const int field = fieldPosition(def, "dcprininv");
-            const std::optional<Row> stored = m_inner->readRecord(table, id, timeoutMs);
-            if (stored && cutToWidth(values.value(field), def.fields[field].width) != stored->value(field))
-                deny(kCompany, companyMessage());
-        }
+        if (isTable(table, kCompany))
+            guardCompanyUpdate(table, id, values, timeoutMs);
         return m_inner->updateRecord(table, id, values, timeoutMs);
     }
 
@@ -223,6 +231,34 @@ private:
     {
         return QStringLiteral("Only a user with right 9 may change the no-password switch of table Global, or add "
                               "or remove its records");
+    }
+
+    static QString settingsMessage()
+    {
+        return QStringLiteral("Only a user with right 8 may change the company settings in table Global");
+    }
+
+    // The no-password switch needs right 9; every other field but those the program stamps for any user needs
+    // right 8, as the company options window asks.
+    void guardCompanyUpdate(const QString &table, qint64 id, const QStringList &values, int timeoutMs)
+    {
+        const std::optional<Row> stored = m_inner->readRecord(table, id, timeoutMs);
+        if (!stored)
+            return; // the update itself reports the record gone
+        const TableDef def = m_inner->openTable(table, timeoutMs);
+        const auto changed = [&](int i) {
+            return cutToWidth(values.value(i), def.fields[i].width) != stored->value(i);
+        };
+        const int noPassword = fieldPosition(def, "dcprininv");
+        if (changed(noPassword) && !isAdministrator(timeoutMs))
+            deny(kCompany, companyMessage());
+        for (int i = 0; i < int(def.fields.size()); ++i) {
+            if (i == noPassword || !changed(i) || isProgramStamp(def.fields[i].name))
+                continue;
+            if (!userHasRight(*m_inner, m_user, u'8', timeoutMs))
+                deny(kCompany, settingsMessage());
+            return;
+        }
     }
 
     const UsersLayout &usersLayout(int timeoutMs)

@@ -15,7 +15,10 @@
 // write, so a right taken away counts at once) changes pwords or the no-password switch. Any
 // other user may change only the login stamp of their own row (plogged, sid, compname), and may
 // neither add nor remove records of Global: removing the first record would make another one
-// the record whose switch counts.
+// the record whose switch counts. The company settings in Global need right 8, as the company
+// options window asks; a user without it changes only the dates and choices the program keeps
+// there for every user (the last aging day, the last repeat billing, price change, batch
+// statement and interest run, and the interest wizard's defaults).
 
 #include "platform/db/Backend.h"
 

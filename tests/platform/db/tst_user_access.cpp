@@ -158,40 +158,50 @@ void TestUserAccess::clearTextPasswordIsAcceptedOnceAndStoredHashed()
 void TestUserAccess::writes_data()
 {
     QTest::addColumn<QString>("write");
-    QTest::addColumn<bool>("administrator"); // BOB has right 9
+    QTest::addColumn<QString>("level"); // BOB's rights
     QTest::addColumn<bool>("allowed");
 
-    QTest::newRow("user stamps their own login") << "stamp own row" << false << true;
-    QTest::newRow("user raises their own level") << "own level" << false << false;
-    QTest::newRow("user stamps another user") << "stamp ADMIN" << false << false;
-    QTest::newRow("user adds a user") << "add user" << false << false;
-    QTest::newRow("user removes a user") << "remove ADMIN" << false << false;
-    QTest::newRow("user empties the users") << "empty pwords" << false << false;
-    QTest::newRow("user draws a user row") << "draw pwords" << false << false;
-    QTest::newRow("user sets a password") << "set password" << false << false;
-    QTest::newRow("user turns the password switch off") << "switch off" << false << false;
-    QTest::newRow("user adds a company record") << "add Global" << false << false;
-    QTest::newRow("user removes the company record") << "remove Global" << false << false;
-    QTest::newRow("user empties the company table") << "empty Global" << false << false;
-    QTest::newRow("user changes another company setting") << "company name" << false << true;
-    QTest::newRow("user writes a password in clear") << "clear password" << false << false;
-    QTest::newRow("administrator stamps another user") << "stamp ADMIN" << true << true;
-    QTest::newRow("administrator adds a user") << "add user" << true << true;
-    QTest::newRow("administrator removes a user") << "remove ADMIN" << true << true;
-    QTest::newRow("administrator sets a password") << "set password" << true << true;
-    QTest::newRow("administrator turns the password switch off") << "switch off" << true << true;
-    QTest::newRow("administrator adds a company record") << "add Global" << true << true;
-    QTest::newRow("administrator writes a password in clear") << "clear password" << true << false;
-    QTest::newRow("administrator adds a user with a password") << "add user with password" << true << false;
+    const QString user = QStringLiteral("12345");
+    const QString settings = QStringLiteral("18");
+    const QString admin = QStringLiteral("123456789");
+
+    QTest::newRow("user stamps their own login") << "stamp own row" << user << true;
+    QTest::newRow("user raises their own level") << "own level" << user << false;
+    QTest::newRow("user stamps another user") << "stamp ADMIN" << user << false;
+    QTest::newRow("user adds a user") << "add user" << user << false;
+    QTest::newRow("user removes a user") << "remove ADMIN" << user << false;
+    QTest::newRow("user empties the users") << "empty pwords" << user << false;
+    QTest::newRow("user draws a user row") << "draw pwords" << user << false;
+    QTest::newRow("user sets a password") << "set password" << user << false;
+    QTest::newRow("user turns the password switch off") << "switch off" << user << false;
+    QTest::newRow("user adds a company record") << "add Global" << user << false;
+    QTest::newRow("user removes the company record") << "remove Global" << user << false;
+    QTest::newRow("user empties the company table") << "empty Global" << user << false;
+    QTest::newRow("user changes the company name") << "company name" << user << false;
+    QTest::newRow("user changes the tax rate") << "tax rate" << user << false;
+    QTest::newRow("user stamps the last aging day") << "last aging" << user << true;
+    QTest::newRow("user keeps the interest defaults") << "interest defaults" << user << true;
+    QTest::newRow("settings user changes the company name") << "company name" << settings << true;
+    QTest::newRow("settings user changes the tax rate") << "tax rate" << settings << true;
+    QTest::newRow("settings user turns the password switch off") << "switch off" << settings << false;
+    QTest::newRow("user writes a password in clear") << "clear password" << user << false;
+    QTest::newRow("administrator stamps another user") << "stamp ADMIN" << admin << true;
+    QTest::newRow("administrator adds a user") << "add user" << admin << true;
+    QTest::newRow("administrator removes a user") << "remove ADMIN" << admin << true;
+    QTest::newRow("administrator sets a password") << "set password" << admin << true;
+    QTest::newRow("administrator turns the password switch off") << "switch off" << admin << true;
+    QTest::newRow("administrator adds a company record") << "add Global" << admin << true;
+    QTest::newRow("administrator writes a password in clear") << "clear password" << admin << false;
+    QTest::newRow("administrator adds a user with a password") << "add user with password" << admin << false;
 }
 
 void TestUserAccess::writes()
 {
     QFETCH(QString, write);
-    QFETCH(bool, administrator);
+    QFETCH(QString, level);
     QFETCH(bool, allowed);
 
-    Company c(administrator ? QStringLiteral("123456789") : QStringLiteral("12345"));
+    Company c(level);
     auto raw = c.raw();
     const QList<db::Row> usersBefore = rowsOf(*raw, "pwords");
     const QList<db::Row> companyBefore = rowsOf(*raw, "Global");
@@ -220,6 +230,15 @@ void TestUserAccess::writes()
         {"empty Global", [&] { s->emptyTable("Global", T); }},
         {"company name",
          [&] { s->updateRecord("Global", c.global, with(global, "Global", "DCName", "Renamed Ltd"), T); }},
+        {"tax rate", [&] { s->updateRecord("Global", c.global, with(global, "Global", "DCTaxRate", "9.99"), T); }},
+        {"last aging",
+         [&] { s->updateRecord("Global", c.global, with(global, "Global", "lastaging", "2026/12/13"), T); }},
+        {"interest defaults",
+         [&] {
+             const QStringList v = withField(with(global, "Global", "TCIntMRate", "1.5"), "Global", "TCDfIntTrm",
+                                             "Net 10");
+             s->updateRecord("Global", c.global, v, T);
+         }},
         {"clear password", [&] { s->updateRecord("pwords", c.admin, with(admin, "pwords", "plword", "letmein"), T); }},
     };
     QVERIFY2(writes.contains(write), qPrintable(write));

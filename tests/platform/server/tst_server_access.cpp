@@ -233,11 +233,11 @@ void TestServerAccess::userWithoutRight9LocksNobodyOut()
 
     auto bob = loggedInEngine(server.address(), QStringLiteral("BOB"), QStringLiteral("bobs-pw"));
     auto s = bob->createSession();
-    auto deniedFor = [&](const std::function<void()> &request) {
+    auto deniedFor = [&](const std::function<void()> &request, const QString &right = QStringLiteral("right 9")) {
         try {
             request();
         } catch (const DbError &e) {
-            return e.kind() == DbError::Kind::Denied && e.message().contains(QStringLiteral("right 9"));
+            return e.kind() == DbError::Kind::Denied && e.message().contains(right);
         }
         return false;
     };
@@ -256,6 +256,14 @@ void TestServerAccess::userWithoutRight9LocksNobodyOut()
     QVERIFY(deniedFor([&] { s->emptyTable(QStringLiteral("Customer"), T); }));
     QVERIFY(deniedFor([&] { bob->startPackTable(QStringLiteral("pwords")); }));
     QVERIFY(deniedFor([&] { bob->startReindexTable(QStringLiteral("Products"), 1); }));
+    const auto setCompany = [&](db::SessionBackend &session, const char *field, const QString &value) {
+        const db::Row global = *session.readRecord(QStringLiteral("Global"), m_global.id, T);
+        session.updateRecord(QStringLiteral("Global"), m_global.id, withField(global.values(), "Global", field, value),
+                             T);
+    };
+    const QString settings = QStringLiteral("right 8");
+    QVERIFY(deniedFor([&] { setCompany(*s, "DCName", QStringLiteral("Taken Over Ltd")); }, settings));
+    QVERIFY(deniedFor([&] { setCompany(*s, "DCTaxRate", QStringLiteral("9.99")); }, settings));
 
     // The program's own postings of his go on as before.
     QStringList product(28);
@@ -264,7 +272,14 @@ void TestServerAccess::userWithoutRight9LocksNobodyOut()
     s->insertRecord(QStringLiteral("Products"), product, T);
     s->commitTransaction(T);
     QCOMPARE(s->count(QStringLiteral("Products"), {}, 0, T), qint64(1));
+    setCompany(*s, "lastaging", QStringLiteral("2026/12/13"));
+    const db::Row stamped = *s->readRecord(QStringLiteral("Global"), m_global.id, T);
+    QCOMPARE(stamped.value(companyField("Global", "lastaging")), QStringLiteral("2026/12/13"));
+    QCOMPARE(stamped.value(companyField("Global", "DCName")), m_global.value(companyField("Global", "DCName")));
     // The administrator still may.
+    setCompany(*a, "DCTaxRate", QStringLiteral("7.25"));
+    QCOMPARE(a->readRecord(QStringLiteral("Global"), m_global.id, T)->value(companyField("Global", "DCTaxRate")),
+             QStringLiteral("7.25"));
     const int task = admin->startPackTable(QStringLiteral("Products"));
     QVERIFY(waitFor([&] { return admin->taskStatus(task).finished; }));
 }
