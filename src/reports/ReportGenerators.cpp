@@ -1,0 +1,6 @@
+#include "reports/ReportData.h"
+
+ReportGenerator FindReportGenerator(const QString &)
+{
+    return nullptr;
+}
