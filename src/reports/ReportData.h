@@ -17,13 +17,13 @@ class Database;
 
 // The wizard's choice as the generators read it.
 struct ReportRequest {
-    QString filterText;  // the filter box as typed (at most 20 characters)
-    QString fromText;    // the From and To boxes as they stand (display dates in the company's date order)
+    QString filterText; // the filter box as typed (at most 20 characters)
+    QString fromText;   // the From and To boxes as they stand (display dates in the company's date order)
     QString toText;
-    bool stockOnly = false;  // "List Stock Items Only"
-    QString companyName;     // first heading (at most 40 characters)
-    QString dateOrder;       // "D" day-first, otherwise month-first
-    QDateTime now;           // the creation time quoted in the second heading
+    bool stockOnly = false; // "List Stock Items Only"
+    QString companyName;    // first heading (at most 40 characters)
+    QString dateOrder;      // "D" day-first, otherwise month-first
+    QDateTime now;          // the creation time quoted in the second heading
 };
 
 // One report as the viewer receives it.
