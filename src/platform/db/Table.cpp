@@ -774,10 +774,23 @@ void Table::post()
     if (m_state == State::Insert) {
         change.after = s.insertRecord(m_tableName, m_buffer, timeout());
     } else {
-        change.after = s.updateRecord(m_tableName, m_editId, m_buffer, timeout());
+        // Only what changed since edit() read the record is written: the lock kept every other
+        // session from changing it since, and indexes on untouched fields stay as they are.
+        const Row *was = current();
+        QList<int> fields;
+        QStringList values;
+        for (qsizetype i = 0; i < m_buffer.size(); ++i)
+            if (!was || m_buffer[i] != was->value(i)) {
+                fields.append(int(i));
+                values.append(m_buffer[i]);
+            }
+        if (was && fields.isEmpty())
+            change.after = *was;
+        else
+            change.after = s.updateFields(m_tableName, m_editId, fields, values, timeout());
         s.unlockRecord(m_tableName, m_editId);
         m_editId = 0;
-        if (const Row *was = current())
+        if (was)
             change.before = *was; // as edit() read it
     }
     m_state = State::Browse;
