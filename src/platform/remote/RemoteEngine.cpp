@@ -61,6 +61,19 @@ public:
 
     db::TableDef openTable(const QString &table, int timeoutMs) override
     {
+        // A table file keeps the definition it was made with, so a table this session opened
+        // before is opened again without waiting: its first read travels with the open, and a
+        // failed open is reported by that read.
+        if (const auto known = m_defs.constFind(table.toLower()); known != m_defs.constEnd() && m_ch->isOpen()) {
+            m_ch->post(
+                Op::OpenTable,
+                [&](Writer &w) {
+                    w.str(table);
+                    w.i32(timeoutMs);
+                },
+                Mode::Checked, timeoutMs);
+            return *known;
+        }
         db::TableDef def;
         m_ch->call(
             Op::OpenTable,
