@@ -1,10 +1,11 @@
 // The aging pass over 2,000 and 20,000 open items: the program's own pass (CalculateAging, through the data
 // module and the remote engine, logged in on a loopback qvnserver as a workstation is) against the raw cost of
-// the same reads and updates in SQLite on a copy of the same table file (the same index walks, one autocommit
-// update per item with the engine's journal and sync settings, the same arithmetic).
+// the same reads and updates in SQLite on a copy of the same table file (the same index walks, the age of each
+// item updated alone, committed in the pass's stretches of kAgingStretch items with the engine's journal and sync
+// settings, the same arithmetic).
 //
 // Each company also holds paid rows, half as many as the open items, which neither side visits. Figures are
-// medians of several passes; every pass rewrites every open item's age. Targets: pass / raw at most 3, and the
+// medians of several passes; every pass rewrites every open item's age. Targets: pass / raw at most 2, and the
 // pass's time per item flat from 2,000 to 20,000 items (at most 1.5 times the smaller one's).
 //
 // Usage: qvn_bench_aging [runs]      (default 3)
@@ -141,7 +142,14 @@ public:
         }
         sqlite3_reset(m_deposits);
 
-        for (const Item &item : items) {
+        // Written in the pass's stretches, each committed on its own, as SQLite would do the same job.
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Item &item = items[i];
+            if (i % kAgingStretch == 0) {
+                if (i > 0)
+                    exec("COMMIT");
+                exec("BEGIN IMMEDIATE");
+            }
             const QByteArray days = QByteArray::number(item.days);
             sqlite3_reset(m_update);
             sqlite3_bind_text(m_update, 1, days.constData(), int(days.size()), SQLITE_TRANSIENT);
@@ -153,6 +161,8 @@ public:
                 if (in[c])
                     totals[c] += item.balance;
         }
+        if (!items.empty())
+            exec("COMMIT");
         qvn::Decimal total;
         for (const qvn::Decimal &t : totals)
             total += t;
@@ -272,9 +282,9 @@ int main(int argc, char *argv[])
         bool met = true;
         for (const Result &r : results) {
             const double ratio = r.passMs / r.rawMs;
-            met = met && ratio <= 3.0;
+            met = met && ratio <= 2.0;
             std::printf("%8d %12.1f %14.1f %12.1f %14.1f %7.2f %7s%s\n", r.items, r.passMs, r.passMs * 1000 / r.items,
-                        r.rawMs, r.rawMs * 1000 / r.items, ratio, "3.00", ratio <= 3.0 ? "" : "  over target");
+                        r.rawMs, r.rawMs * 1000 / r.items, ratio, "2.00", ratio <= 2.0 ? "" : "  over target");
         }
         const double small = results.front().passMs / results.front().items;
         const double large = results.back().passMs / results.back().items;

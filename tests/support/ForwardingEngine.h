@@ -9,7 +9,8 @@
 
 namespace qvn::test {
 
-// Passes every call to the session it wraps.
+// Passes every call to the session it wraps; updateFields keeps the default (a read and an updateRecord), so a
+// subclass that watches updateRecord sees every update.
 class ForwardingSession : public db::SessionBackend {
 public:
     explicit ForwardingSession(std::unique_ptr<db::SessionBackend> inner) : m_inner(std::move(inner)) {}

@@ -1,5 +1,6 @@
 #include "platform/db/Backend.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/UserAccess.h"
 
 #include <QVarLengthArray>
@@ -70,6 +71,23 @@ void Row::setValues(const QStringList &values)
         views.append(b);
     const qint64 keep = id;
     *this = fromUtf8(keep, views.constData(), views.size());
+}
+
+Row SessionBackend::updateFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                                 int timeoutMs)
+{
+    const std::optional<Row> stored = readRecord(table, id, timeoutMs);
+    if (!stored)
+        throw DbError(DbError::Kind::NotFound,
+                      QStringLiteral("The record of table %1 was deleted by another user").arg(table), table);
+    QStringList whole = stored->values();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (fields[i] < 0 || fields[i] >= whole.size())
+            throw DbError(DbError::Kind::BadName,
+                          QStringLiteral("Table %1 has no field number %2").arg(table).arg(fields[i]), table);
+        whole[fields[i]] = values.value(i);
+    }
+    return updateRecord(table, id, whole, timeoutMs);
 }
 
 void SessionBackend::setPassword(const QString &login, const QString &password, int timeoutMs)

@@ -151,6 +151,13 @@ public:
     // holds locked (Locked) and a record that no longer exists (NotFound).
     virtual Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) = 0;
     virtual Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) = 0;
+    // Writes only the fields named by position (values in the same order, cut to their widths)
+    // and leaves every other field as it is stored: an index on none of them is not rewritten,
+    // and what another session wrote to another field since this one read the record stands.
+    // Refuses what updateRecord refuses, and a position outside the table (BadName). Returns the
+    // record as stored now. This default reads the record and writes it whole.
+    virtual Row updateFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                             int timeoutMs);
     virtual void deleteRecord(const QString &table, qint64 id, int timeoutMs) = 0;
     virtual void emptyTable(const QString &table, int timeoutMs) = 0;
 

@@ -356,6 +356,80 @@ Row LocalSession::updateRecord(const QString &table, qint64 id, const QStringLis
     return row;
 }
 
+Row LocalSession::updateFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                               int timeoutMs)
+{
+    Tab &t = use(table, timeoutMs);
+    const int n = int(t.def.fields.size());
+    // The last value given for a field is the one written.
+    QList<int> positions;
+    QStringList stored;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const int f = fields[i];
+        if (f < 0 || f >= n)
+            throw DbError(DbError::Kind::BadName,
+                          QStringLiteral("Table %1 has no field number %2").arg(t.def.name).arg(f), t.def.name);
+        const QString v = cutToWidth(values.value(i), t.def.fields[f].width);
+        if (t.def.fields[f].required && v.isEmpty())
+            throw DbError(
+                DbError::Kind::Required,
+                QStringLiteral("Field %1 of table %2 must have a value").arg(t.def.fields[f].name, t.def.name),
+                t.def.name, t.def.fields[f].name);
+        const qsizetype at = positions.indexOf(f);
+        if (at >= 0) {
+            stored[at] = v;
+        } else {
+            positions.append(f);
+            stored.append(v);
+        }
+    }
+    WriteTurn turn(*this, t, WriteTurn::Count::Same);
+    checkNotLockedByOther(t, id);
+    if (positions.isEmpty()) {
+        if (std::optional<Row> row = readRecord(table, id, timeoutMs))
+            return *row;
+        throw DbError(DbError::Kind::NotFound,
+                      QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name), t.def.name);
+    }
+    // Only the named columns are set, so SQLite rewrites only the indexes that hold one of them.
+    QString sets;
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+        if (i > 0)
+            sets += QLatin1String(", ");
+        sets += QStringLiteral("%1 = ?%2").arg(quoteIdentifier(t.def.fields[positions[i]].name)).arg(i + 1);
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE qvn_id = ?%3 RETURNING %4")
+                            .arg(t.from, sets)
+                            .arg(positions.size() + 1)
+                            .arg(t.columns);
+    std::optional<Row> row;
+    {
+        Run run(*this, &t, statement(t, sql));
+        for (qsizetype i = 0; i < stored.size(); ++i)
+            run.bind(int(i) + 1, stored[i]);
+        run.bind(int(stored.size()) + 1, id);
+        try {
+            if (run.step())
+                row = readRow(run.statement(), t);
+            // RETURNING hands its rows out before the statement is done: step on until it is.
+            while (run.step()) {
+            }
+        } catch (const DbError &e) {
+            if (e.kind() != DbError::Kind::Duplicate)
+                throw;
+            std::optional<Row> was = readRecord(table, id, timeoutMs);
+            QStringList whole = was ? was->values() : QStringList(n);
+            for (qsizetype i = 0; i < positions.size(); ++i)
+                whole[positions[i]] = stored[i];
+            duplicate(t, whole);
+        }
+    }
+    if (!row)
+        throw DbError(DbError::Kind::NotFound,
+                      QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name), t.def.name);
+    return *row;
+}
+
 void LocalSession::deleteRecord(const QString &table, qint64 id, int timeoutMs)
 {
     Tab &t = use(table, timeoutMs);

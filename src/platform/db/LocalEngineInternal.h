@@ -237,6 +237,8 @@ public:
     std::optional<Row> readRecord(const QString &table, qint64 id, int timeoutMs) override;
     Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override;
     Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override;
+    Row updateFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                     int timeoutMs) override;
     void deleteRecord(const QString &table, qint64 id, int timeoutMs) override;
     void emptyTable(const QString &table, int timeoutMs) override;
     void lockRecord(const QString &table, qint64 id) override;

@@ -14,9 +14,11 @@ namespace {
 
 constexpr int kFirstBatch = 32;
 constexpr int kLargestBatch = 1024;
-// A key search reads just the record it lands on (most searches read that one record); the
-// walk that may follow reads its own batches.
-constexpr int kSeekBatch = 1;
+// A key search reads the records it lands on in the same round trip: an exact key usually names
+// one record or a few (a product, a customer's documents), so a few; a nearest key starts a walk
+// down a screen of rows, so a page.
+constexpr int kSeekBatch = 4;
+constexpr int kNearestBatch = 16;
 // How long rows read ahead may be shown without asking the engine again. A loop walking the
 // table stays well inside it; a cursor left standing (a window waiting for its user) does not,
 // so the next move shows what other sessions have written since.
@@ -680,7 +682,7 @@ void Table::gotoNearest()
                       m_tableName);
     if (m_keyBuffer.size() != m_def.indexes[m_index - 1].fields.size())
         m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
-    FetchRequest r = fetchRequest(FetchMode::AtOrAfter, kSeekBatch);
+    FetchRequest r = fetchRequest(FetchMode::AtOrAfter, kNearestBatch);
     r.key = m_keyBuffer;
     QList<Row> rows = session().fetch(r);
     if (rows.isEmpty()) {
@@ -774,10 +776,23 @@ void Table::post()
     if (m_state == State::Insert) {
         change.after = s.insertRecord(m_tableName, m_buffer, timeout());
     } else {
-        change.after = s.updateRecord(m_tableName, m_editId, m_buffer, timeout());
+        // Only what changed since edit() read the record is written: the lock kept every other
+        // session from changing it since, and indexes on untouched fields stay as they are.
+        const Row *was = current();
+        QList<int> fields;
+        QStringList values;
+        for (qsizetype i = 0; i < m_buffer.size(); ++i)
+            if (!was || m_buffer[i] != was->value(i)) {
+                fields.append(int(i));
+                values.append(m_buffer[i]);
+            }
+        if (was && fields.isEmpty())
+            change.after = *was;
+        else
+            change.after = s.updateFields(m_tableName, m_editId, fields, values, timeout());
         s.unlockRecord(m_tableName, m_editId);
         m_editId = 0;
-        if (const Row *was = current())
+        if (was)
             change.before = *was; // as edit() read it
     }
     m_state = State::Browse;

@@ -171,6 +171,15 @@ public:
         return m_inner->updateRecord(table, id, values, timeoutMs);
     }
 
+    Row updateFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                     int timeoutMs) override
+    {
+        // The guarded tables are checked on the whole record, as an update of it.
+        if (isTable(table, kUsers) || isTable(table, kCompany))
+            return SessionBackend::updateFields(table, id, fields, values, timeoutMs);
+        return m_inner->updateFields(table, id, fields, values, timeoutMs);
+    }
+
     void deleteRecord(const QString &table, qint64 id, int timeoutMs) override
     {
         guardWholeRecords(table, timeoutMs);

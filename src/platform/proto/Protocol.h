@@ -60,6 +60,8 @@
 //   ReadRecord   -> table id:i64 timeout:i32    <- optional row
 //   Insert       -> table values:strs timeout:i32               <- row (pipelined: id:i64)
 //   Update       -> table id:i64 values:strs timeout:i32        <- row (pipelined: empty)
+//   UpdateFields -> table id:i64 fields:(count:u32 i32...) values:strs timeout:i32
+//                   writes the named fields only (one value each)  <- row (pipelined: empty)
 //   Delete       -> table id:i64 timeout:i32    <- (empty)
 //   EmptyTable   -> table timeout:i32           <- (empty)
 //   Lock/Unlock  -> table id:i64                <- (empty)
@@ -105,6 +107,7 @@ enum class Op : quint8 {
     EmptyTable = 18,
     Lock = 19,
     Unlock = 20,
+    UpdateFields = 21,
 
     Begin = 30,
     Commit = 31,

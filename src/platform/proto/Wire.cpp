@@ -367,6 +367,7 @@ bool isKnownOp(quint8 code)
     case Op::ReadRecord:
     case Op::Insert:
     case Op::Update:
+    case Op::UpdateFields:
     case Op::Delete:
     case Op::EmptyTable:
     case Op::Lock:
@@ -400,6 +401,7 @@ const char *opName(Op op)
     case Op::ReadRecord: return "ReadRecord";
     case Op::Insert: return "Insert";
     case Op::Update: return "Update";
+    case Op::UpdateFields: return "UpdateFields";
     case Op::Delete: return "Delete";
     case Op::EmptyTable: return "EmptyTable";
     case Op::Lock: return "Lock";

@@ -61,6 +61,19 @@ public:
 
     db::TableDef openTable(const QString &table, int timeoutMs) override
     {
+        // A table file keeps the definition it was made with, so a table this session opened
+        // before is opened again without waiting: its first read travels with the open, and a
+        // failed open is reported by that read.
+        if (const auto known = m_defs.constFind(table.toLower()); known != m_defs.constEnd() && m_ch->isOpen()) {
+            m_ch->post(
+                Op::OpenTable,
+                [&](Writer &w) {
+                    w.str(table);
+                    w.i32(timeoutMs);
+                },
+                Mode::Checked, timeoutMs);
+            return *known;
+        }
         db::TableDef def;
         m_ch->call(
             Op::OpenTable,
@@ -192,6 +205,44 @@ public:
         }
         forget(table, id);
         return callForRow(table, Op::Update, body, timeoutMs);
+    }
+
+    Row updateFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                     int timeoutMs) override
+    {
+        const qint64 real = m_ch->realId(id, timeoutMs);
+        auto body = [&](Writer &w) {
+            w.str(table);
+            w.i64(real);
+            w.u32(quint32(fields.size()));
+            for (int f : fields)
+                w.i32(f);
+            w.strs(values);
+            w.i32(timeoutMs);
+        };
+        // Inside a transaction a record this session read is as it read it (see remember): the
+        // result is that record with the new values, and the write need not be waited for.
+        const db::TableDef *def = pipelineDef(table);
+        const Row *known = def ? recalled(table, id) : nullptr;
+        if (known) {
+            QStringList whole = known->values();
+            bool inside = true;
+            for (qsizetype i = 0; i < fields.size() && inside; ++i) {
+                inside = fields[i] >= 0 && fields[i] < def->fields.size() && fields[i] < whole.size();
+                if (inside)
+                    whole[fields[i]] = db::cutToWidth(values.value(i), def->fields[fields[i]].width);
+            }
+            if (inside) {
+                Row row;
+                row.id = id;
+                row.setValues(whole);
+                m_ch->post(Op::UpdateFields, body, Mode::Checked, timeoutMs);
+                remember(table, {row});
+                return row;
+            }
+        }
+        forget(table, id);
+        return callForRow(table, Op::UpdateFields, body, timeoutMs);
     }
 
     void deleteRecord(const QString &table, qint64 id, int timeoutMs) override

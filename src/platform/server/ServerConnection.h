@@ -162,6 +162,7 @@ private:
     void handleReadRecord(quint32 id, bool pipelined, proto::Reader &r);
     void handleInsert(quint32 id, bool pipelined, proto::Reader &r);
     void handleUpdate(quint32 id, bool pipelined, proto::Reader &r);
+    void handleUpdateFields(quint32 id, bool pipelined, proto::Reader &r);
     void handleDelete(quint32 id, bool pipelined, proto::Reader &r);
     void handleEmptyTable(quint32 id, bool pipelined, proto::Reader &r);
     void handleLock(quint32 id, bool pipelined, proto::Reader &r);

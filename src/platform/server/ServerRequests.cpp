@@ -51,6 +51,7 @@ const ServerConnection::RequestHandler *ServerConnection::handlerFor(Op op)
         {Op::ReadRecord, &ServerConnection::handleReadRecord, false},
         {Op::Insert, &ServerConnection::handleInsert, true},
         {Op::Update, &ServerConnection::handleUpdate, true},
+        {Op::UpdateFields, &ServerConnection::handleUpdateFields, true},
         {Op::Delete, &ServerConnection::handleDelete, true},
         {Op::EmptyTable, &ServerConnection::handleEmptyTable, true},
         {Op::Lock, &ServerConnection::handleLock, true},
@@ -183,6 +184,27 @@ void ServerConnection::handleUpdate(quint32 id, bool pipelined, Reader &r)
     const int timeout = clampTimeout(r.i32());
     r.expectEnd();
     const db::Row row = session().updateRecord(table, rid, values, timeout);
+    beginReply(id, Status::Ok);
+    if (!pipelined)
+        proto::writeRow(m_writer, row);
+    endReply();
+}
+
+void ServerConnection::handleUpdateFields(quint32 id, bool pipelined, Reader &r)
+{
+    const QString table = r.str();
+    const qint64 rid = r.i64();
+    const quint32 n = r.count(4);
+    QList<int> fields;
+    fields.reserve(n);
+    for (quint32 i = 0; i < n; ++i)
+        fields.append(r.i32());
+    const QStringList values = r.strs();
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    if (values.size() != fields.size())
+        throw ProtocolError("a value for every field named");
+    const db::Row row = session().updateFields(table, rid, fields, values, timeout);
     beginReply(id, Status::Ok);
     if (!pipelined)
         proto::writeRow(m_writer, row);

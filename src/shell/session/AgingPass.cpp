@@ -44,10 +44,9 @@ struct Tally {
 //
 // A stretch (kAgingStretch items) is read and written in one short transaction, so that its writes travel to the
 // server together instead of each waiting for the one before. Inside it no other workstation can change the
-// table: the rows are written back as the stretch read them, with the new age, and the server refuses a row
-// another workstation holds locked for editing. Such a stretch is given up and done again one item at a time
-// outside a transaction, each item locked for its edit and post, skipping the one being edited. Window messages
-// run between stretches, never inside one.
+// table: only the age of each row is written, and the server refuses a row another workstation holds locked for
+// editing. Such a stretch is given up and done again one item at a time outside a transaction, each item locked
+// for its edit and post, skipping the one being edited. Window messages run between stretches, never inside one.
 class AgingWalk {
 public:
     AgingWalk(qvn::db::Database &db, const AgingLimits &limits, const QDate &today, AgingPassResult &result)
@@ -147,7 +146,7 @@ private:
                 tally.totals[i] += item.balance;
     }
 
-    // Inside a stretch: the row as the stretch read it, written back with its age.
+    // Inside a stretch: only the age is written, so the table's other indexes are not touched.
     void ageRow(const qvn::db::Row &row, Tally &tally)
     {
         const std::optional<Item> item = itemOf(row.value(m_date.position()), row.value(m_balance.position()));
@@ -155,9 +154,8 @@ private:
             ++tally.unreadable;
             return;
         }
-        QStringList values = row.values();
-        values[m_ageDays.position()] = QString::number(item->days);
-        m_db.session().updateRecord(m_writer.tableName(), row.id, values, m_writer.timeout());
+        m_db.session().updateFields(m_writer.tableName(), row.id, {m_ageDays.position()}, {QString::number(item->days)},
+                                    m_writer.timeout());
         count(*item, tally);
         ++tally.aged;
     }

@@ -1,5 +1,5 @@
 // One session against the in-process engine: posting, editing and deleting records, field widths,
-// required fields, transactions, emptying a table and the record values.
+// required fields, transactions, emptying a table, writing some fields of a record and the record values.
 
 #include "TestDefs.h"
 
@@ -18,6 +18,9 @@ private slots:
     void transactionSeesOwnWrites();
     void handlesOfOneSessionSeeEachOthersWrites();
     void emptyTable();
+    void updateFieldsLeavesTheOthersAsStored();
+    void updateFieldsRefuses_data();
+    void updateFieldsRefuses();
     void rowValues_data();
     void rowValues();
 };
@@ -208,6 +211,77 @@ void TestEngineWrites::emptyTable()
     appendRow(t, {{QStringLiteral("Name"), QStringLiteral("later")}});
     appendRow(t, {{QStringLiteral("Name"), QStringLiteral("last")}});
     QCOMPARE(column(t, QStringLiteral("Name")), QStringList({"later", "last"}));
+}
+
+void TestEngineWrites::updateFieldsLeavesTheOthersAsStored()
+{
+    Fixture fx;
+    const QString items = QStringLiteral("Items");
+    std::unique_ptr<SessionBackend> other = fx.engine->createSession();
+    SessionBackend &mine = *fx.db->currentSession();
+    mine.openTable(items, 10000);
+    const Row stored = mine.insertRecord(items, {"C1", "alpha", "x", "n"}, 10000);
+    // Another session writes the note after this one read the record: writing the name keeps it.
+    QCOMPARE(other->updateFields(items, stored.id, {3}, {"other"}, 10000).values(),
+             QStringList({"C1", "alpha", "x", "other"}));
+    const Row back = mine.updateFields(items, stored.id, {1, 2}, {"beta", "yy"}, 10000);
+    QCOMPARE(back.id, stored.id);
+    QCOMPARE(back.values(), QStringList({"C1", "beta", "y", "other"}));
+    QCOMPARE(mine.readRecord(items, stored.id, 10000)->values(), back.values());
+    // The index of a changed field follows it; nothing named writes nothing.
+    mine.insertRecord(items, {"C2", "alpha", "", ""}, 10000);
+    Table t(fx.db.get(), items);
+    t.setIndexName(QStringLiteral("byName"));
+    t.open();
+    QCOMPARE(column(t, QStringLiteral("Code")), QStringList({"C2", "C1"}));
+    QCOMPARE(mine.updateFields(items, stored.id, {}, {}, 10000).values(), back.values());
+
+    // An edit writes what changed: the table shows the record as stored, the others as they were.
+    t.first();
+    t.edit();
+    t.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("gamma"));
+    t.post();
+    QCOMPARE(t.fieldByName(QStringLiteral("Code")).asString(), QStringLiteral("C2"));
+    QCOMPARE(column(t, QStringLiteral("Name")), QStringList({"beta", "gamma"}));
+    // The edit's lock keeps another session from writing a field of the record meanwhile.
+    t.first();
+    t.edit();
+    QCOMPARE(expectError([&] { other->updateFields(items, stored.id, {3}, {"z"}, 10000); }).kind(),
+             DbError::Kind::Locked);
+    t.cancel();
+}
+
+void TestEngineWrites::updateFieldsRefuses_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("no such field") << "Items" << 4 << "v" << false << int(DbError::Kind::BadName);
+    QTest::newRow("negative position") << "Items" << -1 << "v" << false << int(DbError::Kind::BadName);
+    QTest::newRow("required field emptied") << "Lines" << 0 << "" << false << int(DbError::Kind::Required);
+    QTest::newRow("unique key taken") << "Prods" << 0 << " first " << false << int(DbError::Kind::Duplicate);
+    QTest::newRow("record deleted") << "Items" << 1 << "v" << true << int(DbError::Kind::NotFound);
+}
+
+void TestEngineWrites::updateFieldsRefuses()
+{
+    QFETCH(QString, table);
+    QFETCH(int, field);
+    QFETCH(QString, value);
+    QFETCH(bool, deleted);
+    QFETCH(int, kind);
+    Fixture fx;
+    SessionBackend &s = *fx.db->currentSession();
+    s.openTable(table, 10000);
+    s.insertRecord(table, {"FIRST", "1"}, 10000);
+    const Row row = s.insertRecord(table, {"second", "2"}, 10000);
+    if (deleted)
+        s.deleteRecord(table, row.id, 10000);
+    QCOMPARE(int(expectError([&] { s.updateFields(table, row.id, {field}, {value}, 10000); }).kind()), kind);
+    if (!deleted)
+        QCOMPARE(s.readRecord(table, row.id, 10000)->values(), row.values());
 }
 
 void TestEngineWrites::rowValues_data()

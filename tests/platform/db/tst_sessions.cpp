@@ -4,6 +4,7 @@
 #include "TestDefs.h"
 #include "platform/db/LocalEngineInternal.h"
 #include "support/DataFolder.h"
+#include "support/ForwardingEngine.h"
 
 #include <sqlite3.h>
 
@@ -81,6 +82,34 @@ bool writersWaiting(const QString &folder, int n)
     return state->waitingWriters() == n;
 }
 
+// An engine that counts the reads its sessions ask for.
+class CountingFetches : public qvn::test::ForwardingEngine {
+public:
+    using ForwardingEngine::ForwardingEngine;
+    int fetches = 0;
+
+protected:
+    class Session : public qvn::test::ForwardingSession {
+    public:
+        Session(std::unique_ptr<SessionBackend> inner, int &fetches)
+            : ForwardingSession(std::move(inner)), m_fetches(fetches)
+        {
+        }
+        QList<Row> fetch(const FetchRequest &request) override
+        {
+            ++m_fetches;
+            return ForwardingSession::fetch(request);
+        }
+
+    private:
+        int &m_fetches;
+    };
+    std::unique_ptr<SessionBackend> wrapSession(std::unique_ptr<SessionBackend> session) override
+    {
+        return std::make_unique<Session>(std::move(session), fetches);
+    }
+};
+
 QStringList commitRecords(const QString &folder)
 {
     return QDir(folder + QStringLiteral("/.qvnsys")).entryList({QStringLiteral("commit.db-mj*")}, QDir::Files);
@@ -96,6 +125,7 @@ private slots:
     void openCursorDoesNotBlockCommit();
     void editReadsAfresh();
     void standingCursorMovesOntoCurrentRecords();
+    void nearestKeySearchBringsItsPage();
     void transactionStartsFromWhatIsStored();
     void lockRefusedAndReleased();
     void locksEndWithSession();
@@ -254,6 +284,31 @@ void TestSessions::standingCursorMovesOntoCurrentRecords()
     QThread::msleep(700);
     ta.prior();
     QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("ONE"));
+}
+
+void TestSessions::nearestKeySearchBringsItsPage()
+{
+    Folder f;
+    CountingFetches engine(f.path());
+    Database db(&engine);
+    db.open();
+    Table t(&db, QStringLiteral("Items"));
+    t.setIndexName(QStringLiteral("byName"));
+    t.open();
+    for (int i = 0; i < 40; ++i)
+        appendRow(t, {{QStringLiteral("Name"), QStringLiteral("n%1").arg(i, 2, 10, QChar('0'))}});
+    engine.fetches = 0;
+    t.setKey();
+    t.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("n1"));
+    t.gotoNearest();
+    QStringList seen{t.fieldByName(QStringLiteral("Name")).asString()};
+    for (int i = 0; i < 5; ++i) {
+        t.next();
+        seen << t.fieldByName(QStringLiteral("Name")).asString();
+    }
+    // One read brought the record found and the ones below it.
+    QCOMPARE(seen, QStringList({"n10", "n11", "n12", "n13", "n14", "n15"}));
+    QCOMPARE(engine.fetches, 1);
 }
 
 void TestSessions::transactionStartsFromWhatIsStored()

@@ -175,6 +175,7 @@ private slots:
     void clientsSeeEachOthersLocksAndCount();
     void sessionEndReleasesLocksAndRollsBack();
     void pipelinedWritesBehaveAsDirectOnes();
+    void updateFieldsOverTheLink();
     void pipelinedFailureIsReportedAndBlocksCommit();
     void failedPipelinedWriteSeenEarlyStillBlocksCommit();
     void tableClassesOverTheLink();
@@ -397,6 +398,46 @@ void TestRemote::pipelinedWritesBehaveAsDirectOnes()
     // The writer keeps knowing the record by the id it was given.
     QCOMPARE(sa->fetch(all).value(0).id, r2.id);
     QCOMPARE(sa->readRecord(QStringLiteral("Products"), seen[0].id, T)->id, r2.id);
+}
+
+void TestRemote::updateFieldsOverTheLink()
+{
+    const QString products = QStringLiteral("Products");
+    auto a = client();
+    auto sa = a->createSession();
+    sa->openTable(products, T);
+    const db::Row stored = sa->insertRecord(products, product(QStringLiteral("P1"), QStringLiteral("first")), T);
+    auto b = client();
+    auto sb = b->createSession();
+    const db::Row other = sb->updateFields(products, stored.id, {1}, {QStringLiteral("changed at b")}, T);
+    QCOMPARE(other.values()[0], QStringLiteral("P1"));
+    QCOMPARE(other.values()[1], QStringLiteral("changed at b"));
+
+    // Inside a transaction, on a record this session read there: worked out here, sent pipelined, and the
+    // field another session wrote stands.
+    sa->beginTransaction(T);
+    db::FetchRequest q;
+    q.table = products;
+    QCOMPARE(sa->fetch(q).size(), 1);
+    const db::Row mine = sa->updateFields(products, stored.id, {15, 2}, {QStringLiteral("7"), QStringLiteral("x")}, T);
+    QCOMPARE(mine.id, stored.id);
+    QCOMPARE(mine.values()[1], QStringLiteral("changed at b"));
+    QCOMPARE(mine.values()[15], QStringLiteral("7"));
+    sa->commitTransaction(T);
+    const std::optional<db::Row> seen = sb->readRecord(products, stored.id, T);
+    QVERIFY(seen);
+    QCOMPARE(seen->values(), mine.values());
+
+    // Refusals travel with their kind, pipelined or not.
+    QCOMPARE(kindOf([&] { sb->updateFields(products, stored.id, {99}, {QStringLiteral("v")}, T); }),
+             DbError::Kind::BadName);
+    sa->beginTransaction(T);
+    sa->fetch(q);
+    sb->lockRecord(products, stored.id);
+    sa->updateFields(products, stored.id, {1}, {QStringLiteral("refused")}, T);
+    QCOMPARE(kindOf([&] { sa->commitTransaction(T); }), DbError::Kind::Locked);
+    sa->rollbackTransaction();
+    QCOMPARE(sb->readRecord(products, stored.id, T)->values()[1], QStringLiteral("changed at b"));
 }
 
 void TestRemote::pipelinedFailureIsReportedAndBlocksCommit()

@@ -1,0 +1,274 @@
+// The look-ups a user makes, through the client classes on a loopback qvnserver, against raw SQLite doing the same
+// reads on a copy of the same table file (prepared statements, every column of every row read), in a company of
+// 100,000 invoices for 50,000 customers:
+//
+// - First screen: `Invs` opened on its number index and its first 20 rows read, as a manager opens.
+// - Invoice by number: on the open table, the key set and gone to (gotoKey), its row read.
+// - Customer's aging: one customer's documents aged (AgeCustomer: a table of its own opened on "custn", the
+//   customer's number gone to, its rows walked and summed).
+//
+// Each figure is the median of several runs of many look-ups, per look-up; the ratio is qvnserver / raw SQLite
+// (target: at most 3).
+//
+// Usage: qvn_bench_lookups [--server <qvnserver program>] [folder]
+
+#include "common/BenchCommon.h"
+#include "common/RawSqlite.h"
+
+#include "invoicing/CustomerAging.h"
+#include "platform/core/Conversion.h"
+#include "platform/core/DateFormat.h"
+#include "platform/db/TableFile.h"
+#include "platform/remote/RemoteEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+using namespace qvn::bench;
+using namespace qvn::db;
+
+namespace {
+
+const int kInvoices = sized(100000, 200);
+const int kCustomersWithInvoices = sized(50000, 100);
+const int kLookups = sized(200, 5);
+const int kRuns = sized(7, 1);
+const int kScreenRows = 20;
+const QDate kToday(2024, 6, 30);
+
+QString invoiceNumber(int i)
+{
+    return QStringLiteral("N%1").arg(i, 7, 10, QLatin1Char('0'));
+}
+
+QString customerNumber(int i)
+{
+    return QStringLiteral("%1C").arg(100000 + i);
+}
+
+void makeTables(const QString &folder)
+{
+    QList<NewRecord> records = userRecords();
+    records.reserve(records.size() + kInvoices);
+    for (int i = 0; i < kInvoices; ++i) {
+        const QDate date = kToday.addDays(-(i * 7 % 150));
+        records << record(QStringLiteral("Invs"),
+                          {{QStringLiteral("IvNum"), invoiceNumber(i)},
+                           {QStringLiteral("IvTran"), QStringLiteral("I")},
+                           {QStringLiteral("IvCustNo"), customerNumber(i % kCustomersWithInvoices)},
+                           {QStringLiteral("IvDate"), date.toString(QStringLiteral("MM/dd/yyyy"))},
+                           {QStringLiteral("IvSortDt"), date.toString(QStringLiteral("yyyy/MM/dd"))},
+                           {QStringLiteral("IvTerms"), QStringLiteral("Net 30 Days")},
+                           {QStringLiteral("IvTot"), QStringLiteral("150.00")},
+                           {QStringLiteral("IvBalDue"), i % 3 ? QStringLiteral("150.00") : QStringLiteral("0.00")},
+                           {QStringLiteral("IvPdDate"), i % 3 ? QStringLiteral(" ") : QStringLiteral("2024/05/01")},
+                           {QStringLiteral("IvShip1"), QStringLiteral("Acme Supply")},
+                           {QStringLiteral("IvShip2"), QStringLiteral("12 Main Street")}});
+    }
+    createDatabase(folder, companySchema(), records);
+}
+
+const IndexDef &indexOf(const TableDef &def, const QString &index)
+{
+    const auto it = std::find_if(def.indexes.begin(), def.indexes.end(),
+                                 [&](const IndexDef &i) { return i.name.compare(index, Qt::CaseInsensitive) == 0; });
+    if (it == def.indexes.end())
+        throw std::runtime_error("no index " + index.toStdString());
+    return *it;
+}
+
+int columnOf(const TableDef &def, const char *field)
+{
+    for (int i = 0; i < int(def.fields.size()); ++i)
+        if (def.fields[i].name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+            return i + 1; // qvn_id comes first
+    throw std::runtime_error(std::string("no field ") + field);
+}
+
+QString text(sqlite3_stmt *st, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
+                             sqlite3_column_bytes(st, column));
+}
+
+void bindText(sqlite3_stmt *st, int index, const QString &value)
+{
+    const QByteArray v = value.toUtf8();
+    sqlite3_bind_text(st, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+}
+
+// The look-up keys of one run: spread over the table, different in every run.
+QList<int> lookupKeys(int run, int count)
+{
+    QList<int> keys;
+    for (int i = 0; i < kLookups; ++i)
+        keys << int((qint64(i) * 7919 + run * 104729) % count);
+    return keys;
+}
+
+void report(const char *what, double core, double raw)
+{
+    const double ratio = core / raw;
+    std::printf("%s\n", what);
+    std::printf("  on a loopback qvnserver: %8.3f ms per look-up (median of %d runs of %d)\n", core, kRuns, kLookups);
+    std::printf("  raw SQLite, same reads:  %8.3f ms\n", raw);
+    std::printf("  ratio %.2f (target at most 3): %s\n", ratio, ratio <= 3.0 ? "met" : "NOT MET");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const QString coreFolder = args.folder + QStringLiteral("/lookups-core");
+    const QString rawFolder = args.folder + QStringLiteral("/lookups-raw");
+    return runReportingErrors([&] {
+        for (const QString &folder : {coreFolder, rawFolder}) {
+            if (QFile::exists(folder + QStringLiteral("/Invs.FF2")))
+                continue;
+            std::printf("Making the tables (%d invoices for %d customers) in %s ...\n", kInvoices,
+                        kCustomersWithInvoices, qPrintable(folder));
+            std::fflush(stdout);
+            makeTables(folder);
+        }
+        ServerProcess server(args.program, coreFolder);
+        std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
+        logInForBench(*remote);
+        Database db(remote.get());
+        db.open();
+        const std::optional<AgingLimits> limits = ReadAgingLimits(QStringLiteral("30"), QStringLiteral("60"),
+                                                                  QStringLiteral("90"));
+        if (!limits)
+            throw std::runtime_error("no aging limits");
+
+        QDir(rawFolder).mkpath(QStringLiteral(".raw"));
+        Raw raw(rawFolder + QStringLiteral("/.raw/main.db"));
+        raw.attach(rawFolder + QStringLiteral("/Invs.FF2"), QStringLiteral("t_Invs"));
+        const TableDef &invs = *companyTable(QStringLiteral("Invs"));
+        const auto walkSql = [&](const char *index, const char *field, const QString &tail) {
+            const IndexDef &i = indexOf(invs, QLatin1String(index));
+            const QString key = detail::keyColumn(i, invs.field(QLatin1String(field))->name);
+            return QStringLiteral("SELECT %1 FROM t_Invs.Invs INDEXED BY %2 %3 ORDER BY %4, qvn_id %5")
+                .arg(columnList(invs), detail::indexSqlName(i.name),
+                     tail.isEmpty() ? QString() : QStringLiteral("WHERE %1 = ?1").arg(key), key,
+                     tail == QLatin1String("one") ? QStringLiteral("LIMIT 1") : QString());
+        };
+        sqlite3_stmt *screen = raw.prepare(walkSql("ino", "IvNum", {}) + QStringLiteral("LIMIT %1").arg(kScreenRows));
+        sqlite3_stmt *byNumber = raw.prepare(walkSql("ino", "IvNum", QStringLiteral("one")));
+        sqlite3_stmt *byCustomer = raw.prepare(walkSql("custn", "IvCustNo", QStringLiteral("all")));
+        const int ivNum = columnOf(invs, "IvNum");
+        const int ivTran = columnOf(invs, "IvTran");
+        const int ivDate = columnOf(invs, "IvDate");
+        const int ivBalance = columnOf(invs, "IvBalDue");
+
+        auto coreScreen = [&](int) {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < kLookups; ++i) {
+                Table inv(&db, QStringLiteral("Invs"));
+                inv.setIndexName(QStringLiteral("ino"));
+                inv.open();
+                for (int r = 0; r < kScreenRows && !inv.eof(); ++r, inv.next())
+                    g_sink += quint64(inv.fieldByName(QStringLiteral("IvNum")).asString().size());
+            }
+            return msSince(t) / kLookups;
+        };
+        auto rawScreen = [&](int) {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < kLookups; ++i) {
+                while (raw.step(screen))
+                    readRow(screen);
+                sqlite3_reset(screen);
+            }
+            return msSince(t) / kLookups;
+        };
+
+        Table open(&db, QStringLiteral("Invs"));
+        open.setIndexName(QStringLiteral("ino"));
+        open.open();
+        auto coreNumber = [&](int run) {
+            const QList<int> keys = lookupKeys(run, kInvoices);
+            QElapsedTimer t;
+            t.start();
+            for (int k : keys) {
+                open.setKey();
+                open.fieldByName(QStringLiteral("IvNum")).setAsString(invoiceNumber(k));
+                if (!open.gotoKey())
+                    throw std::runtime_error("an invoice was not found");
+                g_sink += quint64(open.fieldByName(QStringLiteral("IvBalDue")).asString().size());
+            }
+            return msSince(t) / kLookups;
+        };
+        auto rawNumber = [&](int run) {
+            const QList<int> keys = lookupKeys(run, kInvoices);
+            QElapsedTimer t;
+            t.start();
+            for (int k : keys) {
+                bindText(byNumber, 1, invoiceNumber(k));
+                if (!raw.step(byNumber) || text(byNumber, ivNum) != invoiceNumber(k))
+                    throw std::runtime_error("raw SQLite did not find an invoice");
+                readRow(byNumber);
+                sqlite3_reset(byNumber);
+            }
+            return msSince(t) / kLookups;
+        };
+
+        qvn::Decimal coreTotal;
+        auto coreAging = [&](int run) {
+            const QList<int> keys = lookupKeys(run, kCustomersWithInvoices);
+            QElapsedTimer t;
+            t.start();
+            for (int k : keys)
+                coreTotal += AgeCustomer(db, customerNumber(k), *limits, QStringLiteral("M"), kToday).balance();
+            return msSince(t) / kLookups;
+        };
+        qvn::Decimal rawTotal;
+        auto rawAging = [&](int run) {
+            const QList<int> keys = lookupKeys(run, kCustomersWithInvoices);
+            QElapsedTimer t;
+            t.start();
+            for (int k : keys) {
+                bindText(byCustomer, 1, customerNumber(k));
+                while (raw.step(byCustomer)) {
+                    readRow(byCustomer);
+                    if (text(byCustomer, ivTran) == QLatin1String("Q"))
+                        continue;
+                    const int age = int(
+                        qvn::toDate(text(byCustomer, ivDate), qvn::ShortDatePattern::MonthFirst).daysTo(kToday));
+                    const std::array<bool, 4> in = AgingCategories(age, *limits);
+                    const qvn::Decimal balance = qvn::toAmount(text(byCustomer, ivBalance));
+                    for (bool b : in)
+                        if (b)
+                            rawTotal += balance;
+                }
+                sqlite3_reset(byCustomer);
+            }
+            return msSince(t) / kLookups;
+        };
+
+        const auto [screenCore, screenRaw] = measure(kRuns, coreScreen, rawScreen);
+        const auto [numberCore, numberRaw] = measure(kRuns, coreNumber, rawNumber);
+        const auto [agingCore, agingRaw] = measure(kRuns, coreAging, rawAging);
+        if (coreTotal != rawTotal)
+            throw std::runtime_error("the aging and the raw reads did not sum the same balances");
+        std::printf("Look-ups in %d invoices for %d customers\n\n", kInvoices, kCustomersWithInvoices);
+        report("Invs opened on its number index, its first 20 rows read", screenCore, screenRaw);
+        report("an invoice gone to by its number", numberCore, numberRaw);
+        report("one customer's aging (AgeCustomer)", agingCore, agingRaw);
+        const bool met = screenCore <= 3 * screenRaw && numberCore <= 3 * numberRaw && agingCore <= 3 * agingRaw;
+        // A quick run only shows that the bench works; its few rows measure nothing.
+        if (!quickMode() && !met)
+            throw std::runtime_error("target not met");
+    });
+}
