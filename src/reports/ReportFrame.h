@@ -1,0 +1,144 @@
+#pragma once
+// What every report generator shares: the selection keys of a run (filter, start and end of the date range), the
+// ordered read of one index range, the fixed-width rows, and the outcome handed to the viewer or the message of
+// an empty report.
+//
+// Two things a reader must not miss. The walk reads the index range in pages straight from the engine and leaves
+// every stop, selection and filter rule to the generator in C++: the filter text never reaches the engine. And
+// no cell is ever cut to its column: a value wider than its field (a ten-character document number, an amount of
+// a billion) widens the whole column, so the grid, the totals and every output keep all its characters.
+
+#include "reports/ReportData.h"
+
+#include "platform/core/Decimal.h"
+#include "platform/db/Backend.h"
+#include "platform/db/Schema.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <optional>
+
+namespace qvn::db {
+class Database;
+} // namespace qvn::db
+
+namespace reports {
+
+// The keys of one run, as the wizard's boxes give them.
+struct RunKeys {
+    QString filterKey; // the filter trimmed, upper-cased, at most 20 characters; empty: no filter
+    QString startKey;  // dated reports: From and To as sort dates "yyyy/mm/dd"
+    QString endKey;
+
+    bool filtered() const { return !filterKey.isEmpty(); }
+    // A record passes the filter when there is none or the key stands in one of its values, in any case.
+    bool passes(std::initializer_list<QString> values) const;
+    // The record's date (a sort date) lies in the range, both ends included.
+    bool inRange(const QString &sortDate) const;
+    bool afterEnd(const QString &sortDate) const;
+};
+
+// The keys of a run. Dated reports parse From and To in the company's date order (a date that does not parse raises
+// qvn::ConversionError; the wizard has checked them) and leave the process-wide short date format set to it.
+RunKeys KeysOf(const ReportRequest &request, bool dated);
+
+// A text as a sort date "yyyy/mm/dd" from a display date in the given order.
+QString SortDateOf(const QString &display, bool dayFirst);
+
+// One index range of a table read forward in index order (equal keys in insertion order), from the first record
+// or from the first key at or after a search key, in pages that grow as the walk goes on; the walk stops reading
+// when the generator stops asking.
+class RangeReader {
+public:
+    RangeReader(qvn::db::Database &db, const QString &table, const QString &index);
+    ~RangeReader();
+    RangeReader(const RangeReader &) = delete;
+    RangeReader &operator=(const RangeReader &) = delete;
+
+    // The position of a field by name; an unknown name raises DbError BadName.
+    int field(const char *name) const;
+
+    // Starts a walk: from the first record, or from the first one whose key is at or after key. firstPage: the
+    // rows the first read asks for (a look-up of a few rows asks for few).
+    void fromFirst(int firstPage = 256);
+    void fromKey(const QString &key, int firstPage = 256);
+    // Moves to the next record of the walk (the first one after a start); false at the end of the table.
+    bool next();
+
+    QString value(int position) const { return m_rows.at(m_current).value(position); }
+    qint64 id() const { return m_rows.at(m_current).id; }
+
+private:
+    void start(qvn::db::FetchMode mode, const QStringList &key, int firstPage);
+    void read(const qvn::db::FetchRequest &request);
+
+    qvn::db::Database &m_db;
+    qvn::db::TableDef m_def;
+    int m_index = 0;
+    QList<qvn::db::Row> m_rows;
+    qsizetype m_current = -1;
+    bool m_complete = true; // the last read came back short: no rows after it
+    int m_page = 256;
+};
+
+// How a report's cell is laid out in its column.
+enum class CellKind {
+    Text,        // left-aligned, padded with blanks to the column's width
+    TrimmedText, // left-aligned, without blanks
+    Number,      // right-aligned, without blanks in the cell
+    PaddedNumber // right-aligned and kept with its blanks in front; its caption left-aligned in the width
+};
+
+struct ReportColumn {
+    QString caption;
+    int width = 0;
+    CellKind kind = CellKind::Text;
+};
+
+// The rows of one report: the caption row and one row per record, each value as it stands (the values the
+// Parts cut, descriptions to 32 characters and the like, come cut). rows() lays every column out to the widest of
+// its field width and its values.
+class ReportRows {
+public:
+    explicit ReportRows(QList<ReportColumn> columns) : m_columns(std::move(columns)) {}
+    void add(QStringList values) { m_values.append(std::move(values)); }
+    bool isEmpty() const { return m_values.isEmpty(); }
+    qsizetype count() const { return m_values.size(); }
+    int columnCount() const { return int(m_columns.size()); }
+    QList<QStringList> rows() const;
+
+private:
+    QList<ReportColumn> m_columns;
+    QList<QStringList> m_values;
+};
+
+// What tells one report from another in the frame.
+struct ReportShape {
+    QString caption; // the caption of the empty-report message
+    int lastKeyColumn = 0;
+    int lastNumericColumn = 0;
+    std::optional<QStringList> sortColumns;
+    bool dated = true;
+    QString head3;    // undated reports: the selection line without a filter
+    QString noRecord; // the empty-report texts, without and with a filter
+    QString noFilteredRecord;
+    bool focusFromDate = false;
+};
+
+// The outcome of a run: the empty-report message, or the rows with the three headings and the markers.
+ReportOutcome MakeOutcome(const ReportRequest &request, const RunKeys &keys, const ReportShape &shape,
+                          const ReportRows &rows);
+
+// Amount texts. A text that does not read as a number raises qvn::ConversionError.
+QString Formatted(const QString &text, const char *pattern);
+// A stored figure trimmed and cut to 10 characters, `empty` when nothing is left.
+QString FigureOr(const QString &stored, const char *empty);
+// A trimmed text cut to width, `empty` when nothing is left.
+QString TextOr(const QString &stored, int width, const char *empty);
+bool IsZeroAmount(const QString &stored);
+qvn::Decimal Amount(const QString &text);
+
+} // namespace reports
