@@ -193,9 +193,9 @@ public:
         c.setFont(s.font);
         c.setBrushStyle(qvn::print::BrushStyle::Clear);
         c.setPen({QColor(Qt::black), s.lineWidth / 2, qvn::print::PenStyle::Solid});
+        layColumns();
         ch = c.textHeight(QStringLiteral("Mj"));
         b = ch / 2;
-        layColumns();
         header();
         ReportPdfSummary summary;
         y = 4 * ch + 20;
@@ -237,6 +237,7 @@ public:
         c.endDoc();
         summary.factor = factor;
         summary.right = right;
+        summary.fontSize = c.font().size;
         return summary;
     }
 
@@ -261,6 +262,22 @@ private:
             total += w;
         }
         right = std::min(total + xw, c.pageWidth());
+
+        // Columns narrowed below the width of their texts in the PDF's font would run into each other: the font is
+        // made as much smaller as the tightest column needs (not below 6 points).
+        const QStringList longest = LongestColumnTexts(sheet);
+        double shrink = 1;
+        for (int col = 0; col < sheet.columnCount; ++col) {
+            const QString pad = isNumberColumn(sheet, col) ? QStringLiteral("XX") : QStringLiteral(" ");
+            const int need = c.textWidth(longest.value(col) + pad);
+            if (need > widths.at(col) && need > 0)
+                shrink = std::min(shrink, double(widths.at(col)) / double(need));
+        }
+        if (shrink < 1) {
+            qvn::print::CanvasFont f = c.font();
+            f.size = std::max(6, int(std::floor(f.size * shrink)));
+            c.setFont(f);
+        }
     }
 
     void header()

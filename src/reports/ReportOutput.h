@@ -39,7 +39,8 @@ QString ReportDateLine(const QDateTime &now);
 
 // ---------------------------------------------------------------------------------------------------------------
 // The PDF, in tenths of a millimetre: columns as wide as the grid's (screen pixels) times a factor of 3, lowered
-// where the report would not fit the page's width. The drawer begins and ends the document.
+// where the report would not fit the page's width, with the font made smaller where the lowered columns are
+// narrower than their texts. The drawer begins and ends the document.
 
 struct ReportPdfSettings {
     qvn::print::CanvasFont font;
@@ -50,7 +51,8 @@ struct ReportPdfSettings {
 struct ReportPdfSummary {
     int records = 0; // rows with a non-blank first cell, less the caption row
     double factor = 3;
-    int right = 0; // where the rules end
+    int right = 0;    // where the rules end
+    int fontSize = 0; // the grid font's size, or less where the lowered columns need it
 };
 
 // The file name of the report's PDF: "Report-" + the caption + ".pdf", with what a file name may not hold replaced.

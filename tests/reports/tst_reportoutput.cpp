@@ -233,8 +233,9 @@ void TestReportOutput::pdfStaysOnThePage()
     int sum = 0;
     for (int w : settings.gridWidths)
         sum += w;
-    qInfo("%s: grid %d px wide, factor %.3f, rules end at %d of %d", qPrintable(report), sum, summary.factor,
-          summary.right, pdf.pageWidth());
+    qInfo("%s: grid %d px wide, factor %.3f, rules end at %d of %d, %d points", qPrintable(report), sum, summary.factor,
+          summary.right, pdf.pageWidth(), summary.fontSize);
+    QVERIFY(summary.fontSize >= 6);
     QVERIFY(summary.right <= pdf.pageWidth());
     QCOMPARE(summary.records, nine ? 60 : 1);
     const QList<PdfWord> words = pdfWords(path);
@@ -242,7 +243,7 @@ void TestReportOutput::pdfStaysOnThePage()
         QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
     // The paper's own quarter-inch margin (18 points) stays clear on every side.
     QCOMPARE(wordsOutsideMargin(words, 17.5), QStringList());
-    QVERIFY(words.first().page.width() > words.first().page.height() == nine);
+    QCOMPARE(words.first().page.width() > words.first().page.height(), nine);
     bool complete = false;
     for (const PdfWord &w : words)
         complete = complete || w.text == QLatin1String("Complete.");

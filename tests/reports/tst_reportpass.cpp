@@ -137,7 +137,7 @@ void TestReportPass::subTotalsOff()
     TopTenTable chart;
     RunReportPass(s, 3, true, chart);
     QVERIFY(chart.grandTotal == *qvn::Decimal::parse(u"3"));
-    RunReportPass(s, 3, false, chart);
+    RunReportPass(s, 0, false, chart); // the date column is column 0 now
     QCOMPARE(allRows(s),
              QStringList({"Year/Mo/Dy|Invoice#|Short Name|Customer#|Net Amount|Tax Amount|Grand Total|C",
                           "2024/03/05|A1|SHORT|C2|1.00|0.00|1.00|I", "2024/04/06|A2|SHORT|C1|2.00|0.00|2.00|I",

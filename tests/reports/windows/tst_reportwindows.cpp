@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace qvn::test;
@@ -201,8 +202,9 @@ void TestReportWindows::viewRunsTheGeneratorAndShowsTheViewer()
     QCOMPARE(g_request.toText, QStringLiteral("03/31/2024"));
     QCOMPARE(g_request.companyName, QStringLiteral("Test Co"));
     QCOMPARE(g_request.dateOrder, QStringLiteral("M"));
-    // Two records, two sub-totals with their empty rows, an empty row and the grand total.
-    QCOMPARE(rows, 2 + 4 + 2);
+    // Two records with their sub-totals, an empty row between the groups, an empty row and the grand total (the
+    // captions stand in the grid's header).
+    QCOMPARE(rows, 2 + 2 + 1 + 2);
     QCOMPARE(title, QStringLiteral("Invoice Key Code Inquiry by Customer#"));
     QVERIFY(boxHidden);
     QVERIFY(viewDisabled);
@@ -322,7 +324,9 @@ void TestReportWindows::viewerCommands()
         v->RptGrid->setCurrentCell(0, 3);
         v->RptGridDblClick();
         QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Date"));
-        QCOMPARE(v->RptGrid->rowCount(), 2 + 4 + 4 + 2);
+        // Two dates in two months: each record with its sub-total and its month total, empty rows between, the
+        // grand total.
+        QCOMPARE(v->RptGrid->rowCount(), 11);
         QCOMPARE(v->RptGrid->currentColumn(), 0);
         // Sub-totals off: records, an empty row and the grand total.
         v->stotals->setChecked(false);
@@ -332,7 +336,7 @@ void TestReportWindows::viewerCommands()
         // A page break needs the sub-totals.
         v->pagebreakCB->setChecked(true);
         QVERIFY(v->stotals->isChecked());
-        QCOMPARE(v->RptGrid->rowCount(), 2 + 4 + 4 + 2);
+        QCOMPARE(v->RptGrid->rowCount(), 11);
         // The sort box names a column by its number.
         v->SortCol->setCurrentText(QStringLiteral("3"));
         QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Short Name"));
