@@ -211,6 +211,7 @@ void TMyChart::DrawTopTenChart()
         QLabel *l = labels.at(i);
         if (label.trimmed().isEmpty()) {
             l->clear();
+            l->setStyleSheet(QString());
         } else {
             l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
             l->setText(label + QStringLiteral("  ") + ChartSlotAmount(value));
@@ -240,7 +241,7 @@ void TMyChart::DrawTopTenChart()
         labels.at(7)->hide();
         labels.at(2)->setStyleSheet(QStringLiteral("color: red;"));
         labels.at(2)->setText(QStringLiteral("There are no Top 10 data numbers greater than zero to chart."));
-        labels.at(2)->setFixedWidth(std::max(labels.at(2)->width(), Panel2->width() - 10));
+        labels.at(2)->setGeometry(5, 4 + 2 * 16, std::max(10, Panel2->width() - 260), 16);
     }
     auto signColor = [](const Decimal &v) {
         return v.isNegative() ? QStringLiteral("color: red;") : QStringLiteral("color: black;");
