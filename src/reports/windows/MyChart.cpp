@@ -171,14 +171,16 @@ void TMyChart::DrawTopTenChart()
     Label13->setText(rtreport ? rtreport->Head2->text() : QString());
     Label14->setText(rtreport ? rtreport->Head3->text() : QString());
     setWindowTitle(QStringLiteral("Quorvel Vantage Top 10"));
-    Label12->setGeometry(8, 4, clientW - 200, 18);
-    Label13->setGeometry(8, 22, clientW - 200, 18);
-    Label14->setGeometry(8, 40, clientW - 200, 18);
+    // The boxes are wide enough for a grand total of a thousand million and more.
+    const int boxWidth = 240;
+    Label12->setGeometry(8, 4, clientW - boxWidth - 20, 18);
+    Label13->setGeometry(8, 22, clientW - boxWidth - 20, 18);
+    Label14->setGeometry(8, 40, clientW - boxWidth - 20, 18);
     CBColor->setGeometry(8, 60, 200, 20);
-    const int boxLeft = clientW - 185;
-    Label16->setGeometry(boxLeft, 4, 178, 22);
-    Label17->setGeometry(boxLeft, 30, 178, 22);
-    Label11->setGeometry(boxLeft, 56, 178, 22);
+    const int boxLeft = clientW - boxWidth - 7;
+    Label16->setGeometry(boxLeft, 4, boxWidth, 22);
+    Label17->setGeometry(boxLeft, 30, boxWidth, 22);
+    Label11->setGeometry(boxLeft, 56, boxWidth, 22);
 
     const TopTenTable &t = TopTen;
     const bool colored = CBColor->isChecked();
@@ -218,7 +220,7 @@ void TMyChart::DrawTopTenChart()
         }
         const int row = i % 5;
         const int labelLeft = i < 5 ? 5 : Panel2->width() - Panel2->width() / 2;
-        l->setGeometry(labelLeft, 4 + row * 16, Panel2->width() / 2 - 10, 16);
+        l->setGeometry(labelLeft, 2 + row * 14, Panel2->width() / 2 - 10, 14);
     }
 
     // The scale: lines at a third and two thirds of the largest value.
@@ -241,7 +243,7 @@ void TMyChart::DrawTopTenChart()
         labels.at(7)->hide();
         labels.at(2)->setStyleSheet(QStringLiteral("color: red;"));
         labels.at(2)->setText(QStringLiteral("There are no Top 10 data numbers greater than zero to chart."));
-        labels.at(2)->setGeometry(5, 4 + 2 * 16, std::max(10, Panel2->width() - 260), 16);
+        labels.at(2)->setGeometry(5, 2 + 2 * 14, std::max(10, Panel2->width() - 10), 14);
     }
     auto signColor = [](const Decimal &v) {
         return v.isNegative() ? QStringLiteral("color: red;") : QStringLiteral("color: black;");
@@ -251,17 +253,17 @@ void TMyChart::DrawTopTenChart()
     Label11->setText(QStringLiteral("Grand Total: ") + ChartAmount(t.grandTotal));
     Label11->setStyleSheet(signColor(t.grandTotal));
 
-    const int by = kPanel2Height - 30;
-    Button3->setGeometry(clientW - 85, by, 75, 25);
-    Button2->setGeometry(clientW - 165, by, 75, 25);
-    Button1->setGeometry(clientW - 245, by, 75, 25);
+    // Below the five rows of slot labels, at the bottom right.
+    const int by = kPanel2Height - 24;
+    Button3->setGeometry(clientW - 85, by, 75, 22);
+    Button2->setGeometry(clientW - 165, by, 75, 22);
+    Button1->setGeometry(clientW - 245, by, 75, 22);
 }
 
 void TMyChart::Button2Click()
 {
-    const bool wasVisible = isVisible();
-    hide();
-    ProcessMessages();
+    // The image is taken from the form itself, so it need not leave the screen (hiding a modal form would end its
+    // showing); only the buttons and the colour box are left out and the panels made white for it.
     QList<QWidget *> controls = {Button1, Button2, Button3, CBColor};
     for (QWidget *w : controls)
         w->hide();
@@ -272,11 +274,11 @@ void TMyChart::Button2Click()
         setWhite(Panel2, false);
         for (QWidget *w : controls)
             w->show();
-        if (wasVisible)
-            show();
     };
     auto restore = qScopeGuard(restoreLook);
     const QImage image = grab().toImage();
+    restore.dismiss();
+    restoreLook();
     PrintOnSharedPrinter(false, [&image](qvn::print::Canvas &canvas) {
         canvas.beginDoc(QStringLiteral("Top 10 Bar Chart"));
         const int w = canvas.pageWidth();
@@ -284,8 +286,6 @@ void TMyChart::Button2Click()
         canvas.stretchDraw(QRect(0, 0, w, std::min(h, canvas.pageHeight())), image);
         canvas.endDoc();
     });
-    restore.dismiss();
-    restoreLook();
     qvn::ui::ShowMessage(QStringLiteral("Bar Chart sent to Windows Print Manager."));
     ProcessMessages();
 }

@@ -441,20 +441,31 @@ void TestReportWindows::chartOfTheGroups()
     for (int v = 1; v <= 12; ++v)
         records << registerRow(QStringLiteral("C%1").arg(v, 2, 10, QLatin1Char('0')), "2024/03/05", "A1",
                                QStringLiteral("%1.00").arg(v), "0.00", "1.00");
-    showViewer(registerReport(records), "Invoice Register", [](Trtreport *v) {
+    CreateSharedPrinter(nullptr);
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = m_dir.filePath(QStringLiteral("chart.pdf"));
+    SharedPrinter()->setOutputFileName(printed);
+    showViewer(registerReport(records), "Invoice Register", [&](Trtreport *v) {
         v->stotals->setChecked(false);
         DialogScript inner;
+        inner.autoOk();
         QString top, other, grand, first, tenth;
+        bool shownAfterPrinting = false;
         inner.onModal<TMyChart>([&](TMyChart *c) {
             top = c->Label16->text();
             other = c->Label17->text();
             grand = c->Label11->text();
             first = c->labels.at(0)->text();
             tenth = c->labels.at(9)->text();
+            c->Button2Click();
+            shownAfterPrinting = c->isVisible() && c->Button1->isVisible();
             return int(qvn::ui::mrOk);
         });
         v->SBChart10Click();
         QVN_VERIFY_DIALOG_SCRIPT(inner);
+        QCOMPARE(inner.messageTexts(), QStringList{"Bar Chart sent to Windows Print Manager."});
+        QVERIFY(shownAfterPrinting);
+        QVERIFY(QFileInfo(printed).size() > 0);
         QVERIFY(v->stotals->isChecked());
         QCOMPARE(top, QStringLiteral("Top 10: 75.00"));
         QCOMPARE(other, QStringLiteral("Other: 3.00"));
