@@ -5,7 +5,7 @@
 
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
-#include "reports/ReportEntry.h"
+#include "reports/windows/ReportEntry.h"
 #include "shell/common/Application.h"
 #include "shell/common/FrameShape.h"
 #include "shell/session/AgingPass.h"

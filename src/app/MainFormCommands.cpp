@@ -17,7 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "purchasing/windows/POManager.h"
-#include "reports/ReportEntry.h"
+#include "reports/windows/ReportEntry.h"
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"

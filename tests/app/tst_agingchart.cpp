@@ -11,7 +11,8 @@
 #include "platform/db/LocalEngine.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
-#include "reports/ReportEntry.h"
+#include "reports/windows/ReportEntry.h"
+#include "reports/windows/RptSelect.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
 #include "shell/common/Session.h"
@@ -88,6 +89,8 @@ void TestAgingChart::cleanup()
     delete m_form;
     m_form = nullptr;
     MyMsgBx = nullptr;
+    RptSelect = nullptr;
+    FindReportGeneratorHook = FindReportGenerator;
     DataModule1 = nullptr;
     m_module.reset();
     m_engine.reset();
@@ -243,13 +246,32 @@ void TestAgingChart::statusBoxOfALongPass()
 void TestAgingChart::reportButtonShowsTheWizardAndBuildsTheReport()
 {
     makeWindow({});
+    RptSelect = new TRptSelect(m_form);
+    // The generator the aging chart runs is the one listed as "Accounts Receivable", with the wizard's choice.
+    static QString asked;
+    static ReportRequest seen;
+    FindReportGeneratorHook = [](const QString &name) -> ReportGenerator {
+        asked = name;
+        return [](qvn::db::Database &, const ReportRequest &request) {
+            seen = request;
+            ReportOutcome empty;
+            empty.emptyCaption = QStringLiteral("Accounts Receivable Report");
+            empty.emptyText = QStringLiteral("You do not have any open items.");
+            return empty;
+        };
+    };
     DialogScript script;
     script.autoOk();
     m_form->SpeedButton4->click();
-    QCOMPARE(script.messages().size(), 2);
-    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Report Wizard"));
-    QCOMPARE(script.messages().at(1).caption, QStringLiteral("Accounts Receivable Report"));
+    QCOMPARE(script.forms().size(), 1);
+    QCOMPARE(script.forms().at(0).objectName, QStringLiteral("RptSelect"));
+    QVERIFY(!script.forms().at(0).modal);
+    QCOMPARE(script.messageTexts(), QStringList{"You do not have any open items."});
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Accounts Receivable Report"));
+    QCOMPARE(asked, QStringLiteral("Accounts Receivable"));
+    QVERIFY(seen.filterText.isEmpty());
     QCOMPARE(SelectedReport, QStringLiteral("Accounts Receivable"));
+    RptSelect->close();
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 

@@ -25,6 +25,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WheelAsArrowKeys.h"
 #include "purchasing/windows/POManager.h"
+#include "reports/windows/RptSelect.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/Session.h"
 #include "shell/common/StartFolder.h"
@@ -129,6 +130,7 @@ void TestMainCommands::cleanup()
     PayBox = nullptr;
     SelectRepeat = nullptr;
     InterestWiz = nullptr;
+    RptSelect = nullptr;
     POManager = nullptr;
     CalForm = nullptr;
     TimerForm = nullptr;
@@ -179,7 +181,7 @@ void TestMainCommands::gate_data()
                              << "5"
                              << "You are not authorized to access the Report Wizard."
                              << ""
-                             << "Report Wizard";
+                             << "";
     QTest::newRow("Vendors") << "button2"
                              << ""
                              << ""
@@ -517,6 +519,10 @@ void TestMainCommands::wizardsShowModally_data()
                                    << "Interest Wizard";
     QTest::newRow("interest button") << "InterestBtn"
                                      << "Interest Wizard";
+    QTest::newRow("reports menu") << "Reports1"
+                                  << "Report Wizard";
+    QTest::newRow("reports button") << "ReportBTN"
+                                    << "Report Wizard";
 }
 
 void TestMainCommands::wizardsShowModally()
@@ -526,6 +532,7 @@ void TestMainCommands::wizardsShowModally()
     PayBox = new TPayBox(m_form);
     SelectRepeat = new TSelectRepeat(m_form);
     InterestWiz = new TInterestWiz(m_form);
+    RptSelect = new TRptSelect(m_form);
     DialogScript script;
     script.autoOk(); // a new company has no open item to charge interest on
     QString shown;

@@ -66,12 +66,6 @@ int units(double points)
     return qRound(points / kPointsPerUnit);
 }
 
-// The page's vertical coordinate in points (PDF counts up from the bottom) of a distance in units from the top.
-HPDF_REAL fromTop(double unitsDown)
-{
-    return HPDF_REAL(kPageHeightPoints - points(unitsDown));
-}
-
 // WinAnsi bytes; control characters and the bytes WinAnsi leaves without a glyph become '?' as well, so that
 // every character drawn is one glyph and nothing ends the C string early.
 QByteArray winAnsi(const QString &text)
@@ -168,6 +162,15 @@ struct PdfCanvas::State {
     int pageNumber = 0;
 
     QString fileName;
+    bool landscape = false;
+    bool docLandscape = false; // of the document being drawn
+
+    // The page's vertical coordinate in points (PDF counts up from the bottom) of a distance in units from the
+    // top: Letter upright, or lying on its side.
+    HPDF_REAL fromTop(double unitsDown) const
+    {
+        return HPDF_REAL((docLandscape ? kPageWidthPoints : kPageHeightPoints) - points(unitsDown));
+    }
     PdfProperties properties;
     QString docTitle;
     QString written;
@@ -263,8 +266,8 @@ struct PdfCanvas::State {
         page = HPDF_AddPage(pdf);
         if (!page)
             raiseIfFailed(QStringLiteral("adding a page"));
-        HPDF_Page_SetWidth(page, kPageWidthPoints);
-        HPDF_Page_SetHeight(page, kPageHeightPoints);
+        HPDF_Page_SetWidth(page, docLandscape ? kPageHeightPoints : kPageWidthPoints);
+        HPDF_Page_SetHeight(page, docLandscape ? kPageWidthPoints : kPageHeightPoints);
         // The ends and corners of the printer canvas's lines. The square end is named by its value: libharu
         // releases spell its name differently.
         HPDF_Page_SetLineCap(page, static_cast<HPDF_LineCap>(2));
@@ -471,6 +474,26 @@ QString PdfCanvas::standardFontName(const CanvasFont &font)
     return QLatin1String(kFaces[std::size_t(i / 4)][std::size_t(i % 4)]);
 }
 
+void PdfCanvas::setLandscape(bool landscape)
+{
+    d->landscape = landscape;
+}
+
+bool PdfCanvas::landscape() const
+{
+    return d->landscape;
+}
+
+int PdfCanvas::pageWidth() const
+{
+    return (d->pageNumber ? d->docLandscape : d->landscape) ? kPageHeight : kPageWidth;
+}
+
+int PdfCanvas::pageHeight() const
+{
+    return (d->pageNumber ? d->docLandscape : d->landscape) ? kPageWidth : kPageHeight;
+}
+
 void PdfCanvas::beginDoc(const QString &title)
 {
     if (d->pageNumber)
@@ -485,6 +508,7 @@ void PdfCanvas::beginDoc(const QString &title)
     d->freshDocument();
     d->target = std::move(target);
     d->docTitle = title;
+    d->docLandscape = d->landscape;
     try {
         d->raiseIfFailed(QStringLiteral("starting a document"));
         d->addPage();
@@ -600,7 +624,7 @@ void PdfCanvas::textOut(int x, int y, const QString &text)
         d->graphics.fontSize = HPDF_REAL(size);
     }
     HPDF_Page_BeginText(d->page);
-    HPDF_Page_TextOut(d->page, HPDF_REAL(points(x)), fromTop(baseline), bytes.constData());
+    HPDF_Page_TextOut(d->page, HPDF_REAL(points(x)), d->fromTop(baseline), bytes.constData());
     HPDF_Page_EndText(d->page);
 
     const double thickness = kUnderlineThickness * size / 1000.0 / kPointsPerUnit;
@@ -625,8 +649,8 @@ void PdfCanvas::lineTo(int x, int y)
     d->requireActive("lineTo");
     if (d->pen.style != PenStyle::Clear) {
         d->applyPen();
-        HPDF_Page_MoveTo(d->page, HPDF_REAL(points(d->penPos.x())), fromTop(d->penPos.y()));
-        HPDF_Page_LineTo(d->page, HPDF_REAL(points(x)), fromTop(y));
+        HPDF_Page_MoveTo(d->page, HPDF_REAL(points(d->penPos.x())), d->fromTop(d->penPos.y()));
+        HPDF_Page_LineTo(d->page, HPDF_REAL(points(x)), d->fromTop(y));
         HPDF_Page_Stroke(d->page);
         d->raiseIfFailed(QStringLiteral("drawing a line"));
     }
@@ -650,7 +674,7 @@ void PdfCanvas::rectangle(int x1, int y1, int x2, int y2)
     if (d->pen.style != PenStyle::Clear) {
         // The outline runs through the last unit inside the right and bottom edges, as on the printer canvas.
         d->applyPen();
-        HPDF_Page_Rectangle(d->page, HPDF_REAL(points(left)), fromTop(bottom - 1),
+        HPDF_Page_Rectangle(d->page, HPDF_REAL(points(left)), d->fromTop(bottom - 1),
                             HPDF_REAL(points(qMax(0, right - 1 - left))), HPDF_REAL(points(qMax(0, bottom - 1 - top))));
         HPDF_Page_Stroke(d->page);
     }
@@ -673,7 +697,7 @@ void PdfCanvas::stretchDraw(const QRect &rect, const QImage &image)
     if (image.isNull() || rect.width() <= 0 || rect.height() <= 0)
         return;
     HPDF_Image stored = d->imageFor(image);
-    HPDF_Page_DrawImage(d->page, stored, HPDF_REAL(points(rect.x())), fromTop(rect.y() + rect.height()),
+    HPDF_Page_DrawImage(d->page, stored, HPDF_REAL(points(rect.x())), d->fromTop(rect.y() + rect.height()),
                         HPDF_REAL(points(rect.width())), HPDF_REAL(points(rect.height())));
     d->raiseIfFailed(QStringLiteral("drawing a picture"));
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The Canvas over a PDF file written with libharu. Units are tenths of a millimetre on portrait Letter paper
-// (2159 x 2794). As on a printer, the page drawn on is the paper less a margin of a quarter inch all round
-// (2031 x 2666, origin at its top left): a layout that reaches the page's edges still stays on the paper with a
+// The Canvas over a PDF file written with libharu. Units are tenths of a millimetre on Letter paper (2159 x 2794),
+// upright unless set to landscape. As on a printer, the page drawn on is the paper less a margin of a quarter inch all
+// round (2031 x 2666, origin at its top left): a layout that reaches the page's edges still stays on the paper with a
 // margin, where a printer could print it. Text is drawn in the standard PDF fonts, never embedded: Arial as
 // Helvetica, Times New Roman as Times, Courier New as Courier (each with its bold and italic faces), any other
 // name as Helvetica; text is WinAnsi, with "?" for a character WinAnsi lacks, and is measured with the standard
@@ -59,8 +59,13 @@ public:
     void abortDoc() override;
     int pageNumber() const override;
 
-    int pageWidth() const override { return kPageWidth; }
-    int pageHeight() const override { return kPageHeight; }
+    // The pages of the next document lie on their side (Letter landscape, 2666 x 2031 to draw on); taken when the
+    // document begins.
+    void setLandscape(bool landscape);
+    bool landscape() const;
+
+    int pageWidth() const override;
+    int pageHeight() const override;
     int resolutionX() const override { return kUnitsPerInch; }
     int resolutionY() const override { return kUnitsPerInch; }
 

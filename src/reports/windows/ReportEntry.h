@@ -1,7 +1,7 @@
 #pragma once
 // Where the rest of the program reaches the reports: the report wizard, shown modally from the main window or
 // without waiting from the aging chart; the accounts receivable report the aging chart builds; and the report
-// the viewer works on. Until the report windows exist, each says so under its caption.
+// the viewer works on.
 
 #include <QString>
 
@@ -13,5 +13,6 @@ extern QString SelectedReport;
 void ShowReportWizard();
 // The report wizard without waiting (the aging chart's report button shows it before the report is built).
 void ShowReportWizardModeless();
-// Builds the accounts receivable report from the open items and shows it in the report viewer.
+// Builds the accounts receivable report from the open items, with the wizard's filter, and shows it in the report
+// viewer (or says that there are no open items).
 void BuildAccountsReceivableReport();

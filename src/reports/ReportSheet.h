@@ -1,0 +1,68 @@
+#pragma once
+// The report as the viewer holds it: the grid's rows with their cells, each row marked as a record the generator
+// handed over or as a row the viewer inserted (totals, spacing); the headings and the two column markers. The
+// sort and sub-total pass, the printout, the PDF and the text file all work on it.
+//
+// What must not be missed: a record row is known by its mark, never by its first cell, so a record whose sort
+// cell is blank keeps its place through every later pass.
+
+#include "reports/ReportData.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct ReportRow {
+    QStringList cells; // columnCount cells
+    bool record = false;
+};
+
+struct ReportSheet {
+    QString report;  // SelectedReport: every per-report rule is chosen by it
+    QString caption; // the viewer's caption ("Invoice Register by Customer#")
+    QString head1;
+    QString head2;
+    QString head3;
+    bool head3Filtered = false;
+    int columnCount = 8;
+    int lastKeyColumn = 0;
+    int lastNumericColumn = 0;
+    QList<ReportRow> rows; // row 0 the captions
+
+    // The generator's rows as the viewer first shows them: every row after the captions is a record. Missing
+    // cells are empty, surplus cells dropped.
+    static ReportSheet fromData(const ReportData &data, const QString &report);
+
+    QString cell(int row, int column) const;
+    QString columnCaption(int column) const { return cell(0, column); }
+    // The rows' cells alone, row 0 first.
+    QList<QStringList> cellRows() const;
+};
+
+// Whether a cell's text is a number the viewer aligns and sums: its trimmed text holds a "." and is not "." alone,
+// the column's trimmed caption is none of "Product#", "Product Description (32 chars.)" and "Tax Rate", and an
+// integer reading (an optional sign, digits) stops at a "," or ".". So 1,234.50, -12.5 and .75 are numbers, A.1 and
+// 12 are not.
+bool IsNumericCell(const QString &text, const QString &columnCaption);
+bool IsNumericCell(const ReportSheet &sheet, const QString &text, int column);
+
+// The reports by the rules they share.
+enum class ReportKind {
+    Register,   // the registers: Commitment, Quote List, PO Register, Invoice Register, Unreceived PO Items,
+                // Payment Register, PO and Invoice Key Code Inquiry
+    Detail,     // Quote Detail List, Purchase Detail, Sales Report, Receiving Report
+    Stock,      // Overstock Report, Reorder Report
+    Tax,        // Tax Report
+    Receivable, // Accounts Receivable, Repeat Billing List
+    Profit,     // Profit Report
+    Inventory,  // Inventory Report
+};
+ReportKind ReportKindOf(const QString &report);
+// The nine-column reports, printed and written to PDF in landscape.
+bool IsLandscapeReport(const QString &report);
+// The detail reports align their numbers on ".000", the others on ".00".
+bool HasThreeDecimalEdge(const QString &report);
+
+// For each column the longest trimmed cell text over all rows, cut to 32 characters (the first of equally long
+// texts; at least a single blank): what column widths are measured on.
+QStringList LongestColumnTexts(const ReportSheet &sheet);

@@ -1,0 +1,98 @@
+#pragma once
+// The report viewer: one report as a grid, sorted on a key column with sub-totals, month and grand totals, numbers
+// drawn on their decimal point, and the commands that print it, write it as PDF or text, chart its ten largest
+// groups and choose its font ("RptFont.qvs"). The grid is rebuilt from the sheet (ReportSheet.h) after every pass.
+
+#include "platform/ui/Form.h"
+#include "reports/ReportData.h"
+#include "reports/ReportSheet.h"
+#include "shell/settings/SettingsRecords.h"
+
+class FrameShape;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QMenu;
+class QTableWidget;
+class QToolButton;
+class TFontDialog;
+
+// The printout's page-break request: set after a printed sub-total row while "Page-break on Sub-totals" is ticked.
+extern bool PageBreakOnSubtotals;
+
+class Trtreport : public qvn::ui::Form {
+    Q_OBJECT
+public:
+    explicit Trtreport(QWidget *parent = nullptr);
+
+    // Takes the generator's report (before the viewer is shown).
+    void setReport(const ReportData &data, const QString &report);
+    const ReportSheet &sheet() const { return Sheet; }
+
+    // Handlers.
+    void FormShow();
+    void FormClose();
+    void RptGridDblClick();
+    void stotalsClick();
+    void SortColChange();
+    void pagebreakCBClick();
+    void SpeedButton1Click(); // font
+    void SpeedButton2Click(); // the sort and sub-total pass on the current column
+    void SBChart10Click();
+    void PSetButnClick();
+    void InvPrintClick();
+    void SendReportToPdf();
+    void SaveButnClick();
+
+    // The font file's folder; the workstation's "uls" folder unless a test sets another.
+    QString fontFolder() const;
+    void setFontFolder(const QString &folder) { m_fontFolder = folder; }
+    qvn::FontRecord reportFont() const { return m_font; }
+    // The grid's column widths in screen pixels.
+    QList<int> gridWidths() const;
+
+    QWidget *Panel1 = nullptr;
+    FrameShape *RPTShape1 = nullptr;
+    QLabel *Head1 = nullptr;
+    QLabel *Head2 = nullptr;
+    QLabel *Head3 = nullptr;
+    QToolButton *InvPrint = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *SaveButn = nullptr;
+    QToolButton *ReportFormPDF = nullptr;
+    QToolButton *PSetButn = nullptr;
+    QToolButton *ExitButn = nullptr;
+    QToolButton *HelpButn = nullptr;
+    QToolButton *SBChart10 = nullptr;
+    QCheckBox *stotals = nullptr;
+    QCheckBox *pagebreakCB = nullptr;
+    QLabel *Label1 = nullptr;
+    QComboBox *SortCol = nullptr;
+    QTableWidget *RptGrid = nullptr;
+    QMenu *RPTPopup1 = nullptr;
+    QFileDialog *SaveDialog1 = nullptr;
+    TFontDialog *FontDialog1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
+
+private:
+    void runPass(int column);
+    void fillGrid();
+    void sizeColumns(const QString &pad);
+    void applyFont();
+    int currentColumn() const;
+
+    ReportSheet Sheet;
+    qvn::FontRecord m_font;
+    QString m_fontFolder;
+};
+
+extern Trtreport *rtreport;
+// The shared viewer, made on first use.
+Trtreport *ReportViewer();
+// Shows the report in the viewer, modally.
+void ShowReportViewer(const ReportData &data, const QString &report);

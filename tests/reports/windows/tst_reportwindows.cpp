@@ -1,0 +1,479 @@
+// The report windows driven through their named controls: the wizard opening on "Accounts Receivable", View handing
+// the wizard's choice to the report's generator (a test generator here) and showing its viewer or its empty-report
+// message, the refused dates, the date format after closing; the viewer's pass commands, its text file, PDF, font
+// and printing (portrait again after a landscape report and after a failing one); the chart of the viewer's groups.
+
+#include "reports/ReportFixtures.h"
+#include "support/ManagerFixture.h"
+#include "support/TestFiles.h"
+
+#include "platform/core/DateFormat.h"
+#include "reports/ReportFont.h"
+#include "reports/TopTen.h"
+#include "reports/windows/MyChart.h"
+#include "reports/windows/ReportEntry.h"
+#include "reports/windows/RptSelect.h"
+#include "reports/windows/rtreport.h"
+#include "shell/dialogs/MyMsgBx.h"
+#include "shell/dialogs/PdfViewer.h"
+#include "shell/settings/FontDialog.h"
+#include "shell/settings/FormsOptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace qvn::test;
+using qvn::ui::DialogScript;
+
+namespace {
+
+// What the test generator saw and what it hands back.
+QString g_asked;
+ReportRequest g_request;
+int g_calls = 0;
+ReportOutcome g_outcome;
+
+ReportOutcome testGenerator(qvn::db::Database &, const ReportRequest &request)
+{
+    ++g_calls;
+    g_request = request;
+    return g_outcome;
+}
+
+void selectReport(TRptSelect *w, const QString &name)
+{
+    const QList<QListWidgetItem *> items = w->ListBox1->findItems(name, Qt::MatchExactly);
+    QVERIFY(!items.isEmpty());
+    w->ListBox1->setCurrentItem(items.first());
+}
+
+} // namespace
+
+class TestReportWindows : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void wizardOpensOnAccountsReceivable();
+    void viewRunsTheGeneratorAndShowsTheViewer();
+    void emptyReportShowsItsMessage();
+    void refusedDates_data();
+    void refusedDates();
+    void reportWithoutGenerator();
+    void closingKeepsTheCompanyDateOrder();
+    void viewerCommands();
+    void saveToFile();
+    void sendToPdf();
+    void printTurnsThePrinterBack();
+    void fontIsSavedAndTakenAgain();
+    void chartOfTheGroups();
+
+private:
+    void showViewer(const ReportData &data, const QString &report, const std::function<void(Trtreport *)> &work);
+    std::unique_ptr<ManagerTestCompany> m_company;
+    QTemporaryDir m_dir;
+};
+
+void TestReportWindows::init()
+{
+    m_company = std::make_unique<ManagerTestCompany>();
+    MyMsgBx = new TMyMsgBx;
+    RptSelect = new TRptSelect;
+    RptSelect->setToday(QDate(2024, 3, 5));
+    FindReportGeneratorHook = [](const QString &name) -> ReportGenerator {
+        g_asked = name;
+        return testGenerator;
+    };
+    g_calls = 0;
+    g_asked.clear();
+    g_outcome = ReportOutcome();
+    FormSettings.leftMargin = QStringLiteral("10");
+    FormSettings.topMargin = QStringLiteral("10");
+    FormSettings.lineWidths = QStringLiteral("2");
+    SelectedReport.clear();
+}
+
+void TestReportWindows::cleanup()
+{
+    DestroySharedPrinter();
+    for (QWidget *w : std::initializer_list<QWidget *>{RptSelect, rtreport, MyChart, MyMsgBx, PdfViewer})
+        delete w;
+    RptSelect = nullptr;
+    rtreport = nullptr;
+    MyChart = nullptr;
+    MyMsgBx = nullptr;
+    PdfViewer = nullptr;
+    FindReportGeneratorHook = FindReportGenerator;
+    ClearTopTen();
+    m_company.reset();
+    qvn::setShortDateFormat(qvn::ShortDatePattern::MonthFirst);
+    verifyNoTopLevelWindowsLeft();
+}
+
+void TestReportWindows::showViewer(const ReportData &data, const QString &report,
+                                   const std::function<void(Trtreport *)> &work)
+{
+    DialogScript script;
+    script.autoOk();
+    script.onModal<Trtreport>([&](Trtreport *v) {
+        work(v);
+        return int(qvn::ui::mrCancel);
+    });
+    ShowReportViewer(data, report);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestReportWindows::wizardOpensOnAccountsReceivable()
+{
+    DialogScript script;
+    script.onModal<TRptSelect>([](TRptSelect *w) {
+        [&] {
+            QCOMPARE(w->windowTitle(), QStringLiteral("Report Wizard"));
+            QCOMPARE(w->ListBox1->count(), 19);
+            QCOMPARE(w->ListBox1->currentRow(), 0);
+            QCOMPARE(w->Label1->text(), QStringLiteral("Searches all dates..."));
+            QVERIFY(w->Label2->isHidden());
+            QVERIFY(w->IDate->isHidden());
+            QVERIFY(!w->CBStockOnly->isEnabled());
+            QCOMPARE(w->ComboBox1->currentText(), QStringLiteral("Month to Date"));
+            QCOMPARE(w->IDate->text(), QStringLiteral("03/01/2024"));
+            QCOMPARE(w->EndDt->text(), QStringLiteral("03/05/2024"));
+            QVERIFY(w->RType->text().startsWith("Shows all open items"));
+            selectReport(w, "Inventory Report");
+            QVERIFY(w->CBStockOnly->isEnabled());
+            w->CBStockOnly->setChecked(true);
+            selectReport(w, "Sales Report");
+            QVERIFY(!w->CBStockOnly->isEnabled());
+            QVERIFY(w->CBStockOnly->isChecked());
+            QCOMPARE(w->Label1->text(), QStringLiteral("F&rom:"));
+            QVERIFY(!w->IDate->isHidden());
+            w->ComboBox1->setCurrentText(QStringLiteral("Previous Month"));
+            QCOMPARE(w->IDate->text(), QStringLiteral("02/01/2024"));
+            QCOMPARE(w->EndDt->text(), QStringLiteral("02/29/2024"));
+        }();
+        return int(qvn::ui::mrCancel);
+    });
+    ShowReportWizard();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestReportWindows::viewRunsTheGeneratorAndShowsTheViewer()
+{
+    g_outcome.data = registerReport({registerRow("C2", "2024/03/05", "A1", "1.00", "0.00", "1.00"),
+                                     registerRow("C1", "2024/03/04", "A2", "2.00", "0.00", "2.00")});
+    DialogScript script;
+    int rows = -1;
+    QString title;
+    bool boxHidden = false, viewDisabled = false;
+    script.onModal<TRptSelect>([](TRptSelect *w) {
+        selectReport(w, "Invoice Key Code Inquiry");
+        w->EBrptfilter->setText(QStringLiteral("abc"));
+        w->ComboBox1->setCurrentText(QStringLiteral("Current Month"));
+        w->Button1->click();
+        return int(qvn::ui::mrCancel);
+    });
+    script.onModal<Trtreport>([&](Trtreport *v) {
+        rows = v->RptGrid->rowCount();
+        title = v->windowTitle();
+        boxHidden = MyMsgBx->isHidden();
+        viewDisabled = !RptSelect->Button1->isEnabled();
+        return int(qvn::ui::mrCancel);
+    });
+    ShowReportWizard();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(g_calls, 1);
+    QCOMPARE(g_asked, QStringLiteral("Invoice Key Code Inquiry"));
+    QCOMPARE(SelectedReport, QStringLiteral("Invoice Key Code Inquiry"));
+    QCOMPARE(g_request.filterText, QStringLiteral("abc"));
+    QCOMPARE(g_request.fromText, QStringLiteral("03/01/2024"));
+    QCOMPARE(g_request.toText, QStringLiteral("03/31/2024"));
+    QCOMPARE(g_request.companyName, QStringLiteral("Test Co"));
+    QCOMPARE(g_request.dateOrder, QStringLiteral("M"));
+    // Two records with their sub-totals, an empty row between the groups, an empty row and the grand total (the
+    // captions stand in the grid's header).
+    QCOMPARE(rows, 2 + 2 + 1 + 2);
+    QCOMPARE(title, QStringLiteral("Invoice Key Code Inquiry by Customer#"));
+    QVERIFY(boxHidden);
+    QVERIFY(viewDisabled);
+    QVERIFY(RptSelect->Button1->isEnabled());
+    QVERIFY(MyMsgBx->isHidden());
+}
+
+void TestReportWindows::emptyReportShowsItsMessage()
+{
+    g_outcome.emptyCaption = QStringLiteral("Invoice Register");
+    g_outcome.emptyText = QStringLiteral("No matching records found for the dates entered.");
+    g_outcome.focusFromDate = true;
+    DialogScript script;
+    script.autoOk();
+    script.onModal<TRptSelect>([](TRptSelect *w) {
+        selectReport(w, "Invoice Register");
+        w->Button1->click();
+        return int(qvn::ui::mrCancel);
+    });
+    ShowReportWizard();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(script.messageTexts(), QStringList{"No matching records found for the dates entered."});
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Invoice Register"));
+    QCOMPARE(script.messages().at(0).type, qvn::ui::MsgType::Information);
+    QCOMPARE(script.forms().size(), 2); // the wizard and the status box, no viewer
+}
+
+void TestReportWindows::refusedDates_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("newFrom");
+    QTest::addColumn<QString>("newTo");
+    QTest::newRow("invalid from") << "Sales Report" << "02/30/2024" << "03/05/2024" << "FROM Date" << "03/05/2024" << "03/05/2024";
+    QTest::newRow("invalid to") << "Sales Report" << "03/01/2024" << "13/01/2024" << "TO Date" << "03/01/2024" << "03/05/2024";
+    QTest::newRow("reversed") << "Sales Report" << "03/05/2024" << "03/04/2024" << "FROM Date" << "03/05/2024" << "03/04/2024";
+    QTest::newRow("hidden range checked too") << "Accounts Receivable" << "02/30/2024" << "03/05/2024" << "FROM Date" << "03/05/2024" << "03/05/2024";
+}
+
+void TestReportWindows::refusedDates()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, caption);
+    QFETCH(QString, newFrom);
+    QFETCH(QString, newTo);
+    DialogScript script;
+    script.autoOk();
+    QString fromAfter, toAfter;
+    script.onModal<TRptSelect>([&](TRptSelect *w) {
+        selectReport(w, report);
+        w->IDate->setText(from);
+        w->EndDt->setText(to);
+        w->Button1->click();
+        fromAfter = w->IDate->text();
+        toAfter = w->EndDt->text();
+        return int(qvn::ui::mrCancel);
+    });
+    ShowReportWizard();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(script.messages().at(0).caption, caption);
+    QCOMPARE(script.messages().at(0).type, qvn::ui::MsgType::Warning);
+    QCOMPARE(fromAfter, newFrom);
+    QCOMPARE(toAfter, newTo);
+    QCOMPARE(g_calls, 0);
+    QVERIFY(SelectedReport.isEmpty());
+}
+
+void TestReportWindows::reportWithoutGenerator()
+{
+    FindReportGeneratorHook = [](const QString &) -> ReportGenerator { return nullptr; };
+    DialogScript script;
+    script.autoOk();
+    script.onModal<TRptSelect>([](TRptSelect *w) {
+        selectReport(w, "Reorder Report");
+        w->Button1->click();
+        return int(qvn::ui::mrCancel);
+    });
+    ShowReportWizard();
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Reorder Report"));
+}
+
+void TestReportWindows::closingKeepsTheCompanyDateOrder()
+{
+    DateOrder = QStringLiteral("D");
+    DialogScript script;
+    QString from;
+    script.onModal<TRptSelect>([&](TRptSelect *w) {
+        from = w->IDate->text();
+        [&] { QCOMPARE(w->Label3->text(), QStringLiteral("Date Selection (Dy/Mo/Year):")); }();
+        return int(qvn::ui::mrCancel);
+    });
+    qvn::setShortDateFormat(qvn::ShortDatePattern::YearFirst);
+    ShowReportWizard();
+    QCOMPARE(from, QStringLiteral("01/03/2024"));
+    QCOMPARE(qvn::shortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+}
+
+void TestReportWindows::viewerCommands()
+{
+    const ReportData data = registerReport({registerRow("C2", "2024/03/05", "A1", "1.00", "0.00", "1.00"),
+                                            registerRow("C1", "2024/04/04", "A2", "2.00", "0.00", "2.00")});
+    showViewer(data, "Invoice Register", [](Trtreport *v) {
+        QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Customer#"));
+        QCOMPARE(v->RptGrid->horizontalHeaderItem(4)->text(), QStringLiteral("Net Amount"));
+        QVERIFY(v->RptGrid->horizontalHeaderItem(4)->textAlignment() & Qt::AlignRight);
+        QCOMPARE(v->RptGrid->item(0, 0)->text(), QStringLiteral("C1"));
+        // A numeric column only beeps; a key column becomes column 0.
+        v->RptGrid->setCurrentCell(0, 5);
+        v->RptGridDblClick();
+        QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Customer#"));
+        v->RptGrid->setCurrentCell(0, 3);
+        v->RptGridDblClick();
+        QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Date"));
+        // Two dates in two months: each record with its sub-total and its month total, empty rows between, the
+        // grand total.
+        QCOMPARE(v->RptGrid->rowCount(), 11);
+        QCOMPARE(v->RptGrid->currentColumn(), 0);
+        // Sub-totals off: records, an empty row and the grand total.
+        v->stotals->setChecked(false);
+        QCOMPARE(v->RptGrid->rowCount(), 4);
+        QCOMPARE(v->RptGrid->item(3, 3)->text(), QStringLiteral("Grand Total"));
+        QVERIFY(TopTen.labels[0].isEmpty());
+        // A page break needs the sub-totals.
+        v->pagebreakCB->setChecked(true);
+        QVERIFY(v->stotals->isChecked());
+        QCOMPARE(v->RptGrid->rowCount(), 11);
+        // The sort box names a column by its number.
+        v->SortCol->setCurrentText(QStringLiteral("3"));
+        QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Short Name"));
+        v->SortCol->setCurrentText(QStringLiteral("x"));
+        QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Short Name"));
+        // Every column is at least as wide as its widest text.
+        const QFontMetrics fm(v->RptGrid->font());
+        QVERIFY(v->RptGrid->columnWidth(6) >= fm.horizontalAdvance(QStringLiteral("Grand Total")));
+    });
+}
+
+void TestReportWindows::saveToFile()
+{
+    SelectedReport = QStringLiteral("Sales Report");
+    const QString path = m_dir.filePath(QStringLiteral("sales.TXT"));
+    showViewer(salesReport({salesRow("P1", "Bolt", "2024/03/05", "1.000", "2.000", "12,345,678.90")}), "Sales Report",
+               [&](Trtreport *v) {
+                   DialogScript inner;
+                   QString proposed;
+                   inner.onModal<QFileDialog>([&](QFileDialog *d) {
+                       proposed = d->selectedFiles().value(0);
+                       d->selectFile(path);
+                       return int(qvn::ui::mrOk);
+                   });
+                   v->SaveButnClick();
+                   QVN_VERIFY_DIALOG_SCRIPT(inner);
+                   QVERIFY2(proposed.endsWith(QStringLiteral("Sales Report.TXT")), qPrintable(proposed));
+               });
+    const QList<QByteArray> lines = readAll(path).split('\n');
+    QCOMPARE(lines.at(0), QByteArray("Sales Report by Product#\r"));
+    QVERIFY(lines.at(6).endsWith(" 12,345,678.90\r"));
+}
+
+void TestReportWindows::sendToPdf()
+{
+    QDir::setCurrent(m_dir.path());
+    PdfViewer = new TPdfViewer;
+    int pages = 0;
+    showViewer(salesReport({salesRow("P1", "Bolt", "2024/03/05", "1.000", "2.000", "2.00")}), "Sales Report",
+               [&](Trtreport *v) {
+                   DialogScript inner;
+                   inner.onModal<TPdfViewer>([&](TPdfViewer *p) {
+                       pages = p->pageCount();
+                       return int(qvn::ui::mrOk);
+                   });
+                   v->SendReportToPdf();
+                   QVN_VERIFY_DIALOG_SCRIPT(inner);
+               });
+    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("Report-Sales Report by Product#.pdf"))));
+    QCOMPARE(pages, 1);
+}
+
+void TestReportWindows::printTurnsThePrinterBack()
+{
+    CreateSharedPrinter(nullptr);
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(m_dir.filePath(QStringLiteral("report.pdf")));
+    showViewer(salesReport({salesRow("P1", "Bolt", "2024/03/05", "1.000", "2.000", "2.00")}), "Sales Report",
+               [&](Trtreport *v) {
+                   v->InvPrint->click();
+                   QCOMPARE(SharedPrinter()->pageLayout().orientation(), QPageLayout::Portrait);
+                   QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("report.pdf"))));
+                   // A margin that is no number fails the job: the error box, and portrait again.
+                   FormSettings.leftMargin = QStringLiteral("x");
+                   DialogScript inner;
+                   inner.autoOk();
+                   v->InvPrint->click();
+                   QCOMPARE(inner.messages().size(), 1);
+                   QCOMPARE(inner.messages().at(0).type, qvn::ui::MsgType::Error);
+                   QCOMPARE(SharedPrinter()->pageLayout().orientation(), QPageLayout::Portrait);
+               });
+}
+
+void TestReportWindows::fontIsSavedAndTakenAgain()
+{
+    rtreport = new Trtreport;
+    rtreport->setFontFolder(m_dir.path());
+    DialogScript script;
+    script.onModal<TFontDialog>([](TFontDialog *d) {
+        d->FontName->setCurrentText(QStringLiteral("Courier New"));
+        d->FontSize->setValue(12);
+        d->BoldCB->setChecked(false);
+        return int(qvn::ui::mrOk);
+    });
+    rtreport->setReport(registerReport({registerRow("C1", "2024/03/05", "A1", "1.00", "0.00", "1.00")}),
+                        "Invoice Register");
+    rtreport->SpeedButton1Click();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(QFileInfo(m_dir.filePath("RptFont.qvs")).size(), 48);
+    QCOMPARE(rtreport->RptGrid->font().family(), QStringLiteral("Courier New"));
+    const qvn::FontRecord saved = LoadReportFont(m_dir.path());
+    QCOMPARE(saved.name, QStringLiteral("Courier New"));
+    QCOMPARE(saved.size, 12);
+    QCOMPARE(saved.style, std::uint8_t(0));
+    delete rtreport;
+    rtreport = nullptr;
+}
+
+void TestReportWindows::chartOfTheGroups()
+{
+    QList<QStringList> records;
+    for (int v = 1; v <= 12; ++v)
+        records << registerRow(QStringLiteral("C%1").arg(v, 2, 10, QLatin1Char('0')), "2024/03/05", "A1",
+                               QStringLiteral("%1.00").arg(v), "0.00", "1.00");
+    CreateSharedPrinter(nullptr);
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = m_dir.filePath(QStringLiteral("chart.pdf"));
+    SharedPrinter()->setOutputFileName(printed);
+    showViewer(registerReport(records), "Invoice Register", [&](Trtreport *v) {
+        v->stotals->setChecked(false);
+        DialogScript inner;
+        inner.autoOk();
+        QString top, other, grand, first, tenth;
+        bool shownAfterPrinting = false;
+        inner.onModal<TMyChart>([&](TMyChart *c) {
+            top = c->Label16->text();
+            other = c->Label17->text();
+            grand = c->Label11->text();
+            first = c->labels.at(0)->text();
+            tenth = c->labels.at(9)->text();
+            c->Button2Click();
+            shownAfterPrinting = c->isVisible() && c->Button1->isVisible();
+            return int(qvn::ui::mrOk);
+        });
+        v->SBChart10Click();
+        QVN_VERIFY_DIALOG_SCRIPT(inner);
+        QCOMPARE(inner.messageTexts(), QStringList{"Bar Chart sent to Windows Print Manager."});
+        QVERIFY(shownAfterPrinting);
+        QVERIFY(QFileInfo(printed).size() > 0);
+        QVERIFY(v->stotals->isChecked());
+        QCOMPARE(top, QStringLiteral("Top 10: 75.00"));
+        QCOMPARE(other, QStringLiteral("Other: 3.00"));
+        QCOMPARE(grand, QStringLiteral("Grand Total: 78.00"));
+        QCOMPARE(first, QStringLiteral("C12  12.00"));
+        QCOMPARE(tenth, QStringLiteral("C03  3.00"));
+    });
+}
+
+QTEST_MAIN(TestReportWindows)
+#include "tst_reportwindows.moc"
