@@ -46,7 +46,7 @@ private:
     CanvasFont fontOf(const QTextCharFormat &f) const;
     int width(const QString &text, const CanvasFont &font);
     int height(const CanvasFont &font);
-    void flush(QList<Placed> &line, int lineHeight, int right, Qt::Alignment alignment);
+    void flush(QList<Placed> &line, int lineHeight, int right, Qt::Alignment alignment, bool lastLine);
     void room(int height);
 
     Canvas &m_canvas;
@@ -91,22 +91,29 @@ void LetterLayout::room(int h)
     }
 }
 
-// Draws the line; right and centred lines move by the room left after the last word's blanks are taken off.
-void LetterLayout::flush(QList<Placed> &line, int lineHeight, int right, Qt::Alignment alignment)
+// Draws the line; right and centred lines move by the room left after the last word's blanks are taken off, and
+// a justified line that is not a paragraph's last spreads that room over its gaps.
+void LetterLayout::flush(QList<Placed> &line, int lineHeight, int right, Qt::Alignment alignment, bool lastLine)
 {
     room(lineHeight);
-    int shift = 0;
-    if (!line.isEmpty() && (alignment & (Qt::AlignRight | Qt::AlignHCenter))) {
+    int spare = 0;
+    if (!line.isEmpty()) {
         const Placed &last = line.last();
-        const int spare = qMax(0, right - last.x - width(last.text.trimmed(), last.font));
-        shift = (alignment & Qt::AlignHCenter) ? spare / 2 : spare;
+        spare = qMax(0, right - last.x - width(last.text.trimmed(), last.font));
     }
-    for (const Placed &p : line) {
-        const QString text = p.text.trimmed().isEmpty() ? QString() : p.text;
-        if (text.isEmpty())
+    const bool justify = (alignment & Qt::AlignJustify) && !lastLine && line.size() > 1;
+    int shift = 0;
+    if (alignment & Qt::AlignHCenter)
+        shift = spare / 2;
+    else if (alignment & Qt::AlignRight)
+        shift = spare;
+    for (qsizetype k = 0; k < line.size(); ++k) {
+        const Placed &p = line.at(k);
+        if (p.text.trimmed().isEmpty())
             continue;
+        const int extra = justify ? int(spare * k / (line.size() - 1)) : 0;
         m_canvas.setFont(p.font);
-        m_canvas.textOut(p.x + shift, m_y, text);
+        m_canvas.textOut(p.x + shift + extra, m_y, p.text);
     }
     m_y += lineHeight;
     line.clear();
@@ -161,22 +168,22 @@ void LetterLayout::block(const QTextBlock &block)
         m_canvas.setFont(pieces.isEmpty() ? blockFont : pieces.first().font);
         m_canvas.textOut(qMax(0, left - toX(kBulletPixels) + toX(6)), m_y, QString(QChar(0x2022)));
     }
-    auto newLine = [&] {
-        flush(line, lineHeight, right, alignment);
+    auto newLine = [&](bool lastLine) {
+        flush(line, lineHeight, right, alignment, lastLine);
         x = left;
         lineHeight = height(blockFont);
     };
     for (const Piece &p : pieces) {
         if (p.kind == Piece::Break) {
             lineHeight = qMax(lineHeight, height(p.font));
-            newLine();
+            newLine(true);
             continue;
         }
         if (p.kind == Piece::Tab) {
             const int stop = toX(kTabStopPixels);
             const int next = ((x / stop) + 1) * stop;
             if (next >= right && !line.isEmpty())
-                newLine();
+                newLine(false);
             else
                 x = next;
             continue;
@@ -184,7 +191,7 @@ void LetterLayout::block(const QTextBlock &block)
         QString text = p.text;
         int w = width(text.trimmed(), p.font);
         if (x + w > right && !line.isEmpty())
-            newLine();
+            newLine(false);
         // A word wider than the whole line is broken between characters.
         while (x + w > right && text.size() > 1) {
             int n = int(text.size()) - 1;
@@ -192,7 +199,7 @@ void LetterLayout::block(const QTextBlock &block)
                 --n;
             line << Placed{x, text.left(n), p.font};
             lineHeight = qMax(lineHeight, height(p.font));
-            newLine();
+            newLine(false);
             text = text.mid(n);
             w = width(text.trimmed(), p.font);
         }
@@ -200,7 +207,7 @@ void LetterLayout::block(const QTextBlock &block)
         lineHeight = qMax(lineHeight, height(p.font));
         x += width(text, p.font);
     }
-    flush(line, lineHeight, right, alignment);
+    flush(line, lineHeight, right, alignment, true);
     m_y += toY(bf.bottomMargin());
 }
 

@@ -230,6 +230,10 @@ void TestLetterMerge::pageBreaksAndAlignment()
     indented.setLeftMargin(96); // an inch
     c.insertBlock(indented);
     c.insertText(QString(200, QLatin1Char('w')) + QStringLiteral(" end"));
+    QTextBlockFormat justified;
+    justified.setAlignment(Qt::AlignJustify);
+    c.insertBlock(justified);
+    c.insertText(QStringLiteral("just ").repeated(30));
     for (int i = 0; i < 60; ++i) {
         c.insertBlock(QTextBlockFormat());
         c.insertText(QStringLiteral("line %1").arg(i));
@@ -247,6 +251,15 @@ void TestLetterMerge::pageBreaksAndAlignment()
         if (op.text.startsWith(QLatin1Char('w')))
             QCOMPARE(op.to.x(), 100);
     }
+    // Justified: the first line's 20 words spread to the right edge, the paragraph's last line stays left.
+    QList<const CanvasOp *> just;
+    for (const CanvasOp &op : canvas.ops())
+        if (op.kind == CanvasOp::TextOut && op.text == QStringLiteral("just "))
+            just << &op;
+    QCOMPARE(just.size(), 30);
+    QCOMPARE(just[19]->to.x() + 40, 1000);
+    QCOMPARE(just[20]->to.x(), 0);
+    QCOMPARE(just[29]->to.x(), 450);
     QVERIFY(canvas.ops(CanvasOp::NewPage).size() >= 3);
     QVERIFY(canvas.findText(QStringLiteral("59")));
 }
