@@ -155,30 +155,116 @@ void TestMainCommands::gate_data()
     QTest::addColumn<QString>("caption");   // of its not-available message; empty: it does its own work
 
     const QString tools = QStringLiteral("You are not authorized to access the system tools.");
-    QTest::newRow("Customers") << "SpeedButton1" << "" << "" << "" << "";
-    QTest::newRow("Products") << "Products1" << "" << "" << "" << "";
-    QTest::newRow("Invoices") << "InvButn" << "" << "" << "" << "";
-    QTest::newRow("Payments") << "PmtBytn" << "6" << "You are not authorized to access the Payment Wizard." << "" << "";
-    QTest::newRow("Reports") << "ReportBTN" << "5" << "You are not authorized to access the Report Wizard." << "" << "Report Wizard";
-    QTest::newRow("Vendors") << "button2" << "" << "" << "" << "";
-    QTest::newRow("Purchase orders") << "PurchaseOrders1" << "" << "" << "" << "";
-    QTest::newRow("Receivers") << "RecvgWizard" << "" << "" << "" << "Receivers";
-    QTest::newRow("Forms setup") << "FormsOptions11" << "2" << "You are not authorized to access the forms settings." << "" << "";
-    QTest::newRow("Fonts and colours") << "FontsColors1" << "2" << "You are not authorized to access the forms settings." << "" << "";
-    QTest::newRow("Global options") << "GlobalOptions1" << "8" << "You are not authorized to access the Global Settings." << "Global System Settings" << "";
-    QTest::newRow("Users") << "UserSetupPasswords1" << "9" << "You are not authorized to access the passwords." << "" << "";
-    QTest::newRow("Label wizard") << "Lbls" << "7" << tools << "" << "";
-    QTest::newRow("Letter wizard") << "LetterWizard1" << "7" << tools << "" << "";
-    QTest::newRow("Aging") << "AgingBtn" << "" << "" << "" << "";
-    QTest::newRow("Repeat billing") << "RepeatBtn" << "7" << tools << "Repeat Billing Wizard" << "";
-    QTest::newRow("Interest") << "InterestWizard1" << "7" << tools << "Interest Wizard" << "";
-    QTest::newRow("Price change") << "PriceChangeWizard1" << "7" << tools << "Price Change Wizard" << "";
-    QTest::newRow("Delete old invoices") << "DeleteOldPaidInvoices1" << "9" << "You are not authorized to batch delete invoices." << "Delete Old Invoices" << "";
-    QTest::newRow("Delete old POs") << "DeleteOldPurchaseOrders1" << "9" << "You are not authorized to batch delete Purchase Orders." << "Delete Old Purchase Orders" << "";
-    QTest::newRow("Rebuild") << "DataBaseRepair1" << "9" << "You are not authorized to rebuild the data files." << "Rebuild Data Files" << "";
-    QTest::newRow("Stockwright conversion") << "SingleUserConversionUtility1" << "9" << "You are not authorized to convert data files." << "Conversion Utility" << "";
-    QTest::newRow("Tallywright conversion") << "TallywrightPro4ConversionUtility1" << "9" << "You are not authorized to convert data files." << "Tallywright Conversion Utility" << "";
-    QTest::newRow("About") << "About1" << "" << "" << "" << "";
+    QTest::newRow("Customers") << "SpeedButton1"
+                               << ""
+                               << ""
+                               << ""
+                               << "";
+    QTest::newRow("Products") << "Products1"
+                              << ""
+                              << ""
+                              << ""
+                              << "";
+    QTest::newRow("Invoices") << "InvButn"
+                              << ""
+                              << ""
+                              << ""
+                              << "";
+    QTest::newRow("Payments") << "PmtBytn"
+                              << "6"
+                              << "You are not authorized to access the Payment Wizard."
+                              << ""
+                              << "";
+    QTest::newRow("Reports") << "ReportBTN"
+                             << "5"
+                             << "You are not authorized to access the Report Wizard."
+                             << ""
+                             << "Report Wizard";
+    QTest::newRow("Vendors") << "button2"
+                             << ""
+                             << ""
+                             << ""
+                             << "";
+    QTest::newRow("Purchase orders") << "PurchaseOrders1"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "";
+    QTest::newRow("Receivers") << "RecvgWizard"
+                               << ""
+                               << ""
+                               << ""
+                               << "Receivers";
+    QTest::newRow("Forms setup") << "FormsOptions11"
+                                 << "2"
+                                 << "You are not authorized to access the forms settings."
+                                 << ""
+                                 << "";
+    QTest::newRow("Fonts and colours") << "FontsColors1"
+                                       << "2"
+                                       << "You are not authorized to access the forms settings."
+                                       << ""
+                                       << "";
+    QTest::newRow("Global options") << "GlobalOptions1"
+                                    << "8"
+                                    << "You are not authorized to access the Global Settings."
+                                    << "Global System Settings"
+                                    << "";
+    QTest::newRow("Users") << "UserSetupPasswords1"
+                           << "9"
+                           << "You are not authorized to access the passwords."
+                           << ""
+                           << "";
+    QTest::newRow("Label wizard") << "Lbls"
+                                  << "7" << tools << ""
+                                  << "";
+    QTest::newRow("Letter wizard") << "LetterWizard1"
+                                   << "7" << tools << ""
+                                   << "";
+    QTest::newRow("Aging") << "AgingBtn"
+                           << ""
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("Repeat billing") << "RepeatBtn"
+                                    << "7" << tools << "Repeat Billing Wizard"
+                                    << "";
+    QTest::newRow("Interest") << "InterestWizard1"
+                              << "7" << tools << "Interest Wizard"
+                              << "";
+    QTest::newRow("Price change") << "PriceChangeWizard1"
+                                  << "7" << tools << "Price Change Wizard"
+                                  << "";
+    QTest::newRow("Delete old invoices") << "DeleteOldPaidInvoices1"
+                                         << "9"
+                                         << "You are not authorized to batch delete invoices."
+                                         << "Delete Old Invoices"
+                                         << "";
+    QTest::newRow("Delete old POs") << "DeleteOldPurchaseOrders1"
+                                    << "9"
+                                    << "You are not authorized to batch delete Purchase Orders."
+                                    << "Delete Old Purchase Orders"
+                                    << "";
+    QTest::newRow("Rebuild") << "DataBaseRepair1"
+                             << "9"
+                             << "You are not authorized to rebuild the data files."
+                             << "Rebuild Data Files"
+                             << "";
+    QTest::newRow("Stockwright conversion") << "SingleUserConversionUtility1"
+                                            << "9"
+                                            << "You are not authorized to convert data files."
+                                            << "Conversion Utility"
+                                            << "";
+    QTest::newRow("Tallywright conversion") << "TallywrightPro4ConversionUtility1"
+                                            << "9"
+                                            << "You are not authorized to convert data files."
+                                            << "Tallywright Conversion Utility"
+                                            << "";
+    QTest::newRow("About") << "About1"
+                           << ""
+                           << ""
+                           << ""
+                           << "";
 }
 
 void TestMainCommands::gate()
@@ -374,14 +460,22 @@ void TestMainCommands::managersShowModally_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("customers menu") << "Customers1" << "Customer Manager";
-    QTest::newRow("customers button") << "SpeedButton1" << "Customer Manager";
-    QTest::newRow("products menu") << "Products1" << "Product Manager";
-    QTest::newRow("products button") << "SpeedButton2" << "Product Manager";
-    QTest::newRow("vendors menu") << "Vendors1" << "Vendor Manager";
-    QTest::newRow("vendors button") << "button2" << "Vendor Manager";
-    QTest::newRow("invoices menu") << "Invoice1" << "Invoice Manager";
-    QTest::newRow("invoices button") << "InvButn" << "Invoice Manager";
+    QTest::newRow("customers menu") << "Customers1"
+                                    << "Customer Manager";
+    QTest::newRow("customers button") << "SpeedButton1"
+                                      << "Customer Manager";
+    QTest::newRow("products menu") << "Products1"
+                                   << "Product Manager";
+    QTest::newRow("products button") << "SpeedButton2"
+                                     << "Product Manager";
+    QTest::newRow("vendors menu") << "Vendors1"
+                                  << "Vendor Manager";
+    QTest::newRow("vendors button") << "button2"
+                                    << "Vendor Manager";
+    QTest::newRow("invoices menu") << "Invoice1"
+                                   << "Invoice Manager";
+    QTest::newRow("invoices button") << "InvButn"
+                                     << "Invoice Manager";
     QTest::newRow("purchase orders menu") << "PurchaseOrders1" << "Purchase Order Manager";
     QTest::newRow("purchase orders button") << "POBtn" << "Purchase Order Manager";
 }
@@ -411,12 +505,18 @@ void TestMainCommands::wizardsShowModally_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("payments menu") << "Payments1" << "Payment Wizard";
-    QTest::newRow("payments button") << "PmtBytn" << "Payment Wizard";
-    QTest::newRow("repeat billing menu") << "RepeatBillingWizard1" << "Repeat Billing Wizard";
-    QTest::newRow("repeat billing button") << "RepeatBtn" << "Repeat Billing Wizard";
-    QTest::newRow("interest menu") << "InterestWizard1" << "Interest Wizard";
-    QTest::newRow("interest button") << "InterestBtn" << "Interest Wizard";
+    QTest::newRow("payments menu") << "Payments1"
+                                   << "Payment Wizard";
+    QTest::newRow("payments button") << "PmtBytn"
+                                     << "Payment Wizard";
+    QTest::newRow("repeat billing menu") << "RepeatBillingWizard1"
+                                         << "Repeat Billing Wizard";
+    QTest::newRow("repeat billing button") << "RepeatBtn"
+                                           << "Repeat Billing Wizard";
+    QTest::newRow("interest menu") << "InterestWizard1"
+                                   << "Interest Wizard";
+    QTest::newRow("interest button") << "InterestBtn"
+                                     << "Interest Wizard";
 }
 
 void TestMainCommands::wizardsShowModally()
