@@ -64,7 +64,9 @@ const QList<MainCommand> &MainCommands()
                   '9', QStringLiteral("You are not authorized to access the passwords.")),
         withRight(command("LabelWizard1Click", {"LabelWizard1", "Lbls"}, "Label Wizard", &M::LabelWizard1Click), '7',
                   kTools),
-        withRight(command("LetterWizBtnClick", {"LetterWizard1", "LetterWizBtn"}, "Letter Wizard"), '7', kTools),
+        withRight(
+            command("LetterWizBtnClick", {"LetterWizard1", "LetterWizBtn"}, "Letter Wizard", &M::LetterWizBtnClick),
+            '7', kTools),
         command("CalcAging1Click", {"CalcAging1", "AgingBtn"}, "Aging Calculation", &M::CalcAging1Click),
         command("SpeedButton7Click", {"ViewCalendar1", "SpeedButton7"}, "View Calendar", &M::SpeedButton7Click),
         command("CalcBtnClick", {"WindowsCalculator1", "CalcBtn"}, "Calculator", &M::CalcBtnClick),

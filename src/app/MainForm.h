@@ -56,6 +56,7 @@ public:
     void Button2Click(); // Vendors
     void POBtnClick();   // Purchase Orders
     void LabelWizard1Click();
+    void LetterWizBtnClick();
     void PmtBytnClick();
     void ReportBTNClick();
     void SpeedButton16Click();

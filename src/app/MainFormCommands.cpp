@@ -7,6 +7,7 @@
 #include "invoicing/windows/InvManager.h"
 #include "invoicing/windows/PayBox.h"
 #include "invoicing/windows/SelectRepeat.h"
+#include "labels/windows/LetterWiz.h"
 #include "labels/windows/lblwiz.h"
 #include "masterdata/windows/CustListForm.h"
 #include "masterdata/windows/ProdList.h"
@@ -227,6 +228,12 @@ void TMainForm::LabelWizard1Click()
 {
     if (lblwiz)
         qvn::ui::ShowModal(lblwiz);
+}
+
+void TMainForm::LetterWizBtnClick()
+{
+    if (LetterWiz)
+        qvn::ui::ShowModal(LetterWiz);
 }
 
 void TMainForm::InterestWizard1Click()

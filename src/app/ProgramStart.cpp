@@ -27,6 +27,7 @@
 #include "platform/ui/WheelAsArrowKeys.h"
 #include "purchasing/windows/EditPO.h"
 #include "purchasing/windows/POManager.h"
+#include "labels/windows/LetterWiz.h"
 #include "labels/windows/fmMain.h"
 #include "labels/windows/lblwiz.h"
 #include "shell/common/LabelQueue.h"
@@ -147,6 +148,7 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     ShowProductImport = [] { qvn::ui::ShowModal(ProdImport); };
     ShowProductExport = [] { qvn::ui::ShowModal(ProdExp); };
     lblwiz = new Tlblwiz(MainForm);
+    LetterWiz = new TLetterWiz(MainForm);
     fmMain = new TfmMain(MainForm);
     SendToDymoHook = OpenDymoUtility;
 }
@@ -209,6 +211,7 @@ void DestroyForms()
     ProdExp = nullptr;
     PriceChg = nullptr;
     lblwiz = nullptr;
+    LetterWiz = nullptr;
     fmMain = nullptr;
     SendToDymoHook = nullptr;
     DataModule1 = nullptr;

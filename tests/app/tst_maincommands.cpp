@@ -222,7 +222,7 @@ void TestMainCommands::gate_data()
                                   << "";
     QTest::newRow("Letter wizard") << "LetterWizard1"
                                    << "7" << tools << ""
-                                   << "Letter Wizard";
+                                   << "";
     QTest::newRow("Aging") << "AgingBtn"
                            << ""
                            << ""

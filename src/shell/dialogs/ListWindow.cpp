@@ -1,7 +1,7 @@
 #include "shell/dialogs/ListWindow.h"
 
 #include "platform/files/AtomicFile.h"
-#include "platform/files/RtfWriter.h"
+#include "platform/files/Rtf.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/settings/FontColors.h"
 #include "shell/settings/FontDialog.h"

@@ -4,7 +4,7 @@
 // driven through the dialog script.
 
 #include "platform/core/DateFormat.h"
-#include "platform/files/RtfWriter.h"
+#include "platform/files/Rtf.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/ColorBox.h"

@@ -1,7 +1,7 @@
 // The rich text writer: escaping of the three RTF specials and of characters beyond ASCII, the document frame
 // with its font and colour tables, format changes written once, and runs taken from a text document.
 
-#include "platform/files/RtfWriter.h"
+#include "platform/files/Rtf.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -149,4 +149,4 @@ void TestRtfWriter::runsFromDocument()
 }
 
 QTEST_MAIN(TestRtfWriter)
-#include "tst_rtfwriter.moc"
+#include "tst_rtf.moc"
