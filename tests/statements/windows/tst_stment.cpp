@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -34,6 +35,7 @@ private slots:
     void boxReloadsAndIsUntickedOnClose();
     void noActivity();
     void everyColumnShowsWhole();
+    void selectionStartsWithAllBalancesAndUnpaidOnly();
     void batchPausesAndDate_data();
     void batchPausesAndDate();
 
@@ -145,6 +147,13 @@ void TestStment::everyColumnShowsWhole()
     });
     ViewCustomerStatement();
     QVERIFY2(scroll == 0 && shown >= columns, qPrintable(QStringLiteral("%1 of %2").arg(shown).arg(columns)));
+}
+
+void TestStment::selectionStartsWithAllBalancesAndUnpaidOnly()
+{
+    const TSelStmnt d;
+    QVERIFY(d.RBAll->isChecked());
+    QVERIFY(d.RBActUnPd->isChecked());
 }
 
 void TestStment::batchPausesAndDate_data()
