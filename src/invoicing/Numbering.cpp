@@ -11,7 +11,17 @@ QString DrawCounterNumber(qvn::db::Table &counter)
 {
     if (!counter.isOpen())
         counter.open();
-    const QString number = counter.drawCounter().trimmed();
+    QString number;
+    try {
+        number = counter.drawCounter().trimmed();
+    } catch (const qvn::db::DbError &e) {
+        // The draw is a commit of its own, before the document's posting: whatever became of it, nothing of the
+        // document is stored, so what was typed is kept to be saved again.
+        if (e.kind() != qvn::db::DbError::Kind::Connection || e.outcome() != qvn::db::DbError::Outcome::None)
+            throw;
+        throw qvn::db::DbError(qvn::db::DbError::Kind::Connection, QString::fromLatin1(kLostNumberDrawText),
+                               qvn::db::DbError::Outcome::NotStored);
+    }
     ProcessMessages();
     return number;
 }

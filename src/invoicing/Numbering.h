@@ -19,8 +19,14 @@
 
 // The next number of a counter table (opened when it is closed, and left open), trimmed; window messages run
 // afterwards. An empty counter table or a last value that is not a number fails with qvn::db::DbError before
-// anything is appended.
+// anything is appended. A link to the server lost during the draw fails with DbError Connection whose outcome is
+// "not stored" and whose message is kLostNumberDrawText: the number may have been drawn, but the document it was for
+// is not stored.
 QString DrawCounterNumber(qvn::db::Table &counter);
+inline constexpr char kLostNumberDrawText[] =
+    "The connection to the database server was lost while the next number was being drawn. Nothing of what you "
+    "entered was stored: it can be saved again once the server answers. The number may have been used up, and is "
+    "then missing from the numbers in use.";
 
 // Whether a row of `Invs` other than a partial payment ("X") or an applied deposit ("T") has this number (compared
 // without regard to case, as the index does). Read through a table handle of its own.

@@ -30,6 +30,8 @@ namespace {
 
 const QString kMeasure = QStringLiteral("MXjpy");
 constexpr int kDefaultShadingSpacing = 8;
+// How far in from the page's edge the box's line stands.
+constexpr int kBoxInset = 20;
 // The width of the statement window's hidden notes memo, at which the notes are wrapped.
 constexpr int kNotesMemoWidth = 443;
 
@@ -37,11 +39,17 @@ struct StatementNumbers {
     int left = 0, top = 0, boxTop = 0, moveRight = 0, lineWidth = 0, shadingSpacing = kDefaultShadingSpacing;
 };
 
-StatementNumbers statementNumbers()
+StatementNumbers statementNumbers(const Canvas &c, bool pdf)
 {
     const qvn::FormSettingsRecord &f = FormSettings;
     StatementNumbers n;
     n.left = qvn::toInteger(f.leftMargin.trimmed());
+    if (f.boxAroundStatements) {
+        // The text starts 2 mm inside the box's line whatever the margin: a small one (the shipped forms settings
+        // have 0) would put the line through the first letters.
+        const int twoMillimetres = pdf ? 20 : qRound(c.resolutionX() * 2 / 25.4);
+        n.left = std::max(n.left, kBoxInset + twoMillimetres);
+    }
     n.top = qvn::toInteger(f.topMargin.trimmed());
     n.boxTop = qvn::toInteger(f.boxTop.trimmed());
     n.lineWidth = qvn::toInteger(f.lineWidths.trimmed());
@@ -81,7 +89,7 @@ QString cell(const StatementRow &row, int column)
 class StatementDrawer {
 public:
     StatementDrawer(Canvas &canvas, StatementTarget target, const QDate &today)
-        : c(canvas), pdf(target == StatementTarget::Pdf), n(statementNumbers()), today(today)
+        : c(canvas), pdf(target == StatementTarget::Pdf), n(statementNumbers(canvas, pdf)), today(today)
     {
     }
     void draw();
@@ -158,7 +166,7 @@ void StatementDrawer::draw()
 void StatementDrawer::header(bool first)
 {
     if (FormSettings.boxAroundStatements)
-        c.rectangle(20, n.boxTop + (first ? 0 : 5), W - 20, H - 20);
+        c.rectangle(kBoxInset, n.boxTop + (first ? 0 : 5), W - kBoxInset, H - kBoxInset);
     else if (first && FormSettings.letterheadStyle)
         text(0, 0, QStringLiteral(" "));
     setFont(BodyFont);

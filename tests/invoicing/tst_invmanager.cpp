@@ -2,9 +2,8 @@
 // product, posted with its stock and the label queue; the editor refusing a bad paid amount; views and search;
 // the customer filter; rights and the audit trail; delete with the stock question; the document commands printed
 // to a PDF file, the PDF view, the clipboard and the quick view; a new invoice printed when complete; the document
-// commands refusing a row of the wrong kind; a new invoice whose commit answer is lost (stored, not stored and
-// kept in the editor, or in doubt); and a second workstation's edit refused while the first edits, on a real
-// qvnserver.
+// commands refusing a row of the wrong kind; and a second workstation's edit refused while the first edits, on a
+// real qvnserver.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
@@ -89,8 +88,6 @@ private slots:
     void newInvoicePrintedWhenComplete_data();
     void newInvoicePrintedWhenComplete();
     void failedPrintKeepsTheNewInvoiceInTheEditor();
-    void lostCommitReply_data();
-    void lostCommitReply();
     void documentCommandsRefuseTheWrongKind_data();
     void documentCommandsRefuseTheWrongKind();
     void secondWorkstationsEditIsRefused();
@@ -702,63 +699,6 @@ void TestInvManager::failedPrintKeepsTheNewInvoiceInTheEditor()
     // The posting went back whole.
     QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{});
     QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"10"});
-}
-
-void TestInvManager::lostCommitReply_data()
-{
-    QTest::addColumn<int>("lose");
-    QTest::addColumn<QString>("told");
-    QTest::addColumn<int>("editorShown");
-    QTest::addColumn<bool>("goesOn"); // as after a posting that was answered
-    QTest::newRow("stored") << int(LostCommitReply::AfterCommit) << qvn::db::Database::lostCommitStoredText() << 1 << true;
-    // The draft comes back in the editor and is posted again.
-    QTest::newRow("not stored") << int(LostCommitReply::BeforeCommit) << qvn::db::Database::lostCommitText(qvn::db::DbError::Outcome::NotStored) << 2 << true;
-    // Stored, but nobody can tell: the draft is not offered again.
-    QTest::newRow("server gone") << int(LostCommitReply::ServerGone) << qvn::db::Database::lostCommitText(qvn::db::DbError::Outcome::Unknown) << 1 << false;
-}
-
-void TestInvManager::lostCommitReply()
-{
-    QFETCH(int, lose);
-    QFETCH(QString, told);
-    QFETCH(int, editorShown);
-    QFETCH(bool, goesOn);
-    DialogScript script;
-    script.autoOk();
-    int shown = 0;
-    QString status;
-    QStringList kept; // what the editor holds when it comes back
-    inManager(script, [&](TInvManager *form) {
-        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
-            ++shown;
-            e->ICustNo->setText(QStringLiteral("C100A"));
-            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
-            e->CodeEntered(1);
-            e->OKButtonClick();
-            return DialogScript::FormResult;
-        });
-        if (editorShown > 1)
-            script.onModal<TEditInvoice>([&](TEditInvoice *e) {
-                ++shown;
-                kept << e->ICustNo->text() << e->InvGrid->item(0, kColCode)->text();
-                e->OKButtonClick();
-                return DialogScript::FormResult;
-            });
-        m_company->engine->loseCommitReply = LostCommitReply(lose);
-        form->Button1Click();
-        status = form->statusPanelText(1);
-    });
-    m_company->engine->unreachable = false;
-    QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(shown, editorShown);
-    if (editorShown > 1)
-        QCOMPARE(kept, (QStringList{"C100A", "A"}));
-    QCOMPARE(script.messageTexts(), QStringList{told});
-    QCOMPARE(status.startsWith(QStringLiteral("Added invoice ")), goesOn);
-    // One invoice and one stock move, whatever the user was told.
-    QCOMPARE(columnOf(db(), "Invs", "IvNum").size(), 1);
-    QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"9"});
-    QVERIFY(!PostingIsOpen());
 }
 
 void TestInvManager::documentCommandsRefuseTheWrongKind_data()

@@ -1,7 +1,8 @@
 // Postings of the program over a real qvnserver whose link breaks at the commit: cut at once (nothing arrives),
 // cut once the server has answered (the answer is lost), and the server killed. The process goes on, and what the
 // posting reports matches what the tables hold: stored, not stored, or, with the server gone, in doubt; no posting
-// is ever half stored.
+// is ever half stored. A new invoice's number, drawn in a commit of its own before the posting, broken off the same
+// ways: not stored, whatever became of the number.
 
 #include "support/DataFolder.h"
 #include "support/ForwardingEngine.h"
@@ -11,6 +12,7 @@
 
 #include "invoicing/InvoicePosting.h"
 #include "invoicing/LineArithmetic.h"
+#include "invoicing/Numbering.h"
 #include "invoicing/PaymentPosting.h"
 #include "invoicing/Payments.h"
 #include "platform/db/Database.h"
@@ -28,11 +30,12 @@ using qvn::db::DbError;
 
 namespace {
 
-// The remote engine, with a moment of the test's own just before each commit leaves.
+// The remote engine, with a moment of the test's own just before a commit or a counter draw leaves.
 class CommitHookEngine : public qvn::db::Engine {
 public:
     explicit CommitHookEngine(qvn::db::Engine *inner) : m_inner(inner) {}
     std::function<void()> beforeCommit;
+    std::function<void()> beforeDraw;
 
     qvn::db::LoginRefusal logIn(const qvn::db::LoginRequest &request) override { return m_inner->logIn(request); }
     std::unique_ptr<qvn::db::SessionBackend> createSession() override
@@ -56,6 +59,12 @@ private:
             if (auto hook = std::exchange(m_engine->beforeCommit, nullptr))
                 hook();
             ForwardingSession::commitTransactionAs(timeoutMs, transactionId);
+        }
+        qvn::db::Row drawCounter(const QString &table, int timeoutMs) override
+        {
+            if (auto hook = std::exchange(m_engine->beforeDraw, nullptr))
+                hook();
+            return ForwardingSession::drawCounter(table, timeoutMs);
         }
 
     private:
@@ -104,7 +113,7 @@ void TestLostLink::postingWhoseLinkBreaks_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("cut");
-    for (const char *kind : {"invoice", "payment"}) {
+    for (const char *kind : {"invoice", "payment", "number draw"}) {
         QTest::addRow("%s, cut at once", kind) << QString::fromLatin1(kind) << int(Cut::AtOnce);
         QTest::addRow("%s, answer lost", kind) << QString::fromLatin1(kind) << int(Cut::WhenAnswered);
         QTest::addRow("%s, server killed", kind) << QString::fromLatin1(kind) << int(Cut::ServerKilled);
@@ -137,7 +146,7 @@ void TestLostLink::postingWhoseLinkBreaks()
     qvn::db::Table invs(&db, QStringLiteral("Invs")), lines(&db, QStringLiteral("idetail")),
         counter(&db, QStringLiteral("icounter")), products(&db, QStringLiteral("Products"));
     std::function<void()> post;
-    if (kind == QLatin1String("invoice")) {
+    if (kind != QLatin1String("payment")) {
         invs.open();
         lines.open();
         post = [&] { PostNewInvoice({&invs, &lines, &counter, &products}, draft(), kContext); };
@@ -156,7 +165,7 @@ void TestLostLink::postingWhoseLinkBreaks()
                         kContext);
         };
     }
-    engine.beforeCommit = [&] {
+    (kind == QLatin1String("number draw") ? engine.beforeDraw : engine.beforeCommit) = [&] {
         switch (Cut(cut)) {
         case Cut::AtOnce: relay.cutNow(); break;
         case Cut::WhenAnswered: relay.cutWhenAnswered(); break;
@@ -168,11 +177,12 @@ void TestLostLink::postingWhoseLinkBreaks()
     };
 
     DbError::Outcome outcome = DbError::Outcome::None;
+    QString told;
     try {
         post();
     } catch (const DbError &e) {
         outcome = e.outcome();
-        QCOMPARE(e.message(), Database::lostCommitText(outcome));
+        told = e.message();
     }
     invs.close();
     lines.close();
@@ -183,12 +193,19 @@ void TestLostLink::postingWhoseLinkBreaks()
     const QList<qvn::db::Row> rows = rowsOf(data.path(), QStringLiteral("Invs"));
     const bool invoiceStored = rows.size() == 2;
     const QString paid = rows.value(0).value(companyField("Invs", "IvPaid")).trimmed();
-    const bool stored = kind == QLatin1String("invoice") ? invoiceStored : paid == QLatin1String("100.00");
+    const bool stored = kind != QLatin1String("payment") ? invoiceStored : paid == QLatin1String("100.00");
     const QString onHand =
         rowsOf(data.path(), QStringLiteral("Products")).value(0).value(companyField("Products", "ProdOnHand"));
     // Never half a posting: the stock moved exactly when the invoice is there.
-    if (kind == QLatin1String("invoice"))
+    if (kind != QLatin1String("payment"))
         QCOMPARE(onHand.trimmed(), invoiceStored ? QStringLiteral("8") : QStringLiteral("10"));
+    if (kind == QLatin1String("number draw")) {
+        QCOMPARE(outcome, DbError::Outcome::NotStored);
+        QCOMPARE(told, QString::fromLatin1(kLostNumberDrawText));
+        QVERIFY(!stored);
+        return;
+    }
+    QCOMPARE(told, outcome == DbError::Outcome::None ? QString() : Database::lostCommitText(outcome));
     switch (Cut(cut)) {
     case Cut::AtOnce:
         QCOMPARE(outcome, DbError::Outcome::NotStored);

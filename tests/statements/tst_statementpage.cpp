@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace qvn::test;
 using qvn::print::CanvasOp;
 using qvn::print::RecordingCanvas;
@@ -76,6 +78,8 @@ private slots:
     void cleanup();
 
     void continuationPages();
+    void textClearOfTheBoxLine_data();
+    void textClearOfTheBoxLine();
     void letterhead();
     void salesBlockLeftOutLow();
     void notesInPlaceOfSalesMessages();
@@ -133,6 +137,39 @@ void TestStatementPage::continuationPages()
             QVERIFY2(op.to.y() >= 0 && op.to.y() + 20 <= canvas.pageHeight() - 20, qPrintable(op.text));
         }
     }
+}
+
+void TestStatementPage::textClearOfTheBoxLine_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QString>("leftMargin");
+    QTest::newRow("printer, the shipped margin 0") << int(StatementTarget::Printer) << "0";
+    QTest::newRow("PDF, the shipped margin 0") << int(StatementTarget::Pdf) << "0";
+    QTest::newRow("PDF, margin 2") << int(StatementTarget::Pdf) << "2";
+    QTest::newRow("PDF, margin 50") << int(StatementTarget::Pdf) << "50";
+}
+
+void TestStatementPage::textClearOfTheBoxLine()
+{
+    QFETCH(int, target);
+    QFETCH(QString, leftMargin);
+    FormSettings.leftMargin = leftMargin;
+    setSheet(60);
+    RecordingCanvas canvas;
+    DrawStatementPage(canvas, StatementTarget(target), kToday);
+    // The box's left line stands 20 units in; every text starts at least a millimetre right of it, and at the
+    // left margin when that is further in.
+    const int millimetre = target == int(StatementTarget::Pdf) ? 10 : qRound(canvas.resolutionX() / 25.4);
+    const int left = std::max(20 + millimetre, leftMargin.toInt());
+    int texts = 0;
+    for (const CanvasOp &op : canvas.ops()) {
+        if (op.kind != CanvasOp::TextOut || op.text.trimmed().isEmpty())
+            continue;
+        ++texts;
+        QVERIFY2(op.to.x() >= left, qPrintable(QStringLiteral("%1 at %2").arg(op.text).arg(op.to.x())));
+        QVERIFY2(op.to.x() + canvas.textWidth(op.text) <= canvas.pageWidth() - 20, qPrintable(op.text));
+    }
+    QVERIFY(texts > 60);
 }
 
 void TestStatementPage::letterhead()

@@ -122,10 +122,16 @@ public:
             inner().rollbackTransaction();
         else
             inner().commitTransactionAs(timeoutMs, transactionId);
-        m_engine->unreachable = lose == LostCommitReply::ServerGone;
-        m_broken = true;
-        throw db::DbError(db::DbError::Kind::Connection,
-                          QStringLiteral("The connection to the database server at test was lost"));
+        breakLink(lose);
+    }
+    db::Row drawCounter(const QString &table, int timeoutMs) override
+    {
+        if (inner().inTransaction() || m_engine->loseDrawReply == LostCommitReply::No)
+            return inner().drawCounter(table, timeoutMs);
+        const LostCommitReply lose = std::exchange(m_engine->loseDrawReply, LostCommitReply::No);
+        if (lose != LostCommitReply::BeforeCommit)
+            inner().drawCounter(table, timeoutMs);
+        breakLink(lose);
     }
     bool isConnected() const override { return !m_broken && ForwardingSession::isConnected(); }
     bool inTransaction() const override { return !m_broken && ForwardingSession::inTransaction(); }
@@ -136,6 +142,14 @@ public:
     }
 
 private:
+    [[noreturn]] void breakLink(LostCommitReply lose)
+    {
+        m_engine->unreachable = lose == LostCommitReply::ServerGone;
+        m_broken = true;
+        throw db::DbError(db::DbError::Kind::Connection,
+                          QStringLiteral("The connection to the database server at test was lost"));
+    }
+
     ForwardingEngine *m_engine;
     bool m_broken = false;
 };

@@ -57,6 +57,9 @@ public:
 
     // The next commit of any session loses its answer so (once); the session's link is broken after it.
     LostCommitReply loseCommitReply = LostCommitReply::No;
+    // The next counter drawn in a commit of its own (outside a transaction) loses its answer so (once); the
+    // session's link is broken after it.
+    LostCommitReply loseDrawReply = LostCommitReply::No;
     // No new session can be made (the server is gone).
     bool unreachable = false;
 

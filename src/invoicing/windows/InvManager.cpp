@@ -497,6 +497,20 @@ bool TInvManager::lockCurrentRecord()
     return true;
 }
 
+bool TInvManager::lockAgain(const qvn::db::Bookmark &invoice)
+{
+    try {
+        table()->gotoBookmark(invoice);
+    } catch (const qvn::db::DbError &e) {
+        if (e.kind() != qvn::db::DbError::Kind::NotFound)
+            throw;
+        qvn::ui::ShowMessage(QStringLiteral("This invoice is no longer on file; it may have been deleted at another "
+                                            "workstation. Your changes were not saved."));
+        return false;
+    }
+    return lockCurrentRecord();
+}
+
 void TInvManager::EdittnClick()
 {
     if (currentRowEmpty(QStringLiteral("IvNum")))
@@ -562,17 +576,27 @@ void TInvManager::EdittnClick()
     EditInvoice->Label11->setText(timerText());
     InvOrigNumber = stored->ivNum;
     InvOrigTotal = stored->origTotal;
-    const int result = qvn::ui::ShowModal(EditInvoice);
-    InvEditMode = 0;
-    if (result != qvn::ui::mrOk)
-        return;
-    const InvoiceDraft draft = EditInvoice->draft();
-    HideAgingChartForPosting();
-    try {
-        PostEditedInvoice(invoiceTables(), draft, tran, postingContext());
-    } catch (const std::exception &e) {
-        ShowStandardError(e);
-        return;
+    const qvn::db::Bookmark invoice = t->bookmark();
+    InvoiceDraft draft;
+    for (bool posted = false; !posted;) {
+        InvEditMode = 1;
+        const int result = qvn::ui::ShowModal(EditInvoice);
+        InvEditMode = 0;
+        if (result != qvn::ui::mrOk)
+            return;
+        draft = EditInvoice->draft();
+        HideAgingChartForPosting();
+        try {
+            PostEditedInvoice(invoiceTables(), draft, tran, postingContext());
+            posted = true;
+        } catch (const std::exception &e) {
+            ShowStandardError(e);
+            // Nothing of the edit was stored, and the invoice's lock went with the link: locked again, the edits
+            // come back in the editor to be stored again. An edit that may have been stored is not offered again.
+            if (qvn::db::OutcomeOf(e) != qvn::db::DbError::Outcome::NotStored || !lockAgain(invoice))
+                return;
+            EditInvoice->keepContentsOnNextShow();
+        }
     }
     CustGotoNo = draft.custNo.trimmed();
     setStatusPanelText(1, QStringLiteral("Edit invoice ") + InvOrigNumber + QStringLiteral(" complete."));

@@ -9,6 +9,7 @@
 #include "platform/print/WordWrap.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
 #include "shell/common/LabelQueue.h"
@@ -257,9 +258,11 @@ void TPartyListForm::Button1Click()
     editor->setWindowTitle(m_def.addCaption);
     editor->setNumberEnabled(true);
     editor->setFields(NewPartyFields(DefaultTerms));
-    // A number that cannot be stored brings the editor back with what was typed.
+    // A number that cannot be stored, or a posting the lost link kept from being stored, brings the editor back
+    // with what was typed.
     while (qvn::ui::ShowModal(editor) == qvn::ui::mrOk) {
-        PartyFields fields = editor->fields();
+        const PartyFields typed = editor->fields();
+        PartyFields fields = typed;
         try {
             const QString number = AddParty(*t, *m_def.counter(), fields, UserID, *m_def.party);
             *m_def.gotoNo = number.trimmed().left(10);
@@ -271,9 +274,11 @@ void TPartyListForm::Button1Click()
             editor->setFields(fields);
             restoreViewIndex();
             qvn::ui::MessageDlg(refusal.message().text, refusal.message().caption, qvn::ui::MsgType::Warning);
-        } catch (...) {
+        } catch (const std::exception &e) {
             restoreViewIndex();
-            throw;
+            if (!ShowIfNotStored(e))
+                throw;
+            editor->setFields(typed);
         }
     }
 }
@@ -296,19 +301,24 @@ void TPartyListForm::EditBtnClick()
     *editor->editorDef().editNo = stored.number.trimmed().toUpper().left(9);
     ProcessMessages();
     const QString remembered = t->indexName().left(10);
-    if (qvn::ui::ShowModal(editor) != qvn::ui::mrOk) {
-        t->setIndexName(remembered);
-        return;
-    }
-    ProcessMessages();
     bool saved = false;
-    try {
-        *m_def.gotoNo = key;
-        saved = SaveEditedParty(*t, key, editor->fields(), *m_def.party);
+    // Changes the lost link kept from being stored come back in the editor, as typed.
+    for (bool stored = false; !stored;) {
+        if (qvn::ui::ShowModal(editor) != qvn::ui::mrOk) {
+            t->setIndexName(remembered);
+            return;
+        }
         ProcessMessages();
-    } catch (...) {
-        t->setIndexName(remembered);
-        throw;
+        try {
+            *m_def.gotoNo = key;
+            saved = SaveEditedParty(*t, key, editor->fields(), *m_def.party);
+            stored = true;
+            ProcessMessages();
+        } catch (const std::exception &e) {
+            t->setIndexName(remembered);
+            if (!ShowIfNotStored(e))
+                throw;
+        }
     }
     t->setIndexName(remembered);
     if (!saved)

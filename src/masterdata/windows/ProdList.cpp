@@ -10,6 +10,7 @@
 #include "platform/print/WordWrap.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/common/Application.h"
 #include "shell/common/BarCode1.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
@@ -187,6 +188,10 @@ bool TProdList::editUntilStored(const std::function<void(const ProductFields &fi
             return true;
         } catch (const ProductPostingRefusal &refusal) {
             qvn::ui::MessageDlg(refusal.message().text, refusal.message().caption, qvn::ui::MsgType::Information);
+        } catch (const std::exception &e) {
+            // What the lost link kept from being stored comes back in the editor, as typed.
+            if (!ShowIfNotStored(e))
+                throw;
         }
     }
     return false;

@@ -79,8 +79,9 @@ protected:
     void searchTextChanged() override { EBTxtSearchChange(); }
 
 private:
-    // Shows the editor until the product is stored or the user cancels; a refusal of the posting shows its
-    // message and the editor again with what was typed. Returns whether the product was stored.
+    // Shows the editor until the product is stored or the user cancels; a refusal of the posting, or a posting the
+    // lost link kept from being stored, shows its message and the editor again with what was typed. Returns whether
+    // the product was stored.
     bool editUntilStored(const std::function<void(const ProductFields &fields)> &store);
     // The refusals of Edit and Clone: no current product, or the right to edit missing.
     bool mayEditCurrent();

@@ -44,8 +44,6 @@ TSelStmnt::TSelStmnt(QWidget *parent) : qvn::ui::Form(parent, QString(), QFont(Q
     RBover90 = NamedRadioButton(this, "RBover90", QStringLiteral("Over 90 Days"));
     RBActAll = NamedRadioButton(this, "RBActAll", QStringLiteral("All activity (paid and unpaid)"));
     RBActUnPd = NamedRadioButton(this, "RBActUnPd", QStringLiteral("Only Unpaid Transactions"));
-    RBAll->setChecked(true);
-    RBActUnPd->setChecked(true);
     OKButton = qvn::ui::NamedButton(this, "OKButton", QStringLiteral("&Ok"));
     OKButton->setDefault(true);
     CanButn = qvn::ui::NamedButton(this, "CanButn", QStringLiteral("&Cancel"));
@@ -60,6 +58,10 @@ TSelStmnt::TSelStmnt(QWidget *parent) : qvn::ui::Form(parent, QString(), QFont(Q
                             {RBAll, RBover30, RBover60, RBover90}));
     layout->addWidget(group(this, "GroupBox2", QStringLiteral(" Statement Detail: "), {RBActAll, RBActUnPd}));
     layout->addLayout(buttons);
+    // Ticked once each group holds its buttons: before that all six were one group, and the second tick took the
+    // first away.
+    RBAll->setChecked(true);
+    RBActUnPd->setChecked(true);
     resize(440, 303);
     connect(OKButton, &QPushButton::clicked, this, [this] { setModalResult(qvn::ui::mrOk); });
     connect(CanButn, &QPushButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });

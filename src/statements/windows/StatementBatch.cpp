@@ -196,9 +196,15 @@ StatementBatchResult RunStatementBatch(TCustListForm *manager)
         batchSize = std::clamp(BatchStWin->EMBNum->text().trimmed().toInt(), 1, n);
     }
 
-    struct BatchModeOff {
-        ~BatchModeOff() { StmtBatchMode = false; }
-    } modeOff;
+    // However the run ends (an error among the ways), batch mode ends and the status box goes.
+    struct RunEnds {
+        ~RunEnds()
+        {
+            StmtBatchMode = false;
+            if (MyMsgBx)
+                MyMsgBx->close();
+        }
+    } runEnds;
     EmailWorkFiles work;
     StmtBatchMode = true;
     statusLine(email ? QStringLiteral("E-Mail Mode") : QStringLiteral("Printer Mode"), QStringLiteral("Working..."),

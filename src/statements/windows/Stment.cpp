@@ -18,6 +18,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -149,9 +151,10 @@ TStment::TStment(QWidget *parent) : qvn::ui::Form(parent)
 
 void TStment::showEvent(QShowEvent *event)
 {
-    qvn::ui::centerOnOwnerOrScreen(this);
     qvn::ui::Form::showEvent(event);
     FormShow();
+    // Centred once its width fits the columns.
+    qvn::ui::centerOnOwnerOrScreen(this);
 }
 
 void TStment::closeEvent(QCloseEvent *event)
@@ -232,6 +235,21 @@ void TStment::setColumnWidths()
         }
         S1Grid->setColumnWidth(c, fm.horizontalAdvance(longest + QString(pads[c], QLatin1Char('X'))));
     }
+    fitWidthToColumns();
+}
+
+void TStment::fitWidthToColumns()
+{
+    int columns = 0;
+    for (int c = 0; c < kStatementColumns; ++c)
+        columns += S1Grid->columnWidth(c);
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = columns + 2 * S1Grid->frameWidth() + S1Grid->verticalScrollBar()->sizeHint().width() + margins.left() +
+                 margins.right();
+    if (const QScreen *screen = this->screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
 }
 
 void TStment::PrinStButnClick()

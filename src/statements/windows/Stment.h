@@ -56,6 +56,8 @@ protected:
 
 private:
     void setColumnWidths();
+    // Widens the window (within the screen) until the grid shows every column whole.
+    void fitWidthToColumns();
 };
 
 extern TStment *Stment;

@@ -12,9 +12,12 @@
 #include "statements/windows/StatementBatch.h"
 #include "statements/windows/Stment.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,6 +34,8 @@ private slots:
 
     void boxReloadsAndIsUntickedOnClose();
     void noActivity();
+    void everyColumnShowsWhole();
+    void selectionStartsWithAllBalancesAndUnpaidOnly();
     void batchPausesAndDate_data();
     void batchPausesAndDate();
 
@@ -122,6 +127,33 @@ void TestStment::noActivity()
     QCOMPARE(script.messages().first().text, QStringLiteral("There is no activity for this customer."));
     QCOMPARE(script.messages().first().caption, QStringLiteral("Customer: Bob Baker"));
     QCOMPARE(script.forms().size(), qsizetype(0));
+}
+
+void TestStment::everyColumnShowsWhole()
+{
+    addDocument(
+        db(), "A3", "I", "C1",
+        {{"IvTot", "123,456.78"}, {"IvBalDue", "123,456.78"}, {"IvStmtNote", "Spring order, north yard gate 4"}});
+    goToCustomer("C1");
+    DialogScript script;
+    int scroll = -1, columns = 0, shown = 0;
+    script.onModal<TStment>([&](TStment *w) {
+        QApplication::processEvents();
+        scroll = w->S1Grid->horizontalScrollBar()->maximum();
+        for (int c = 0; c < w->S1Grid->columnCount(); ++c)
+            columns += w->S1Grid->columnWidth(c);
+        shown = w->S1Grid->viewport()->width();
+        return int(qvn::ui::mrCancel);
+    });
+    ViewCustomerStatement();
+    QVERIFY2(scroll == 0 && shown >= columns, qPrintable(QStringLiteral("%1 of %2").arg(shown).arg(columns)));
+}
+
+void TestStment::selectionStartsWithAllBalancesAndUnpaidOnly()
+{
+    const TSelStmnt d;
+    QVERIFY(d.RBAll->isChecked());
+    QVERIFY(d.RBActUnPd->isChecked());
 }
 
 void TestStment::batchPausesAndDate_data()
