@@ -17,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "purchasing/windows/POManager.h"
+#include "purchasing/windows/RecvWiz.h"
 #include "reports/ReportEntry.h"
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
@@ -106,6 +107,12 @@ void TMainForm::POBtnClick()
 {
     if (POManager)
         qvn::ui::ShowModal(POManager);
+}
+
+void TMainForm::RecvgWizardClick()
+{
+    if (RecvWiz)
+        qvn::ui::ShowModal(RecvWiz);
 }
 
 void TMainForm::Products1Click()
