@@ -194,22 +194,14 @@ void TestReceiving::receipts_data()
     QTest::addColumn<QString>("stock");
     QTest::addColumn<int>("receiptRows");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("first receipt into the line") << "A=3,B=2" << QStringList{"A=1"} << "A=1,B=0"
-                                                 << "A=11,B=2" << 0 << false;
-    QTest::newRow("second receipt as a receipt row") << "A=3,B=2" << QStringList{"A=1", "A=1"} << "A=2,B=0"
-                                                     << "A=12,B=2" << 1 << false;
-    QTest::newRow("all then post closes") << "A=3,B=2" << QStringList{"A=3,B=2"} << "A=3,B=2"
-                                          << "A=13,B=4" << 0 << true;
-    QTest::newRow("0.1 and 0.2 against 0.3 close") << "A=3,B=0.3" << QStringList{"A=3,B=0.1", "B=0.2"} << "A=3,B=0.3"
-                                                   << "A=13,B=2.3" << 1 << true;
-    QTest::newRow("negative In Today lowers stock") << "A=3" << QStringList{"A=-1"} << "A=-1"
-                                                    << "A=9" << 0 << false;
-    QTest::newRow("no stock and no deplete move nothing") << "NS=2,ND=1" << QStringList{"NS=2,ND=1"} << "ND=1,NS=2"
-                                                          << "NS=0,ND=0" << 0 << true;
-    QTest::newRow("a missing product still closes") << "A=1,ZZ=5" << QStringList{"A=1,ZZ=5"} << "A=1,ZZ=0"
-                                                    << "A=11" << 0 << true;
-    QTest::newRow("a line without code is not listed") << "A=1,-=4" << QStringList{"A=1"} << "A=1"
-                                                       << "A=11" << 0 << true;
+    QTest::newRow("first receipt into the line") << "A=3,B=2" << QStringList{"A=1"} << "A=1,B=0" << "A=11,B=2" << 0 << false;
+    QTest::newRow("second receipt as a receipt row") << "A=3,B=2" << QStringList{"A=1", "A=1"} << "A=2,B=0" << "A=12,B=2" << 1 << false;
+    QTest::newRow("all then post closes") << "A=3,B=2" << QStringList{"A=3,B=2"} << "A=3,B=2" << "A=13,B=4" << 0 << true;
+    QTest::newRow("0.1 and 0.2 against 0.3 close") << "A=3,B=0.3" << QStringList{"A=3,B=0.1", "B=0.2"} << "A=3,B=0.3" << "A=13,B=2.3" << 1 << true;
+    QTest::newRow("negative In Today lowers stock") << "A=3" << QStringList{"A=-1"} << "A=-1" << "A=9" << 0 << false;
+    QTest::newRow("no stock and no deplete move nothing") << "NS=2,ND=1" << QStringList{"NS=2,ND=1"} << "ND=1,NS=2" << "NS=0,ND=0" << 0 << true;
+    QTest::newRow("a missing product still closes") << "A=1,ZZ=5" << QStringList{"A=1,ZZ=5"} << "A=1,ZZ=0" << "A=11" << 0 << true;
+    QTest::newRow("a line without code is not listed") << "A=1,-=4" << QStringList{"A=1"} << "A=1" << "A=11" << 0 << true;
 }
 
 void TestReceiving::receipts()
@@ -283,54 +275,18 @@ void TestReceiving::checks_data()
     QTest::addColumn<QString>("inToday");
     QTest::addColumn<bool>("listed");
     QTest::addColumn<QString>("caption"); // empty: accepted
-    QTest::newRow("nothing listed") << "A1"
-                                    << "*AUTO*"
-                                    << "03/25/2024"
-                                    << "1" << false << "Receiving Wizard";
-    QTest::newRow("no PO number") << " "
-                                  << "*AUTO*"
-                                  << "03/25/2024"
-                                  << "1" << true << "PO Number";
-    QTest::newRow("no receiver number") << "A1"
-                                        << " "
-                                        << "03/25/2024"
-                                        << "1" << true << "Receiver Number";
-    QTest::newRow("receiver number too long") << "A1"
-                                              << "1234567890"
-                                              << "03/25/2024"
-                                              << "1" << true << "Receiver Number";
-    QTest::newRow("nine characters fit") << "A1"
-                                         << "123456789"
-                                         << "03/25/2024"
-                                         << "1" << true << "";
-    QTest::newRow("no date") << "A1"
-                             << "*AUTO*"
-                             << "13/45/2024"
-                             << "1" << true << "Invoice Date";
-    QTest::newRow("short date") << "A1"
-                                << "*AUTO*"
-                                << "3/25/2024"
-                                << "1" << true << "Invoice Date";
-    QTest::newRow("not a number") << "A1"
-                                  << "*AUTO*"
-                                  << "03/25/2024"
-                                  << "1x" << true << "Received Amount Error";
-    QTest::newRow("more than ordered") << "A1"
-                                       << "*AUTO*"
-                                       << "03/25/2024"
-                                       << "4" << true << "Product: Apple";
-    QTest::newRow("nothing to receive") << "A1"
-                                        << "*AUTO*"
-                                        << "03/25/2024"
-                                        << "0" << true << "Received Items";
-    QTest::newRow("empty counts as zero") << "A1"
-                                          << "*AUTO*"
-                                          << "03/25/2024"
-                                          << "" << true << "Received Items";
-    QTest::newRow("negative accepted") << "A1"
-                                       << "*AUTO*"
-                                       << "03/25/2024"
-                                       << "-1" << true << "";
+    QTest::newRow("nothing listed") << "A1" << "*AUTO*" << "03/25/2024" << "1" << false << "Receiving Wizard";
+    QTest::newRow("no PO number") << " " << "*AUTO*" << "03/25/2024" << "1" << true << "PO Number";
+    QTest::newRow("no receiver number") << "A1" << " " << "03/25/2024" << "1" << true << "Receiver Number";
+    QTest::newRow("receiver number too long") << "A1" << "1234567890" << "03/25/2024" << "1" << true << "Receiver Number";
+    QTest::newRow("nine characters fit") << "A1" << "123456789" << "03/25/2024" << "1" << true << "";
+    QTest::newRow("no date") << "A1" << "*AUTO*" << "13/45/2024" << "1" << true << "Invoice Date";
+    QTest::newRow("short date") << "A1" << "*AUTO*" << "3/25/2024" << "1" << true << "Invoice Date";
+    QTest::newRow("not a number") << "A1" << "*AUTO*" << "03/25/2024" << "1x" << true << "Received Amount Error";
+    QTest::newRow("more than ordered") << "A1" << "*AUTO*" << "03/25/2024" << "4" << true << "Product: Apple";
+    QTest::newRow("nothing to receive") << "A1" << "*AUTO*" << "03/25/2024" << "0" << true << "Received Items";
+    QTest::newRow("empty counts as zero") << "A1" << "*AUTO*" << "03/25/2024" << "" << true << "Received Items";
+    QTest::newRow("negative accepted") << "A1" << "*AUTO*" << "03/25/2024" << "-1" << true << "";
 }
 
 void TestReceiving::checks()

@@ -59,22 +59,8 @@ void TestRecvWiz::init()
     addProduct(db(), "A", "Apple", {{"ProdOnHand", "10"}});
     addProduct(db(), "B", "Bolt", {{"ProdOnHand", "1"}});
     addRecord(db(), "PORec", {{"IvNum", "A9"}, {"IvTran", "O"}, {"PORecDt", " "}});
-    addRecord(db(), "PODetRec",
-              {{"DtlPONum", "A9"},
-               {"DtlType", "P"},
-               {"DtlIndexLine", "A901"},
-               {"DtlPCode", "A"},
-               {"DtlDesc2", "Apple"},
-               {"DtlQuan", "4"},
-               {"DtlRecQuan", "0"}});
-    addRecord(db(), "PODetRec",
-              {{"DtlPONum", "A9"},
-               {"DtlType", "P"},
-               {"DtlIndexLine", "A902"},
-               {"DtlPCode", "B"},
-               {"DtlDesc2", "Bolt"},
-               {"DtlQuan", "2.5"},
-               {"DtlRecQuan", "0"}});
+    addRecord(db(), "PODetRec", {{"DtlPONum", "A9"}, {"DtlType", "P"}, {"DtlIndexLine", "A901"}, {"DtlPCode", "A"}, {"DtlDesc2", "Apple"}, {"DtlQuan", "4"}, {"DtlRecQuan", "0"}});
+    addRecord(db(), "PODetRec", {{"DtlPONum", "A9"}, {"DtlType", "P"}, {"DtlIndexLine", "A902"}, {"DtlPCode", "B"}, {"DtlDesc2", "Bolt"}, {"DtlQuan", "2.5"}, {"DtlRecQuan", "0"}});
     CalForm = new TCalForm;
     RecvWiz = new TRecvWiz;
 }
