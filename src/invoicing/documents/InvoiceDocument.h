@@ -7,6 +7,7 @@
 
 #include "documents/DocumentContext.h"
 #include "documents/DocumentRecords.h"
+#include "documents/DocumentText.h"
 
 #include <QString>
 
@@ -33,9 +34,7 @@ using InvoiceCustomer = DocumentParty;
 // The customer by its number (index "custno", exact key); found is false when it is not on file.
 InvoiceCustomer FindInvoiceCustomer(qvn::db::Database &db, const QString &custNo);
 
-struct InvoiceDetail {
-    QString code, quantity, description, unitPrice, taxed, extension; // as stored
-};
+using InvoiceDetail = DocumentDetail;
 std::vector<InvoiceDetail> ReadInvoiceDetails(qvn::db::Database &db, const QString &number);
 
 // Sub-total and discount lines, told by their product code as the invoice editor makes them.

@@ -5,6 +5,7 @@
 // number: "U1" takes none of "U101"), in line order.
 
 #include "documents/DocumentRecords.h"
+#include "documents/DocumentText.h"
 
 #include <QDate>
 #include <QString>
@@ -30,9 +31,7 @@ extern QString POEmailAddress; // the vendor's address, left by the e-mail text 
 // The item lines of the order rendered last (fixed columns, see PageLineImage).
 extern QStringList POItemLines;
 
-struct POLine {
-    QString code, quantity, description, unitPrice, taxed, extension; // as stored
-};
+using POLine = DocumentDetail;
 
 struct PODocument {
     QString number; // trimmed

@@ -5,12 +5,17 @@
 #include "purchasing/windows/POManager.h"
 
 #include "platform/db/Table.h"
+#include "platform/print/PainterCanvas.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing/documents/PODocument.h"
 #include "purchasing/documents/POPage.h"
+#include "purchasing/documents/POText.h"
 #include "purchasing/windows/POPrinting.h"
 #include "shell/common/Application.h"
 #include "shell/common/SharedPrinter.h"
+
+#include <QPlainTextEdit>
+#include <QTableView>
 
 namespace {
 
@@ -90,5 +95,18 @@ void TPOManager::EMInvClick()
 
 void TPOManager::ClipBtnClick()
 {
-    ShowNotAvailable(QStringLiteral("Copy to Clipboard"));
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen() || t->isEmpty())
+        return;
+    const std::optional<DocumentText> text = BuildPOClipboardText(*t);
+    if (text) {
+        TextMemo->setFont(qvn::print::PainterCanvas::toQFont(DocumentTextFont(DocumentTextKind::Clipboard)));
+        TextMemo->setPlainText(text->lines.join(QLatin1Char('\n')));
+    }
+    // Only a whole text went to the clipboard.
+    if (text && text->complete)
+        setStatusPanelText(1, QStringLiteral("Document: ") + PODocNumber +
+                                  QStringLiteral(" was copied to Windows Clipboard."));
+    Grid->setFocus();
+    ProcessMessages();
 }
