@@ -384,9 +384,11 @@ void TPOManager::Button1Click()
         // The printer is chosen before the transaction, so that no dialog waits while products are locked; a
         // cancelled choice stores the order unprinted. Printed inside the posting, a failing job rolls it back.
         const DocumentPrinters printers = SharedPOPrinters();
-        const bool print = draft.print &&
-                           (FormSettings.showPrinterDialog != QLatin1String("Y") ||
-                            FormSettings.receiptPrinterMode == QLatin1String("Y") || printers.printerSetup());
+        const bool receiptPrinter = FormSettings.receiptPrinterMode == QLatin1String("Y");
+        if (draft.print && receiptPrinter)
+            qvn::ui::ShowMessage(QString::fromLatin1(kPOReceiptModeText));
+        const bool print = draft.print && !receiptPrinter &&
+                           (FormSettings.showPrinterDialog != QLatin1String("Y") || printers.printerSetup());
         std::function<void()> printNew;
         if (print)
             printNew = [this, &printers] {
