@@ -27,6 +27,7 @@
 #include "platform/ui/FontSubstitutes.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WheelAsArrowKeys.h"
+#include "purchasing/documents/ShowPO.h"
 #include "purchasing/windows/EditPO.h"
 #include "purchasing/windows/POManager.h"
 #include "purchasing/windows/RecvWiz.h"
@@ -131,6 +132,7 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     EditPO = new TEditPO(MainForm);
     POManager = new TPOManager(MainForm);
     RecvWiz = new TRecvWiz(MainForm);
+    ShowPO = new TShowPO(MainForm);
     ImpShow = new TImpShow(MainForm);
     CustImp = new TCustImp(CustomerTransfer(), MainForm);
     VenImp = new TVenImp(VendorTransfer(), MainForm);
@@ -191,6 +193,7 @@ void DestroyForms()
     EditPO = nullptr;
     POManager = nullptr;
     RecvWiz = nullptr;
+    ShowPO = nullptr;
     InvBatch = nullptr;
     SetEmail = nullptr;
     EmailSelect = nullptr;

@@ -10,6 +10,7 @@
 #include "purchasing/documents/PODocument.h"
 #include "purchasing/documents/POPage.h"
 #include "purchasing/documents/POText.h"
+#include "purchasing/documents/ShowPO.h"
 #include "purchasing/windows/POPrinting.h"
 #include "shell/common/Application.h"
 #include "shell/common/SharedPrinter.h"
@@ -80,7 +81,17 @@ void TPOManager::PrnPDFClick()
 
 void TPOManager::BTNVInvClick()
 {
-    ShowNotAvailable(QStringLiteral("Quick View"));
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen())
+        return;
+    const QString number = t->isEmpty() ? QString() : fieldOf(*t, "IvNum").trimmed();
+    if (number.isEmpty()) {
+        qvn::ui::ShowMessage(QStringLiteral("There is no record currently selected or is an empty record."));
+        return;
+    }
+    PODocNumber = number.left(10);
+    if (ShowPO)
+        qvn::ui::ShowModal(ShowPO);
 }
 
 void TPOManager::BatchPrinButnClick()

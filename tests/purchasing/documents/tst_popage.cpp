@@ -11,8 +11,10 @@
 #include "platform/print/Canvas.h"
 #include "purchasing/documents/PODocument.h"
 #include "purchasing/documents/POPage.h"
+#include "purchasing/documents/ShowPO.h"
 #include "shell/common/SharedPrinter.h"
 #include "shell/common/StartFolder.h"
+#include "shell/session/DataModule.h"
 
 #include <QFileInfo>
 #include <QPrinter>
@@ -42,6 +44,8 @@ private slots:
     void vendorNotFound();
     void markOnlyAfterAWholeJob();
     void pdfReadBack();
+    void quickView();
+    void quickViewReportsABadAmountOnce();
 
 private:
     qvn::db::Database &db() { return m_company->db(); }
@@ -293,6 +297,56 @@ void TestPOPage::pdfReadBack()
     QVERIFY(!text.contains("Duplicate"));
     QCOMPARE(columnOf(db(), "PORec", "IvPrinted"), QStringList{"Y"});
     QVERIFY(script.failures().isEmpty());
+}
+
+void TestPOPage::quickView()
+{
+    addOrder("A100", {{"PORecDt", "2024/03/20"}, {"IvCustNo", "V0"}});
+    addOrder("A1000");
+    addLine("A100", 1, "A", "3");
+    addLine("A1000", 1, "B", "4");
+    addVendor(db(), "V01", "Nearest Vendor");
+    qvn::db::Table orders(&db(), "PORec");
+    orders.open();
+    orders.first();
+    const DocumentPreview p = LoadPOPreview(db(), DocumentHeaderOf(orders), " ", "A100");
+    // A vendor not on file shows no name, not the nearest vendor's.
+    QCOMPARE(p.partyName, QString());
+    QCOMPARE(int(p.details.size()), 1);
+    QCOMPARE(p.details[0].code, QStringLiteral("A"));
+    qvn::print::RecordingCanvas canvas;
+    canvas.beginDoc(QString());
+    const DocumentPreview received = LoadPOPreview(db(), DocumentHeaderOf(orders), "2024/03/20", "A100");
+    DrawDocumentPreview(canvas, received);
+    canvas.endDoc();
+    const CanvasOp *grand = canvas.findText("Grand Total:");
+    const CanvasOp *date = canvas.findText("Date Received: March 20, 2024");
+    QVERIFY(grand && date);
+    QCOMPARE(date->to.y(), grand->to.y());
+    QVERIFY(!canvas.findTextContaining("Balance"));
+}
+
+void TestPOPage::quickViewReportsABadAmountOnce()
+{
+    addOrder("A100", {{"IvNet", "3O.00"}});
+    addLine("A100", 1, "A", "3");
+    ShowPO = new TShowPO;
+    DataModule1->POTbl->open();
+    DataModule1->POTbl->first();
+    PODocNumber = "A100";
+    DialogScript script;
+    script.autoOk();
+    script.onModal<TShowPO>([](TShowPO *w) {
+        w->TMFC->repaint();
+        w->TMFC->repaint();
+        return int(qvn::ui::mrOk);
+    });
+    qvn::ui::ShowModal(ShowPO);
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(ShowPO->windowTitle(), QStringLiteral("Quick View Purchase Order: A100"));
+    DataModule1->POTbl->close();
+    delete ShowPO;
+    ShowPO = nullptr;
 }
 
 QTEST_MAIN(TestPOPage)
