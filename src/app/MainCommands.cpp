@@ -48,7 +48,7 @@ const QList<MainCommand> &MainCommands()
                   QStringLiteral("You are not authorized to access the Report Wizard.")),
         command("Button2Click", {"Vendors1", "button2"}, "Vendors", &M::Button2Click),
         command("POBtnClick", {"PurchaseOrders1", "POBtn"}, "Purchase Orders", &M::POBtnClick),
-        command("RecvgWizardClick", {"Receivers1", "RecvgWizard"}, "Receivers"),
+        command("RecvgWizardClick", {"Receivers1", "RecvgWizard"}, "Receivers", &M::RecvgWizardClick),
         command("SpeedButton16Click", {"Exit1", "SpeedButton16"}, "Exit", &M::SpeedButton16Click),
         withRight(command("FormsOptions11Click", {"FormsOptions11"}, "Forms Setup", &M::FormsOptions11Click), '2',
                   kForms),

@@ -55,6 +55,7 @@ public:
     void Invoice1Click();
     void Button2Click(); // Vendors
     void POBtnClick();   // Purchase Orders
+    void RecvgWizardClick();
     void LabelWizard1Click();
     void LetterWizBtnClick();
     void PmtBytnClick();

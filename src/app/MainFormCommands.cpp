@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "purchasing/windows/POManager.h"
+#include "purchasing/windows/RecvWiz.h"
 #include "reports/windows/ReportEntry.h"
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
@@ -107,6 +108,12 @@ void TMainForm::POBtnClick()
 {
     if (POManager)
         qvn::ui::ShowModal(POManager);
+}
+
+void TMainForm::RecvgWizardClick()
+{
+    if (RecvWiz)
+        qvn::ui::ShowModal(RecvWiz);
 }
 
 void TMainForm::Products1Click()

@@ -14,6 +14,8 @@
 #include "invoicing/windows/QView.h"
 #include "invoicing/windows/RepeatForm.h"
 #include "invoicing/windows/SelectRepeat.h"
+#include "labels/windows/fmMain.h"
+#include "labels/windows/lblwiz.h"
 #include "masterdata/windows/CustListForm.h"
 #include "masterdata/windows/EditDlg.h"
 #include "masterdata/windows/ProdList.h"
@@ -25,11 +27,13 @@
 #include "platform/ui/FontSubstitutes.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/WheelAsArrowKeys.h"
+#include "purchasing/documents/ShowPO.h"
 #include "purchasing/windows/EditPO.h"
 #include "purchasing/windows/POManager.h"
 #include "labels/windows/LetterWiz.h"
 #include "labels/windows/fmMain.h"
 #include "labels/windows/lblwiz.h"
+#include "purchasing/windows/RecvWiz.h"
 #include "shell/common/LabelQueue.h"
 #include "shell/dialogs/AboutBox.h"
 #include "shell/dialogs/CalForm.h"
@@ -130,6 +134,8 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     InterestWiz = new TInterestWiz(MainForm);
     EditPO = new TEditPO(MainForm);
     POManager = new TPOManager(MainForm);
+    RecvWiz = new TRecvWiz(MainForm);
+    ShowPO = new TShowPO(MainForm);
     ImpShow = new TImpShow(MainForm);
     CustImp = new TCustImp(CustomerTransfer(), MainForm);
     VenImp = new TVenImp(VendorTransfer(), MainForm);
@@ -190,6 +196,8 @@ void DestroyForms()
     InvManager = nullptr;
     EditPO = nullptr;
     POManager = nullptr;
+    RecvWiz = nullptr;
+    ShowPO = nullptr;
     InvBatch = nullptr;
     SetEmail = nullptr;
     EmailSelect = nullptr;

@@ -143,6 +143,11 @@ OpenForPosting::~OpenForPosting()
     }
 }
 
+bool ProductOnFile(Table &products, const QString &code)
+{
+    return !code.trimmed().isEmpty() && findProduct(products, code);
+}
+
 bool MoveStock(Table &products, const QString &code, const Decimal &change)
 {
     if (code.trimmed().isEmpty() || !findProduct(products, code))

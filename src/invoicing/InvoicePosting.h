@@ -83,6 +83,9 @@ private:
     bool m_opened;
 };
 
+// Whether a product with this code (trimmed, without regard to case) is on file; it is then the current record.
+bool ProductOnFile(qvn::db::Table &products, const QString &code);
+
 // Adds change to the stock on hand of the product coded code; false (nothing written) when the product is not
 // on file or its stock does not move.
 bool MoveStock(qvn::db::Table &products, const QString &code, const qvn::Decimal &change);

@@ -196,7 +196,7 @@ void TestMainCommands::gate_data()
                                << ""
                                << ""
                                << ""
-                               << "Receivers";
+                               << "";
     QTest::newRow("Forms setup") << "FormsOptions11"
                                  << "2"
                                  << "You are not authorized to access the forms settings."

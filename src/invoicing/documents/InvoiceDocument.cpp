@@ -25,31 +25,6 @@ bool findHeaderRow(qvn::db::Table &invs, const QString &number)
 
 } // namespace
 
-InvoiceHeader InvoiceHeaderOf(qvn::db::Table &t)
-{
-    InvoiceHeader h;
-    h.ivNum = get(t, "IvNum");
-    h.tran = get(t, "IvTran");
-    h.date = get(t, "IvDate");
-    h.sortDate = get(t, "IvSortDt");
-    h.custNo = get(t, "IvCustNo");
-    h.terms = get(t, "IvTerms");
-    h.notes = get(t, "IvNotes");
-    const char *const ship[4] = {"IvShip1", "IvShip2", "IvShip3", "IvShip4"};
-    for (std::size_t i = 0; i < 4; ++i)
-        h.ship[i] = get(t, ship[i]);
-    h.net = get(t, "IvNet");
-    h.tax = get(t, "IvTax");
-    h.total = get(t, "IvTot");
-    h.paid = get(t, "IvPaid");
-    h.balance = get(t, "IvBalDue");
-    h.taxRate = get(t, "IvTaxRt");
-    h.pdDate = get(t, "IvPdDate");
-    h.printed = get(t, "IvPrinted");
-    h.emDate = get(t, "IvEMDate");
-    return h;
-}
-
 std::optional<InvoiceHeader> FindInvoiceHeader(qvn::db::Database &db, const QString &number)
 {
     qvn::db::Table invs(&db, QStringLiteral("Invs"));
@@ -60,26 +35,8 @@ std::optional<InvoiceHeader> FindInvoiceHeader(qvn::db::Database &db, const QStr
 
 InvoiceCustomer FindInvoiceCustomer(qvn::db::Database &db, const QString &custNo)
 {
-    InvoiceCustomer c;
-    qvn::db::Table t(&db, QStringLiteral("Customer"));
-    t.setIndexName(QStringLiteral("custno"));
-    t.open();
-    t.setKey();
-    t.fieldByName(QStringLiteral("CustNo")).setAsString(custNo.trimmed());
-    if (!t.gotoKey())
-        return c;
-    c.found = true;
-    c.number = get(t, "CustNo");
-    c.name = get(t, "CustName");
-    const char *const address[4] = {"CustAdd1", "CustAdd2", "CustAdd3", "CustAdd4"};
-    for (std::size_t i = 0; i < 4; ++i)
-        c.address[i] = get(t, address[i]);
-    c.sortCode = get(t, "MLSC");
-    c.type = get(t, "CType");
-    c.printNotes = get(t, "CE1") == QLatin1String("Y");
-    c.notes = get(t, "CNotes");
-    c.email = get(t, "CEmailAdd");
-    return c;
+    return FindDocumentParty(db, QStringLiteral("Customer"), QStringLiteral("custno"), custNo,
+                             QStringLiteral("CEmailAdd"));
 }
 
 std::vector<InvoiceDetail> ReadInvoiceDetails(qvn::db::Database &db, const QString &number)

@@ -6,6 +6,8 @@
 // applied deposit that repeats the number after it. The lines are the document's own, in line-number order.
 
 #include "documents/DocumentContext.h"
+#include "documents/DocumentRecords.h"
+#include "documents/DocumentText.h"
 
 #include <QString>
 
@@ -18,43 +20,21 @@ class Database;
 class Table;
 } // namespace qvn::db
 
-struct InvoiceHeader {
-    QString ivNum; // as stored
-    QString tran;
-    QString date;     // IvDate, always month first
-    QString sortDate; // IvSortDt
-    QString custNo;
-    QString terms;
-    QString notes;
-    std::array<QString, 4> ship;
-    QString net, tax, total, paid, balance, taxRate;
-    QString pdDate;
-    QString printed;
-    QString emDate;
-};
+using InvoiceHeader = DocumentHeader;
 
 // The current row of a table of `Invs`.
-InvoiceHeader InvoiceHeaderOf(qvn::db::Table &invs);
+inline InvoiceHeader InvoiceHeaderOf(qvn::db::Table &invs)
+{
+    return DocumentHeaderOf(invs);
+}
 // The document's own row; nullopt when the number is not on file.
 std::optional<InvoiceHeader> FindInvoiceHeader(qvn::db::Database &db, const QString &number);
 
-struct InvoiceCustomer {
-    bool found = false;
-    QString number; // CustNo
-    QString name;
-    std::array<QString, 4> address;
-    QString sortCode;        // MLSC
-    QString type;            // CType
-    bool printNotes = false; // CE1 "Y": the notes take the sales message's place
-    QString notes;           // CNotes
-    QString email;           // CEmailAdd
-};
+using InvoiceCustomer = DocumentParty;
 // The customer by its number (index "custno", exact key); found is false when it is not on file.
 InvoiceCustomer FindInvoiceCustomer(qvn::db::Database &db, const QString &custNo);
 
-struct InvoiceDetail {
-    QString code, quantity, description, unitPrice, taxed, extension; // as stored
-};
+using InvoiceDetail = DocumentDetail;
 std::vector<InvoiceDetail> ReadInvoiceDetails(qvn::db::Database &db, const QString &number);
 
 // Sub-total and discount lines, told by their product code as the invoice editor makes them.

@@ -1,12 +1,14 @@
 #pragma once
-// The full-page invoice, quote, packing slip and file copy: one layout drawn on a Canvas in the target's own unit,
-// printer pixels on paper (PrintInvoicePage) and tenths of a millimetre in a PDF file (SaveInvoicePDF,
-// InvoicePdf.h), with the few differences of the PDF named in PageTarget.
+// The full-page invoice, quote, packing slip and file copy: the shared document page (DocumentPage.h) with the
+// invoice's title, totals, sales messages and aging block, printed on paper (PrintInvoicePage) or written into a
+// PDF file (SaveInvoicePDF, InvoicePdf.h). On a packing slip the prices read "xxxxxxxxxx", sub-total and discount
+// lines are left out of the printed page, and the PDF keeps them.
 //
 // Everything the page shows is read before the job begins (InvoicePageDocument), so a stored text that is no number
 // or no date stops the rendering before anything is printed, and the printed mark is written only once the whole
 // job went to the printer, on the row that was printed. A job an error ends is dropped and marks nothing.
 
+#include "documents/DocumentPage.h"
 #include "invoicing/documents/InvoiceDocument.h"
 #include "platform/core/Decimal.h"
 
@@ -20,11 +22,6 @@
 namespace qvn::print {
 class Canvas;
 }
-
-// The PDF draws no shading and no duplicate banner, rules at half the line width, the logo and the bar codes in
-// boxes of its own and descriptions wrapped at a fixed width; it keeps sub-total and discount lines on packing
-// slips.
-enum class PageTarget { Printer, Pdf };
 
 struct InvoicePageDocument {
     QString number; // DocNumber
@@ -56,8 +53,3 @@ void DrawInvoicePage(qvn::print::Canvas &canvas, const InvoicePageDocument &docu
 // customer's label. Returns the status text ("Document: <n> was sent to Windows Print Spooler."), or an empty text
 // when the document was not found. Errors pass on.
 QString PrintInvoicePage();
-
-// The width of the statement window's hidden notes memo, at which notes are wrapped for the message area.
-inline constexpr int kNotesMemoWidth = 443;
-// The fixed width of the invoice manager's memo at which the PDF wraps descriptions.
-inline constexpr int kPdfDescriptionMemoWidth = 440;

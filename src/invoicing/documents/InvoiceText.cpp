@@ -18,175 +18,47 @@ namespace {
 
 const QString kBlankLine = QStringLiteral(" ");
 
-bool blank(const QString &text)
+// The invoice's title, what was paid after the grand total, the sales messages and the aging block.
+DocumentTextSource documentSourceOf(DocumentTextKind kind, const InvoiceTextSource &s)
 {
-    return text.trimmed().isEmpty();
-}
-
-class TextBuilder {
-public:
-    TextBuilder(InvoiceTextKind kind, const InvoiceTextSource &source)
-        : email(kind == InvoiceTextKind::Email), s(source), currency(CurrencySymbol.trimmed().left(3))
-    {
-        const bool rules = FormSettings.textSeparatorLines == QLatin1String("Y");
-        rule = email ? QString(40, QLatin1Char('_')) : QString(42, QLatin1Char('-'));
-        separator = rules ? rule : kBlankLine;
-    }
-    InvoiceText build();
-
-private:
-    void head();
-    void items();
-    void totals();
-    QString amount(const QString &stored) const { return currency + AmountText(stored); }
-    QString amount(const qvn::Decimal &value) const { return currency + value.format(u",0.00"); }
-
-    const bool email;
-    const InvoiceTextSource &s;
-    const QString currency;
-    QString rule;
-    QString separator;
-    QStringList out;
-};
-
-InvoiceText TextBuilder::build()
-{
-    if (!email)
-        out << kBlankLine;
-    head();
-    if (s.details.empty())
-        return {out, false};
-    items();
-    totals();
-    return {out, true};
-}
-
-void TextBuilder::head()
-{
+    const bool email = kind == DocumentTextKind::Email;
+    DocumentTextSource d;
     const InvoiceHeader &h = s.header;
     if (qvn::toAmount(h.balance).isNegative())
-        out << QStringLiteral("C R E D I T") << kBlankLine;
+        d.title << QStringLiteral("C R E D I T") << kBlankLine;
     if (s.mode == QLatin1String(kModeQuote)) {
-        out << QStringLiteral("Q U O T E");
+        d.title << QStringLiteral("Q U O T E");
     } else {
         if (h.printed == QLatin1String("Y") && FormSettings.printDuplicate)
-            out << QStringLiteral("** Duplicate **");
-        out << FormSettings.invoiceCaption.trimmed() + (email ? QStringLiteral("   ") : QStringLiteral(" ")) + s.number;
+            d.title << QStringLiteral("** Duplicate **");
+        d.title << FormSettings.invoiceCaption.trimmed() + (email ? QStringLiteral("   ") : QStringLiteral(" ")) +
+                       s.number;
     }
-    out << kBlankLine;
-
-    out << CompanyName;
-    for (const QString &line : {CompanyAddr1, CompanyAddr2, CompanyAddr3, CompanyAddr4, CompanyPhone})
-        if (!blank(line))
-            out << line;
-    out << separator;
-
-    const InvoiceCustomer &c = s.customer;
-    out << c.name << c.address[0];
-    for (std::size_t i = 1; i < 4; ++i)
-        if (!blank(c.address[i]))
-            out << c.address[i];
-    out << kBlankLine;
-    if (!blank(h.ship[0])) {
-        out << FormSettings.shippingCaption.trimmed() << h.ship[0];
-        for (std::size_t i = 1; i < 4; ++i)
-            if (!blank(h.ship[i]))
-                out << h.ship[i];
-    }
-    out << separator;
-
-    out << QStringLiteral("Date: ") + SortDateInWords(h.sortDate);
-    out << QStringLiteral("Number: ") + h.ivNum.trimmed();
-    out << QStringLiteral("Account Number: ") + h.custNo.trimmed();
-    out << QStringLiteral("Payment Terms: ") + h.terms;
-    out << h.notes.trimmed();
-    out << (email ? separator : rule);
-}
-
-void TextBuilder::items()
-{
-    const qvn::FormSettingsRecord &f = FormSettings;
-    int row = 0;
-    for (const InvoiceDetail &d : s.details) {
-        ++row;
-        const QString code = d.code.trimmed();
-        const QString description = d.description.trimmed();
-        const QString price = d.unitPrice.trimmed();
-        const QString taxed = d.taxed.trimmed();
-        const QString extension = d.extension.trimmed();
-        if (description.size() < 2)
-            continue;
-        const QString quantity = TypedDecimalsText(d.quantity.trimmed().left(20), 6).left(20);
-        if (email ? !code.isEmpty() : !extension.isEmpty())
-            out << QStringLiteral("*** Line Item Number: ") + QString::number(row);
-        if (f.printProductCodes && !code.isEmpty())
-            out << f.productCodeHeading.trimmed() + QStringLiteral(": ") + code;
-        if (!blank(quantity))
-            out << f.quantityHeading.trimmed() + QStringLiteral(": ") + quantity;
-        if (!price.isEmpty())
-            out << f.unitCostHeading.trimmed() + QStringLiteral(": ") + amount(price);
-        if (!taxed.isEmpty())
-            out << QStringLiteral("Taxable: ") + taxed;
-        const QString extensionLine = extension.isEmpty()
-                                          ? QString()
-                                          : f.extensionHeading.trimmed() + QStringLiteral(": ") + amount(extension);
-        const QString captioned = f.descriptionHeading.trimmed() + QStringLiteral(": ") + description;
-        if (email) {
-            if (!extension.isEmpty())
-                out << extensionLine;
-            out << (blank(quantity) ? description : captioned);
-        } else if (!extension.isEmpty()) {
-            out << extensionLine << captioned;
-        } else {
-            out << description;
-        }
-        out << kBlankLine;
-    }
-    out << (email ? separator : rule);
-}
-
-void TextBuilder::totals()
-{
-    const InvoiceHeader &h = s.header;
-    out << QStringLiteral("Total: ") + amount(h.net);
-    if (!blank(TaxCaption) || !qvn::toAmount(h.tax).isZero()) {
-        const QString rate = h.taxRate.trimmed();
-        out << (rate.isEmpty() ? QString() : rate + QStringLiteral("% ")) + TaxCaption + QLatin1Char(' ') +
-                   amount(h.tax);
-    }
-    out << QStringLiteral("Grand Total: ") + amount(h.total);
+    d.header = h;
+    d.party = s.customer;
+    d.details = s.details;
+    d.printProductCodes = FormSettings.printProductCodes;
+    const QString currency = CurrencySymbol.trimmed().left(3);
     if (h.pdDate.trimmed().size() > 7)
-        out << QStringLiteral("Paid Date: ") + h.pdDate.trimmed();
-    out << QStringLiteral("Paid Amount: ") + amount(h.paid);
-    out << QStringLiteral("Balance Due: ") + amount(h.balance);
-
-    const InvoiceCustomer &c = s.customer;
-    const QString notes = email ? c.notes.left(245) : c.notes.trimmed().left(245);
-    if (c.printNotes && notes.trimmed().size() > 1) {
-        if (FormSettings.textSeparatorLines == QLatin1String("Y"))
-            out << rule;
-        out << (QStringLiteral("Notes: ") + notes).left(252);
-    }
-    if (FormSettings.salesMessage) {
-        out << separator;
-        if (!blank(SalesMsg1))
-            out << QStringList{SalesMsg1.trimmed(), SalesMsg2.trimmed(), SalesMsg3.trimmed(), SalesMsg4.trimmed()}.join(
-                QLatin1Char(' '));
-    }
+        d.afterGrandTotal << QStringLiteral("Paid Date: ") + h.pdDate.trimmed();
+    d.afterGrandTotal << QStringLiteral("Paid Amount: ") + currency + AmountText(h.paid);
+    d.afterGrandTotal << QStringLiteral("Balance Due: ") + currency + AmountText(h.balance);
+    d.messages = {SalesMsg1, SalesMsg2, SalesMsg3, SalesMsg4};
     if (FormSettings.customerAging) {
         const std::array<qvn::Decimal, 4> &b = s.aging;
-        out << kBlankLine;
-        out << QStringLiteral("Total Account Balance: ") + (b[0] + b[1] + b[2] + b[3]).format(u",0.00");
-        out << AgingCaption1 + QLatin1Char(' ') + b[0].format(u",0.00");
-        out << AgingCaption2 + QLatin1Char(' ') + b[1].format(u",0.00");
-        out << AgingCaption3 + QLatin1Char(' ') + b[2].format(u",0.00");
-        out << QStringLiteral("Over ") + AgingDays3.trimmed() + QStringLiteral(": ") + b[3].format(u",0.00");
+        d.closing << kBlankLine;
+        d.closing << QStringLiteral("Total Account Balance: ") + (b[0] + b[1] + b[2] + b[3]).format(u",0.00");
+        d.closing << AgingCaption1 + QLatin1Char(' ') + b[0].format(u",0.00");
+        d.closing << AgingCaption2 + QLatin1Char(' ') + b[1].format(u",0.00");
+        d.closing << AgingCaption3 + QLatin1Char(' ') + b[2].format(u",0.00");
+        d.closing << QStringLiteral("Over ") + AgingDays3.trimmed() + QStringLiteral(": ") + b[3].format(u",0.00");
     }
+    return d;
 }
 
 InvoiceText built(InvoiceTextKind kind, const InvoiceTextSource &source)
 {
-    InvoiceText text = TextBuilder(kind, source).build();
+    InvoiceText text = InvoiceTextOf(kind, source);
     if (!text.complete)
         qvn::ui::ShowMessage(QString::fromLatin1(kNoDetailLinesText));
     return text;
@@ -217,15 +89,7 @@ std::optional<InvoiceTextSource> readSource(qvn::db::Table &invs)
 
 InvoiceText InvoiceTextOf(InvoiceTextKind kind, const InvoiceTextSource &source)
 {
-    return TextBuilder(kind, source).build();
-}
-
-qvn::print::CanvasFont InvoiceTextFont(InvoiceTextKind kind)
-{
-    qvn::print::CanvasFont font;
-    font.name = kind == InvoiceTextKind::Email ? QStringLiteral("Arial") : QStringLiteral("Courier New");
-    font.size = 10;
-    return font;
+    return DocumentTextOf(kind, documentSourceOf(kind, source));
 }
 
 std::optional<InvoiceText> BuildInvoiceEmailText(qvn::db::Table &invs, bool defaultMailProgram)

@@ -1,9 +1,9 @@
 #pragma once
-// The invoice or quote as plain text, one line after another: the body of an e-mail (BuildInvoiceEmailText) and the
-// text put on the clipboard (BuildInvoiceClipboardText). The two are twins, told apart by InvoiceTextKind: the
-// e-mail's title has a wider gap and its separators are underscores, the clipboard's starts with a blank line, is
-// meant for a fixed-pitch font and keeps its rules of hyphens.
+// The invoice or quote as plain text (DocumentText.h): the body of an e-mail (BuildInvoiceEmailText) and the text
+// put on the clipboard (BuildInvoiceClipboardText), with the invoice's title (the e-mail's with a wider gap), what
+// was paid, the sales messages and the aging block.
 
+#include "documents/DocumentText.h"
 #include "invoicing/CustomerAging.h"
 #include "invoicing/documents/InvoiceDocument.h"
 #include "platform/core/Decimal.h"
@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-enum class InvoiceTextKind { Email, Clipboard };
+using InvoiceTextKind = DocumentTextKind;
 
 // What the text is built from.
 struct InvoiceTextSource {
@@ -28,18 +28,17 @@ struct InvoiceTextSource {
     std::array<qvn::Decimal, 4> aging; // read only with the "Customer Aging" setting
 };
 
-struct InvoiceText {
-    QStringList lines;
-    // False when the document has no lines: the text stops after its head, with no totals.
-    bool complete = false;
-};
+using InvoiceText = DocumentText;
 
 // The lines of the text; a stored amount or quantity that is no number, or a date that is none, raises
 // qvn::ConversionError.
 InvoiceText InvoiceTextOf(InvoiceTextKind kind, const InvoiceTextSource &source);
 
 // The fonts of the invoice manager's text memo while it holds each text.
-qvn::print::CanvasFont InvoiceTextFont(InvoiceTextKind kind);
+inline qvn::print::CanvasFont InvoiceTextFont(InvoiceTextKind kind)
+{
+    return DocumentTextFont(kind);
+}
 
 // The e-mail text of the document context (DocNumber, DocMode, AgingCustNo) on the current row of `Invs`; sets
 // DocEmailAddress to the customer's address. The note about a blank address is shown outside a batch run when the

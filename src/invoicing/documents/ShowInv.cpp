@@ -4,226 +4,18 @@
 #include "documents/DocumentFormats.h"
 #include "invoicing/CustomerAging.h"
 #include "platform/core/Conversion.h"
-#include "platform/core/DateFormat.h"
-#include "platform/print/PainterCanvas.h"
-#include "platform/print/WordWrap.h"
-#include "platform/sys/Help.h"
-#include "platform/ui/NamedControls.h"
-#include "shell/common/Application.h"
-#include "shell/common/CompanyGlobals.h"
-#include "shell/common/FrameShape.h"
-#include "shell/common/Helpers.h"
+#include "platform/db/Table.h"
 #include "shell/session/DataModule.h"
-#include "shell/settings/FontColors.h"
 #include "shell/settings/FormsOptions.h"
 
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPainter>
-#include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QToolButton>
-#include <QVBoxLayout>
-
-#include <functional>
-
 TShowInv *ShowInv = nullptr;
-
-using qvn::print::Canvas;
-
-namespace {
-
-const QString kMeasure = QStringLiteral("MXjpy");
-const QString kSampleLine = QStringLiteral(
-    "This is sure to be a big long line. That way we get a default line width if "
-    "all lines are smaller than column");
-constexpr int kPreviewMemoWidth = 440;
-
-// The paint box: draws whatever its owner draws, whenever it is painted.
-class PaintBox : public QWidget {
-public:
-    using QWidget::QWidget;
-    std::function<void()> onPaint;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (onPaint)
-            onPaint();
-    }
-};
-
-QString previewAmount(const QString &stored)
-{
-    return stored.trimmed().isEmpty() ? QString() : AmountText(stored);
-}
-
-class PreviewDrawer {
-public:
-    PreviewDrawer(Canvas &canvas, const InvoicePreview &preview) : c(canvas), p(preview) {}
-    QSize draw();
-
-private:
-    void text(int x, int y, const QString &t) { c.textOut(x, y, t); }
-    void rightAligned(int right, int y, const QString &t) { c.textOut(right - c.textWidth(t), y, t); }
-
-    Canvas &c;
-    const InvoicePreview &p;
-};
-
-QSize PreviewDrawer::draw()
-{
-    const qvn::FormSettingsRecord &f = FormSettings;
-    const int P = kPreviewPageWidth;
-    const int centre = P / 2;
-    qvn::print::CanvasFont font = CanvasFontFromRecord(BodyFont);
-    const qvn::print::CanvasFont memoFont = font;
-    font.size = 9;
-    font.color = Qt::black;
-    c.setFont(font);
-    c.setBrushStyle(qvn::print::BrushStyle::Clear);
-    c.setPenWidth(1);
-    const int H = c.textHeight(kMeasure);
-    const int h = H / 2;
-    const int wrapWidth = qvn::print::memoTextWidth(kPreviewMemoWidth);
-
-    text(10, 5, p.customerName);
-    if (p.ship[0].trimmed().size() > 1)
-        text(centre, 5, f.shippingCaption.trimmed());
-    for (int n = 1; n <= 4; ++n) {
-        text(10, 5 + n * H, p.address[std::size_t(n - 1)]);
-        text(centre, 5 + n * H, p.ship[std::size_t(n - 1)]);
-    }
-    int y = 5 + 6 * H;
-    if (f.horizontalLines)
-        for (int at : {y - h, y + 3 * H + h, y + 5 * H + h})
-            c.line(0, at, P, at);
-    const int tableTop = y + 3 * H + h;
-    text(10, y, p.dateText);
-    text(centre - c.textWidth(p.numberText) / 2 - c.textWidth(QStringLiteral("XXXX")), y, p.numberText);
-    text((P / 3) * 2, y, p.accountText);
-    y += H;
-    text(10, y, QStringLiteral("Payment Terms: ") + p.terms);
-    y += H;
-    text(10, y, p.notes);
-    const int headingRow = y + 2 * H;
-    y += 4 * H;
-
-    // The description column is as wide as its widest wrapped line, and never narrower than a long sample line.
-    std::vector<QStringList> wrapped;
-    int D = 0;
-    for (const QString &line : qvn::print::wrapText(kSampleLine, memoFont, wrapWidth))
-        D = std::max(D, c.textWidth(line));
-    for (const InvoiceDetail &d : p.details) {
-        wrapped.push_back(qvn::print::wrapText(d.description.trimmed(), memoFont, wrapWidth));
-        for (const QString &line : wrapped.back())
-            D = std::max(D, c.textWidth(line));
-    }
-    const int G = c.textWidth(QStringLiteral("Xx"));
-    const int N = c.textWidth(QString(14, QLatin1Char('X')));
-    const int quantityRight = 5 + N;
-    const int quantityDivider = quantityRight + G / 2;
-    const int descriptionLeft = quantityRight + G;
-    const int descriptionDivider = descriptionLeft + D + G / 2;
-    const int priceRight = descriptionLeft + D + G + N;
-    const int priceDivider = priceRight + G / 2;
-    const int taxedLeft = priceRight + G;
-    const int taxedDivider = taxedLeft + c.textWidth(QStringLiteral("1")) + G / 2;
-    const int extensionRight = taxedLeft + c.textWidth(QStringLiteral("1")) + G + N;
-
-    qvn::Decimal quantityTotal;
-    bool headings = true;
-    for (std::size_t k = 0; k < p.details.size(); ++k) {
-        const InvoiceDetail &d = p.details[k];
-        if (headings) {
-            rightAligned(quantityRight, headingRow, f.quantityHeading.trimmed());
-            text(descriptionLeft, headingRow, f.descriptionHeading);
-            rightAligned(priceRight, headingRow, f.unitCostHeading.trimmed());
-            text(taxedLeft, headingRow, QStringLiteral("T"));
-            rightAligned(extensionRight, headingRow, f.extensionHeading.trimmed());
-            headings = false;
-        }
-        const QString quantity = StripCommas(d.quantity);
-        if (!quantity.isEmpty()) {
-            const qvn::Decimal q = qvn::toAmount(quantity);
-            rightAligned(quantityRight, y, QuantityTotalText(q));
-            if (!IsSubTotalOrDiscount(d.code))
-                quantityTotal += q;
-        }
-        const QString code = d.code.trimmed();
-        if (f.printProductCodes && !code.isEmpty()) {
-            text(descriptionLeft, y, f.productCodeHeading.trimmed() + QStringLiteral(": ") + code);
-            y += H;
-        }
-        const QStringList &lines = wrapped[k];
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            if (i > 0)
-                y += H;
-            text(descriptionLeft, y, lines.at(i));
-        }
-        rightAligned(priceRight, y, TypedDecimalsText(d.unitPrice, 6));
-        text(taxedLeft, y, d.taxed.trimmed());
-        rightAligned(extensionRight, y, previewAmount(d.extension));
-        y += H;
-        if (POFormSettings.skipLineBetweenItems == QLatin1String("Y"))
-            y += H;
-    }
-    y += h;
-    if (f.verticalLines)
-        for (int x : {quantityDivider, descriptionDivider, priceDivider, taxedDivider})
-            c.line(x, tableTop, x, y);
-    if (f.horizontalLines)
-        c.line(0, y, P, y);
-    y += h;
-
-    const InvoiceHeader &hd = p.header;
-    auto amount = [&](const QString &caption, const QString &value) {
-        text(descriptionDivider, y, caption);
-        rightAligned(extensionRight, y, value);
-    };
-    if (POFormSettings.printInvoiceQtyTotal == QLatin1String("Y"))
-        text(quantityDivider, y,
-             QStringLiteral("Total ") + f.quantityHeading.trimmed() + QStringLiteral(": ") +
-                 QuantityTotalText(quantityTotal));
-    amount(QStringLiteral("Total:"), AmountText(hd.net));
-    if (!TaxCaption.trimmed().isEmpty() || !qvn::toAmount(hd.tax).isZero()) {
-        y += H;
-        const QString rate = hd.taxRate.trimmed();
-        amount(rate.isEmpty() ? TaxCaption : rate + QStringLiteral("% ") + TaxCaption, AmountText(hd.tax));
-    }
-    y += H;
-    amount(QStringLiteral("Grand Total:"), AmountText(hd.total));
-    y += H;
-    const bool zRow = hd.tran == QLatin1String("Z");
-    if (p.paidDateText.isEmpty()) {
-        if (zRow)
-            text(quantityDivider, y,
-                 QStringLiteral("Partial Payments: ") +
-                     (qvn::toAmount(hd.total) - qvn::toAmount(hd.balance)).format(u",0.00"));
-        else if (hd.tran == QLatin1String("I") && hd.paid.trimmed() != QLatin1String("0.00"))
-            text(quantityDivider, y, QStringLiteral("Partial Payments: ") + AmountText(hd.paid));
-    } else {
-        text(quantityDivider, y - H, QStringLiteral("Paid Date: ") + p.paidDateText);
-        text(quantityDivider, y, QStringLiteral("Paid Amount: ") + AmountText(zRow ? hd.total : hd.paid));
-    }
-    amount(QStringLiteral("Balance Due:"), AmountText(hd.balance));
-    y += H + h;
-    if (f.horizontalLines)
-        c.line(0, y, P, y);
-    return QSize(P + c.textWidth(QStringLiteral("XXXXXXXXXX")), y + 3 * H);
-}
-
-} // namespace
 
 InvoicePreview LoadInvoicePreview(qvn::db::Database &db, const InvoiceHeader &header, const QString &number)
 {
     InvoicePreview p;
     p.header = header;
     const InvoiceCustomer customer = FindInvoiceCustomer(db, header.custNo);
-    p.customerName = customer.name;
+    p.partyName = customer.name;
     p.address = customer.address;
     p.ship = header.ship;
     p.dateText = (QStringLiteral("Date: ") + DocumentDateInWords(header.date)).left(30);
@@ -231,9 +23,23 @@ InvoicePreview LoadInvoicePreview(qvn::db::Database &db, const InvoiceHeader &he
     p.accountText = (QStringLiteral("Account Number: ") + header.custNo.trimmed()).left(30);
     p.terms = header.terms;
     p.notes = header.notes;
-    if (header.pdDate.trimmed().size() > 7)
-        p.paidDateText = SortDateInWords(header.pdDate).left(30);
     p.details = ReadInvoiceDetails(db, number);
+    p.printProductCodes = FormSettings.printProductCodes;
+    p.quantityTotal = POFormSettings.printInvoiceQtyTotal == QLatin1String("Y");
+    p.totalsLine = &IsSubTotalOrDiscount;
+    // What was paid: the paid date beside the grand total, the paid amount or the partial payments beside the
+    // balance due.
+    const bool zRow = header.tran == QLatin1String("Z");
+    if (header.pdDate.trimmed().size() > 7) {
+        p.besideGrandTotal = QStringLiteral("Paid Date: ") + SortDateInWords(header.pdDate).left(30);
+        p.besideBalance = QStringLiteral("Paid Amount: ") + AmountText(zRow ? header.total : header.paid);
+    } else if (zRow) {
+        p.besideBalance = QStringLiteral("Partial Payments: ") +
+                          (qvn::toAmount(header.total) - qvn::toAmount(header.balance)).format(u",0.00");
+    } else if (header.tran == QLatin1String("I") && header.paid.trimmed() != QLatin1String("0.00")) {
+        p.besideBalance = QStringLiteral("Partial Payments: ") + AmountText(header.paid);
+    }
+    p.balanceRow = std::pair{QStringLiteral("Balance Due:"), AmountText(header.balance)};
     return p;
 }
 
@@ -249,162 +55,16 @@ QString PreviewCaption(const QString &tran, const QString &number)
     return caption;
 }
 
-QString PreviewPrintedText(const InvoiceHeader &header)
+QSize DrawInvoicePreview(qvn::print::Canvas &canvas, const InvoicePreview &preview)
 {
-    if (header.emDate.size() < 2)
-        return header.printed == QLatin1String("Y") ? QStringLiteral("Printed: YES") : QStringLiteral("Printed: NO");
-    const QString display = SortDateToDisplayDate(header.emDate);
-    const bool monthFirst = DateOrder == QLatin1String("M");
-    const QDate date = qvn::toDate(display,
-                                   monthFirst ? qvn::ShortDatePattern::MonthFirst : qvn::ShortDatePattern::DayFirst);
-    return QStringLiteral("Email Date: ") + qvn::formatDate(date, monthFirst ? u"mmm dd, yyyy" : u"dd mmm, yyyy");
+    return DrawDocumentPreview(canvas, preview);
 }
 
-QSize DrawInvoicePreview(Canvas &canvas, const InvoicePreview &preview)
+TShowInv::TShowInv(QWidget *parent) : TDocumentView({"ShowInv", "VInvShape1", "pmode", "View Invoice"}, parent) {}
+
+DocumentViewContent TShowInv::loadContent()
 {
-    return PreviewDrawer(canvas, preview).draw();
-}
-
-// ---- the window -------------------------------------------------------------------------------------------------
-
-TShowInv::TShowInv(QWidget *parent) : qvn::ui::Form(parent)
-{
-    setObjectName(QStringLiteral("ShowInv"));
-    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-    resize(689, 383);
-
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setFixedHeight(36);
-    VInvShape1 = new FrameShape(panel);
-    VInvShape1->setObjectName(QStringLiteral("VInvShape1"));
-    VInvShape1->coverParent(0);
-    Button1 = qvn::ui::NamedButton(panel, "Button1", QStringLiteral("+"));
-    Button1->setToolTip(QStringLiteral("Increase Window"));
-    Button2 = qvn::ui::NamedButton(panel, "Button2", QStringLiteral("-"));
-    Button2->setToolTip(QStringLiteral("Decrease Window"));
-    auto toolButton = [&](const char *name, const QString &caption, const QString &hint) {
-        auto *b = new QToolButton(panel);
-        b->setObjectName(QLatin1String(name));
-        b->setText(caption);
-        b->setToolTip(hint);
-        return b;
-    };
-    InvClose = toolButton("InvClose", QStringLiteral("Close"), QStringLiteral("Close Window"));
-    SpeedButton5 = toolButton("SpeedButton5", QStringLiteral("Help"), QStringLiteral("Help"));
-    pmode = qvn::ui::NamedLabel(panel, "pmode", QString());
-    EmailDate = qvn::ui::NamedLabel(panel, "EmailDate", QString());
-    QFont bold = EmailDate->font();
-    bold.setBold(true);
-    EmailDate->setFont(bold);
-    auto *bar = new QHBoxLayout(panel);
-    bar->setContentsMargins(4, 2, 4, 2);
-    for (QWidget *w : std::initializer_list<QWidget *>{Button1, Button2, InvClose, SpeedButton5})
-        bar->addWidget(w);
-    bar->addWidget(pmode, 1);
-    bar->addWidget(EmailDate);
-
-    ScrollBox1 = new QScrollArea(this);
-    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
-    ScrollBox1->setBackgroundRole(QPalette::Base);
-    auto *box = new PaintBox;
-    box->setObjectName(QStringLiteral("TMFC"));
-    box->setAutoFillBackground(true);
-    QPalette white = box->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    box->setPalette(white);
-    box->onPaint = [this] { TMFCPaint(); };
-    TMFC = box;
-    ScrollBox1->setWidget(TMFC);
-
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(0);
-    main->addWidget(panel);
-    main->addWidget(ScrollBox1, 1);
-
-    connect(Button1, &QPushButton::clicked, this, &TShowInv::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TShowInv::Button2Click);
-    connect(InvClose, &QToolButton::clicked, this, &TShowInv::InvCloseClick);
-    connect(SpeedButton5, &QToolButton::clicked, this, &TShowInv::SpeedButton5Click);
-}
-
-void TShowInv::showEvent(QShowEvent *event)
-{
-    qvn::ui::Form::showEvent(event);
-    try {
-        FormShow();
-    } catch (const std::exception &e) {
-        // A stored amount or date that is no number or date: the page stays empty.
-        m_drawable = false;
-        ShowStandardError(e);
-    }
-}
-
-void TShowInv::FormShow()
-{
-    VInvShape1->applyHeaderColors();
-    pmode->setText(FormSettings.receiptPrinterMode == QLatin1String("Y")
-                       ? QStringLiteral("NOTE: You are in Receipt Printer Mode (Forms Settings)")
-                       : QString());
-    m_preview = {};
-    m_drawable = false;
-    if (!DataModule1)
-        return;
-    qvn::db::Table &invs = *DataModule1->InvTbl;
-    const InvoiceHeader header = InvoiceHeaderOf(invs);
+    const InvoiceHeader header = InvoiceHeaderOf(*DataModule1->InvTbl);
     AgingCustNo = header.custNo.trimmed().left(8);
-    m_preview = LoadInvoicePreview(*DataModule1->ThisDB, header, DocNumber);
-    setWindowTitle(PreviewCaption(header.tran, DocNumber));
-    EmailDate->setText(PreviewPrintedText(header));
-
-    // Measured once on a canvas of the screen's resolution, for the page's size.
-    qvn::print::ImageCanvas measure(QSize(1, 1), TMFC->logicalDpiY());
-    measure.beginDoc(QString());
-    const QSize page = DrawInvoicePreview(measure, m_preview);
-    measure.endDoc();
-    m_drawable = true;
-    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (screen && screen->geometry().width() > 899) {
-        TMFC->setFixedWidth(page.width());
-        resize(page.width() + ScrollBox1->verticalScrollBar()->sizeHint().width() + 4, height());
-    } else {
-        TMFC->setFixedWidth(page.width());
-        move(0, 0);
-        setWindowState(windowState() | Qt::WindowMaximized);
-    }
-    TMFC->setFixedHeight(page.height() + 100);
-    ScrollBox1->horizontalScrollBar()->setValue(0);
-    ScrollBox1->verticalScrollBar()->setValue(0);
-}
-
-void TShowInv::TMFCPaint()
-{
-    if (!m_drawable || TMFC->width() <= 0 || TMFC->height() <= 0)
-        return;
-    qvn::print::ImageCanvas canvas(TMFC->size(), TMFC->logicalDpiY());
-    canvas.beginDoc(QString());
-    DrawInvoicePreview(canvas, m_preview);
-    canvas.endDoc();
-    QPainter(TMFC).drawImage(0, 0, canvas.pages().constFirst());
-}
-
-void TShowInv::Button1Click()
-{
-    TMFC->setFixedHeight(TMFC->height() + 100);
-}
-
-void TShowInv::Button2Click()
-{
-    TMFC->setFixedHeight(std::max(0, TMFC->height() - 100));
-}
-
-void TShowInv::InvCloseClick()
-{
-    setModalResult(qvn::ui::mrOk);
-}
-
-void TShowInv::SpeedButton5Click()
-{
-    qvn::sys::ShowHelpTopic(QStringLiteral("View Invoice"));
+    return {LoadInvoicePreview(*DataModule1->ThisDB, header, DocNumber), PreviewCaption(header.tran, DocNumber)};
 }

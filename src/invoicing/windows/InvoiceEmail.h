@@ -16,7 +16,8 @@
 
 #include <optional>
 
-struct InvoiceText;
+struct DocumentText;
+using InvoiceText = DocumentText;
 
 // The text of a document as the e-mail work file and the mailto body hold it: the builder's lines word-wrapped as
 // the text memo shows them (Arial 10, 65 times the width of "X").

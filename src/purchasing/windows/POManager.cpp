@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "purchasing/POViews.h"
 #include "purchasing/windows/EditPO.h"
+#include "purchasing/windows/POPrinting.h"
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
@@ -380,13 +381,26 @@ void TPOManager::Button1Click()
         if (qvn::ui::ShowModal(EditPO) != qvn::ui::mrOk)
             return;
         const PODraft draft = EditPO->draft();
-        // Printing a new order when it is complete comes with the order's documents.
-        if (draft.print)
-            ShowNotAvailable(QStringLiteral("Print PO"));
+        // The printer is chosen before the transaction, so that no dialog waits while products are locked; a
+        // cancelled choice stores the order unprinted. Printed inside the posting, a failing job rolls it back.
+        const DocumentPrinters printers = SharedPOPrinters();
+        const bool receiptPrinter = FormSettings.receiptPrinterMode == QLatin1String("Y");
+        if (draft.print && receiptPrinter)
+            qvn::ui::ShowMessage(QString::fromLatin1(kPOReceiptModeText));
+        const bool print = draft.print && !receiptPrinter &&
+                           (FormSettings.showPrinterDialog != QLatin1String("Y") || printers.printerSetup());
+        std::function<void()> printNew;
+        if (print)
+            printNew = [this, &printers] {
+                ProcessMessages();
+                const QString status = DispatchPOPrint(currentPrintRow(), printers, false);
+                if (!status.isEmpty())
+                    setStatusPanelText(1, status);
+            };
         HideAgingChartForPosting();
         NewPOResult result;
         try {
-            result = PostNewPO(poTables(), draft, postingContext());
+            result = PostNewPO(poTables(), draft, postingContext(), printNew);
         } catch (const NumberInUseError &e) {
             qvn::ui::MessageDlg(QString::fromStdString(e.what()), e.caption(), MsgType::Warning);
             EditPO->keepContentsOnNextShow();
@@ -505,48 +519,6 @@ void TPOManager::Button2Click()
     if (hadReceivers)
         qvn::ui::MessageDlg(QString::fromLatin1(kReceiversPresentText), QString::fromLatin1(kReceiversPresentCaption),
                             MsgType::Information);
-}
-
-// ---- the order's documents ------------------------------------------------------------------------------------
-
-void TPOManager::BTNVInvClick()
-{
-    ShowNotAvailable(QStringLiteral("Quick View"));
-}
-
-void TPOManager::PrnBtnClick()
-{
-    ShowNotAvailable(QStringLiteral("Print PO"));
-}
-
-void TPOManager::PrintFileCopy1Click()
-{
-    ShowNotAvailable(QStringLiteral("Print File Copy"));
-}
-
-void TPOManager::PrinterSetup1Click()
-{
-    ShowPrinterSetup();
-}
-
-void TPOManager::BatchPrinButnClick()
-{
-    ShowNotAvailable(QStringLiteral("Batch Print"));
-}
-
-void TPOManager::PrnPDFClick()
-{
-    ShowNotAvailable(QStringLiteral("Send to PDF"));
-}
-
-void TPOManager::EMInvClick()
-{
-    ShowNotAvailable(QStringLiteral("Email PO"));
-}
-
-void TPOManager::ClipBtnClick()
-{
-    ShowNotAvailable(QStringLiteral("Copy to Clipboard"));
 }
 
 // ---- find, filter, refresh ------------------------------------------------------------------------------------

@@ -4,8 +4,7 @@
 // the vendor filter and Refresh. Its hidden TextMemo and TempGrid are work controls of the purchase order
 // documents.
 //
-// The print, file copy, quick view, clipboard, PDF, e-mail and batch commands, and printing a new order when it
-// is complete, say that they are not available yet.
+// Its document commands (print, file copy, PDF, quick view, clipboard, e-mail, batch) are in POManagerDocuments.cpp.
 
 #include "masterdata/windows/ManagerForm.h"
 #include "purchasing/POPosting.h"
@@ -17,6 +16,7 @@ class QPlainTextEdit;
 class QTableWidget;
 class QToolButton;
 class FrameShape;
+struct POPrintRow;
 
 class TPOManager : public TManagerForm {
     Q_OBJECT
@@ -84,6 +84,7 @@ private:
     void buildButtons();
     void buildMenus();
     POTables poTables() const;
+    POPrintRow currentPrintRow() const;
     PostingContext postingContext() const;
     bool lockCurrentRecord();
     void addToLabelQueue(const QString &vendNo);

@@ -248,7 +248,7 @@ void TestShowInv::windowShowsOnlyItsOwnDocument()
         QCOMPARE(w->windowTitle(), QStringLiteral("Quick View Invoice: A1000  *** REPEAT MASTER INVOICE ***"));
         QCOMPARE(w->EmailDate->text(), QStringLiteral("Printed: YES"));
         QCOMPARE(w->pmode->text(), QStringLiteral("NOTE: You are in Receipt Printer Mode (Forms Settings)"));
-        QCOMPARE(w->preview().customerName, QString());
+        QCOMPARE(w->preview().partyName, QString());
         QCOMPARE(w->preview().address[0], QString());
         QCOMPARE(int(w->preview().details.size()), 1);
         QCOMPARE(w->preview().details[0].description, QStringLiteral("Own line"));

@@ -1,0 +1,92 @@
+#pragma once
+// The full-page document every subsystem prints: the letterhead with logo, title and number, the party's address
+// beside the ship-to address, the header band, the line items in five columns with page breaks and continuation
+// pages, the totals, the message lines and, where the document has them, the aging block and the signature lines.
+// One layout, drawn on a Canvas in the target's own unit: printer pixels on paper, tenths of a millimetre in a PDF.
+//
+// What differs between invoices and purchase orders is data of DocumentPage, filled by each document's loader
+// before the job begins, so a stored text that is no number or no date stops the rendering before anything is
+// drawn.
+
+#include "platform/core/Decimal.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace qvn::print {
+class Canvas;
+}
+
+// The PDF draws no shading and no duplicate banner, rules at half the line width, the logo and the bar codes in
+// boxes of its own and descriptions wrapped at a fixed width.
+enum class PageTarget { Printer, Pdf };
+
+// The customer or vendor block.
+struct PageParty {
+    bool found = false;
+    QString name;
+    std::array<QString, 4> address;
+    bool printNotes = false; // the notes take the message lines' place
+    QString notes;
+};
+
+// A row of the totals: the caption at the description column's rule and the amount right-aligned in the extension
+// column (none: the caption stands alone), and a text at the quantity column's rule.
+struct PageTotalRow {
+    QString caption;
+    std::optional<QString> amount;
+    QString left;
+};
+
+struct DocumentPage {
+    QString number;               // trimmed
+    QString jobTitle;             // the print job's title
+    QString caption;              // the title of every page
+    QString letterheadText;       // drawn in letterhead style instead (the repeat master's note)
+    bool numberBarCode = false;   // the number as Code 39 under the title, on the first page
+    QString barCodeCaption;       // the caption whose width places that bar code
+    bool duplicateBanner = false; // "** Duplicate **" on the first printed page
+    PageParty party;
+    QString invalidPartyText; // drawn when the party is not on file
+    std::array<QString, 4> ship;
+    QString dateText; // "Date: " and the date in words
+    QString account;  // the party's number
+    QString terms, notes;
+    QStringList images;             // one line image per line (PageLineImage)
+    bool printProductCodes = false; // a product-code line before each description
+    bool productBarCodes = false;   // a bar code under each product's line
+    bool quantityTotal = false;     // the "Total <quantity>: " line
+    bool hidePrices = false;        // a packing slip: "xxxxxxxxxx" for prices, its totals lines left out
+    bool (*totalsLine)(const QString &code) = nullptr; // lines of the totals (sub-totals, discounts)
+    std::vector<PageTotalRow> totals;
+    int totalsTail = 0;                               // further lines after the last totals row
+    std::array<QString, 4> messages;                  // the message lines (the party's notes when it prints them)
+    std::optional<std::array<qvn::Decimal, 4>> aging; // the aging block at the foot
+    std::optional<std::array<QString, 2>> signatures; // the signature lines at the foot
+    bool poScale = false;                             // the logo takes the purchase orders' scale pair
+    QImage logo;                                      // null without a logo
+};
+
+// The fixed-column image of one line: code (1-20), quantity with its typed decimals (22-31), description (33-282),
+// unit price (284-293), taxed flag (295), extension (297-308).
+QString PageLineImage(const QString &code, const QString &quantity, const QString &description,
+                      const QString &unitPrice, const QString &taxed, const QString &extension);
+
+// The forms settings' numbers the page is laid out by; one that is no number raises qvn::ConversionError.
+void CheckPageNumbers();
+
+// The logo of the forms settings, when it is to be printed and its file is there.
+QImage PageLogo();
+
+// The whole job, from beginDoc to endDoc.
+void DrawDocumentPage(qvn::print::Canvas &canvas, const DocumentPage &page, PageTarget target);
+
+// The width of the statement window's hidden notes memo, at which notes are wrapped for the message area.
+inline constexpr int kNotesMemoWidth = 443;
+// The fixed width of the managers' memo at which the PDF wraps descriptions.
+inline constexpr int kPdfDescriptionMemoWidth = 440;
