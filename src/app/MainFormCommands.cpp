@@ -350,8 +350,23 @@ void TMainForm::HomeButnClick()
     OpenMakersWebPage();
 }
 
+QFileDialog *TMainForm::openDialog1()
+{
+    // Made when first used and kept: a file dialog costs the start more than the whole main window.
+    if (!OpenDialog1) {
+        OpenDialog1 = new QFileDialog(this);
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+        OpenDialog1->setOption(QFileDialog::ReadOnly, true);
+        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialog1->setSizeGripEnabled(true);
+    }
+    return OpenDialog1;
+}
+
 void TMainForm::ViewPDFsClick()
 {
+    openDialog1();
     OpenDialog1->setWindowTitle(QStringLiteral("Open PDF File"));
     OpenDialog1->setDirectory(UlsFolder());
     OpenDialog1->setDefaultSuffix(QStringLiteral("PDF"));

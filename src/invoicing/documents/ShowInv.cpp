@@ -30,7 +30,7 @@
 
 #include <functional>
 
-TShowInv *ShowInv = nullptr;
+qvn::ui::FormInstance<TShowInv> ShowInv;
 
 using qvn::print::Canvas;
 

@@ -6,6 +6,7 @@
 
 #include "invoicing/documents/InvoiceDocument.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 #include <QSize>
 #include <QString>
@@ -84,4 +85,4 @@ private:
     bool m_drawable = false; // the copies were read whole and drawn once
 };
 
-extern TShowInv *ShowInv;
+extern qvn::ui::FormInstance<TShowInv> ShowInv;

@@ -8,6 +8,7 @@
 // is complete, say that they are not available yet.
 
 #include "masterdata/windows/ManagerForm.h"
+#include "platform/ui/FormInstance.h"
 #include "purchasing/POPosting.h"
 
 class QAction;
@@ -90,4 +91,4 @@ private:
     void setFilterOff();
 };
 
-extern TPOManager *POManager;
+extern qvn::ui::FormInstance<TPOManager> POManager;
