@@ -402,16 +402,18 @@ bool TMainForm::FormCloseQuery()
                    QStringLiteral("Please Confirm"), qvn::ui::MsgType::Confirmation,
                    qvn::ui::MsgButtons::OkCancel) != qvn::ui::mrOk)
         return false;
-    if (TimerForm && TimerForm->isRunning() &&
+    // A timer never opened has nothing running: it is not made just to be asked.
+    TTimerForm *timer = TimerForm.made();
+    if (timer && timer->isRunning() &&
         MessageDlg(QStringLiteral("The QV Timer is currently running. Do you want to close it and exit anyway?"),
                    QStringLiteral("QV Timer"), qvn::ui::MsgType::Confirmation,
                    qvn::ui::MsgButtons::OkCancel) != qvn::ui::mrOk)
         return false;
-    if (TimerForm) {
-        if (TimerForm->isRunning())
-            TimerForm->TimeBtnClick();
-        TimerForm->setWindowTitle(QStringLiteral("QV Timer"));
-        TimerForm->TimeBtn->setText(QStringLiteral("&Start"));
+    if (timer) {
+        if (timer->isRunning())
+            timer->TimeBtnClick();
+        timer->setWindowTitle(QStringLiteral("QV Timer"));
+        timer->TimeBtn->setText(QStringLiteral("&Start"));
     }
     if (m_loginDone && DataModule1) {
         try {
