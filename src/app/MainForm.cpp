@@ -161,14 +161,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     setStatusBar(StatusBar1);
     setStatusPanelText(0, QStringLiteral("Ready..."));
 
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setOption(QFileDialog::ReadOnly, true);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setSizeGripEnabled(true);
-
-    PrinSet1 = CreateSharedPrinter(this);
+    ArrangeSharedPrinter(this);
 
     connectCommands();
     MainForm = this;
@@ -186,7 +179,6 @@ TMainForm::~TMainForm()
 {
     // The dialog refers to the printer, which goes before the window's children do.
     DestroySharedPrinter();
-    PrinSet1 = nullptr;
     HideAgingChart = nullptr;
     ShowMainStatusText = nullptr;
     if (MainForm == this)

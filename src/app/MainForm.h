@@ -20,7 +20,6 @@ class QMenu;
 class QMenuBar;
 class QPainter;
 class QPixmap;
-class QPrintDialog;
 class QStatusBar;
 class QToolButton;
 class FrameShape;
@@ -216,9 +215,9 @@ public:
     QToolButton *SpeedButton4 = nullptr; // "Accounts Receivable Report"
 
     // --- dialogs ---
-    QFileDialog *OpenDialog1 = nullptr;
-    // The printer set-up dialog of the shared printer (SharedPrinter.h), which every printing command prints on.
-    QPrintDialog *PrinSet1 = nullptr;
+    QFileDialog *OpenDialog1 = nullptr; // made at the first View PDFs (openDialog1)
+    // The printer set-up dialog "PrinSet1" of the shared printer, which every printing command prints on, is a child
+    // of the main window made when first asked for (PrinterSetupDialog in SharedPrinter.h).
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -231,6 +230,7 @@ private:
     void buildInfoPanel(QWidget *central);
     void buildAgingChart(QWidget *central);
     void paintFrameShapes();
+    QFileDialog *openDialog1();
     void connectCommands();
     void startConversion(const QString &caption, const QString &question, bool (*run)());
     void deleteOldRecords(const OldRecordsKind &kind);

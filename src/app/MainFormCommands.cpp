@@ -364,8 +364,23 @@ void TMainForm::HomeButnClick()
     OpenMakersWebPage();
 }
 
+QFileDialog *TMainForm::openDialog1()
+{
+    // Made when first used and kept: a file dialog costs the start more than the whole main window.
+    if (!OpenDialog1) {
+        OpenDialog1 = new QFileDialog(this);
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+        OpenDialog1->setOption(QFileDialog::ReadOnly, true);
+        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialog1->setSizeGripEnabled(true);
+    }
+    return OpenDialog1;
+}
+
 void TMainForm::ViewPDFsClick()
 {
+    openDialog1();
     OpenDialog1->setWindowTitle(QStringLiteral("Open PDF File"));
     OpenDialog1->setDirectory(UlsFolder());
     OpenDialog1->setDefaultSuffix(QStringLiteral("PDF"));
@@ -401,16 +416,18 @@ bool TMainForm::FormCloseQuery()
                    QStringLiteral("Please Confirm"), qvn::ui::MsgType::Confirmation,
                    qvn::ui::MsgButtons::OkCancel) != qvn::ui::mrOk)
         return false;
-    if (TimerForm && TimerForm->isRunning() &&
+    // A timer never opened has nothing running: it is not made just to be asked.
+    TTimerForm *timer = TimerForm.made();
+    if (timer && timer->isRunning() &&
         MessageDlg(QStringLiteral("The QV Timer is currently running. Do you want to close it and exit anyway?"),
                    QStringLiteral("QV Timer"), qvn::ui::MsgType::Confirmation,
                    qvn::ui::MsgButtons::OkCancel) != qvn::ui::mrOk)
         return false;
-    if (TimerForm) {
-        if (TimerForm->isRunning())
-            TimerForm->TimeBtnClick();
-        TimerForm->setWindowTitle(QStringLiteral("QV Timer"));
-        TimerForm->TimeBtn->setText(QStringLiteral("&Start"));
+    if (timer) {
+        if (timer->isRunning())
+            timer->TimeBtnClick();
+        timer->setWindowTitle(QStringLiteral("QV Timer"));
+        timer->TimeBtn->setText(QStringLiteral("&Start"));
     }
     if (m_loginDone && DataModule1) {
         try {

@@ -82,68 +82,81 @@ void showStartError(const QString &what)
 
 void CreateRemainingForms(const DataModuleFactory &makeDataModule)
 {
-    // First, so that every sender finds the SMTP settings loaded, whichever window it is started from.
+    // Made before the login: what they load at their creation is read everywhere from the start on (the SMTP
+    // settings by every sender, the fonts and colours by every window's frame, the forms settings by the editors,
+    // whose file errors are told at start), the data module and the login dialog.
     EmailConfig = new TEmailConfig(MainForm);
     SFontOpts = new TSFontOpts(MainForm);
-    CustListForm = new TCustListForm(MainForm);
-    Stment = new TStment(MainForm);
-    SelStmnt = new TSelStmnt(MainForm);
-    BatchStWin = new TBatchStWin(MainForm);
-    ViewStatementHook = &ViewCustomerStatement;
-    BatchStatementsHook = &BatchStatButnClick;
-    MyMsgBx = new TMyMsgBx(MainForm);
-    EditDlg = new TEditDlg(MainForm);
     if (makeDataModule) {
         ownedDataModule() = makeDataModule();
         DataModule1 = ownedDataModule().get();
         DataModule1->NLegTrans->ShowWarning = [](const QString &text) { qvn::ui::ShowMessage(text); };
     }
     LoginQV = new TLoginQV(MainForm);
-    CalForm = new TCalForm(MainForm);
-    FindBox = new TFindBox(MainForm);
     FormOpts1 = new TFormOpts1(MainForm);
     // The label queue lives as long as the label wizard would, whether or not its window is open.
     LabelList = new TLabelQueue(MainForm);
-    ListWindow = new TListWindow(MainForm);
-    DBMaintForm = new TDBMaintForm(MainForm);
-    TimerForm = new TTimerForm(MainForm);
-    ShipWin = new TShipWin(MainForm);
-    CompSet = new TCompSet(MainForm);
-    TermEdit = new TTermEdit(MainForm);
-    SelTerms = new TSelTerms(MainForm);
-    AboutBox = new TAboutBox(MainForm);
-    PWSetup = new TPWSetup(MainForm);
-    SetupPW = new TSetupPW(MainForm);
-    PdfViewer = new TPdfViewer(MainForm);
-    VenListForm = new TVenListForm(MainForm);
-    VenEditDlg = new TVenEditDlg(MainForm);
-    ProdList = new TProdList(MainForm);
-    UpdProd = new TUpdProd(MainForm);
-    EditLine = new TEditLine(MainForm);
-    EditInvoice = new TEditInvoice(MainForm);
-    QView = new TQView(MainForm);
-    ShowInv = new TShowInv(MainForm);
-    InvManager = new TInvManager(MainForm);
-    InvBatch = new TInvBatch(MainForm);
-    SetEmail = new TSetEmail(MainForm);
-    EmailSelect = new TEmailSelect(MainForm);
-    RepeatForm = new TRepeatForm(MainForm);
-    SelectRepeat = new TSelectRepeat(MainForm);
-    PPmtDialog = new TPPmtDialog(MainForm);
-    PayBox = new TPayBox(MainForm);
-    InterestWiz = new TInterestWiz(MainForm);
-    EditPO = new TEditPO(MainForm);
-    POManager = new TPOManager(MainForm);
-    RecvWiz = new TRecvWiz(MainForm);
-    ShowPO = new TShowPO(MainForm);
-    ImpShow = new TImpShow(MainForm);
-    CustImp = new TCustImp(CustomerTransfer(), MainForm);
-    VenImp = new TVenImp(VendorTransfer(), MainForm);
-    CustExp = new TCustExp(PartyExportFormDef(CustomerTransfer()), MainForm);
-    VenExp = new TVenExp(PartyExportFormDef(VendorTransfer()), MainForm);
-    ProdImport = new TProdImport(MainForm);
-    ProdExp = new TProdExp(ProductExportFormDef(), MainForm);
-    PriceChg = new TPriceChg(MainForm);
+
+    // Every other window is made the first time something reaches it, and kept from then on.
+    CustListForm.makeWhenNeeded([] { return new TCustListForm(MainForm); });
+    Stment.makeWhenNeeded([] { return new TStment(MainForm); });
+    SelStmnt.makeWhenNeeded([] { return new TSelStmnt(MainForm); });
+    BatchStWin.makeWhenNeeded([] { return new TBatchStWin(MainForm); });
+    MyMsgBx.makeWhenNeeded([] { return new TMyMsgBx(MainForm); });
+    EditDlg.makeWhenNeeded([] { return new TEditDlg(MainForm); });
+    CalForm.makeWhenNeeded([] { return new TCalForm(MainForm); });
+    FindBox.makeWhenNeeded([] { return new TFindBox(MainForm); });
+    ListWindow.makeWhenNeeded([] { return new TListWindow(MainForm); });
+    DBMaintForm.makeWhenNeeded([] { return new TDBMaintForm(MainForm); });
+    TimerForm.makeWhenNeeded([] { return new TTimerForm(MainForm); });
+    ShipWin.makeWhenNeeded([] { return new TShipWin(MainForm); });
+    CompSet.makeWhenNeeded([] { return new TCompSet(MainForm); });
+    TermEdit.makeWhenNeeded([] { return new TTermEdit(MainForm); });
+    SelTerms.makeWhenNeeded([] { return new TSelTerms(MainForm); });
+    AboutBox.makeWhenNeeded([] { return new TAboutBox(MainForm); });
+    PWSetup.makeWhenNeeded([] { return new TPWSetup(MainForm); });
+    SetupPW.makeWhenNeeded([] { return new TSetupPW(MainForm); });
+    PdfViewer.makeWhenNeeded([] { return new TPdfViewer(MainForm); });
+    VenListForm.makeWhenNeeded([] { return new TVenListForm(MainForm); });
+    VenEditDlg.makeWhenNeeded([] { return new TVenEditDlg(MainForm); });
+    ProdList.makeWhenNeeded([] { return new TProdList(MainForm); });
+    UpdProd.makeWhenNeeded([] { return new TUpdProd(MainForm); });
+    EditLine.makeWhenNeeded([] { return new TEditLine(MainForm); });
+    EditInvoice.makeWhenNeeded([] { return new TEditInvoice(MainForm); });
+    QView.makeWhenNeeded([] { return new TQView(MainForm); });
+    ShowInv.makeWhenNeeded([] { return new TShowInv(MainForm); });
+    InvManager.makeWhenNeeded([] { return new TInvManager(MainForm); });
+    InvBatch.makeWhenNeeded([] { return new TInvBatch(MainForm); });
+    SetEmail.makeWhenNeeded([] { return new TSetEmail(MainForm); });
+    EmailSelect.makeWhenNeeded([] { return new TEmailSelect(MainForm); });
+    RepeatForm.makeWhenNeeded([] { return new TRepeatForm(MainForm); });
+    SelectRepeat.makeWhenNeeded([] { return new TSelectRepeat(MainForm); });
+    PPmtDialog.makeWhenNeeded([] { return new TPPmtDialog(MainForm); });
+    PayBox.makeWhenNeeded([] { return new TPayBox(MainForm); });
+    InterestWiz.makeWhenNeeded([] { return new TInterestWiz(MainForm); });
+    EditPO.makeWhenNeeded([] { return new TEditPO(MainForm); });
+    POManager.makeWhenNeeded([] { return new TPOManager(MainForm); });
+    RecvWiz.makeWhenNeeded([] { return new TRecvWiz(MainForm); });
+    ShowPO.makeWhenNeeded([] { return new TShowPO(MainForm); });
+    ImpShow.makeWhenNeeded([] { return new TImpShow(MainForm); });
+    CustImp.makeWhenNeeded([] { return new TCustImp(CustomerTransfer(), MainForm); });
+    VenImp.makeWhenNeeded([] { return new TVenImp(VendorTransfer(), MainForm); });
+    CustExp.makeWhenNeeded([] { return new TCustExp(PartyExportFormDef(CustomerTransfer()), MainForm); });
+    VenExp.makeWhenNeeded([] { return new TVenExp(PartyExportFormDef(VendorTransfer()), MainForm); });
+    ProdImport.makeWhenNeeded([] { return new TProdImport(MainForm); });
+    ProdExp.makeWhenNeeded([] { return new TProdExp(ProductExportFormDef(), MainForm); });
+    PriceChg.makeWhenNeeded([] { return new TPriceChg(MainForm); });
+    lblwiz.makeWhenNeeded([] { return new Tlblwiz(MainForm); });
+    LetterWiz.makeWhenNeeded([] { return new TLetterWiz(MainForm); });
+    // The utility prints with the label wizard's layout, which the wizard restores from the last one used when
+    // it is made: the wizard is made first.
+    fmMain.makeWhenNeeded([] {
+        lblwiz.get();
+        return new TfmMain(MainForm);
+    });
+
+    ViewStatementHook = &ViewCustomerStatement;
+    BatchStatementsHook = &BatchStatButnClick;
     // The managers open the dialogs that stand above them through these.
     ShowPartyImport = [](const PartyDef &party) {
         qvn::ui::ShowModal(party.tableName == CustomerParty().tableName ? CustImp : VenImp);
@@ -153,9 +166,6 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     };
     ShowProductImport = [] { qvn::ui::ShowModal(ProdImport); };
     ShowProductExport = [] { qvn::ui::ShowModal(ProdExp); };
-    lblwiz = new Tlblwiz(MainForm);
-    LetterWiz = new TLetterWiz(MainForm);
-    fmMain = new TfmMain(MainForm);
     SendToDymoHook = OpenDymoUtility;
 }
 

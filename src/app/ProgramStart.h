@@ -16,7 +16,8 @@ using DataModuleFactory = std::function<std::unique_ptr<TDataModule1>()>;
 // Runs the program; returns when the message loop ends (or at once when another instance runs).
 int RunQVNStock(int argc, char **argv, const DataModuleFactory &makeDataModule);
 
-// The forms created after the main window, in their order (the data module among them); each global instance
-// is set. DestroyForms frees them again, the data module last.
+// The forms after the main window: the few the start needs are made (the data module among them), and every other
+// global instance is set to make its window when first reached (FormInstance.h). DestroyForms frees the windows made
+// and forgets the rest, the data module last.
 void CreateRemainingForms(const DataModuleFactory &makeDataModule);
 void DestroyForms();

@@ -16,7 +16,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TEmailSelect *EmailSelect = nullptr;
+qvn::ui::FormInstance<TEmailSelect> EmailSelect;
 
 EmailSelectRefusal CheckEmailSelect(const QString &subject, bool smtp, const SmtpSettings &settings)
 {

@@ -6,6 +6,7 @@
 
 #include "documents/EmailOptions.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 #include <optional>
 
@@ -57,7 +58,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern TEmailSelect *EmailSelect;
+extern qvn::ui::FormInstance<TEmailSelect> EmailSelect;
 
 // A single e-mail's options step: the caption; the choice from the options file ("SetOpsEM.qvs" or "POemOP.qvs"),
 // or the mail program, plain text and no subject without one; the dialog shown modally; after OK the file written

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 QString BatchMode;
-TInvBatch *InvBatch = nullptr;
+qvn::ui::FormInstance<TInvBatch> InvBatch;
 
 BatchModeTexts InvBatchModeTexts(const QString &batchMode, bool email, bool packingSlip, bool fileCopy)
 {

@@ -9,6 +9,7 @@
 
 #include "documents/EmailOptions.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QGroupBox;
 class QLabel;
@@ -90,4 +91,4 @@ private:
     void enableEmailChoices(bool on);
 };
 
-extern TInvBatch *InvBatch;
+extern qvn::ui::FormInstance<TInvBatch> InvBatch;

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TSetEmail *SetEmail = nullptr;
+qvn::ui::FormInstance<TSetEmail> SetEmail;
 
 TSetEmail::TSetEmail(QWidget *parent) : qvn::ui::Form(parent, QString(), QFont(QStringLiteral("Tahoma"), 8))
 {

@@ -5,6 +5,7 @@
 
 #include "documents/EmailOptions.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 #include <optional>
 
@@ -49,7 +50,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern TSetEmail *SetEmail;
+extern qvn::ui::FormInstance<TSetEmail> SetEmail;
 
 // A batch run's subject step: the texts; the subject and the box from the options file when it exists (otherwise
 // the dialog keeps what it showed last); the dialog shown modally; after OK the file written anew. The choice, or

@@ -9,6 +9,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FormInstance.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/Session.h"
 #include "shell/common/SharedPrinter.h"
@@ -79,6 +80,14 @@ public:
             global = nullptr;
         });
     }
+    template <class T> void make(ui::FormInstance<T> &global)
+    {
+        global = new T;
+        m_clears.push_back([&global] {
+            delete global.made();
+            global = nullptr;
+        });
+    }
     void clear()
     {
         while (!m_clears.empty()) {
@@ -96,7 +105,7 @@ private:
 // cleanup(), which also checks that no window was left behind.
 template <class Form> class ManagerFixture {
 protected:
-    explicit ManagerFixture(Form *&manager) : m_manager(manager) {}
+    explicit ManagerFixture(ui::FormInstance<Form> &manager) : m_manager(manager) {}
 
     void start() { m_company = std::make_unique<ManagerTestCompany>(); }
     void finish()
@@ -132,7 +141,7 @@ protected:
     SharedWindows windows;
 
 private:
-    Form *&m_manager;
+    ui::FormInstance<Form> &m_manager;
     std::unique_ptr<ManagerTestCompany> m_company;
 };
 

@@ -8,7 +8,7 @@
 #include "shell/session/DataModule.h"
 #include "shell/settings/FormsOptions.h"
 
-TShowInv *ShowInv = nullptr;
+qvn::ui::FormInstance<TShowInv> ShowInv;
 
 InvoicePreview LoadInvoicePreview(qvn::db::Database &db, const InvoiceHeader &header, const QString &number)
 {

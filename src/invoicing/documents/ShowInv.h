@@ -4,6 +4,7 @@
 
 #include "documents/DocumentView.h"
 #include "invoicing/documents/InvoiceDocument.h"
+#include "platform/ui/FormInstance.h"
 
 using InvoicePreview = DocumentPreview;
 
@@ -25,4 +26,4 @@ protected:
     DocumentViewContent loadContent() override;
 };
 
-extern TShowInv *ShowInv;
+extern qvn::ui::FormInstance<TShowInv> ShowInv;

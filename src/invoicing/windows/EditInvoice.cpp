@@ -54,7 +54,7 @@ int InvEditMode = 0;
 bool InvQuoteMode = false;
 QString InvOrigNumber;
 QString InvOrigTotal = QStringLiteral("0");
-TEditInvoice *EditInvoice = nullptr;
+qvn::ui::FormInstance<TEditInvoice> EditInvoice;
 
 namespace {
 

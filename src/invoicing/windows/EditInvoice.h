@@ -10,6 +10,7 @@
 
 #include "invoicing/InvoiceEditing.h"
 #include "invoicing/InvoicePosting.h"
+#include "platform/ui/FormInstance.h"
 
 #include "platform/ui/Form.h"
 
@@ -190,4 +191,4 @@ private:
     bool m_hint = false;
 };
 
-extern TEditInvoice *EditInvoice;
+extern qvn::ui::FormInstance<TEditInvoice> EditInvoice;

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 QString LineEditMode = QStringLiteral("I");
-TEditLine *EditLine = nullptr;
+qvn::ui::FormInstance<TEditLine> EditLine;
 
 namespace {
 

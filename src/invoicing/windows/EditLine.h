@@ -7,6 +7,7 @@
 // Enter in the description does not break the line: it presses OK, as in every box of the dialog.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 #include <QChar>
 #include <QString>
@@ -41,4 +42,4 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
-extern TEditLine *EditLine;
+extern qvn::ui::FormInstance<TEditLine> EditLine;

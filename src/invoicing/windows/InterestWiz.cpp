@@ -32,7 +32,7 @@
 #include <QVBoxLayout>
 
 bool NoInterestItems = false;
-TInterestWiz *InterestWiz = nullptr;
+qvn::ui::FormInstance<TInterestWiz> InterestWiz;
 
 namespace {
 

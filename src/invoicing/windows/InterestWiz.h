@@ -6,6 +6,7 @@
 
 #include "invoicing/Interest.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QCheckBox;
 class QLabel;
@@ -77,4 +78,4 @@ private:
     InterestScan m_scan;
 };
 
-extern TInterestWiz *InterestWiz;
+extern qvn::ui::FormInstance<TInterestWiz> InterestWiz;

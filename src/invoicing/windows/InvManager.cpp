@@ -56,7 +56,7 @@
 #include <functional>
 
 QString InvIndexName = QStringLiteral("idate");
-TInvManager *InvManager = nullptr;
+qvn::ui::FormInstance<TInvManager> InvManager;
 
 namespace {
 

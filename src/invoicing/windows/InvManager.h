@@ -12,6 +12,7 @@
 #include "invoicing/InvoicePosting.h"
 #include "invoicing/windows/InvoicePrinting.h"
 #include "masterdata/windows/ManagerForm.h"
+#include "platform/ui/FormInstance.h"
 
 #include <functional>
 
@@ -123,4 +124,4 @@ private:
     void setFilterOff();
 };
 
-extern TInvManager *InvManager;
+extern qvn::ui::FormInstance<TInvManager> InvManager;

@@ -13,7 +13,7 @@
 
 QString PPmtAmountDue = QStringLiteral("0");
 int PPmtDepositMode = 0;
-TPPmtDialog *PPmtDialog = nullptr;
+qvn::ui::FormInstance<TPPmtDialog> PPmtDialog;
 
 TPPmtDialog::TPPmtDialog(QWidget *parent) : qvn::ui::Form(parent)
 {

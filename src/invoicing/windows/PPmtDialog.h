@@ -4,6 +4,7 @@
 // refused while the amount is not above zero, or, for a partial payment, not below what the item owes.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 #include <QString>
 
@@ -31,4 +32,4 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern TPPmtDialog *PPmtDialog;
+extern qvn::ui::FormInstance<TPPmtDialog> PPmtDialog;

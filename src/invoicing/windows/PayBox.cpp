@@ -27,7 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TPayBox *PayBox = nullptr;
+qvn::ui::FormInstance<TPayBox> PayBox;
 
 namespace {
 

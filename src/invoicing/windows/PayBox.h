@@ -8,6 +8,7 @@
 
 #include "invoicing/Payments.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QLabel;
 class QLineEdit;
@@ -85,4 +86,4 @@ private:
     qvn::Decimal m_balance;
 };
 
-extern TPayBox *PayBox;
+extern qvn::ui::FormInstance<TPayBox> PayBox;

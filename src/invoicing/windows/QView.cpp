@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TQView *QView = nullptr;
+qvn::ui::FormInstance<TQView> QView;
 
 TQView::TQView(QWidget *parent) : qvn::ui::Form(parent)
 {

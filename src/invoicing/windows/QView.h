@@ -3,6 +3,7 @@
 // last invoice and aging buckets. The invoice manager fills it and shows it modally.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QLabel;
 class QPushButton;
@@ -46,4 +47,4 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern TQView *QView;
+extern qvn::ui::FormInstance<TQView> QView;

@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 bool RepeatIsMaster = false;
-TRepeatForm *RepeatForm = nullptr;
+qvn::ui::FormInstance<TRepeatForm> RepeatForm;
 
 TRepeatForm::TRepeatForm(QWidget *parent) : qvn::ui::Form(parent)
 {

@@ -6,6 +6,7 @@
 
 #include "invoicing/RepeatBilling.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QCheckBox;
 class QLabel;
@@ -52,4 +53,4 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern TRepeatForm *RepeatForm;
+extern qvn::ui::FormInstance<TRepeatForm> RepeatForm;

@@ -25,7 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TSelectRepeat *SelectRepeat = nullptr;
+qvn::ui::FormInstance<TSelectRepeat> SelectRepeat;
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "invoicing/RepeatBilling.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QFrame;
 class QLabel;
@@ -57,4 +58,4 @@ private:
     QList<DueMaster> m_due;
 };
 
-extern TSelectRepeat *SelectRepeat;
+extern qvn::ui::FormInstance<TSelectRepeat> SelectRepeat;

@@ -33,7 +33,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TLetterWiz *LetterWiz = nullptr;
+qvn::ui::FormInstance<TLetterWiz> LetterWiz;
 
 namespace {
 

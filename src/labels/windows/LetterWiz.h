@@ -10,6 +10,7 @@
 #include "labels/LetterMerge.h"
 #include "labels/LetterRuler.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class FrameShape;
 class QAction;
@@ -131,7 +132,7 @@ private:
 };
 
 // The program's letter wizard (nullptr before it is made).
-extern TLetterWiz *LetterWiz;
+extern qvn::ui::FormInstance<TLetterWiz> LetterWiz;
 
 // Texts of the merge run.
 inline constexpr char kLetterCaption[] = "Letter Wizard";

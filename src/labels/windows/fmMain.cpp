@@ -20,7 +20,7 @@
 bool DymoUnavailable = false;
 QString DymoAddressMode;
 QString DymoLabelDir;
-TfmMain *fmMain = nullptr;
+qvn::ui::FormInstance<TfmMain> fmMain;
 
 DymoAddress DymoAddressOf(qvn::db::Table &t)
 {
@@ -219,7 +219,8 @@ void TfmMain::Button4Click()
 
 void OpenDymoUtility(qvn::db::Table &parties, const QString &kind)
 {
-    if (DymoUnavailable || !fmMain) {
+    // Reached first: the utility looks for the system's printers when it is made.
+    if (!fmMain.get() || DymoUnavailable) {
         qvn::ui::ShowMessage(QString::fromLatin1(kDymoNotFound));
         return;
     }

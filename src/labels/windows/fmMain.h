@@ -4,11 +4,12 @@
 // the label is drawn by the program on one of the system's printers, with the label wizard's current layout
 // (margins, font; a built-in address label while none is loaded). The memo's lines are the label's address.
 //
-// The managers open it through OpenDymoUtility (set as their hook at start); with no printer on the system at
-// start (DymoUnavailable) they show the "not found" message instead.
+// The managers open it through OpenDymoUtility (set as their hook at start); with no printer on the system when the
+// utility was made, at its first opening (DymoUnavailable), they show the "not found" message instead.
 
 #include "labels/windows/LabelPrinters.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 #include <QStringList>
 
@@ -85,7 +86,7 @@ private:
     void fillMemo(const std::array<QString, 4> &lines);
 };
 
-extern TfmMain *fmMain;
+extern qvn::ui::FormInstance<TfmMain> fmMain;
 
 // What a manager's Send to Dymo command does with its current record: the refusal when no printer was found,
 // otherwise the utility shown modally over the record's address ("C" customer: shipping ticked, "V" vendor: billing).

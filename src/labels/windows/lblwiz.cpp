@@ -38,7 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-Tlblwiz *lblwiz = nullptr;
+qvn::ui::FormInstance<Tlblwiz> lblwiz;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "labels/LabelLayout.h"
 #include "labels/LabelPrinting.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class FrameShape;
 class QAction;
@@ -135,4 +136,4 @@ private:
     qvn::print::CanvasFont m_font;
 };
 
-extern Tlblwiz *lblwiz;
+extern qvn::ui::FormInstance<Tlblwiz> lblwiz;

@@ -20,7 +20,7 @@ bool CustPicked = false;
 QString CustGotoNo;
 PartyPick CustPick;
 QString CustViewIndex = QStringLiteral("cname");
-TCustListForm *CustListForm = nullptr;
+qvn::ui::FormInstance<TCustListForm> CustListForm;
 std::function<void()> ViewStatementHook;
 std::function<void(TCustListForm *)> BatchStatementsHook;
 

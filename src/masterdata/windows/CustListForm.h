@@ -6,6 +6,7 @@
 // A customer picked in pick mode also puts its four shipping lines into the shipping address dialog (ShipWin).
 
 #include "masterdata/windows/PartyListForm.h"
+#include "platform/ui/FormInstance.h"
 
 #include <functional>
 
@@ -43,4 +44,4 @@ protected:
     QStringList recordBalanceLines() override;
 };
 
-extern TCustListForm *CustListForm;
+extern qvn::ui::FormInstance<TCustListForm> CustListForm;

@@ -3,7 +3,7 @@
 #include "shell/common/CompanyGlobals.h"
 
 QString CustEditNo;
-TEditDlg *EditDlg = nullptr;
+qvn::ui::FormInstance<TEditDlg> EditDlg;
 
 namespace {
 

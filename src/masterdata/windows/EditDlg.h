@@ -3,6 +3,7 @@
 // party editor with the customer's words, its credit limit and the box that prints the notes on statements.
 
 #include "masterdata/windows/PartyEditDlg.h"
+#include "platform/ui/FormInstance.h"
 
 // The upper-cased number of the customer being edited (at most 9 characters), or "0" while a new customer is
 // entered; set by the Customer Manager before it shows the editor.
@@ -14,4 +15,4 @@ public:
     explicit TEditDlg(QWidget *parent = nullptr);
 };
 
-extern TEditDlg *EditDlg;
+extern qvn::ui::FormInstance<TEditDlg> EditDlg;

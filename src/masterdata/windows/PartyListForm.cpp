@@ -45,9 +45,8 @@ QString fieldOf(qvn::db::Table &t, const char *name)
 
 TPartyListForm::TPartyListForm(const PartyListDef &def, QWidget *parent) : TManagerForm(def, parent), m_def(def)
 {
-    *def.gotoNo = QString();
-    *def.viewIndex = def.party->nameIndex;
-    *def.pickMode = false;
+    // The goto number, the view index and the pick mode start as their variables do (empty, the name index, off),
+    // not here: the manager is made when first reached, which may be right after a picker has set them.
     SearchText = SearchBox;
     Memo1->setFixedSize(kNotesMemoWidth, 89);
     buildButtons();

@@ -39,7 +39,7 @@ bool ProdPickMode = false;
 bool ProdPicked = false;
 ProductPick ProdPick;
 QString StockFlag;
-TProdList *ProdList = nullptr;
+qvn::ui::FormInstance<TProdList> ProdList;
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "masterdata/Product.h"
 #include "masterdata/windows/ManagerForm.h"
+#include "platform/ui/FormInstance.h"
 
 #include <functional>
 
@@ -88,4 +89,4 @@ private:
     void fillEditorFromCurrent(const QString &caption);
 };
 
-extern TProdList *ProdList;
+extern qvn::ui::FormInstance<TProdList> ProdList;

@@ -27,7 +27,7 @@
 
 QString EditPriceType;
 QString EditUpdateMethod;
-TUpdProd *UpdProd = nullptr;
+qvn::ui::FormInstance<TUpdProd> UpdProd;
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "masterdata/Product.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QComboBox;
 class QCheckBox;
@@ -109,4 +110,4 @@ private:
     bool m_freshFill = false; // filled since the last showing: a new product starts as a fixed price
 };
 
-extern TUpdProd *UpdProd;
+extern qvn::ui::FormInstance<TUpdProd> UpdProd;

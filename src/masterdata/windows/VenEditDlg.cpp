@@ -3,7 +3,7 @@
 #include "shell/common/CompanyGlobals.h"
 
 QString VendEditNo;
-TVenEditDlg *VenEditDlg = nullptr;
+qvn::ui::FormInstance<TVenEditDlg> VenEditDlg;
 
 namespace {
 

@@ -4,6 +4,7 @@
 // purchase orders.
 
 #include "masterdata/windows/PartyEditDlg.h"
+#include "platform/ui/FormInstance.h"
 
 // The upper-cased number of the vendor being edited (at most 9 characters), or "0" while a new vendor is entered;
 // set by the Vendor Manager before it shows the editor.
@@ -15,4 +16,4 @@ public:
     explicit TVenEditDlg(QWidget *parent = nullptr);
 };
 
-extern TVenEditDlg *VenEditDlg;
+extern qvn::ui::FormInstance<TVenEditDlg> VenEditDlg;

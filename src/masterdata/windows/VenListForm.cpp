@@ -8,7 +8,7 @@ bool VendPicked = false;
 QString VendGotoNo;
 PartyPick VendPick;
 QString VendViewIndex = QStringLiteral("vname");
-TVenListForm *VenListForm = nullptr;
+qvn::ui::FormInstance<TVenListForm> VenListForm;
 
 namespace {
 

@@ -5,6 +5,7 @@
 // picks). Only New and Edit move the goto number; a pick or a Find does not.
 
 #include "masterdata/windows/PartyListForm.h"
+#include "platform/ui/FormInstance.h"
 
 // The pick-list globals (see TPartyListForm for the protocol).
 extern bool VendPickMode;     // set by a picker; the window is then a pick list; a pick clears it
@@ -19,4 +20,4 @@ public:
     explicit TVenListForm(QWidget *parent = nullptr);
 };
 
-extern TVenListForm *VenListForm;
+extern qvn::ui::FormInstance<TVenListForm> VenListForm;

@@ -1,5 +1,7 @@
 #include "platform/mail/Smtp.h"
 
+#include "platform/mail/CurlLibrary.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -8,10 +10,6 @@
 #include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
-
-#include <curl/curl.h>
-
-#include <mutex>
 
 namespace qvn::mail {
 
@@ -29,10 +27,10 @@ bool &loopbackExempt()
     return exempt;
 }
 
-void initCurlOnce()
+// libcurl once a connection has loaded it.
+const CurlLibrary &libcurl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return *Curl();
 }
 
 size_t discardOutput(char *, size_t size, size_t count, void *)
@@ -63,13 +61,13 @@ struct MessageParts {
     ~MessageParts()
     {
         if (curl) {
-            curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-            curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
+            libcurl().easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
+            libcurl().easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+            libcurl().easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
         }
-        curl_mime_free(mime);
-        curl_slist_free_all(headers);
-        curl_slist_free_all(recipients);
+        libcurl().mime_free(mime);
+        libcurl().slist_free_all(headers);
+        libcurl().slist_free_all(recipients);
     }
 };
 
@@ -93,7 +91,7 @@ struct SmtpClient::State {
     void close()
     {
         if (curl)
-            curl_easy_cleanup(curl); // says QUIT on a connection still held
+            libcurl().easy_cleanup(curl); // says QUIT on a connection still held
         curl = nullptr;
         connected = false;
     }
@@ -101,9 +99,10 @@ struct SmtpClient::State {
     // The failure's text: libcurl's detail when it gave one, else the code's meaning.
     void fail(CURLcode code)
     {
-        error = errorBuffer[0] ? QString::fromLocal8Bit(errorBuffer) : QString::fromLatin1(curl_easy_strerror(code));
+        error = errorBuffer[0] ? QString::fromLocal8Bit(errorBuffer)
+                               : QString::fromLatin1(libcurl().easy_strerror(code));
         long reply = 0;
-        if (curl && curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply > 0)
+        if (curl && libcurl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply) == CURLE_OK && reply > 0)
             error += QStringLiteral(" (the server answered %1)").arg(reply);
     }
 };
@@ -151,35 +150,36 @@ bool SmtpClient::connect(const SmtpAccount &account)
         return false;
     }
 
-    initCurlOnce();
-    d->curl = curl_easy_init();
+    if (!Curl(&d->error))
+        return false;
+    d->curl = libcurl().easy_init();
     if (!d->curl) {
         d->error = QStringLiteral("libcurl could not start.");
         return false;
     }
     CURL *c = d->curl;
     d->errorBuffer[0] = '\0';
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, d->errorBuffer);
-    curl_easy_setopt(c, CURLOPT_URL, url.toEncoded().constData());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 120L);
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(plan.requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    libcurl().easy_setopt(c, CURLOPT_ERRORBUFFER, d->errorBuffer);
+    libcurl().easy_setopt(c, CURLOPT_URL, url.toEncoded().constData());
+    libcurl().easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    libcurl().easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
+    libcurl().easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 120L);
+    libcurl().easy_setopt(c, CURLOPT_USE_SSL, long(plan.requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     if (!trustedCertificates().isEmpty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(trustedCertificates()).constData());
+        libcurl().easy_setopt(c, CURLOPT_CAINFO, QFile::encodeName(trustedCertificates()).constData());
     if (account.authenticate) {
-        curl_easy_setopt(c, CURLOPT_USERNAME, account.userName.toUtf8().constData());
-        curl_easy_setopt(c, CURLOPT_PASSWORD, account.password.toUtf8().constData());
-        curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+        libcurl().easy_setopt(c, CURLOPT_USERNAME, account.userName.toUtf8().constData());
+        libcurl().easy_setopt(c, CURLOPT_PASSWORD, account.password.toUtf8().constData());
+        libcurl().easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
     }
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discardOutput);
+    libcurl().easy_setopt(c, CURLOPT_WRITEFUNCTION, discardOutput);
     // Greeting, STARTTLS and login happen on the way to the first command; NOOP changes nothing on the server, and
     // the connection stays open for the messages.
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    const CURLcode rc = curl_easy_perform(c);
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
-    curl_easy_setopt(c, CURLOPT_NOBODY, 0L);
+    libcurl().easy_setopt(c, CURLOPT_NOBODY, 1L);
+    libcurl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
+    const CURLcode rc = libcurl().easy_perform(c);
+    libcurl().easy_setopt(c, CURLOPT_CUSTOMREQUEST, nullptr);
+    libcurl().easy_setopt(c, CURLOPT_NOBODY, 0L);
     if (rc != CURLE_OK) {
         d->fail(rc);
         d->close();
@@ -225,7 +225,7 @@ bool SmtpClient::send(const Message &message)
     MessageParts parts;
     parts.curl = c;
     for (const QString &r : message.recipients)
-        parts.recipients = curl_slist_append(parts.recipients, r.toUtf8().constData());
+        parts.recipients = libcurl().slist_append(parts.recipients, r.toUtf8().constData());
     const QList<QByteArray> headers = {
         "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
         "Message-ID: " + messageId(message.from),
@@ -234,29 +234,29 @@ bool SmtpClient::send(const Message &message)
         "Subject: " + encodedHeaderText(message.subject),
     };
     for (const QByteArray &h : headers)
-        parts.headers = curl_slist_append(parts.headers, h.constData());
+        parts.headers = libcurl().slist_append(parts.headers, h.constData());
 
-    parts.mime = curl_mime_init(c);
-    curl_mimepart *text = curl_mime_addpart(parts.mime);
+    parts.mime = libcurl().mime_init(c);
+    curl_mimepart *text = libcurl().mime_addpart(parts.mime);
     const QByteArray body = withCrLf(message.body);
-    curl_mime_data(text, body.constData(), size_t(body.size()));
-    curl_mime_type(text, "text/plain; charset=UTF-8");
-    curl_mime_encoder(text, "quoted-printable");
+    libcurl().mime_data(text, body.constData(), size_t(body.size()));
+    libcurl().mime_type(text, "text/plain; charset=UTF-8");
+    libcurl().mime_encoder(text, "quoted-printable");
     for (qsizetype i = 0; i < pdfs.size(); ++i) {
-        curl_mimepart *pdf = curl_mime_addpart(parts.mime);
-        curl_mime_data(pdf, pdfs[i].constData(), size_t(pdfs[i].size()));
-        curl_mime_filename(pdf, oneLineHeaderText(QFileInfo(message.pdfFiles[i]).fileName()).toUtf8().constData());
-        curl_mime_type(pdf, "application/pdf");
-        curl_mime_encoder(pdf, "base64");
+        curl_mimepart *pdf = libcurl().mime_addpart(parts.mime);
+        libcurl().mime_data(pdf, pdfs[i].constData(), size_t(pdfs[i].size()));
+        libcurl().mime_filename(pdf, oneLineHeaderText(QFileInfo(message.pdfFiles[i]).fileName()).toUtf8().constData());
+        libcurl().mime_type(pdf, "application/pdf");
+        libcurl().mime_encoder(pdf, "base64");
     }
 
     d->errorBuffer[0] = '\0';
     const QByteArray from = message.from.toUtf8();
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, parts.recipients);
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, parts.headers);
-    curl_easy_setopt(c, CURLOPT_MIMEPOST, parts.mime);
-    const CURLcode rc = curl_easy_perform(c);
+    libcurl().easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    libcurl().easy_setopt(c, CURLOPT_MAIL_RCPT, parts.recipients);
+    libcurl().easy_setopt(c, CURLOPT_HTTPHEADER, parts.headers);
+    libcurl().easy_setopt(c, CURLOPT_MIMEPOST, parts.mime);
+    const CURLcode rc = libcurl().easy_perform(c);
     if (rc != CURLE_OK) {
         d->fail(rc);
         return false;

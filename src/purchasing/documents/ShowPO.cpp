@@ -7,7 +7,7 @@
 #include "shell/session/DataModule.h"
 #include "shell/settings/FormsOptions.h"
 
-TShowPO *ShowPO = nullptr;
+qvn::ui::FormInstance<TShowPO> ShowPO;
 
 DocumentPreview LoadPOPreview(qvn::db::Database &db, const DocumentHeader &header, const QString &receivedDate,
                               const QString &number)

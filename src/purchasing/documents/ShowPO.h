@@ -5,6 +5,7 @@
 // is reported once, when the window is shown, and the page stays empty.
 
 #include "documents/DocumentView.h"
+#include "platform/ui/FormInstance.h"
 
 namespace qvn::db {
 class Database;
@@ -23,4 +24,4 @@ protected:
     DocumentViewContent loadContent() override;
 };
 
-extern TShowPO *ShowPO;
+extern qvn::ui::FormInstance<TShowPO> ShowPO;

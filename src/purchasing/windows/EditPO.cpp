@@ -36,7 +36,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TEditPO *EditPO = nullptr;
+qvn::ui::FormInstance<TEditPO> EditPO;
 
 namespace {
 

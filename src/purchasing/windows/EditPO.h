@@ -8,6 +8,7 @@
 // in mode "P". Line 1 of an empty order shows the hint "Dbl-Click me" in its code cell: a hint, not a code, so it
 // is never looked up or stored.
 
+#include "platform/ui/FormInstance.h"
 #include "purchasing/POEditing.h"
 #include "purchasing/POPosting.h"
 
@@ -159,4 +160,4 @@ private:
     friend class POGridDelegate;
 };
 
-extern TEditPO *EditPO;
+extern qvn::ui::FormInstance<TEditPO> EditPO;

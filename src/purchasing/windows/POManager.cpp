@@ -41,7 +41,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TPOManager *POManager = nullptr;
+qvn::ui::FormInstance<TPOManager> POManager;
 
 namespace {
 

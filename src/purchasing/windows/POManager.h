@@ -7,6 +7,7 @@
 // Its document commands (print, file copy, PDF, quick view, clipboard, e-mail, batch) are in POManagerDocuments.cpp.
 
 #include "masterdata/windows/ManagerForm.h"
+#include "platform/ui/FormInstance.h"
 #include "purchasing/POPosting.h"
 
 class QAction;
@@ -91,4 +92,4 @@ private:
     void setFilterOff();
 };
 
-extern TPOManager *POManager;
+extern qvn::ui::FormInstance<TPOManager> POManager;

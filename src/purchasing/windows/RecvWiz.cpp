@@ -30,7 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TRecvWiz *RecvWiz = nullptr;
+qvn::ui::FormInstance<TRecvWiz> RecvWiz;
 
 namespace {
 

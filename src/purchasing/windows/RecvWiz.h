@@ -4,6 +4,7 @@
 // transaction. The main window opens it modally, without a rights check.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 #include "purchasing/Receiving.h"
 
 class QCheckBox;
@@ -75,4 +76,4 @@ private:
     bool m_filling = false;
 };
 
-extern TRecvWiz *RecvWiz;
+extern qvn::ui::FormInstance<TRecvWiz> RecvWiz;

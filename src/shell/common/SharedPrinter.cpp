@@ -24,6 +24,28 @@ QPointer<QPrintDialog> &dialog()
     return d;
 }
 
+// The owner of a printer arranged to be made when first asked for.
+struct Arranged {
+    bool pending = false;
+    QPointer<QWidget> owner;
+};
+
+Arranged &arranged()
+{
+    static Arranged a;
+    return a;
+}
+
+void makeArranged()
+{
+    Arranged &a = arranged();
+    if (!a.pending)
+        return;
+    a.pending = false;
+    if (a.owner)
+        CreateSharedPrinter(a.owner);
+}
+
 } // namespace
 
 QPrintDialog *CreateSharedPrinter(QWidget *owner)
@@ -35,8 +57,16 @@ QPrintDialog *CreateSharedPrinter(QWidget *owner)
     return dialog();
 }
 
+void ArrangeSharedPrinter(QWidget *owner)
+{
+    DestroySharedPrinter();
+    arranged().pending = true;
+    arranged().owner = owner;
+}
+
 void DestroySharedPrinter()
 {
+    arranged() = Arranged{};
     // The dialog refers to the printer, so it goes first; its owner may have freed it already.
     delete dialog().data();
     dialog() = nullptr;
@@ -45,11 +75,13 @@ void DestroySharedPrinter()
 
 QPrinter *SharedPrinter()
 {
+    makeArranged();
     return printer().get();
 }
 
 QPrintDialog *PrinterSetupDialog()
 {
+    makeArranged();
     return dialog();
 }
 
@@ -90,6 +122,6 @@ void ShowPrinterSetup()
                                             "printer now to a receipt printer will not work and the output will not "
                                             "be correct. To use a receipt printer, it MUST be the default printer "
                                             "defined in Windows Control Panel."));
-    if (dialog())
-        qvn::ui::ShowModal(dialog());
+    if (QPrintDialog *d = PrinterSetupDialog())
+        qvn::ui::ShowModal(d);
 }

@@ -15,10 +15,14 @@ class QWidget;
 
 // Makes the printer and its set-up dialog ("PrinSet1", a child of owner); returns the dialog.
 QPrintDialog *CreateSharedPrinter(QWidget *owner);
+// The same, made when first asked for (SharedPrinter, PrinterSetupDialog): the main window arranges it so, since
+// asking the system for its printers costs the start more than the main window itself. Nothing is made once
+// owner is gone.
+void ArrangeSharedPrinter(QWidget *owner);
 // Frees the dialog before the printer it refers to.
 void DestroySharedPrinter();
 
-// nullptr before CreateSharedPrinter and after DestroySharedPrinter.
+// nullptr before CreateSharedPrinter (or ArrangeSharedPrinter) and after DestroySharedPrinter.
 QPrinter *SharedPrinter();
 QPrintDialog *PrinterSetupDialog();
 

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TAboutBox *AboutBox = nullptr;
+qvn::ui::FormInstance<TAboutBox> AboutBox;
 
 namespace {
 

@@ -4,6 +4,7 @@
 // WebPage.h).
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QLabel;
 class QPushButton;
@@ -39,4 +40,4 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
-extern TAboutBox *AboutBox;
+extern qvn::ui::FormInstance<TAboutBox> AboutBox;

@@ -22,7 +22,7 @@
 int CalTop = 0;
 int CalLeft = 0;
 bool CalSelectMode = true;
-TCalForm *CalForm = nullptr;
+qvn::ui::FormInstance<TCalForm> CalForm;
 
 QString CalendarDateText(const QDate &date, const QString &dateOrder)
 {

@@ -4,6 +4,7 @@
 // NDate's text (the chosen date, month or day first by DateOrder) into its date box.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 #include <QDate>
 #include <QString>
@@ -69,7 +70,7 @@ private:
     void setCalendarDate(const QDate &date);
 };
 
-extern TCalForm *CalForm;
+extern qvn::ui::FormInstance<TCalForm> CalForm;
 
 // SetCalendarDate of the shared CalForm (created on first use when the program has not made it yet).
 QString SetCalendarDate(const QString &dateText);

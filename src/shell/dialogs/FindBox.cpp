@@ -26,7 +26,7 @@
 
 QString FindTable;
 std::function<qvn::db::Table *(const QString &tableName)> FindTableLookup;
-TFindBox *FindBox = nullptr;
+qvn::ui::FormInstance<TFindBox> FindBox;
 
 namespace {
 

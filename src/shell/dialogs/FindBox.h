@@ -5,6 +5,7 @@
 // of ListView1 (its caption or first sub-item holds the number).
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 #include <QList>
 #include <QString>
@@ -107,6 +108,6 @@ private:
     bool m_searching = false;
 };
 
-extern TFindBox *FindBox;
+extern qvn::ui::FormInstance<TFindBox> FindBox;
 
 inline constexpr char kFindStartStatus[] = "Enter the text to search for then select Find button...";

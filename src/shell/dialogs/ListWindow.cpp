@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 QString ListFileName;
-TListWindow *ListWindow = nullptr;
+qvn::ui::FormInstance<TListWindow> ListWindow;
 
 QString WithDefaultExtension(const QString &path, const QString &extension)
 {

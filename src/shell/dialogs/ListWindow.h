@@ -4,6 +4,7 @@
 // LView and shows the window modally; ListFileName proposes the name under which it is saved.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 #include <QColor>
 #include <QString>
@@ -55,4 +56,4 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern TListWindow *ListWindow;
+extern qvn::ui::FormInstance<TListWindow> ListWindow;

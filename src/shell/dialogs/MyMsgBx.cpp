@@ -5,7 +5,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TMyMsgBx *MyMsgBx = nullptr;
+qvn::ui::FormInstance<TMyMsgBx> MyMsgBx;
 
 TMyMsgBx::TMyMsgBx(QWidget *parent) : qvn::ui::Form(parent)
 {

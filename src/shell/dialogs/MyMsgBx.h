@@ -5,6 +5,7 @@
 // showing does nothing).
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QLabel;
 
@@ -19,4 +20,4 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern TMyMsgBx *MyMsgBx;
+extern qvn::ui::FormInstance<TMyMsgBx> MyMsgBx;

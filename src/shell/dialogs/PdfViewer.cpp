@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TPdfViewer *PdfViewer = nullptr;
+qvn::ui::FormInstance<TPdfViewer> PdfViewer;
 
 TPdfViewer::TPdfViewer(QWidget *parent) : qvn::ui::Form(parent)
 {

@@ -3,6 +3,7 @@
 // another program.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QLabel;
 class QPdfDocument;
@@ -27,7 +28,7 @@ private:
     QString m_error;
 };
 
-extern TPdfViewer *PdfViewer;
+extern qvn::ui::FormInstance<TPdfViewer> PdfViewer;
 
 // Whether a file name names a PDF file: it ends in ".pdf", in any case.
 bool IsPdfFileName(const QString &fileName);

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TSelTerms *SelTerms = nullptr;
+qvn::ui::FormInstance<TSelTerms> SelTerms;
 
 TSelTerms::TSelTerms(QWidget *parent) : qvn::ui::Form(parent)
 {

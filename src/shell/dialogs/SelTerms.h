@@ -4,6 +4,7 @@
 // The list is filled at login and by "&Refresh"; terms added in the terms editor reach it only so.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 #include <QStringList>
 
@@ -39,7 +40,7 @@ private:
     std::optional<int> m_left;
 };
 
-extern TSelTerms *SelTerms;
+extern qvn::ui::FormInstance<TSelTerms> SelTerms;
 
 // Puts the terms into the selection dialog's list (when the dialog exists) and selects the first line.
 void FillTermsList(const QStringList &terms);

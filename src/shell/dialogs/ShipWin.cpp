@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TShipWin *ShipWin = nullptr;
+qvn::ui::FormInstance<TShipWin> ShipWin;
 
 TShipWin::TShipWin(QWidget *parent) : qvn::ui::Form(parent)
 {

@@ -4,6 +4,7 @@
 // document; "&Ok" only closes it.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QLineEdit;
 class QPushButton;
@@ -25,4 +26,4 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern TShipWin *ShipWin;
+extern qvn::ui::FormInstance<TShipWin> ShipWin;

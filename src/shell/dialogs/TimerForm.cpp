@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TTimerForm *TimerForm = nullptr;
+qvn::ui::FormInstance<TTimerForm> TimerForm;
 
 namespace {
 

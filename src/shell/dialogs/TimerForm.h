@@ -4,6 +4,7 @@
 // keeps running. Other windows read Timer1's state (isRunning()).
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 #include <QString>
 #include <QTime>
@@ -59,4 +60,4 @@ private:
     std::function<QTime()> m_clock;
 };
 
-extern TTimerForm *TimerForm;
+extern qvn::ui::FormInstance<TTimerForm> TimerForm;

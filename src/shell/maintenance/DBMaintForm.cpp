@@ -16,7 +16,7 @@
 #include <exception>
 #include <stdexcept>
 
-TDBMaintForm *DBMaintForm = nullptr;
+qvn::ui::FormInstance<TDBMaintForm> DBMaintForm;
 
 TDBMaintForm::TDBMaintForm(QWidget *parent) : qvn::ui::Form(parent)
 {

@@ -4,6 +4,7 @@
 // end. While the repair runs neither button nor the window's close box ends it.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QLabel;
 class QProgressBar;
@@ -41,4 +42,4 @@ private:
     bool m_working = false;
 };
 
-extern TDBMaintForm *DBMaintForm;
+extern qvn::ui::FormInstance<TDBMaintForm> DBMaintForm;

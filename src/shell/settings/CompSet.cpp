@@ -25,7 +25,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TCompSet *CompSet = nullptr;
+qvn::ui::FormInstance<TCompSet> CompSet;
 
 TCompSet::TCompSet(QWidget *parent) : qvn::ui::Form(parent)
 {

@@ -4,6 +4,7 @@
 // shows it saves what it confirmed.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 #include "shell/settings/CompanyOptions.h"
 
 class QCheckBox;
@@ -106,7 +107,7 @@ private:
     CompanyOptions m_confirmed;
 };
 
-extern TCompSet *CompSet;
+extern qvn::ui::FormInstance<TCompSet> CompSet;
 
 // The work of the main window's "&Global System Options..." command, once it passed its rights and
 // exclusive-use tests: the dialog filled from the company record and the counters, then saved when it ends with

@@ -328,13 +328,6 @@ TFormOpts1::TFormOpts1(QWidget *parent) : qvn::ui::Form(parent)
     // Wide enough for the captions of tabs a sixth of the page wide.
     resize(820, 500);
 
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setNameFilter(QStringLiteral("Bitmap files (*.bmp)"));
-
     connect(BitmapBtn, &QPushButton::clicked, this, [this] { BitmapBtnClick(); });
     connect(FontBtn, &QPushButton::clicked, this, [this] { FontBtnClick(); });
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
@@ -403,8 +396,24 @@ void TFormOpts1::showEvent(QShowEvent *event)
         QStringLiteral("QTabBar::tab { width: %1px; }").arg(PageControl1->width() / 6));
 }
 
+QFileDialog *TFormOpts1::openDialog1()
+{
+    // Made when first used and kept: the window itself is made at start, and a file dialog costs the start more
+    // than the whole window.
+    if (!OpenDialog1) {
+        OpenDialog1 = new QFileDialog(this);
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+        OpenDialog1->setNameFilter(QStringLiteral("Bitmap files (*.bmp)"));
+    }
+    return OpenDialog1;
+}
+
 void TFormOpts1::BitmapBtnClick()
 {
+    openDialog1();
     OpenDialog1->selectFile(LogoLbl->text());
     if (qvn::ui::ShowModal(OpenDialog1) != qvn::ui::mrOk)
         return;

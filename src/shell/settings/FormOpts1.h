@@ -48,12 +48,14 @@ public:
     QPushButton *OkBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
     QPushButton *HelpBtn = nullptr;
-    QFileDialog *OpenDialog1 = nullptr; // the logo picker
+    QFileDialog *OpenDialog1 = nullptr; // the logo picker, made when first used (openDialog1)
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QFileDialog *openDialog1();
+
     QHash<QString, QWidget *> m_boxes; // every bound control by its name
 };
 

@@ -22,7 +22,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TPWSetup *PWSetup = nullptr;
+qvn::ui::FormInstance<TPWSetup> PWSetup;
 
 namespace {
 

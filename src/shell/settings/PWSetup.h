@@ -4,6 +4,7 @@
 // are shown only as a mask.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QCheckBox;
 class QLabel;
@@ -55,7 +56,7 @@ private:
     bool m_open = false;
 };
 
-extern TPWSetup *PWSetup;
+extern qvn::ui::FormInstance<TPWSetup> PWSetup;
 
 // The no-password switch as the list closes: `dcprininv` of the company record follows the box (written only
 // when it differs), and so does the session's NoPasswordFlag.

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TSetupPW *SetupPW = nullptr;
+qvn::ui::FormInstance<TSetupPW> SetupPW;
 
 namespace {
 

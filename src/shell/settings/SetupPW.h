@@ -3,6 +3,7 @@
 // boxes of one user. Its OK runs the checks of Users.h against the users table and stays open on a refusal.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 #include "shell/session/Users.h"
 
 class QCheckBox;
@@ -40,4 +41,4 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern TSetupPW *SetupPW;
+extern qvn::ui::FormInstance<TSetupPW> SetupPW;

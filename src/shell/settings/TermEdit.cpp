@@ -15,7 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TTermEdit *TermEdit = nullptr;
+qvn::ui::FormInstance<TTermEdit> TermEdit;
 
 TTermEdit::TTermEdit(QWidget *parent) : qvn::ui::Form(parent)
 {

@@ -3,6 +3,7 @@
 // its own Ok button for the term being added or edited. Terms are written at once, outside any transaction.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QLabel;
 class QLineEdit;
@@ -51,4 +52,4 @@ private:
     qvn::ui::TableViewLink *m_link = nullptr;
 };
 
-extern TTermEdit *TermEdit;
+extern qvn::ui::FormInstance<TTermEdit> TermEdit;

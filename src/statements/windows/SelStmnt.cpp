@@ -14,8 +14,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TSelStmnt *SelStmnt = nullptr;
-TBatchStWin *BatchStWin = nullptr;
+qvn::ui::FormInstance<TSelStmnt> SelStmnt;
+qvn::ui::FormInstance<TBatchStWin> BatchStWin;
 
 namespace {
 

@@ -4,6 +4,7 @@
 // with an e-mail address are left out of printing). Both keep their last choices between runs.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QCheckBox;
 class QLabel;
@@ -50,7 +51,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-extern TSelStmnt *SelStmnt;
-extern TBatchStWin *BatchStWin;
+extern qvn::ui::FormInstance<TSelStmnt> SelStmnt;
+extern qvn::ui::FormInstance<TBatchStWin> BatchStWin;
 
 inline constexpr char kNoBatchSizeText[] = "You must enter the number of statements to print in this batch.";

@@ -28,7 +28,7 @@
 
 #include <array>
 
-TStment *Stment = nullptr;
+qvn::ui::FormInstance<TStment> Stment;
 
 namespace {
 
@@ -78,7 +78,8 @@ TStment::TStment(QWidget *parent) : qvn::ui::Form(parent)
     setObjectName(QStringLiteral("Stment"));
     setWindowTitle(QStringLiteral("Customer Statement"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
-    StmtUnpaidOnly = false;
+    // StmtUnpaidOnly starts false as its variable does, not here: the window is made when first reached, which may
+    // be in a batch run that has set it.
 
     Label1 = NamedLabel(this, "Label1", QStringLiteral("Label1"));
     Label2 = NamedLabel(this, "Label2", QStringLiteral("Label1"));

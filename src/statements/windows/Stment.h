@@ -7,6 +7,7 @@
 // document unless a batch run left only the unpaid ones asked for.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 
 class QCheckBox;
 class QLabel;
@@ -60,7 +61,7 @@ private:
     void fitWidthToColumns();
 };
 
-extern TStment *Stment;
+extern qvn::ui::FormInstance<TStment> Stment;
 
 // The View Statement command of the customer manager on its current customer (the data module's `Customer` on
 // the customer's record): loads the statement, says so when there is no activity, else shows the window modally.

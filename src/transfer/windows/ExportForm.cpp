@@ -23,9 +23,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TExportForm *CustExp = nullptr;
-TExportForm *VenExp = nullptr;
-TExportForm *ProdExp = nullptr;
+qvn::ui::FormInstance<TExportForm> CustExp;
+qvn::ui::FormInstance<TExportForm> VenExp;
+qvn::ui::FormInstance<TExportForm> ProdExp;
 
 namespace {
 

@@ -5,6 +5,7 @@
 // 5, the question, exclusive use).
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 #include "transfer/ExportLayout.h"
 #include "transfer/PartyTransfer.h"
 
@@ -77,6 +78,6 @@ using TCustExp = TExportForm;
 using TVenExp = TExportForm;
 using TProdExp = TExportForm;
 
-extern TExportForm *CustExp;
-extern TExportForm *VenExp;
-extern TExportForm *ProdExp;
+extern qvn::ui::FormInstance<TExportForm> CustExp;
+extern qvn::ui::FormInstance<TExportForm> VenExp;
+extern qvn::ui::FormInstance<TExportForm> ProdExp;

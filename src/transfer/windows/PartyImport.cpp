@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TImpShow *ImpShow = nullptr;
-TPartyImport *CustImp = nullptr;
-TPartyImport *VenImp = nullptr;
+qvn::ui::FormInstance<TImpShow> ImpShow;
+qvn::ui::FormInstance<TPartyImport> CustImp;
+qvn::ui::FormInstance<TPartyImport> VenImp;
 
 TImpShow::TImpShow(QWidget *parent) : qvn::ui::Form(parent)
 {

@@ -4,6 +4,7 @@
 // the confirmation dialog TImpShow and, on Yes, appends a party per row (PartyTransfer.h). The manager opens it
 // after its right and exclusive-use tests and closes itself when it returns.
 
+#include "platform/ui/FormInstance.h"
 #include "transfer/PartyTransfer.h"
 #include "transfer/windows/ImportForm.h"
 
@@ -48,6 +49,6 @@ private:
 using TCustImp = TPartyImport;
 using TVenImp = TPartyImport;
 
-extern TImpShow *ImpShow;
-extern TPartyImport *CustImp;
-extern TPartyImport *VenImp;
+extern qvn::ui::FormInstance<TImpShow> ImpShow;
+extern qvn::ui::FormInstance<TPartyImport> CustImp;
+extern qvn::ui::FormInstance<TPartyImport> VenImp;

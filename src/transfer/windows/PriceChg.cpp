@@ -22,7 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TPriceChg *PriceChg = nullptr;
+qvn::ui::FormInstance<TPriceChg> PriceChg;
 
 namespace {
 

@@ -5,6 +5,7 @@
 // Change Prices off until the next search. The main window opens it after its right and exclusive-use tests.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 #include "transfer/PriceChange.h"
 
 class QComboBox;
@@ -56,4 +57,4 @@ private:
     QLabel *m_status = nullptr;
 };
 
-extern TPriceChg *PriceChg;
+extern qvn::ui::FormInstance<TPriceChg> PriceChg;

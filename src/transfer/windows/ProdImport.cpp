@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TProdImport *ProdImport = nullptr;
+qvn::ui::FormInstance<TProdImport> ProdImport;
 
 TProdImport::TProdImport(QWidget *parent)
     : TImportForm(QStringLiteral("ProdImport"), QStringLiteral("Product Import"), ProductImportHeadings(), {},

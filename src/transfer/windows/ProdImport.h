@@ -3,6 +3,7 @@
 // product per row (ProductTransfer.h). The Product Manager opens it after its tests and closes itself when it
 // returns.
 
+#include "platform/ui/FormInstance.h"
 #include "transfer/windows/ImportForm.h"
 
 class QCheckBox;
@@ -18,4 +19,4 @@ protected:
     void importRows(const QList<QStringList> &rows) override;
 };
 
-extern TProdImport *ProdImport;
+extern qvn::ui::FormInstance<TProdImport> ProdImport;

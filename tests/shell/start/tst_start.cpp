@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "shell/common/FrameShape.h"
 #include "shell/common/Session.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/common/StartFolder.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/settings/FontColors.h"
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -433,12 +435,19 @@ void TestStart::mainWindowCreation()
     QCOMPARE(ui::windowPositionFile(), start + "/uls/QVNStock.INI");
 
     // The components other windows reach by name.
-    for (const char *name :
-         {"MainMenu1",    "Panel1",      "Panel4",       "StatusBar1",  "ServPanel",    "Shape7",  "Panel3",
-          "Label1",       "DateFMT",     "TXTSystemID",  "Label10",     "SpeedButton1", "InvButn", "RecvgWizard",
-          "BarShape1",    "Bevel1",      "Bevel2",       "Bevel9",      "Shape1",       "Shape5",  "Label3",
-          "SpeedButton3", "AgeChartBtn", "SpeedButton4", "OpenDialog1", "PrinSet1"})
+    for (const char *name : {"MainMenu1", "Panel1",      "Panel4",    "StatusBar1",   "ServPanel",   "Shape7",
+                             "Panel3",    "Label1",      "DateFMT",   "TXTSystemID",  "Label10",     "SpeedButton1",
+                             "InvButn",   "RecvgWizard", "BarShape1", "Bevel1",       "Bevel2",      "Bevel9",
+                             "Shape1",    "Shape5",      "Label3",    "SpeedButton3", "AgeChartBtn", "SpeedButton4"})
         QVERIFY2(form.findChild<QObject *>(QString::fromLatin1(name)), name);
+    // The printer set-up dialog is made when first asked for, as the main window's child, and kept.
+    QVERIFY(!form.findChild<QObject *>(QStringLiteral("PrinSet1")));
+    QPrintDialog *setup = PrinterSetupDialog();
+    QVERIFY(setup);
+    QCOMPARE(setup->parent(), &form);
+    QCOMPARE(setup->objectName(), QStringLiteral("PrinSet1"));
+    QCOMPARE(PrinterSetupDialog(), setup);
+    QVERIFY(SharedPrinter());
     QCOMPARE(form.InvButn->text(), QStringLiteral("&Invoices"));
     QCOMPARE(form.InvButn->size(), QSize(65, 70));
     QCOMPARE(form.ViewPDFs->toolTip(), QStringLiteral("View all PDF files"));

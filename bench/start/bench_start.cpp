@@ -1,0 +1,130 @@
+// Start to the login dialog: QVNStock started in a company folder laid out as the run command lays it out (the
+// shipped default settings, the local server marker, the local server already serving the data folder), timed
+// from the start of its process to the first painting of its login dialog, against a bare Qt program that shows
+// one dialog, timed the same way. A probe Qt loads into both programs (StartProbe.cpp) reports the painting and
+// ends the process there, so neither program is changed for the measurement.
+//
+// The figures are medians of several starts, the two programs started turn about; the ratio is QVNStock / bare Qt
+// (target: at most 1.5). The platform is the one QT_QPA_PLATFORM names: run it under a display (xcb) for the
+// figure a user feels; the tests run it offscreen.
+//
+// Usage: qvn_bench_start [--program <QVNStock>] [--bare <bare dialog program>] [--server <qvnserver>] [folder]
+
+#include "common/BenchCommon.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <stdexcept>
+
+using namespace qvn::bench;
+
+namespace {
+
+const int kRuns = sized(15, 1);
+constexpr int kStartTimeoutMs = 60000;
+const QByteArray kFirstDialogLine = QByteArrayLiteral("qvn-first-dialog");
+
+QString takeOption(QStringList &args, const QString &name, const QString &fallback)
+{
+    const int at = args.indexOf(name);
+    if (at < 0 || at + 1 >= args.size())
+        return fallback;
+    const QString value = args.at(at + 1);
+    args.remove(at, 2);
+    return value;
+}
+
+// A company database with its ADMIN user, the shipped defaults beside it, the marker that asks for the local
+// server and the workstation's settings folder: what the run command makes before it starts QVNStock.
+void layOutCompany(const QString &folder, const QString &serverProgram)
+{
+    const QString data = folder + QStringLiteral("/data");
+    if (QDir(data).entryList({QStringLiteral("*.FF2")}, QDir::Files).isEmpty()) {
+        QProcess init;
+        init.start(serverProgram,
+                   {QStringLiteral("--init"), data, QStringLiteral("--company"), QStringLiteral("Bench Company"),
+                    QStringLiteral("--admin-password"), QStringLiteral("-")});
+        init.write(QByteArray(kBenchPassword) + '\n');
+        init.closeWriteChannel();
+        if (!init.waitForFinished(120000) || init.exitCode() != 0)
+            throw std::runtime_error("qvnserver --init failed: " + init.readAllStandardError().toStdString());
+    }
+    const QDir defaults(QStringLiteral(QVN_SHIPPED_DEFAULTS));
+    for (const QString &name : defaults.entryList(QDir::Files)) {
+        const QString target = folder + QLatin1Char('/') + name;
+        if (!QFileInfo::exists(target) && !QFile::copy(defaults.filePath(name), target))
+            throw std::runtime_error("could not copy the shipped defaults");
+    }
+    QFile marker(folder + QStringLiteral("/lastserv.dat"));
+    if (!marker.exists() && !marker.open(QIODevice::WriteOnly))
+        throw std::runtime_error("could not write lastserv.dat");
+    QDir().mkpath(folder + QStringLiteral("/uls"));
+}
+
+// Starts program in folder with the probe and returns the time to its first dialog's painting in ms.
+double timeToFirstDialog(const QString &program, const QString &folder, const QProcessEnvironment &env)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.setProcessEnvironment(env);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    process.start(program, {});
+    QByteArray out;
+    while (!out.contains(kFirstDialogLine)) {
+        if (t.elapsed() > kStartTimeoutMs) {
+            process.kill();
+            process.waitForFinished(5000);
+            throw std::runtime_error(QFileInfo(program).fileName().toStdString() + " showed no dialog");
+        }
+        if (!process.waitForReadyRead(1000) && process.state() == QProcess::NotRunning && !process.bytesAvailable())
+            throw std::runtime_error(QFileInfo(program).fileName().toStdString() + " ended before its first dialog");
+        out += process.readAllStandardOutput();
+    }
+    const double ms = msSince(t);
+    process.waitForFinished(kStartTimeoutMs);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    const QString program = takeOption(args, QStringLiteral("--program"), QStringLiteral(QVN_MAIN_PROGRAM));
+    const QString bare = takeOption(args, QStringLiteral("--bare"), QStringLiteral(QVN_BARE_PROGRAM));
+    const QString server = takeOption(args, QStringLiteral("--server"), QStringLiteral(QVN_SERVER_PROGRAM));
+    return runReportingErrors([&] {
+        std::unique_ptr<QTemporaryDir> temp;
+        const QString folder = benchFolder(args, temp);
+        layOutCompany(folder, server);
+        // Serving the data folder already, as it does after the first start of the day.
+        ServerProcess localServer(server, folder + QStringLiteral("/data"));
+
+        // The start gate's lock and socket in a folder of the bench's own, apart from a QVNStock the user runs.
+        QTemporaryDir gate;
+        QFile::setPermissions(gate.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), gate.path());
+        env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(QVN_START_PROBE_DIR));
+        env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("qvnstartprobe"));
+
+        const auto [ours, peer] = measure(
+            kRuns, [&](int) { return timeToFirstDialog(program, folder, env); },
+            [&](int) { return timeToFirstDialog(bare, folder, env); });
+        std::printf("start to the first dialog (platform %s, median of %d starts)\n",
+                    qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default"))), kRuns);
+        std::printf("  QVNStock to its login dialog:  %8.1f ms\n", ours);
+        std::printf("  bare Qt program to its dialog: %8.1f ms\n", peer);
+        std::printf("  ratio QVNStock / bare Qt:      %8.2f (target: at most 1.5)\n", ours / peer);
+    });
+}
