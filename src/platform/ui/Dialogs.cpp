@@ -5,10 +5,13 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QWidget>
 #include <QWindow>
 
@@ -97,6 +100,15 @@ int realMessageBox(const RecordedMessage &m)
     const int def = results.contains(m.defaultButton) ? m.defaultButton : results.first();
     box.setDefaultButton(standardButton(def));
     box.setEscapeButton(standardButton(cautiousResult(m.buttons)));
+    // A short text makes a box narrower than its caption, which the title bar then cuts: the box is made wide
+    // enough for the caption in a bold title font and the frame's buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        QFont titleFont = box.font();
+        titleFont.setBold(true);
+        const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(m.caption) + 120;
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0,
+                      1, grid->columnCount());
+    }
     box.exec();
     int r = resultOf(box.standardButton(box.clickedButton()));
     if (r == mrNone)
