@@ -353,6 +353,23 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+void printRatio(double ratio)
+{
+    std::printf("  ratio %.2f (target at most 3): %s\n", ratio, ratio <= 3.0 ? "met" : "NOT MET");
+}
+
+void makeTablesOnce(const QStringList &folders, const QString &marker, const QString &what,
+                    const std::function<void(const QString &)> &make)
+{
+    for (const QString &folder : folders) {
+        if (QFile::exists(folder + QLatin1Char('/') + marker))
+            continue;
+        std::printf("Making the tables (%s) in %s ...\n", qPrintable(what), qPrintable(folder));
+        std::fflush(stdout);
+        make(folder);
+    }
+}
+
 double msSince(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;

@@ -93,6 +93,10 @@ ServerBenchArguments serverBenchArguments(QStringList args, const QString &defau
 
 // Makes the two copies of the company tables unless both are there from an earlier run.
 void makeTwoCopies(const QString &base, const QString &first, const QString &second);
+// Makes a bench's own tables with make in each of folders where the table file marker is not there from an earlier
+// run, saying what it makes (what goes between the brackets of "Making the tables (...) in <folder> ...").
+void makeTablesOnce(const QStringList &folders, const QString &marker, const QString &what,
+                    const std::function<void(const QString &)> &make);
 
 // The tables posting a document touches, open on one engine.
 class DocumentTables {
@@ -127,6 +131,8 @@ double nearestSeeks(qvn::db::Table &table, const QStringList &keys);
 double scanInOrder(qvn::db::Table &table, qint64 &rows);
 
 double median(std::vector<double> v);
+// Prints the ratio of a side to raw SQLite doing the same work, and whether it meets the target of at most 3.
+void printRatio(double ratio);
 double msSince(const QElapsedTimer &t);
 
 // Runs both sides turn about (each once to warm up first); returns the medians in ms.

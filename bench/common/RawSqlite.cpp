@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qvn::bench {
@@ -115,6 +116,36 @@ QStringList inOrder(const db::TableDef &def, const QHash<QString, QString> &byNa
     for (const db::FieldDef &f : def.fields)
         out.append(byName.value(f.name));
     return out;
+}
+
+QString text(sqlite3_stmt *st, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
+                             sqlite3_column_bytes(st, column));
+}
+
+void bindText(sqlite3_stmt *st, int index, const QString &value)
+{
+    const QByteArray v = value.toUtf8();
+    sqlite3_bind_text(st, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+}
+
+int columnOf(const db::TableDef &def, const char *field)
+{
+    for (int i = 0; i < int(def.fields.size()); ++i)
+        if (def.fields[i].name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
+            return i + 1;
+    throw std::runtime_error(std::string("no field ") + field);
+}
+
+const db::IndexDef &indexOf(const db::TableDef &def, const QString &index)
+{
+    const auto it = std::find_if(def.indexes.begin(), def.indexes.end(), [&](const db::IndexDef &i) {
+        return i.name.compare(index, Qt::CaseInsensitive) == 0;
+    });
+    if (it == def.indexes.end())
+        throw std::runtime_error("no index " + index.toStdString());
+    return *it;
 }
 
 } // namespace qvn::bench

@@ -43,4 +43,12 @@ QString insertSql(const db::TableDef &def, const QString &alias);
 // Values by field name -> values in the table's field order.
 QStringList inOrder(const db::TableDef &def, const QHash<QString, QString> &byName);
 
+// The text of a column of the current row.
+QString text(sqlite3_stmt *st, int column);
+void bindText(sqlite3_stmt *st, int index, const QString &value);
+// The column of field in a row read with columnList (qvn_id comes first); throws when the table has no such field.
+int columnOf(const db::TableDef &def, const char *field);
+// The table's index of that name, in any case; throws when there is none.
+const db::IndexDef &indexOf(const db::TableDef &def, const QString &index);
+
 } // namespace qvn::bench

@@ -137,14 +137,6 @@ int main(int argc, char *argv[])
                      detail::trimColumnName(QStringLiteral("ProdCode"))));
         sqlite3_stmt *updProd = raw.prepare(
             QStringLiteral("UPDATE t_Products.Products SET ProdOnHand = ?1 WHERE qvn_id = ?2"));
-        auto text = [](sqlite3_stmt *st, int column) {
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
-                                     sqlite3_column_bytes(st, column));
-        };
-        auto bindText = [](sqlite3_stmt *st, int index, const QString &value) {
-            const QByteArray v = value.toUtf8();
-            sqlite3_bind_text(st, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        };
         const int onHandColumn = 1 + int(std::find_if(
                                              prodDef.fields.begin(), prodDef.fields.end(),
                                              [](const FieldDef &f) { return f.name == QLatin1String("ProdOnHand"); }) -
@@ -201,7 +193,7 @@ int main(int argc, char *argv[])
         std::printf("post a new invoice of %d lines (number drawn, header, lines, stock in one transaction)\n", kLines);
         std::printf("  invoice posting on a loopback qvnserver: %8.2f ms (median of %d)\n", ours, kRuns);
         std::printf("  raw SQLite, the same writes:            %8.2f ms\n", direct);
-        std::printf("  ratio %.2f (target at most 3): %s\n", ratio, ratio <= 3.0 ? "met" : "NOT MET");
+        printRatio(ratio);
         // A quick run only shows that the bench works; its few rows measure nothing.
         if (!quickMode() && ratio > 3.0)
             throw std::runtime_error("target not met");

@@ -24,7 +24,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -75,47 +74,6 @@ void makeTables(const QString &folder)
     createDatabase(folder, companySchema(), records);
 }
 
-void makeBothCopies(const QString &first, const QString &second)
-{
-    for (const QString &folder : {first, second}) {
-        if (QFile::exists(folder + QStringLiteral("/Invs.FF2")))
-            continue;
-        std::printf("Making the tables (%d customers, %d open and %d paid items) in %s ...\n", kLabelCustomers,
-                    kOpenItems, kPaidItems, qPrintable(folder));
-        std::fflush(stdout);
-        makeTables(folder);
-    }
-}
-
-QString text(sqlite3_stmt *st, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
-                             sqlite3_column_bytes(st, column));
-}
-
-void bindText(sqlite3_stmt *st, int index, const QString &value)
-{
-    const QByteArray v = value.toUtf8();
-    sqlite3_bind_text(st, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-}
-
-int columnOf(const TableDef &def, const char *field)
-{
-    for (int i = 0; i < int(def.fields.size()); ++i)
-        if (def.fields[i].name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-            return i + 1; // qvn_id comes first
-    throw std::runtime_error(std::string("no field ") + field);
-}
-
-const IndexDef &indexOf(const TableDef &def, const QString &index)
-{
-    const auto it = std::find_if(def.indexes.begin(), def.indexes.end(),
-                                 [&](const IndexDef &i) { return i.name.compare(index, Qt::CaseInsensitive) == 0; });
-    if (it == def.indexes.end())
-        throw std::runtime_error("no index " + index.toStdString());
-    return *it;
-}
-
 // Every row of table along its one-field index, from the key compared by op onwards (no key: all of them).
 QString walkSql(const TableDef &def, const QString &table, const QString &index, const QString &field,
                 const QString &op = {})
@@ -136,7 +94,12 @@ int main(int argc, char *argv[])
     const QString coreFolder = args.folder + QStringLiteral("/labels-core");
     const QString rawFolder = args.folder + QStringLiteral("/labels-raw");
     return runReportingErrors([&] {
-        makeBothCopies(coreFolder, rawFolder);
+        makeTablesOnce({coreFolder, rawFolder}, QStringLiteral("Invs.FF2"),
+                       QStringLiteral("%1 customers, %2 open and %3 paid items")
+                           .arg(kLabelCustomers)
+                           .arg(kOpenItems)
+                           .arg(kPaidItems),
+                       makeTables);
 
         ServerProcess server(args.program, coreFolder);
         std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
@@ -266,12 +229,12 @@ int main(int argc, char *argv[])
         std::printf("all of %d customers into the label queue\n", kLabelCustomers);
         std::printf("  label rules on a loopback qvnserver: %9.2f ms (median of %d)\n", allCore, kRuns);
         std::printf("  raw SQLite, the same rows:           %9.2f ms\n", allRaw);
-        std::printf("  ratio %.2f (target at most 3): %s\n", allRatio, allRatio <= 3.0 ? "met" : "NOT MET");
+        printRatio(allRatio);
         std::printf("aging category %s over %d open items (%d customers queued)\n", qPrintable(kCategory), kOpenItems,
                     categoryRows);
         std::printf("  label rules on a loopback qvnserver: %9.2f ms (median of %d)\n", agingCore, kRuns);
         std::printf("  raw SQLite, the same rows:           %9.2f ms\n", agingRaw);
-        std::printf("  ratio %.2f (target at most 3): %s\n", agingRatio, agingRatio <= 3.0 ? "met" : "NOT MET");
+        printRatio(agingRatio);
         // A quick run only shows that the bench works; its few rows measure nothing.
         if (!quickMode() && (allRatio > 3.0 || agingRatio > 3.0))
             throw std::runtime_error("target not met");

@@ -24,7 +24,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -77,35 +76,6 @@ void makeTables(const QString &folder)
     createDatabase(folder, companySchema(), records);
 }
 
-const IndexDef &indexOf(const TableDef &def, const QString &index)
-{
-    const auto it = std::find_if(def.indexes.begin(), def.indexes.end(),
-                                 [&](const IndexDef &i) { return i.name.compare(index, Qt::CaseInsensitive) == 0; });
-    if (it == def.indexes.end())
-        throw std::runtime_error("no index " + index.toStdString());
-    return *it;
-}
-
-int columnOf(const TableDef &def, const char *field)
-{
-    for (int i = 0; i < int(def.fields.size()); ++i)
-        if (def.fields[i].name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-            return i + 1; // qvn_id comes first
-    throw std::runtime_error(std::string("no field ") + field);
-}
-
-QString text(sqlite3_stmt *st, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
-                             sqlite3_column_bytes(st, column));
-}
-
-void bindText(sqlite3_stmt *st, int index, const QString &value)
-{
-    const QByteArray v = value.toUtf8();
-    sqlite3_bind_text(st, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-}
-
 // The look-up keys of one run: spread over the table, different in every run.
 QList<int> lookupKeys(int run, int count)
 {
@@ -121,7 +91,7 @@ void report(const char *what, double core, double raw)
     std::printf("%s\n", what);
     std::printf("  on a loopback qvnserver: %8.3f ms per look-up (median of %d runs of %d)\n", core, kRuns, kLookups);
     std::printf("  raw SQLite, same reads:  %8.3f ms\n", raw);
-    std::printf("  ratio %.2f (target at most 3): %s\n", ratio, ratio <= 3.0 ? "met" : "NOT MET");
+    printRatio(ratio);
 }
 
 } // namespace
@@ -133,14 +103,9 @@ int main(int argc, char *argv[])
     const QString coreFolder = args.folder + QStringLiteral("/lookups-core");
     const QString rawFolder = args.folder + QStringLiteral("/lookups-raw");
     return runReportingErrors([&] {
-        for (const QString &folder : {coreFolder, rawFolder}) {
-            if (QFile::exists(folder + QStringLiteral("/Invs.FF2")))
-                continue;
-            std::printf("Making the tables (%d invoices for %d customers) in %s ...\n", kInvoices,
-                        kCustomersWithInvoices, qPrintable(folder));
-            std::fflush(stdout);
-            makeTables(folder);
-        }
+        makeTablesOnce({coreFolder, rawFolder}, QStringLiteral("Invs.FF2"),
+                       QStringLiteral("%1 invoices for %2 customers").arg(kInvoices).arg(kCustomersWithInvoices),
+                       makeTables);
         ServerProcess server(args.program, coreFolder);
         std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
         logInForBench(*remote);

@@ -25,7 +25,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -108,48 +107,12 @@ void makeTables(const QString &folder)
     createDatabase(folder, companySchema(), records);
 }
 
-void makeBothCopies(const QString &first, const QString &second)
-{
-    for (const QString &folder : {first, second}) {
-        if (QFile::exists(folder + QStringLiteral("/Invs.FF2")))
-            continue;
-        std::printf("Making the tables (%d customers with 2 overdue items, %d masters of %d lines) in %s ...\n",
-                    kInterestCustomers, kMasters, kMasterLines, qPrintable(folder));
-        std::fflush(stdout);
-        makeTables(folder);
-    }
-}
-
-QString text(sqlite3_stmt *st, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
-                             sqlite3_column_bytes(st, column));
-}
-
-void bindText(sqlite3_stmt *st, int index, const QString &value)
-{
-    const QByteArray v = value.toUtf8();
-    sqlite3_bind_text(st, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-}
-
-int columnOf(const TableDef &def, const char *field)
-{
-    for (int i = 0; i < int(def.fields.size()); ++i)
-        if (def.fields[i].name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-            return i + 1; // qvn_id comes first
-    throw std::runtime_error(std::string("no field ") + field);
-}
-
 QString seekSql(const TableDef &def, const QString &table, const QString &index, const QString &field)
 {
-    const auto it = std::find_if(def.indexes.begin(), def.indexes.end(), [&](const IndexDef &i) {
-        return i.name.compare(index, Qt::CaseInsensitive) == 0;
-    });
-    if (it == def.indexes.end())
-        throw std::runtime_error("no index " + index.toStdString());
-    const QString key = detail::keyColumn(*it, field);
+    const IndexDef &it = indexOf(def, index);
+    const QString key = detail::keyColumn(it, field);
     return QStringLiteral("SELECT %1 FROM t_%2.%2 INDEXED BY %3 WHERE %4 = ?1 ORDER BY %4, qvn_id")
-        .arg(columnList(def), table, detail::indexSqlName(it->name), key);
+        .arg(columnList(def), table, detail::indexSqlName(it.name), key);
 }
 
 // The rows of one table as raw SQLite writes them, by field name.
@@ -168,7 +131,12 @@ int main(int argc, char *argv[])
     const QString coreFolder = args.folder + QStringLiteral("/receivables-core");
     const QString rawFolder = args.folder + QStringLiteral("/receivables-raw");
     return runReportingErrors([&] {
-        makeBothCopies(coreFolder, rawFolder);
+        makeTablesOnce({coreFolder, rawFolder}, QStringLiteral("Invs.FF2"),
+                       QStringLiteral("%1 customers with 2 overdue items, %2 masters of %3 lines")
+                           .arg(kInterestCustomers)
+                           .arg(kMasters)
+                           .arg(kMasterLines),
+                       makeTables);
 
         ServerProcess server(args.program, coreFolder);
         std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
@@ -450,12 +418,12 @@ int main(int argc, char *argv[])
                     kInterestCustomers);
         std::printf("  interest run on a loopback qvnserver: %9.2f ms (median of %d)\n", interestCore, kRuns);
         std::printf("  raw SQLite, the same writes:          %9.2f ms\n", interestRaw);
-        std::printf("  ratio %.2f (target at most 3): %s\n", interestRatio, interestRatio <= 3.0 ? "met" : "NOT MET");
+        printRatio(interestRatio);
         std::printf("repeat billing of %d masters of %d lines (each master in a transaction of its own)\n", kMasters,
                     kMasterLines);
         std::printf("  repeat run on a loopback qvnserver:   %9.2f ms (median of %d)\n", repeatCore, kRuns);
         std::printf("  raw SQLite, the same writes:          %9.2f ms\n", repeatRaw);
-        std::printf("  ratio %.2f (target at most 3): %s\n", repeatRatio, repeatRatio <= 3.0 ? "met" : "NOT MET");
+        printRatio(repeatRatio);
         // A quick run only shows that the bench works; its few rows measure nothing.
         if (!quickMode() && (interestRatio > 3.0 || repeatRatio > 3.0))
             throw std::runtime_error("target not met");

@@ -24,7 +24,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -101,48 +100,13 @@ void makeTables(const QString &folder)
     createDatabase(folder, companySchema(), records);
 }
 
-void makeBothCopies(const QString &first, const QString &second)
-{
-    for (const QString &folder : {first, second}) {
-        if (QFile::exists(folder + QStringLiteral("/idetail.FF2")))
-            continue;
-        std::printf("Making the tables (%d invoices with %d lines each) in %s ...\n", kInvoices, kLinesEach,
-                    qPrintable(folder));
-        std::fflush(stdout);
-        makeTables(folder);
-    }
-}
-
-QString text(sqlite3_stmt *st, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
-                             sqlite3_column_bytes(st, column));
-}
-
-void bindText(sqlite3_stmt *st, int index, const QString &value)
-{
-    const QByteArray v = value.toUtf8();
-    sqlite3_bind_text(st, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-}
-
-int columnOf(const TableDef &def, const char *field)
-{
-    for (int i = 0; i < int(def.fields.size()); ++i)
-        if (def.fields[i].name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-            return i + 1; // qvn_id comes first
-    throw std::runtime_error(std::string("no field ") + field);
-}
-
 // Every row of table in the order of index (one key field) from the first key at or after ?1.
 QString fromKeySql(const TableDef &def, const QString &index, const QString &field)
 {
-    const auto i = std::find_if(def.indexes.begin(), def.indexes.end(),
-                                [&](const IndexDef &x) { return x.name.compare(index, Qt::CaseInsensitive) == 0; });
-    if (i == def.indexes.end())
-        throw std::runtime_error("no index " + index.toStdString());
-    const QString key = detail::keyColumn(*i, field);
+    const IndexDef &i = indexOf(def, index);
+    const QString key = detail::keyColumn(i, field);
     return QStringLiteral("SELECT %1 FROM t_%2.%2 INDEXED BY %3 WHERE %4 >= ?1 ORDER BY %4, qvn_id")
-        .arg(columnList(def), def.name, detail::indexSqlName(i->name), key);
+        .arg(columnList(def), def.name, detail::indexSqlName(i.name), key);
 }
 
 ReportRequest requestFor(const QString &from, const QString &to)
@@ -195,7 +159,8 @@ int main(int argc, char *argv[])
     const QString coreFolder = args.folder + QStringLiteral("/reports-core");
     const QString rawFolder = args.folder + QStringLiteral("/reports-raw");
     return runReportingErrors([&] {
-        makeBothCopies(coreFolder, rawFolder);
+        makeTablesOnce({coreFolder, rawFolder}, QStringLiteral("idetail.FF2"),
+                       QStringLiteral("%1 invoices with %2 lines each").arg(kInvoices).arg(kLinesEach), makeTables);
         AgingDays1 = QStringLiteral("30");
         AgingDays2 = QStringLiteral("60");
         AgingDays3 = QStringLiteral("90");
@@ -333,11 +298,11 @@ int main(int argc, char *argv[])
         std::printf("Sales Report over %d invoice lines (%lld listed)\n", kInvoices * kLinesEach, qlonglong(coreSales));
         std::printf("  generator on a loopback qvnserver: %9.2f ms (median of %d)\n", salesCore, kRuns);
         std::printf("  raw SQLite, the same selection:    %9.2f ms\n", salesRaw);
-        std::printf("  ratio %.2f (target at most 3): %s\n", salesRatio, salesRatio <= 3.0 ? "met" : "NOT MET");
+        printRatio(salesRatio);
         std::printf("Accounts Receivable over %d invoices (%lld open items)\n", kInvoices, qlonglong(coreOpen));
         std::printf("  generator on a loopback qvnserver: %9.2f ms (median of %d)\n", openCore, kRuns);
         std::printf("  raw SQLite, the same selection:    %9.2f ms\n", openRaw);
-        std::printf("  ratio %.2f (target at most 3): %s\n", openRatio, openRatio <= 3.0 ? "met" : "NOT MET");
+        printRatio(openRatio);
         // A quick run only shows that the bench works; its few rows measure nothing.
         if (!quickMode() && (salesRatio > 3.0 || openRatio > 3.0))
             throw std::runtime_error("target not met");

@@ -25,7 +25,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -91,47 +90,6 @@ void makeTables(const QString &folder)
     createDatabase(folder, companySchema(), records);
 }
 
-void makeBothCopies(const QString &first, const QString &second)
-{
-    for (const QString &folder : {first, second}) {
-        if (QFile::exists(folder + QStringLiteral("/Invs.FF2")))
-            continue;
-        std::printf("Making the tables (%d customers with %d documents each) in %s ...\n", kStatementCustomers,
-                    kDocumentsEach, qPrintable(folder));
-        std::fflush(stdout);
-        makeTables(folder);
-    }
-}
-
-QString text(sqlite3_stmt *st, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
-                             sqlite3_column_bytes(st, column));
-}
-
-void bindText(sqlite3_stmt *st, int index, const QString &value)
-{
-    const QByteArray v = value.toUtf8();
-    sqlite3_bind_text(st, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-}
-
-int columnOf(const TableDef &def, const char *field)
-{
-    for (int i = 0; i < int(def.fields.size()); ++i)
-        if (def.fields[i].name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-            return i + 1; // qvn_id comes first
-    throw std::runtime_error(std::string("no field ") + field);
-}
-
-const IndexDef &indexOf(const TableDef &def, const QString &index)
-{
-    const auto it = std::find_if(def.indexes.begin(), def.indexes.end(),
-                                 [&](const IndexDef &i) { return i.name.compare(index, Qt::CaseInsensitive) == 0; });
-    if (it == def.indexes.end())
-        throw std::runtime_error("no index " + index.toStdString());
-    return *it;
-}
-
 // Every row of table in the order of index (one key field), from the first key at or after ?1.
 QString fromKeySql(const TableDef &def, const QString &index, const QString &field, const QString &compare)
 {
@@ -155,7 +113,10 @@ int main(int argc, char *argv[])
     const QString coreFolder = args.folder + QStringLiteral("/statements-core");
     const QString rawFolder = args.folder + QStringLiteral("/statements-raw");
     return runReportingErrors([&] {
-        makeBothCopies(coreFolder, rawFolder);
+        makeTablesOnce(
+            {coreFolder, rawFolder}, QStringLiteral("Invs.FF2"),
+            QStringLiteral("%1 customers with %2 documents each").arg(kStatementCustomers).arg(kDocumentsEach),
+            makeTables);
 
         ServerProcess server(args.program, coreFolder);
         std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
@@ -332,11 +293,11 @@ int main(int argc, char *argv[])
         std::printf("open-item scan of %d documents (%lld open items)\n", documents, qlonglong(coreItems));
         std::printf("  scan on a loopback qvnserver: %9.2f ms (median of %d)\n", scanCore, kRuns);
         std::printf("  raw SQLite, the same reads:   %9.2f ms\n", scanRaw);
-        std::printf("  ratio %.2f (target at most 3): %s\n", scanRatio, scanRatio <= 3.0 ? "met" : "NOT MET");
+        printRatio(scanRatio);
         std::printf("statements of %d customers (%lld document rows)\n", kStatementCustomers, qlonglong(coreRows));
         std::printf("  loaded on a loopback qvnserver: %9.2f ms (median of %d)\n", loadCore, kRuns);
         std::printf("  raw SQLite, the same reads:     %9.2f ms\n", loadRaw);
-        std::printf("  ratio %.2f (target at most 3): %s\n", loadRatio, loadRatio <= 3.0 ? "met" : "NOT MET");
+        printRatio(loadRatio);
         // A quick run only shows that the bench works; its few rows measure nothing.
         if (!quickMode() && (scanRatio > 3.0 || loadRatio > 3.0))
             throw std::runtime_error("target not met");

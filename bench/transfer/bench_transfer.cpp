@@ -24,7 +24,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -65,18 +64,6 @@ void makeTables(const QString &folder)
     createDatabase(folder, companySchema(), records);
 }
 
-void makeBothCopies(const QString &first, const QString &second)
-{
-    for (const QString &folder : {first, second}) {
-        if (QFile::exists(folder + QStringLiteral("/Products.FF2")))
-            continue;
-        std::printf("Making the tables (%d products of batch %s) in %s ...\n", kPricedProducts, qPrintable(kBatch),
-                    qPrintable(folder));
-        std::fflush(stdout);
-        makeTables(folder);
-    }
-}
-
 // The import file's lines of one run, split as the import dialog splits them; the numbers are blank.
 QList<QStringList> importRows(int run)
 {
@@ -109,35 +96,12 @@ QString percentageOf(int run)
     return QStringLiteral("%1").arg(20 + run);
 }
 
-QString text(sqlite3_stmt *st, int column)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, column)),
-                             sqlite3_column_bytes(st, column));
-}
-
-void bindText(sqlite3_stmt *st, int index, const QString &value)
-{
-    const QByteArray v = value.toUtf8();
-    sqlite3_bind_text(st, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-}
-
-int columnOf(const TableDef &def, const char *field)
-{
-    for (int i = 0; i < int(def.fields.size()); ++i)
-        if (def.fields[i].name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0)
-            return i + 1; // qvn_id comes first
-    throw std::runtime_error(std::string("no field ") + field);
-}
-
 QString seekSql(const TableDef &def, const QString &table, const QString &index, const QString &field)
 {
-    const auto it = std::find_if(def.indexes.begin(), def.indexes.end(),
-                                 [&](const IndexDef &i) { return i.name.compare(index, Qt::CaseInsensitive) == 0; });
-    if (it == def.indexes.end())
-        throw std::runtime_error("no index " + index.toStdString());
-    const QString key = detail::keyColumn(*it, field);
+    const IndexDef &it = indexOf(def, index);
+    const QString key = detail::keyColumn(it, field);
     return QStringLiteral("SELECT %1 FROM t_%2.%2 INDEXED BY %3 WHERE %4 = ?1 ORDER BY %4, qvn_id LIMIT 1")
-        .arg(columnList(def), table, detail::indexSqlName(it->name), key);
+        .arg(columnList(def), table, detail::indexSqlName(it.name), key);
 }
 
 QString cell(const QStringList &row, int i)
@@ -154,7 +118,8 @@ int main(int argc, char *argv[])
     const QString coreFolder = args.folder + QStringLiteral("/transfer-core");
     const QString rawFolder = args.folder + QStringLiteral("/transfer-raw");
     return runReportingErrors([&] {
-        makeBothCopies(coreFolder, rawFolder);
+        makeTablesOnce({coreFolder, rawFolder}, QStringLiteral("Products.FF2"),
+                       QStringLiteral("%1 products of batch %2").arg(kPricedProducts).arg(kBatch), makeTables);
 
         ServerProcess server(args.program, coreFolder);
         std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
@@ -326,11 +291,11 @@ int main(int argc, char *argv[])
                     kImportLines);
         std::printf("  import on a loopback qvnserver:       %9.2f ms (median of %d)\n", importCore, kRuns);
         std::printf("  raw SQLite, the same writes:          %9.2f ms\n", importRaw);
-        std::printf("  ratio %.2f (target at most 3): %s\n", importRatio, importRatio <= 3.0 ? "met" : "NOT MET");
+        printRatio(importRatio);
         std::printf("price change of %d products (one transaction)\n", kPricedProducts);
         std::printf("  price change on a loopback qvnserver: %9.2f ms (median of %d)\n", pricesCore, kRuns);
         std::printf("  raw SQLite, the same writes:          %9.2f ms\n", pricesRaw);
-        std::printf("  ratio %.2f (target at most 3): %s\n", pricesRatio, pricesRatio <= 3.0 ? "met" : "NOT MET");
+        printRatio(pricesRatio);
         // A quick run only shows that the bench works; its few rows measure nothing.
         if (!quickMode() && (importRatio > 3.0 || pricesRatio > 3.0))
             throw std::runtime_error("target not met");
