@@ -63,7 +63,6 @@ namespace {
 using qvn::ui::MsgButtons;
 using qvn::ui::MsgType;
 
-constexpr std::uint32_t kRed = 0x000000FFu;
 constexpr std::uint32_t kButtonFace = 0xFF00000Fu;
 
 ManagerLayout invoiceLayout()
@@ -324,21 +323,7 @@ void TInvManager::showView(const QString &index)
 
 void TInvManager::InvSearchEBChange()
 {
-    qvn::db::Table *t = table();
-    if (!t || !t->isOpen())
-        return;
-    if (t->indexName() != QLatin1String("ino")) {
-        t->setIndexName(QStringLiteral("ino"));
-        SyncInvoiceView();
-    }
-    const QString text = InvSearchEB->text().trimmed();
-    if (text.isEmpty()) {
-        t->first();
-        return;
-    }
-    t->setKey();
-    t->fieldByName(QStringLiteral("IvNum")).setAsString(text);
-    t->gotoNearest();
+    goToDocumentNumber(InvSearchEB->text(), QStringLiteral("ino"), Qt::CaseSensitive, [this] { SyncInvoiceView(); });
 }
 
 void TInvManager::gridEnterPressed()
@@ -886,45 +871,17 @@ void TInvManager::RepeatBillingSetup1Click()
 
 void TInvManager::FBtnClick()
 {
-    const QTreeWidgetItem *row = runFindBox(QStringLiteral("Find Invoice"), QStringLiteral("Inv"));
-    if (!row)
-        return;
-    qvn::db::Table *t = table();
-    const QString remembered = t->indexName().left(6);
-    t->setIndexName(QStringLiteral("ino"));
-    t->setKey();
-    t->fieldByName(QStringLiteral("IvNum")).setAsString(row->text(1).trimmed());
-    t->gotoKey();
-    t->setIndexName(remembered);
+    findDocumentNumber(QStringLiteral("Find Invoice"), QStringLiteral("Inv"), QStringLiteral("ino"), 6);
 }
 
 void TInvManager::setFilterOff()
 {
-    qvn::db::Table *t = table();
-    if (!t || !t->isFiltered())
-        return;
-    Shape1->setBrushColor(kButtonFace);
-    t->setFiltered(false);
-    SBFilter->setToolTip(QStringLiteral("Filter OFF"));
+    setPartyFilterOff(SBFilter, Shape1);
 }
 
 void TInvManager::SBFilterClick()
 {
-    qvn::db::Table *t = table();
-    if (!t || !t->isOpen())
-        return;
-    const QString number = field(*t, "IvCustNo").trimmed().left(10);
-    if (t->isFiltered()) {
-        setFilterOff();
-        setStatusPanelText(1, QStringLiteral("Filter OFF"));
-    } else {
-        Shape1->setBrushColor(kRed);
-        SBFilter->setToolTip(QStringLiteral("Filtering: ") + number);
-        setStatusPanelText(1, QStringLiteral("Filtering Customer Number: ") + number);
-        t->setFilter(CustomerFilterText(number));
-        t->setFiltered(true);
-    }
-    countRecords();
+    togglePartyFilter(SBFilter, Shape1, QStringLiteral("Customer"), &CustomerFilterText);
 }
 
 void TInvManager::RefreshDataBtnClick()

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 
 TManagerForm::TManagerForm(const ManagerLayout &layout, QWidget *parent) : qvn::ui::Form(parent, layout.positionSection)
 {
@@ -309,6 +310,76 @@ const QTreeWidgetItem *TManagerForm::runFindBox(const QString &caption, const QS
     if (m_model)
         m_model->enableControls();
     return FindBox->focusedItem();
+}
+
+void TManagerForm::findDocumentNumber(const QString &caption, const QString &findTable, const QString &numberIndex,
+                                      int rememberedIndexLength)
+{
+    const QTreeWidgetItem *row = runFindBox(caption, findTable);
+    if (!row)
+        return;
+    qvn::db::Table *t = table();
+    const QString remembered = t->indexName().left(rememberedIndexLength);
+    t->setIndexName(numberIndex);
+    t->setKey();
+    t->fieldByName(QStringLiteral("IvNum")).setAsString(row->text(1).trimmed());
+    t->gotoKey();
+    t->setIndexName(remembered);
+}
+
+void TManagerForm::goToDocumentNumber(const QString &typed, const QString &numberIndex, Qt::CaseSensitivity indexCase,
+                                      const std::function<void()> &indexChanged)
+{
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen())
+        return;
+    if (t->indexName().compare(numberIndex, indexCase) != 0) {
+        t->setIndexName(numberIndex);
+        indexChanged();
+    }
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) {
+        t->first();
+        return;
+    }
+    t->setKey();
+    t->fieldByName(QStringLiteral("IvNum")).setAsString(text);
+    t->gotoNearest();
+}
+
+namespace {
+constexpr std::uint32_t kFilterOnColor = 0x000000FFu;  // red
+constexpr std::uint32_t kFilterOffColor = 0xFF00000Fu; // the button face
+} // namespace
+
+void TManagerForm::setPartyFilterOff(QToolButton *button, FrameShape *shape)
+{
+    qvn::db::Table *t = table();
+    if (!t || !t->isFiltered())
+        return;
+    shape->setBrushColor(kFilterOffColor);
+    t->setFiltered(false);
+    button->setToolTip(QStringLiteral("Filter OFF"));
+}
+
+void TManagerForm::togglePartyFilter(QToolButton *button, FrameShape *shape, const QString &partyWord,
+                                     QString (*filterText)(const QString &partyNo))
+{
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen())
+        return;
+    const QString number = t->fieldByName(QStringLiteral("IvCustNo")).asString().trimmed().left(10);
+    if (t->isFiltered()) {
+        setPartyFilterOff(button, shape);
+        setStatusPanelText(1, QStringLiteral("Filter OFF"));
+    } else {
+        shape->setBrushColor(kFilterOnColor);
+        button->setToolTip(QStringLiteral("Filtering: ") + number);
+        setStatusPanelText(1, QStringLiteral("Filtering ") + partyWord + QStringLiteral(" Number: ") + number);
+        t->setFilter(filterText(number));
+        t->setFiltered(true);
+    }
+    countRecords();
 }
 
 bool TManagerForm::refreshTable()

@@ -2,7 +2,8 @@
 // What the managers of customers, vendors and products share: the top panel with its frame shape, tool buttons,
 // navigator and search box, the data-bound grid with its pop-up menu, the two-panel status bar, the hidden memo
 // that word-wraps the printouts' long texts, the keys, Find over the manager's table, Refresh, and the list
-// reports shown in the text viewer.
+// reports shown in the text viewer; for the document managers (invoices, purchase orders) also Find and go-to by
+// document number and the filter on the current row's party.
 //
 // Keys: Delete anywhere in the window runs the manager's Delete command (also while the search box has the
 // focus); Enter in the grid acts as a double click on the current row (unless the manager gives it a command of its
@@ -143,6 +144,21 @@ protected:
     // window, shown modally while the grid waits; the table comes back to its index and row afterwards. Returns
     // the row the user chose, or nullptr.
     const QTreeWidgetItem *runFindBox(const QString &caption, const QString &findTable);
+    // Find over a document manager's table: runFindBox, then the table goes to the chosen document's number through
+    // numberIndex and comes back to its own index (its first rememberedIndexLength characters; all of it if negative).
+    void findDocumentNumber(const QString &caption, const QString &findTable, const QString &numberIndex,
+                            int rememberedIndexLength = -1);
+    // Go-to-number of a document manager's search box: the table moves to numberIndex (compared with
+    // indexCase; indexChanged then shows the new index) and to the document nearest the typed number, or to the
+    // first document when nothing is typed.
+    void goToDocumentNumber(const QString &typed, const QString &numberIndex, Qt::CaseSensitivity indexCase,
+                            const std::function<void()> &indexChanged);
+    // A document manager's filter on the current row's party number (IvCustNo), toggled from button; shape on the
+    // button shows the state (red while filtering) and the status bar names the party ("Customer", "Vendor").
+    void togglePartyFilter(QToolButton *button, FrameShape *shape, const QString &partyWord,
+                           QString (*filterText)(const QString &partyNo));
+    // Takes that filter off, if on.
+    void setPartyFilterOff(QToolButton *button, FrameShape *shape);
     // Re-reads the table from the server and goes to the first record; only beeps (and returns false) while a
     // record is being edited or inserted.
     bool refreshTable();

@@ -48,7 +48,6 @@ namespace {
 using qvn::ui::MsgButtons;
 using qvn::ui::MsgType;
 
-constexpr std::uint32_t kRed = 0x000000FFu;
 constexpr std::uint32_t kButtonFace = 0xFF00000Fu;
 
 ManagerLayout poLayout()
@@ -304,21 +303,7 @@ void TPOManager::showView(const QString &index)
 
 void TPOManager::POSearchEBChange()
 {
-    qvn::db::Table *t = table();
-    if (!t || !t->isOpen())
-        return;
-    if (t->indexName().compare(QLatin1String("ponum"), Qt::CaseInsensitive) != 0) {
-        t->setIndexName(QStringLiteral("ponum"));
-        ShowPOIndexView();
-    }
-    const QString text = POSearchEB->text().trimmed();
-    if (text.isEmpty()) {
-        t->first();
-        return;
-    }
-    t->setKey();
-    t->fieldByName(QStringLiteral("IvNum")).setAsString(text);
-    t->gotoNearest();
+    goToDocumentNumber(POSearchEB->text(), QStringLiteral("ponum"), Qt::CaseInsensitive, [this] { ShowPOIndexView(); });
 }
 
 void TPOManager::gridEnterPressed()
@@ -525,45 +510,17 @@ void TPOManager::Button2Click()
 
 void TPOManager::FBtnClick()
 {
-    const QTreeWidgetItem *row = runFindBox(QStringLiteral("Find PO"), QStringLiteral("PO"));
-    if (!row)
-        return;
-    qvn::db::Table *t = table();
-    const QString remembered = t->indexName();
-    t->setIndexName(QStringLiteral("ponum"));
-    t->setKey();
-    t->fieldByName(QStringLiteral("IvNum")).setAsString(row->text(1).trimmed());
-    t->gotoKey();
-    t->setIndexName(remembered);
+    findDocumentNumber(QStringLiteral("Find PO"), QStringLiteral("PO"), QStringLiteral("ponum"));
 }
 
 void TPOManager::setFilterOff()
 {
-    qvn::db::Table *t = table();
-    if (!t || !t->isFiltered())
-        return;
-    Shape1->setBrushColor(kButtonFace);
-    t->setFiltered(false);
-    SBVFilter->setToolTip(QStringLiteral("Filter OFF"));
+    setPartyFilterOff(SBVFilter, Shape1);
 }
 
 void TPOManager::SBVFilterClick()
 {
-    qvn::db::Table *t = table();
-    if (!t || !t->isOpen())
-        return;
-    const QString number = field(*t, "IvCustNo").trimmed().left(10);
-    if (t->isFiltered()) {
-        setFilterOff();
-        setStatusPanelText(1, QStringLiteral("Filter OFF"));
-    } else {
-        Shape1->setBrushColor(kRed);
-        SBVFilter->setToolTip(QStringLiteral("Filtering: ") + number);
-        setStatusPanelText(1, QStringLiteral("Filtering Vendor Number: ") + number);
-        t->setFilter(CustomerFilterText(number));
-        t->setFiltered(true);
-    }
-    countRecords();
+    togglePartyFilter(SBVFilter, Shape1, QStringLiteral("Vendor"), &CustomerFilterText);
 }
 
 void TPOManager::RefreshDataBtnClick()
