@@ -530,8 +530,8 @@ int main(int argc, char *argv[])
                 {QStringLiteral("PostgreSQL four clients: postings per second"), number(pgFour.perSecond())});
             lines.push_back({QStringLiteral("our posting time against PostgreSQL's"), number(timeRatio, 2),
                              QStringLiteral("<= 1.50"), timeRatio <= 1.5});
-            lines.push_back({QStringLiteral("our four clients' throughput against PostgreSQL's"),
-                             number(throughputRatio, 2)});
+            lines.push_back(
+                {QStringLiteral("our four clients' throughput against PostgreSQL's"), number(throughputRatio, 2)});
             const int pgPostings = kPostings + 1 + int(pgFour.postings.size()) + kClients;
             lines.push_back({QStringLiteral("WAL syncs per posting (PostgreSQL)"),
                              walBefore < 0 || walAfter < 0 ? QStringLiteral("not reported")
