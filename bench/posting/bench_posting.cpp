@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <memory>
+#include <mutex>
 #include <pwd.h>
 #include <stdexcept>
 #include <thread>
@@ -147,11 +148,17 @@ Outcome postAtOnce(int clients, int postings, const std::function<Poster()> &mak
     std::vector<QString> errors(clients);
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
+    // The clients log in one after another: the server checks one password at a time for an address, within a
+    // login's time limit, and the logins are not what is measured.
+    std::mutex loginTurn;
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             try {
-                const Poster post = makeClient();
+                const Poster post = [&] {
+                    const std::lock_guard turn(loginTurn);
+                    return makeClient();
+                }();
                 post(g_nextDocument++); // warms the connection up
                 ++ready;
                 while (!go)
