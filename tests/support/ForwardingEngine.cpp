@@ -113,16 +113,11 @@ public:
     }
     void commitTransactionAs(int timeoutMs, const QString &transactionId) override
     {
-        const LostCommitReply lose = std::exchange(m_engine->loseCommitReply, LostCommitReply::No);
-        if (lose == LostCommitReply::No) {
-            inner().commitTransactionAs(timeoutMs, transactionId);
-            return;
-        }
-        if (lose == LostCommitReply::BeforeCommit)
-            inner().rollbackTransaction();
-        else
-            inner().commitTransactionAs(timeoutMs, transactionId);
-        breakLink(lose);
+        commitLosing([&] { inner().commitTransactionAs(timeoutMs, transactionId); });
+    }
+    void commitTransaction(int timeoutMs) override
+    {
+        commitLosing([&] { inner().commitTransaction(timeoutMs); });
     }
     db::Row drawCounter(const QString &table, int timeoutMs) override
     {
@@ -142,6 +137,20 @@ public:
     }
 
 private:
+    template <class Commit>
+    void commitLosing(const Commit &commit)
+    {
+        const LostCommitReply lose = std::exchange(m_engine->loseCommitReply, LostCommitReply::No);
+        if (lose == LostCommitReply::No) {
+            commit();
+            return;
+        }
+        if (lose == LostCommitReply::BeforeCommit)
+            inner().rollbackTransaction();
+        else
+            commit();
+        breakLink(lose);
+    }
     [[noreturn]] void breakLink(LostCommitReply lose)
     {
         m_engine->unreachable = lose == LostCommitReply::ServerGone;

@@ -82,6 +82,24 @@ void Database::commit()
     transactionEnded();
 }
 
+void Database::commitUnrecorded()
+{
+    if (!m_session)
+        throw DbError(DbError::Kind::State, QStringLiteral("No transaction is active"));
+    try {
+        m_session->commitTransaction(m_timeoutMs);
+    } catch (const DbError &) {
+        // Refused by a server still connected: the transaction stays open for the rollback.
+        if (m_session->isConnected())
+            throw;
+        m_transactionOpen = false;
+        transactionEnded();
+        throw;
+    }
+    m_transactionOpen = false;
+    transactionEnded();
+}
+
 DbError::Outcome Database::askAboutLostCommit(const QString &transactionId, bool &stored)
 {
     try {

@@ -53,6 +53,11 @@ public:
     void startTransaction();
     void commit();
     void rollback();
+    // Commits without storing an id: for work nobody asks about afterwards because it is simply done again (a
+    // pass that works out what it writes from what is stored). Only the table files written take part in the
+    // commit, which stays all or nothing over them. When the link breaks before the answer came, the transaction
+    // has ended, stored or not, and the error passes on as it came.
+    void commitUnrecorded();
     bool inTransaction() const;
 
     // Shown when a commit whose answer was lost proved to be stored (the window then goes on as

@@ -391,29 +391,30 @@ Row LocalSession::updateFields(const QString &table, qint64 id, const QList<int>
         throw DbError(DbError::Kind::NotFound,
                       QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name), t.def.name);
     }
-    // Only the named columns are set, so SQLite rewrites only the indexes that hold one of them.
-    QString sets;
-    for (qsizetype i = 0; i < positions.size(); ++i) {
-        if (i > 0)
-            sets += QLatin1String(", ");
-        sets += QStringLiteral("%1 = ?%2").arg(quoteIdentifier(t.def.fields[positions[i]].name)).arg(i + 1);
+    // Only the named columns are set, so SQLite rewrites only the indexes that hold one of them. The statement of
+    // a single field (the common case: an age, a quantity) is found by its shape without building its text.
+    constexpr quint32 kFieldUpdate = 0x80000000u;
+    constexpr quint32 kRecordById = 0x40000000u;
+    sqlite3_stmt *update = positions.size() == 1 ? t.shapes.value(kFieldUpdate | quint32(positions[0])) : nullptr;
+    if (!update) {
+        QString sets;
+        for (qsizetype i = 0; i < positions.size(); ++i) {
+            if (i > 0)
+                sets += QLatin1String(", ");
+            sets += QStringLiteral("%1 = ?%2").arg(quoteIdentifier(t.def.fields[positions[i]].name)).arg(i + 1);
+        }
+        update = statement(
+            t, QStringLiteral("UPDATE %1 SET %2 WHERE qvn_id = ?%3").arg(t.from, sets).arg(positions.size() + 1));
+        if (positions.size() == 1)
+            t.shapes.insert(kFieldUpdate | quint32(positions[0]), update);
     }
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE qvn_id = ?%3 RETURNING %4")
-                            .arg(t.from, sets)
-                            .arg(positions.size() + 1)
-                            .arg(t.columns);
-    std::optional<Row> row;
     {
-        Run run(*this, &t, statement(t, sql));
+        Run run(*this, &t, update);
         for (qsizetype i = 0; i < stored.size(); ++i)
             run.bind(int(i) + 1, stored[i]);
         run.bind(int(stored.size()) + 1, id);
         try {
-            if (run.step())
-                row = readRow(run.statement(), t);
-            // RETURNING hands its rows out before the statement is done: step on until it is.
-            while (run.step()) {
-            }
+            run.step();
         } catch (const DbError &e) {
             if (e.kind() != DbError::Kind::Duplicate)
                 throw;
@@ -424,10 +425,22 @@ Row LocalSession::updateFields(const QString &table, qint64 id, const QList<int>
             duplicate(t, whole);
         }
     }
-    if (!row)
+    if (sqlite3_changes(m_db) == 0)
         throw DbError(DbError::Kind::NotFound,
                       QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name), t.def.name);
-    return *row;
+    // Read back under the same write turn, so it is the record as this update left it. (RETURNING would hand the
+    // same row through a temporary table made and dropped for every update.)
+    sqlite3_stmt *read = t.shapes.value(kRecordById);
+    if (!read) {
+        read = statement(t, QStringLiteral("SELECT %1 FROM %2 WHERE qvn_id = ?1").arg(t.columns, t.from));
+        t.shapes.insert(kRecordById, read);
+    }
+    Run run(*this, &t, read);
+    run.bind(1, id);
+    if (!run.step())
+        throw DbError(DbError::Kind::NotFound,
+                      QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name), t.def.name);
+    return readRow(run.statement(), t);
 }
 
 void LocalSession::deleteRecord(const QString &table, qint64 id, int timeoutMs)

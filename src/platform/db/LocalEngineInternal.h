@@ -265,7 +265,7 @@ private:
         QString updateSql;
         QList<IndexSql> indexes;                   // [0]: insertion order
         QHash<QString, sqlite3_stmt *> statements; // by SQL text; owns them
-        QHash<quint32, sqlite3_stmt *> shapes;     // unfiltered fetches by shape (see fetch)
+        QHash<quint32, sqlite3_stmt *> shapes;     // unfiltered fetches and field updates by shape
         quint64 lastUse = 0;
         bool reserved = false; // write lock taken for the open transaction
     };

@@ -115,7 +115,10 @@ private:
                         rows << *m_reader.currentRecord();
                 for (const qvn::db::Row &row : std::as_const(rows))
                     ageRow(row, tally);
-                m_db.commit();
+                // Every age is worked out again from the dates by the next pass, and a pass whose link broke
+                // leaves the day unstamped, so nobody asks afterwards whether a stretch was stored: its commit
+                // keeps no record of its own and writes the table file alone.
+                m_db.commitUnrecorded();
             } catch (const DbError &e) {
                 m_db.rollback();
                 if (e.kind() != DbError::Kind::Locked)

@@ -249,6 +249,13 @@ void TestEngineWrites::updateFieldsLeavesTheOthersAsStored()
     QCOMPARE(expectError([&] { other->updateFields(items, stored.id, {3}, {"z"}, 10000); }).kind(),
              DbError::Kind::Locked);
     t.cancel();
+
+    // One-field updates of different fields in turn each write their own column and bring the record back whole.
+    QCOMPARE(mine.updateFields(items, stored.id, {2}, {"q"}, 10000).values(),
+             QStringList({"C1", "beta", "q", "other"}));
+    QCOMPARE(mine.updateFields(items, stored.id, {3}, {"r"}, 10000).values(), QStringList({"C1", "beta", "q", "r"}));
+    QCOMPARE(other->updateFields(items, stored.id, {2}, {"s"}, 10000).values(), QStringList({"C1", "beta", "s", "r"}));
+    QCOMPARE(mine.readRecord(items, stored.id, 10000)->values(), QStringList({"C1", "beta", "s", "r"}));
 }
 
 void TestEngineWrites::updateFieldsRefuses_data()

@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
+#include "platform/db/Transaction.h"
 #include "platform/remote/RemoteEngine.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/session/AgingPass.h"
@@ -126,6 +127,46 @@ private:
     int m_allowed;
 };
 
+// An engine that counts how its sessions commit and whether anyone asks about a commit afterwards.
+class CommitWatch : public ForwardingEngine {
+public:
+    using ForwardingEngine::ForwardingEngine;
+    int plain = 0;
+    int recorded = 0;
+    int asked = 0;
+
+protected:
+    class Session : public ForwardingSession {
+    public:
+        Session(std::unique_ptr<qvn::db::SessionBackend> inner, CommitWatch &watch)
+            : ForwardingSession(std::move(inner)), m_watch(watch)
+        {
+        }
+        void commitTransaction(int timeoutMs) override
+        {
+            ++m_watch.plain;
+            ForwardingSession::commitTransaction(timeoutMs);
+        }
+        void commitTransactionAs(int timeoutMs, const QString &transactionId) override
+        {
+            ++m_watch.recorded;
+            ForwardingSession::commitTransactionAs(timeoutMs, transactionId);
+        }
+        std::optional<bool> transactionCommitted(const QString &transactionId, int timeoutMs) override
+        {
+            ++m_watch.asked;
+            return ForwardingSession::transactionCommitted(transactionId, timeoutMs);
+        }
+
+    private:
+        CommitWatch &m_watch;
+    };
+    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> s) override
+    {
+        return std::make_unique<Session>(std::move(s), *this);
+    }
+};
+
 } // namespace
 
 class TestAgingPass : public QObject {
@@ -145,6 +186,9 @@ private slots:
     void loginAgesAroundAnInvoiceEditedAtAnotherWorkstation();
     void heldBackWhileATransactionIsOpen();
     void serverLostHalfWayLeavesTheDayUnstamped();
+    void stretchesCommitWithoutARecord();
+    void lostCommitAnswerEndsThePass_data();
+    void lostCommitAnswerEndsThePass();
 
 private:
     void useEngine(qvn::db::Engine *engine);
@@ -385,6 +429,62 @@ void TestAgingPass::serverLostHalfWayLeavesTheDayUnstamped()
     QCOMPARE(ages.count(QStringLiteral("45")), kAgingStretch);
     QCOMPARE(ages.count(QStringLiteral("old")), items - kAgingStretch);
     QCOMPARE(lastAging(), QString());
+}
+
+void TestAgingPass::stretchesCommitWithoutARecord()
+{
+    QList<FieldValues> rows;
+    for (int i = 0; i < kAgingStretch + 10; ++i)
+        rows << FieldValues{{"IvNum", QStringLiteral("A%1").arg(i)},
+                            {"IvTran", "I"},
+                            {"IvDate", dateAged(45)},
+                            {"IvBalDue", "1.00"},
+                            {"iagedays", "old"}};
+    appendRecords(m_folder->path(), "Invs", rows);
+    CommitWatch engine(m_folder->path());
+    useEngine(&engine);
+    QVERIFY(run().done());
+    QCOMPARE(column("iagedays").count(QStringLiteral("45")), kAgingStretch + 10);
+    QCOMPARE(engine.plain, 2);
+    QCOMPARE(engine.recorded, 0);
+
+    // A posting on the same database still stores its id with its commit.
+    qvn::db::Table invs(m_module->ThisDB, "Invs");
+    invs.open();
+    qvn::db::InTransaction(invs, [&] {
+        invs.append();
+        invs.fieldByName("IvNum").setAsString("B1");
+        invs.post();
+    });
+    QCOMPARE(engine.recorded, 1);
+    QCOMPARE(engine.asked, 0);
+}
+
+void TestAgingPass::lostCommitAnswerEndsThePass_data()
+{
+    QTest::addColumn<LostCommitReply>("lose");
+    QTest::addColumn<QString>("age");
+    QTest::newRow("stored, then the link broke") << LostCommitReply::AfterCommit << QStringLiteral("45");
+    QTest::newRow("the link broke first") << LostCommitReply::BeforeCommit << QStringLiteral("old");
+}
+
+void TestAgingPass::lostCommitAnswerEndsThePass()
+{
+    QFETCH(LostCommitReply, lose);
+    QFETCH(QString, age);
+    appendRecords(
+        m_folder->path(), "Invs",
+        {FieldValues{
+            {"IvNum", "A1"}, {"IvTran", "I"}, {"IvDate", dateAged(45)}, {"IvBalDue", "1.00"}, {"iagedays", "old"}}});
+    CommitWatch engine(m_folder->path());
+    engine.loseCommitReply = lose;
+    useEngine(&engine);
+    // The stretch is stored whole or not at all; nobody asks which, as the next pass ages it again.
+    QVERIFY_THROWS_EXCEPTION(qvn::db::DbError, run());
+    QCOMPARE(engine.asked, 0);
+    QCOMPARE(column("iagedays"), QStringList{age});
+    QCOMPARE(lastAging(), QString());
+    QVERIFY(!m_module->ThisDB->inTransaction());
 }
 
 QTEST_GUILESS_MAIN(TestAgingPass)
