@@ -61,3 +61,9 @@ DocumentParty FindDocumentParty(qvn::db::Database &db, const QString &table, con
     c.email = t.fieldByName(emailField).asString();
     return c;
 }
+
+void ShowWrittenMarks(qvn::db::Table &view)
+{
+    if (view.isOpen() && view.state() == qvn::db::Table::State::Browse)
+        view.refresh();
+}

@@ -46,3 +46,7 @@ struct DocumentParty {
 // emailField names the party's e-mail field ("CEmailAdd" of customers, "VEmailAdd" of vendors).
 DocumentParty FindDocumentParty(qvn::db::Database &db, const QString &table, const QString &index,
                                 const QString &number, const QString &emailField);
+
+// Reads the view's current row again, so that it shows the marks a job or a message wrote through handles of
+// their own.
+void ShowWrittenMarks(qvn::db::Table &view);

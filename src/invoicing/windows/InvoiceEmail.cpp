@@ -11,12 +11,8 @@
 #include "invoicing/documents/InvoiceText.h"
 #include "masterdata/windows/ManagerForm.h"
 #include "platform/db/Database.h"
-#include "platform/print/PainterCanvas.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/Application.h"
-
-#include <QFile>
-#include <QFontMetrics>
 
 namespace {
 
@@ -27,49 +23,15 @@ QString field(qvn::db::Table &t, const char *name)
 
 } // namespace
 
-QStringList EmailBodyLines(const InvoiceText &text)
-{
-    const QFont font = qvn::print::PainterCanvas::toQFont(InvoiceTextFont(InvoiceTextKind::Email));
-    return MemoLines(text.lines, font, 65 * QFontMetrics(font).horizontalAdvance(QLatin1Char('X')));
-}
-
 bool MarkInvoiceEmailed(qvn::db::Database &db, const qvn::db::Bookmark &row, const QDate &day)
 {
-    try {
-        qvn::db::Table invs(&db, QStringLiteral("Invs"));
-        invs.open();
-        db.startTransaction();
-        try {
-            invs.gotoBookmark(row);
-            invs.edit();
-            invs.fieldByName(QStringLiteral("IvPrinted")).setAsString(QStringLiteral("Y"));
-            invs.fieldByName(QStringLiteral("IvEMDate")).setAsString(day.toString(QStringLiteral("yyyy/MM/dd")));
-            invs.post();
-            db.commit();
-        } catch (...) {
-            if (invs.state() == qvn::db::Table::State::Edit)
-                invs.cancel();
-            db.rollback();
-            throw;
-        }
-    } catch (const std::exception &e) {
-        ShowStandardError(e);
-        return false;
-    }
-    return true;
+    return MarkEmailed(db, QStringLiteral("Invs"), row, day);
 }
 
 std::optional<EmailTextFile> WriteInvoiceEmailText(qvn::db::Table &invs, bool forMailProgram, EmailWorkFiles &work)
 {
-    const QString path = EmailTextFilePath(DocNumber);
-    QFile::remove(path);
-    const std::optional<InvoiceText> text = BuildInvoiceEmailText(invs, forMailProgram);
-    if (!text || !text->complete)
-        return std::nullopt;
-    EmailTextFile file{path, EmailBodyLines(*text)};
-    work.add(path);
-    SaveEmailTextFile(path, file.lines);
-    return file;
+    return WriteEmailTextFile(
+        DocNumber, [&] { return BuildInvoiceEmailText(invs, forMailProgram); }, work);
 }
 
 QString WriteInvoiceEmailPdf(EmailWorkFiles &work)
@@ -105,52 +67,18 @@ QString EmailInvoice(qvn::db::Table &invs)
         return QString();
     const qvn::db::Bookmark row = invs.bookmark();
     qvn::db::Database &db = *invs.database();
-
-    EmailWorkFiles work;
-    const std::optional<EmailTextFile> text = WriteInvoiceEmailText(invs, choice->defaultProgram, work);
-    if (!text)
-        return QString();
-    ProcessMessages();
-
-    QString status;
-    if (choice->defaultProgram) {
-        if (!OpenMailtoLink(DocEmailAddress, choice->subject, text->lines)) {
-            qvn::ui::ShowMessage(QString::fromLatin1(kMailProgramNotStartedText));
-            return QString();
-        }
-        status = QStringLiteral("Document: ") + DocNumber +
-                 QStringLiteral(" was loaded into your default email program.");
-    } else {
-        QString pdf;
-        if (EmailWithPdf(choice->type)) {
-            ProcessMessages();
-            pdf = WriteInvoiceEmailPdf(work);
-            ProcessMessages();
-            // The renderer has said that the document is not on file.
-            if (pdf.isEmpty())
-                return QString();
-        }
-        if (!ConnectMailServer()) {
-            qvn::ui::ShowMessage(QString::fromLatin1(kMailConnectFailedText));
-            return QString();
-        }
-        AddressDocumentMail(DocEmailAddress, choice->subject, QString::fromLatin1(kInvoiceMailTexts.returnedSubject));
-        FillDocumentMail(EmailWithText(choice->type) ? text->path : QString(), pdf, choice->subject,
-                         QString::fromLatin1(kInvoiceMailTexts.noTextBody));
-        const bool sent = SendDocumentMail();
-        DisconnectMailServer();
-        if (!sent) {
-            work.removeAll();
-            qvn::ui::ShowMessage(QString::fromLatin1(kInvoiceMailTexts.sendFailure));
-            return QString();
-        }
-        status = caption + QStringLiteral(" was sent.");
-        work.remove(pdf);
-        qvn::ui::ShowMessage(status);
-    }
-    work.removeAll();
-    ProcessMessages();
-    if (MarkInvoiceEmailed(db, row, QDate::currentDate()))
-        ShowWrittenMarks(invs);
-    return status;
+    SingleEmailJob job;
+    job.number = DocNumber;
+    job.caption = caption;
+    job.texts = kInvoiceMailTexts;
+    job.writeText = [&](bool forMailProgram, EmailWorkFiles &work) {
+        return WriteInvoiceEmailText(invs, forMailProgram, work);
+    };
+    job.address = [] { return DocEmailAddress; };
+    job.writePdf = &WriteInvoiceEmailPdf;
+    job.mark = [&] {
+        if (MarkInvoiceEmailed(db, row, QDate::currentDate()))
+            ShowWrittenMarks(invs);
+    };
+    return SendSingleEmail(job, *choice);
 }

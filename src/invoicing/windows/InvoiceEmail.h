@@ -7,6 +7,7 @@
 // that did not load) is not sent at all. The work files the command writes (the text "<number>.txt" and the PDF in
 // the "uls" folder) are gone again however it ends.
 
+#include "documents/DocumentEmail.h"
 #include "documents/EmailTextFiles.h"
 #include "platform/db/Table.h"
 
@@ -19,22 +20,12 @@
 struct DocumentText;
 using InvoiceText = DocumentText;
 
-// The text of a document as the e-mail work file and the mailto body hold it: the builder's lines word-wrapped as
-// the text memo shows them (Arial 10, 65 times the width of "X").
-QStringList EmailBodyLines(const InvoiceText &text);
-
-// Writes the e-mailed mark on a row of `Invs` (IvPrinted "Y", IvEMDate the day as "yyyy/mm/dd") in a short
-// transaction of its own, through a table handle of its own so that the manager's view stays where it is. A
-// failure rolls the transaction back and is shown in the standard error box; returns whether the mark was written.
+// The e-mailed mark on a row of `Invs` (MarkEmailed).
 bool MarkInvoiceEmailed(qvn::db::Database &db, const qvn::db::Bookmark &row, const QDate &day);
 
 // The text work file of the document of the context (EmailTextFilePath(DocNumber)), built from the current row of
 // invs and one of work's files once written, with the body's lines; nullopt when the builder found the document
 // incomplete (customer not on file, lines that did not load), which it has said. Half a document is not sent.
-struct EmailTextFile {
-    QString path;
-    QStringList lines;
-};
 std::optional<EmailTextFile> WriteInvoiceEmailText(qvn::db::Table &invs, bool forMailProgram, EmailWorkFiles &work);
 
 // The PDF of the document of the context for a message, not shown; one of work's files. Empty when the renderer
@@ -48,6 +39,3 @@ QString EmailInvoice(qvn::db::Table &invs);
 
 inline constexpr char kEmailTypeRText[] = "You are trying to email a type R invoice. Only type G invoices receive "
                                           "payments. Please see the online help for Repeat Billing Wizard.";
-// When the desktop has no program that takes the link.
-inline constexpr char kMailProgramNotStartedText[] =
-    "Your default email program could not be started. The document was not emailed.";

@@ -87,9 +87,3 @@ QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, Pri
     }
     return status;
 }
-
-void ShowWrittenMarks(qvn::db::Table &view)
-{
-    if (view.isOpen() && view.state() == qvn::db::Table::State::Browse)
-        view.refresh();
-}

@@ -4,6 +4,8 @@
 // invoice's "print when complete" runs the same dispatch inside its posting, its printer chosen beforehand, and
 // Batch Print runs it for each document of the run.
 
+#include "documents/DocumentRecords.h"
+
 #include <QString>
 
 #include <functional>
@@ -48,10 +50,6 @@ enum class PrintCaller {
 // nothing), then, unless it is a quote outside a batch, the packing slip and the file copies. Returns the last
 // status text. The printer's copies are 1 again however it ends; errors pass on.
 QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, PrintCaller caller);
-
-// Reads the view's current row again, so that it shows the marks a job or a message wrote through handles of
-// their own.
-void ShowWrittenMarks(qvn::db::Table &view);
 
 inline constexpr char kNotPrintableText[] =
     "This record is not a type I,R,G,Q or Z transaction. Unable to print. Use the Customer Statement (in the Customer "

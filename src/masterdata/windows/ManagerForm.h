@@ -41,15 +41,6 @@ class Table;
 
 inline constexpr char kNoRecordText[] = "There is no record currently selected or it is an empty record.";
 
-// The hourglass while a command works, back to normal however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
 // The names and captions of a manager window.
 struct ManagerLayout {
     QString objectName;      // "CustListForm"

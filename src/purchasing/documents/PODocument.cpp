@@ -1,8 +1,8 @@
 #include "purchasing/documents/PODocument.h"
 
+#include "documents/DocumentEmail.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
-#include "platform/db/Transaction.h"
 #include "purchasing/PurchaseOrders.h"
 
 #include <QDate>
@@ -79,17 +79,9 @@ void MarkPOPrinted(qvn::db::Database &db, const QString &number)
     orders.post();
 }
 
-void MarkPOEmailed(qvn::db::Database &db, const QString &number, const QDate &today)
+bool MarkPOEmailed(qvn::db::Database &db, const qvn::db::Bookmark &row, const QDate &day)
 {
-    qvn::db::Table orders(&db, QStringLiteral("PORec"));
-    if (!findHeaderRow(orders, number))
-        return;
-    qvn::db::InTransaction(orders, [&] {
-        orders.edit();
-        orders.fieldByName(QStringLiteral("IvPrinted")).setAsString(QStringLiteral("Y"));
-        orders.fieldByName(QStringLiteral("IvEMDate")).setAsString(today.toString(QStringLiteral("yyyy/MM/dd")));
-        orders.post();
-    });
+    return MarkEmailed(db, QStringLiteral("PORec"), row, day);
 }
 
 void SetPOContext(const QString &ivNum, const QString &vendNo, const QString &mode)

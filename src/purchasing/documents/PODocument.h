@@ -16,6 +16,7 @@
 
 namespace qvn::db {
 class Database;
+struct Bookmark;
 } // namespace qvn::db
 
 inline constexpr char kPOModeOrder[] = "INV";
@@ -53,8 +54,9 @@ DocumentParty FindPOVendor(qvn::db::Database &db, const QString &vendNo);
 // Marks the order printed ("Y") unless it is already; no transaction of its own, so inside a posting's
 // transaction the mark is part of it.
 void MarkPOPrinted(qvn::db::Database &db, const QString &number);
-// Marks the order e-mailed: printed and `IvEMDate` today ("yyyy/mm/dd"), in a transaction of its own.
-void MarkPOEmailed(qvn::db::Database &db, const QString &number, const QDate &today);
+// Marks the order's row e-mailed: printed and `IvEMDate` the day ("yyyy/mm/dd"), in a transaction of its own that
+// a failure rolls back (shown in the standard error box); whether the mark was written.
+bool MarkPOEmailed(qvn::db::Database &db, const qvn::db::Bookmark &row, const QDate &day);
 
 // Sets the context from a row of `PORec` (number and vendor trimmed) in the given mode.
 void SetPOContext(const QString &ivNum, const QString &vendNo, const QString &mode);

@@ -11,9 +11,12 @@
 #include "purchasing/documents/POPage.h"
 #include "purchasing/documents/POText.h"
 #include "purchasing/documents/ShowPO.h"
+#include "purchasing/windows/POBatch.h"
+#include "purchasing/windows/POEmail.h"
 #include "purchasing/windows/POPrinting.h"
 #include "shell/common/Application.h"
 #include "shell/common/SharedPrinter.h"
+#include "shell/session/Rights.h"
 
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -96,12 +99,24 @@ void TPOManager::BTNVInvClick()
 
 void TPOManager::BatchPrinButnClick()
 {
-    ShowNotAvailable(QStringLiteral("Batch Print"));
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen() || !CheckExclusiveUse(QStringLiteral("Batch Print/Email Invoices")))
+        return;
+    const BatchRunResult result = RunPOBatch(*t, [this](const QString &text) { setStatusPanelText(1, text); });
+    if (!result.status.isEmpty())
+        setStatusPanelText(1, result.status);
+    if (result.closeManager)
+        InvCloseClick();
 }
 
 void TPOManager::EMInvClick()
 {
-    ShowNotAvailable(QStringLiteral("Email PO"));
+    qvn::db::Table *t = table();
+    if (!t || !t->isOpen())
+        return;
+    const QString status = EmailPO(*t);
+    if (!status.isEmpty())
+        setStatusPanelText(1, status);
 }
 
 void TPOManager::ClipBtnClick()

@@ -7,6 +7,26 @@
 #include "purchasing/documents/POPage.h"
 #include "shell/settings/FormsOptions.h"
 
+namespace {
+
+// The order of the context, then its file copies when the PO forms settings ask for them.
+QString printOrderAndCopies(const DocumentPrinters &printers)
+{
+    // The copies of the file copy hold for it alone: the next job, however this one ends, starts from one copy.
+    struct OneCopyAfter {
+        const DocumentPrinters &printers;
+        ~OneCopyAfter() { printers.setCopies(1); }
+    } oneCopyAfter{printers};
+    QString status = printers.page();
+    if (status.isEmpty() || !POFormSettings.fileDuplicateCopy)
+        return status;
+    PODocMode = QString::fromLatin1(kPOModeFileCopy);
+    printers.setCopies(std::max(1, qvn::toInteger(POFormSettings.copies.trimmed())));
+    return printers.page();
+}
+
+} // namespace
+
 DocumentPrinters SharedPOPrinters()
 {
     DocumentPrinters p = SharedDocumentPrinters();
@@ -32,17 +52,14 @@ QString DispatchPOPrint(const POPrintRow &row, const DocumentPrinters &printers,
         return printers.pdf();
     if (askPrinter && FormSettings.showPrinterDialog == QLatin1String("Y") && !printers.printerSetup())
         return QString();
-    // The copies of the file copy hold for it alone: the next job, however this one ends, starts from one copy.
-    struct OneCopyAfter {
-        const DocumentPrinters &printers;
-        ~OneCopyAfter() { printers.setCopies(1); }
-    } oneCopyAfter{printers};
-    QString status = printers.page();
-    if (status.isEmpty() || !POFormSettings.fileDuplicateCopy)
-        return status;
-    PODocMode = QString::fromLatin1(kPOModeFileCopy);
-    printers.setCopies(std::max(1, qvn::toInteger(POFormSettings.copies.trimmed())));
-    return printers.page();
+    return printOrderAndCopies(printers);
+}
+
+QString PrintPOInBatch(const POPrintRow &row, const DocumentPrinters &printers)
+{
+    SetPOContext(row.ivNum, row.custNo, QString::fromLatin1(kPOModeOrder));
+    POBatchMode = true;
+    return printOrderAndCopies(printers);
 }
 
 QString PrintPOFileCopy(const POPrintRow &row, const QString &tran, const DocumentPrinters &printers)

@@ -21,6 +21,11 @@ DocumentPrinters SharedPOPrinters();
 // again however it ends; errors pass on.
 QString DispatchPOPrint(const POPrintRow &row, const DocumentPrinters &printers, bool askPrinter);
 
+// One order of Batch Print, whose printer was chosen once for the run: the order and its file copies, with
+// POBatchMode on (the vendor's label goes to the queue); no refusal. The printer's copies are 1 again however it
+// ends; errors pass on.
+QString PrintPOInBatch(const POPrintRow &row, const DocumentPrinters &printers);
+
 // The file copy of the row alone, with the printer's copies as they are; refused for a row that is no PO.
 QString PrintPOFileCopy(const POPrintRow &row, const QString &tran, const DocumentPrinters &printers);
 

@@ -2,10 +2,20 @@
 // The program's own hold on its message loop: letting pending window messages run, ending the program from
 // inside the login; and the message of a command whose window is not there yet.
 
+#include <QApplication>
 #include <QString>
 
 #include <exception>
 #include <functional>
+
+// The hourglass while a command works, back to normal however it ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 // Lets pending window messages run (a long step repaints and keeps the status box up to date).
 void ProcessMessages();
