@@ -3,10 +3,8 @@
 // The purchase order editor's window: its controls and menus, its showing, the vendor pick, the dialogs of its
 // dates, terms and ship-to address, the totals and OK.
 
-#include "documents/windows/EditLine.h"
 #include "masterdata/windows/VenListForm.h"
 #include "platform/core/DateFormat.h"
-#include "platform/sys/Help.h"
 #include "platform/ui/NamedControls.h"
 #include "purchasing/PurchaseOrders.h"
 #include "shell/common/Application.h"
@@ -15,12 +13,8 @@
 #include "shell/common/Helpers.h"
 #include "shell/common/Session.h"
 #include "shell/dialogs/CalForm.h"
-#include "shell/dialogs/SelTerms.h"
-#include "shell/dialogs/ShipWin.h"
 #include "shell/session/DataModule.h"
-#include "shell/settings/FontColors.h"
 #include "shell/settings/FormsOptions.h"
-#include "shell/start/RunProgram.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,7 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>

@@ -3,29 +3,15 @@
 // The purchase order editor's grid: its cells and keys, product entry and the pick lists, the line editor, the
 // line commands and the saved-lines file.
 
-#include "documents/windows/EditLine.h"
 #include "masterdata/windows/ProdList.h"
 #include "platform/db/Table.h"
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/Helpers.h"
-#include "shell/dialogs/ListWindow.h"
-#include "shell/session/DataModule.h"
-#include "shell/settings/FormsOptions.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QFontMetrics>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
-#include <QTimer>
 
 using qvn::ui::MsgType;
 
