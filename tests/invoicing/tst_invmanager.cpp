@@ -13,11 +13,11 @@
 #include "support/WindowChecks.h"
 
 #include "documents/DocumentContext.h"
+#include "documents/windows/EditLine.h"
 #include "invoicing/documents/InvoicePdf.h"
 #include "invoicing/documents/InvoiceText.h"
 #include "invoicing/documents/ShowInv.h"
 #include "invoicing/windows/EditInvoice.h"
-#include "invoicing/windows/EditLine.h"
 #include "invoicing/windows/InvManager.h"
 #include "invoicing/windows/QView.h"
 #include "masterdata/windows/CustListForm.h"

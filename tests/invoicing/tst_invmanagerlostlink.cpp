@@ -8,9 +8,9 @@
 #include "support/CustomerRows.h"
 #include "support/ManagerFixture.h"
 
+#include "documents/windows/EditLine.h"
 #include "invoicing/Numbering.h"
 #include "invoicing/windows/EditInvoice.h"
-#include "invoicing/windows/EditLine.h"
 #include "invoicing/windows/InvManager.h"
 #include "masterdata/windows/CustListForm.h"
 #include "masterdata/windows/EditDlg.h"

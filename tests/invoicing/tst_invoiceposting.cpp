@@ -5,7 +5,8 @@
 
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
-#include "support/ForwardingEngine.h"
+#include "support/GridLines.h"
+#include "support/PostingStore.h"
 
 #include "invoicing/InvoicePosting.h"
 #include "invoicing/Numbering.h"
@@ -21,46 +22,6 @@ using qvn::db::Database;
 using qvn::db::Table;
 
 namespace {
-
-// A local engine whose inserts into one table fail while asked to, and which lets a test act just before a
-// posting's transaction begins (another workstation storing a number meanwhile).
-class PostingEngine : public ForwardingEngine {
-public:
-    using ForwardingEngine::ForwardingEngine;
-    QString failInsertInto;
-    std::function<void()> beforeTransaction;
-
-protected:
-    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> session) override;
-};
-
-class PostingSession : public ForwardingSession {
-public:
-    PostingSession(std::unique_ptr<qvn::db::SessionBackend> inner, PostingEngine *engine)
-        : ForwardingSession(std::move(inner)), m_engine(engine)
-    {
-    }
-    qvn::db::Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override
-    {
-        if (table.compare(m_engine->failInsertInto, Qt::CaseInsensitive) == 0)
-            throw qvn::db::DbError(qvn::db::DbError::Kind::Io, QStringLiteral("Disk full writing ") + table, table);
-        return ForwardingSession::insertRecord(table, values, timeoutMs);
-    }
-    void beginTransaction(int timeoutMs) override
-    {
-        if (auto hook = std::exchange(m_engine->beforeTransaction, nullptr))
-            hook();
-        ForwardingSession::beginTransaction(timeoutMs);
-    }
-
-private:
-    PostingEngine *m_engine;
-};
-
-std::unique_ptr<qvn::db::SessionBackend> PostingEngine::wrapSession(std::unique_ptr<qvn::db::SessionBackend> session)
-{
-    return std::make_unique<PostingSession>(std::move(session), this);
-}
 
 struct Line {
     QString code, qty, description, price, taxed = QStringLiteral("Y");
@@ -84,13 +45,7 @@ InvoiceDraft draftOf(const QList<Line> &lines, const QString &total = {}, const 
     qvn::Decimal sum;
     for (const Line &l : lines) {
         InvoiceLine &line = d.lines[std::size_t(++n)];
-        line.cell(kColLine) = QString::number(n);
-        line.cell(kColCode) = l.code;
-        line.cell(kColQuantity) = l.qty;
-        line.cell(kColDescription) = l.description;
-        line.cell(kColPrice) = l.price;
-        line.cell(kColTaxed) = l.taxed;
-        line.cell(kColExtension) = LineExtension(l.qty, l.price);
+        SetGridLine(line, n, l.code, l.qty, l.description, l.price, l.taxed);
         line.values.cost = QStringLiteral("0.50");
         sum += AmountOf(line.cell(kColExtension)).value_or(qvn::Decimal());
     }
@@ -131,62 +86,33 @@ private slots:
     void creditNote();
 
 private:
-    InvoiceTables tables() { return {m_invs.get(), m_lines.get(), m_counter.get(), m_products.get()}; }
+    InvoiceTables tables() { return {&m_store->header, &m_store->lines, &m_store->counter, &m_store->products}; }
     PostingContext context(const QString &order = QStringLiteral("M"))
     {
         return {QStringLiteral("ADMIN"), QStringLiteral("A"), order, QDate(2024, 3, 25)};
     }
-    QString onHand(const QString &code)
-    {
-        return recordFields(*m_db, "Products", "PCode", "ProdCode", code, {"ProdOnHand"}).value(0);
-    }
-    QStringList invsField(const char *field) { return columnOf(*m_db, "Invs", QString::fromLatin1(field)); }
-    QStringList linesField(const char *field) { return columnOf(*m_db, "idetail", QString::fromLatin1(field)); }
+    QStringList invsField(const char *field) { return columnOf(m_store->db, "Invs", QString::fromLatin1(field)); }
+    QStringList linesField(const char *field) { return columnOf(m_store->db, "idetail", QString::fromLatin1(field)); }
     // Posts a new invoice and leaves the manager's table on it, in edit state, as Edit does.
     StoredInvoice postAndOpenForEdit(const InvoiceDraft &draft);
-    void openTables();
 
-    std::unique_ptr<PostingEngine> m_engine;
-    std::unique_ptr<DataFolder> m_data;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<Table> m_invs, m_lines, m_counter, m_products;
+    std::unique_ptr<PostingStore> m_store;
 };
 
 void TestInvoicePosting::init()
 {
-    m_data = std::make_unique<DataFolder>();
-    m_engine = std::make_unique<PostingEngine>(m_data->path());
-    m_db = std::make_unique<Database>(m_engine.get());
-    m_db->open();
-    openTables();
-    addCustomer(*m_db, "C100A", "Acme Ltd", {{"CCreditL", "500.00"}, {"CTaxed", "N"}});
-    addProduct(*m_db, "A", "Apple", {{"ProdOnHand", "10"}, {"PCost", "0.40"}});
-    addProduct(*m_db, "B", "Bolt", {{"ProdOnHand", "2"}});
-    addProduct(*m_db, "C", "Cable", {{"ProdOnHand", "8.5"}});
-    addProduct(*m_db, "NS", "Service", {{"ProdOnHand", "0"}, {"PNoStock", "y"}});
-    addProduct(*m_db, "ND", "Bulk", {{"ProdOnHand", "0"}, {"PNoDeplet", "T"}});
-}
-
-void TestInvoicePosting::openTables()
-{
-    m_invs = std::make_unique<Table>(m_db.get(), QStringLiteral("Invs"));
-    m_lines = std::make_unique<Table>(m_db.get(), QStringLiteral("idetail"));
-    m_counter = std::make_unique<Table>(m_db.get(), QStringLiteral("icounter"));
-    m_products = std::make_unique<Table>(m_db.get(), QStringLiteral("Products"));
-    m_invs->open();
-    m_lines->open();
-    m_counter->open();
+    m_store = std::make_unique<PostingStore>("Invs", "idetail", "icounter");
+    addCustomer(m_store->db, "C100A", "Acme Ltd", {{"CCreditL", "500.00"}, {"CTaxed", "N"}});
+    addProduct(m_store->db, "A", "Apple", {{"ProdOnHand", "10"}, {"PCost", "0.40"}});
+    addProduct(m_store->db, "B", "Bolt", {{"ProdOnHand", "2"}});
+    addProduct(m_store->db, "C", "Cable", {{"ProdOnHand", "8.5"}});
+    addProduct(m_store->db, "NS", "Service", {{"ProdOnHand", "0"}, {"PNoStock", "y"}});
+    addProduct(m_store->db, "ND", "Bulk", {{"ProdOnHand", "0"}, {"PNoDeplet", "T"}});
 }
 
 void TestInvoicePosting::cleanup()
 {
-    m_invs.reset();
-    m_lines.reset();
-    m_counter.reset();
-    m_products.reset();
-    m_db.reset();
-    m_engine.reset();
-    m_data.reset();
+    m_store.reset();
     qvn::setShortDateFormat(qvn::ShortDatePattern::MonthFirst);
 }
 
@@ -205,8 +131,8 @@ void TestInvoicePosting::newInvoiceIsStoredWhole()
     QCOMPARE(r.number, QStringLiteral("1001"));
     QCOMPARE(r.ivNum, QStringLiteral("A1001"));
     QCOMPARE(r.lines, 6);
-    QCOMPARE(columnOf(*m_db, "icounter", "nxtnum").constLast(), QStringLiteral("1001"));
-    const QStringList header = recordFields(*m_db, "Invs", "ino", "IvNum", "A1001",
+    QCOMPARE(columnOf(m_store->db, "icounter", "nxtnum").constLast(), QStringLiteral("1001"));
+    const QStringList header = recordFields(m_store->db, "Invs", "ino", "IvNum", "A1001",
                                             {"IvTran",   "IvDate",  "IvMM",    "IvDD",     "IvYY",       "IvSortDt",
                                              "IvCustNo", "IvSName", "IvNotes", "IvTerms",  "IvStmtNote", "IvSKey",
                                              "IvNet",    "IvTot",   "IvPaid",  "IvBalDue", "IvPostFlg",  "IvPdDate",
@@ -221,12 +147,12 @@ void TestInvoicePosting::newInvoiceIsStoredWhole()
     QCOMPARE(linesField("DtlExtend").first(), QStringLiteral("3.00"));
     QCOMPARE(linesField("DtlPCost").first(), QStringLiteral("0.50"));
     // Stock: A 10-3, B 2-5 below zero, the non-stock and non-depleting products unchanged.
-    QCOMPARE(onHand("A"), QStringLiteral("7"));
-    QCOMPARE(onHand("B"), QStringLiteral("-3"));
-    QCOMPARE(onHand("NS"), QStringLiteral("0"));
-    QCOMPARE(onHand("ND"), QStringLiteral("0"));
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("7"));
+    QCOMPARE(m_store->onHand("B"), QStringLiteral("-3"));
+    QCOMPARE(m_store->onHand("NS"), QStringLiteral("0"));
+    QCOMPARE(m_store->onHand("ND"), QStringLiteral("0"));
     // The posting closes the products table it opened.
-    QVERIFY(!m_products->isOpen());
+    QVERIFY(!m_store->products.isOpen());
 }
 
 void TestInvoicePosting::quoteMovesNoStock()
@@ -239,7 +165,7 @@ void TestInvoicePosting::quoteMovesNoStock()
     QCOMPARE(invsField("IvTran"), QStringList{"Q"});
     QCOMPARE(linesField("DtlType"), QStringList{"Q"});
     QCOMPARE(linesField("Dtllineno"), QStringList{"AQ7701"});
-    QCOMPARE(onHand("A"), QStringLiteral("10"));
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("10"));
 }
 
 void TestInvoicePosting::paidInFullAndOpen_data()
@@ -258,7 +184,7 @@ void TestInvoicePosting::paidInFullAndOpen()
     QFETCH(QString, total);
     QFETCH(QString, paid);
     PostNewInvoice(tables(), draftOf({{"", "", "Text", ""}}, total, paid), context());
-    QTEST(recordFields(*m_db, "Invs", "ino", "IvNum", "A1001",
+    QTEST(recordFields(m_store->db, "Invs", "ino", "IvNum", "A1001",
                        {"IvPostFlg", "IvPdDate", "iagedays", "IvBalDue", "IvPaid"}),
           "expected");
 }
@@ -268,7 +194,7 @@ void TestInvoicePosting::dayFirstDateIsStoredMonthFirst()
     InvoiceDraft d = draftOf({{"", "", "Text", ""}});
     d.date = QStringLiteral("25/12/2024");
     PostNewInvoice(tables(), d, context(QStringLiteral("D")));
-    QCOMPARE(recordFields(*m_db, "Invs", "ino", "IvNum", "A1001", {"IvDate", "IvSortDt", "IvMM", "IvDD"}),
+    QCOMPARE(recordFields(m_store->db, "Invs", "ino", "IvNum", "A1001", {"IvDate", "IvSortDt", "IvMM", "IvDD"}),
              (QStringList{"12/25/2024", "2024/12/25", "12", "25"}));
     QCOMPARE(linesField("DtlDate"), QStringList{"2024/12/25"});
     QCOMPARE(qvn::shortDatePattern(), qvn::ShortDatePattern::MonthFirst);
@@ -276,27 +202,27 @@ void TestInvoicePosting::dayFirstDateIsStoredMonthFirst()
 
 void TestInvoicePosting::failureInsideThePostingLeavesNothing()
 {
-    m_engine->failInsertInto = QStringLiteral("idetail");
+    m_store->engine.failInsertInto = QStringLiteral("idetail");
     const InvoiceDraft d = draftOf({{"A", "3", "Apple", "1.00"}, {"B", "1", "Bolt", "2.00"}});
     bool printed = false;
     QVERIFY_THROWS_EXCEPTION(qvn::db::DbError, PostNewInvoice(tables(), d, context(), [&] { printed = true; }));
     QVERIFY(!printed);
     QVERIFY(invsField("IvNum").isEmpty());
     QVERIFY(linesField("Dtllineno").isEmpty());
-    QCOMPARE(onHand("A"), QStringLiteral("10"));
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("10"));
     // The drawn number stays used.
-    QCOMPARE(columnOf(*m_db, "icounter", "nxtnum").constLast(), QStringLiteral("1001"));
-    QVERIFY(!m_db->inTransaction());
-    QCOMPARE(m_invs->state(), Table::State::Browse);
+    QCOMPARE(columnOf(m_store->db, "icounter", "nxtnum").constLast(), QStringLiteral("1001"));
+    QVERIFY(!m_store->db.inTransaction());
+    QCOMPARE(m_store->header.state(), Table::State::Browse);
 
     // A failure while printing, the last step inside the transaction, rolls back the stock as well.
-    m_engine->failInsertInto.clear();
+    m_store->engine.failInsertInto.clear();
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                              PostNewInvoice(tables(), d, context(), [] { throw std::runtime_error("printer gone"); }));
     QVERIFY(invsField("IvNum").isEmpty());
     QVERIFY(linesField("Dtllineno").isEmpty());
-    QCOMPARE(onHand("A"), QStringLiteral("10"));
-    QCOMPARE(onHand("B"), QStringLiteral("2"));
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("10"));
+    QCOMPARE(m_store->onHand("B"), QStringLiteral("2"));
 }
 
 void TestInvoicePosting::typedNumberStoredMeanwhileIsRefused()
@@ -307,14 +233,14 @@ void TestInvoicePosting::typedNumberStoredMeanwhileIsRefused()
     // On file before the posting: refused before anything is written.
     QVERIFY_THROWS_EXCEPTION(NumberInUseError, PostNewInvoice(tables(), d, context()));
     // Stored by another workstation after the number was checked: refused inside the transaction.
-    Database other(m_engine.get());
-    m_engine->beforeTransaction = [&] { addRecord(other, "Invs", {{"IvNum", "A501"}, {"IvTran", "I"}}); };
+    Database other(&m_store->engine);
+    m_store->engine.beforeTransaction = [&] { addRecord(other, "Invs", {{"IvNum", "A501"}, {"IvTran", "I"}}); };
     d.number = QStringLiteral("501");
     QVERIFY_THROWS_EXCEPTION(NumberInUseError, PostNewInvoice(tables(), d, context()));
     QCOMPARE(invsField("IvNum"), (QStringList{"A500", "A501"}));
     QCOMPARE(linesField("DtlInvNum"), QStringList{"A500"});
-    QCOMPARE(onHand("A"), QStringLiteral("9"));
-    QVERIFY(!m_db->inTransaction());
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("9"));
+    QVERIFY(!m_store->db.inTransaction());
 }
 
 void TestInvoicePosting::stockFigureTooLongStopsThePosting_data()
@@ -329,21 +255,21 @@ void TestInvoicePosting::stockFigureTooLongStopsThePosting()
 {
     QFETCH(QString, before);
     QFETCH(QString, after);
-    addProduct(*m_db, "BIG", "Big", {{"ProdOnHand", before}});
+    addProduct(m_store->db, "BIG", "Big", {{"ProdOnHand", before}});
     // The product manager has the table open, as it does while the invoice is typed.
-    m_products->open();
+    m_store->products.open();
     const InvoiceDraft d = draftOf({{"BIG", "5", "Big", "1.00"}});
     if (!after.isEmpty()) {
         PostNewInvoice(tables(), d, context());
-        QCOMPARE(onHand("BIG"), after);
+        QCOMPARE(m_store->onHand("BIG"), after);
         return;
     }
     QVERIFY_THROWS_EXCEPTION(qvn::db::DbError, PostNewInvoice(tables(), d, context()));
-    QCOMPARE(onHand("BIG"), before);
+    QCOMPARE(m_store->onHand("BIG"), before);
     QVERIFY(invsField("IvNum").isEmpty());
     // The product the posting put in edit is free again: browsing here, and another workstation may edit it.
-    QCOMPARE(m_products->state(), Table::State::Browse);
-    Database other(m_engine.get());
+    QCOMPARE(m_store->products.state(), Table::State::Browse);
+    Database other(&m_store->engine);
     Table products(&other, QStringLiteral("Products"));
     products.setIndexName(QStringLiteral("PCode"));
     products.open();
@@ -357,12 +283,12 @@ void TestInvoicePosting::stockFigureTooLongStopsThePosting()
 StoredInvoice TestInvoicePosting::postAndOpenForEdit(const InvoiceDraft &draft)
 {
     PostNewInvoice(tables(), draft, context());
-    m_invs->setIndexName(QStringLiteral("ino"));
-    m_invs->setKey();
-    m_invs->fieldByName(QStringLiteral("IvNum")).setAsString(QStringLiteral("A1001"));
-    if (!m_invs->gotoKey())
+    m_store->header.setIndexName(QStringLiteral("ino"));
+    m_store->header.setKey();
+    m_store->header.fieldByName(QStringLiteral("IvNum")).setAsString(QStringLiteral("A1001"));
+    if (!m_store->header.gotoKey())
         qFatal("stored invoice not found");
-    m_invs->edit();
+    m_store->header.edit();
     return *ReadStoredInvoice(tables(), QStringLiteral("M"), QStringLiteral("6"));
 }
 
@@ -391,9 +317,9 @@ void TestInvoicePosting::editMovesTheDifference()
     d.quote = storedTran == QLatin1String("Q");
     StoredInvoice stored = postAndOpenForEdit(d);
     if (storedTran == QLatin1String("G")) {
-        m_invs->fieldByName(QStringLiteral("IvTran")).setAsString(QStringLiteral("G"));
-        m_invs->post();
-        m_invs->edit();
+        m_store->header.fieldByName(QStringLiteral("IvTran")).setAsString(QStringLiteral("G"));
+        m_store->header.post();
+        m_store->header.edit();
     }
     QCOMPARE(stored.storedLines, 2);
     QCOMPARE(stored.lines[1].values.origCode, QStringLiteral("A"));
@@ -424,11 +350,11 @@ void TestInvoicePosting::editMovesTheDifference()
         e.lines[1].cell(kColQuantity) = QStringLiteral("3");
     }
     // The stock as the quote or invoice left it before the edit.
-    const QStringList before = {onHand("A"), onHand("B")};
+    const QStringList before = {m_store->onHand("A"), m_store->onHand("B")};
     QCOMPARE(before, d.quote ? (QStringList{"10", "2"}) : (QStringList{"5", "0"}));
     PostEditedInvoice(tables(), e, storedTran, context());
     QFETCH(QStringList, stock);
-    QCOMPARE((QStringList{onHand("A"), onHand("B"), onHand("C")}), stock);
+    QCOMPARE((QStringList{m_store->onHand("A"), m_store->onHand("B"), m_store->onHand("C")}), stock);
     QTEST(linesField("DtlPCode"), "lineCodes");
     QTEST(linesField("DtlCoNum"), "lineKinds");
     QTEST(invsField("IvTran").value(0), "tranAfter");
@@ -437,7 +363,7 @@ void TestInvoicePosting::editMovesTheDifference()
                                                               : QStringLiteral("P");
     QCOMPARE(linesField("DtlType").value(0), lineType);
     QCOMPARE(linesField("Dtllineno").value(0), QStringLiteral("A100101"));
-    QCOMPARE(m_invs->state(), Table::State::Browse);
+    QCOMPARE(m_store->header.state(), Table::State::Browse);
 }
 
 void TestInvoicePosting::editKeepsAnEarlierPaidDate()
@@ -450,13 +376,13 @@ void TestInvoicePosting::editKeepsAnEarlierPaidDate()
     e.lines = stored.lines;
     e.date = QStringLiteral("03/20/2024");
     PostEditedInvoice(tables(), e, QStringLiteral("I"), context());
-    QCOMPARE(recordFields(*m_db, "Invs", "ino", "IvNum", "A1001", {"IvPostFlg", "IvPdDate", "IvSortDt"}),
+    QCOMPARE(recordFields(m_store->db, "Invs", "ino", "IvNum", "A1001", {"IvPostFlg", "IvPdDate", "IvSortDt"}),
              (QStringList{"P", "2024/03/15", "2024/03/20"}));
     // An edit that leaves a balance opens it again.
-    m_invs->edit();
+    m_store->header.edit();
     e.total = e.net = QStringLiteral("12.00");
     PostEditedInvoice(tables(), e, QStringLiteral("I"), context());
-    QCOMPARE(recordFields(*m_db, "Invs", "ino", "IvNum", "A1001", {"IvPostFlg", "IvPdDate", "IvBalDue"}),
+    QCOMPARE(recordFields(m_store->db, "Invs", "ino", "IvNum", "A1001", {"IvPostFlg", "IvPdDate", "IvBalDue"}),
              (QStringList{" ", " ", "2.00"}));
 }
 
@@ -469,8 +395,8 @@ void TestInvoicePosting::repeatMasterMovesNoStock()
     e.lines = stored.lines;
     e.lines[1].cell(kColQuantity) = QStringLiteral("1");
     PostEditedInvoice(tables(), e, QStringLiteral("R"), context());
-    QCOMPARE(onHand("A"), QStringLiteral("5"));
-    QCOMPARE(recordFields(*m_db, "Invs", "ino", "IvNum", "A1001", {"IvTran", "IvBalDue", "IvPaid", "IvPostFlg"}),
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("5"));
+    QCOMPARE(recordFields(m_store->db, "Invs", "ino", "IvNum", "A1001", {"IvTran", "IvBalDue", "IvPaid", "IvPostFlg"}),
              (QStringList{"R", "0.00", "0.00", " "}));
     QCOMPARE(linesField("DtlType"), QStringList{"R"});
 }
@@ -493,15 +419,15 @@ void TestInvoicePosting::deleteWithAndWithoutStock()
     InvoiceDraft other = draftOf({{"", "", "Other", ""}});
     other.number = QStringLiteral("100101");
     PostNewInvoice(tables(), other, context());
-    m_invs->setIndexName(QStringLiteral("ino"));
-    m_invs->setKey();
-    m_invs->fieldByName(QStringLiteral("IvNum")).setAsString(QStringLiteral("A1001"));
-    QVERIFY(m_invs->gotoKey());
+    m_store->header.setIndexName(QStringLiteral("ino"));
+    m_store->header.setKey();
+    m_store->header.fieldByName(QStringLiteral("IvNum")).setAsString(QStringLiteral("A1001"));
+    QVERIFY(m_store->header.gotoKey());
     DeleteInvoice(tables(), returnStock);
     QCOMPARE(invsField("IvNum"), QStringList{"A100101"});
     QCOMPARE(linesField("DtlInvNum"), QStringList{"A100101"});
     QFETCH(QStringList, stock);
-    QCOMPARE((QStringList{onHand("A"), onHand("B"), onHand("NS")}), stock);
+    QCOMPARE((QStringList{m_store->onHand("A"), m_store->onHand("B"), m_store->onHand("NS")}), stock);
 }
 
 void TestInvoicePosting::deletedPaymentRowGoesBackToItsDocument_data()
@@ -522,7 +448,7 @@ void TestInvoicePosting::deletedPaymentRowGoesBackToItsDocument()
     QFETCH(QStringList, document);
     QFETCH(QString, rowTran);
     QFETCH(QString, amount);
-    addRecord(*m_db, "Invs",
+    addRecord(m_store->db, "Invs",
               {{"IvNum", "A7"},
                {"IvTran", document[0]},
                {"IvTot", document[1]},
@@ -530,16 +456,18 @@ void TestInvoicePosting::deletedPaymentRowGoesBackToItsDocument()
                {"IvBalDue", document[3]},
                {"IvPostFlg", document[4]},
                {"IvPdDate", "2024/03/01"}});
-    addRecord(*m_db, "idetail", {{"DtlInvNum", "A7"}, {"Dtllineno", "A701"}, {"DtlPCode", "A"}, {"DtlQuan", "1"}});
-    addRecord(*m_db, "Invs", {{"IvNum", "A7"}, {"IvTran", rowTran}, {"IvPaid", amount}, {"IvPostFlg", "P"}});
-    m_invs->setIndexNumber(0);
-    m_invs->last();
+    addRecord(m_store->db, "idetail",
+              {{"DtlInvNum", "A7"}, {"Dtllineno", "A701"}, {"DtlPCode", "A"}, {"DtlQuan", "1"}});
+    addRecord(m_store->db, "Invs", {{"IvNum", "A7"}, {"IvTran", rowTran}, {"IvPaid", amount}, {"IvPostFlg", "P"}});
+    m_store->header.setIndexNumber(0);
+    m_store->header.last();
     DeleteInvoice(tables(), true);
     QCOMPARE(invsField("IvTran"), QStringList{document[0]});
-    QTEST(recordFields(*m_db, "Invs", "ino", "IvNum", "A7", {"IvPaid", "IvBalDue", "IvPostFlg", "IvPdDate"}), "after");
+    QTEST(recordFields(m_store->db, "Invs", "ino", "IvNum", "A7", {"IvPaid", "IvBalDue", "IvPostFlg", "IvPdDate"}),
+          "after");
     // A payment row has no lines: the document keeps its own, and no stock moves.
     QCOMPARE(linesField("Dtllineno"), QStringList{"A701"});
-    QCOMPARE(onHand("A"), QStringLiteral("10"));
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("10"));
 }
 
 void TestInvoicePosting::stockReturnIsOffered_data()

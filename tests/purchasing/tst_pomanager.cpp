@@ -9,7 +9,7 @@
 #include "support/ScriptedLogin.h"
 #include "support/WindowChecks.h"
 
-#include "invoicing/windows/EditLine.h"
+#include "documents/windows/EditLine.h"
 #include "masterdata/windows/EditDlg.h"
 #include "masterdata/windows/ProdList.h"
 #include "masterdata/windows/UpdProd.h"

@@ -4,7 +4,8 @@
 
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
-#include "support/ForwardingEngine.h"
+#include "support/GridLines.h"
+#include "support/PostingStore.h"
 
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
@@ -20,46 +21,6 @@ using qvn::db::Database;
 using qvn::db::Table;
 
 namespace {
-
-// A local engine whose updates of one table fail while asked to, and which lets a test act just before a
-// posting's transaction begins (another workstation storing a number meanwhile).
-class PostingEngine : public ForwardingEngine {
-public:
-    using ForwardingEngine::ForwardingEngine;
-    QString failUpdateOf;
-    std::function<void()> beforeTransaction;
-
-protected:
-    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> session) override;
-};
-
-class PostingSession : public ForwardingSession {
-public:
-    PostingSession(std::unique_ptr<qvn::db::SessionBackend> inner, PostingEngine *engine)
-        : ForwardingSession(std::move(inner)), m_engine(engine)
-    {
-    }
-    qvn::db::Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override
-    {
-        if (table.compare(m_engine->failUpdateOf, Qt::CaseInsensitive) == 0)
-            throw qvn::db::DbError(qvn::db::DbError::Kind::Io, QStringLiteral("Disk full writing ") + table, table);
-        return ForwardingSession::updateRecord(table, id, values, timeoutMs);
-    }
-    void beginTransaction(int timeoutMs) override
-    {
-        if (auto hook = std::exchange(m_engine->beforeTransaction, nullptr))
-            hook();
-        ForwardingSession::beginTransaction(timeoutMs);
-    }
-
-private:
-    PostingEngine *m_engine;
-};
-
-std::unique_ptr<qvn::db::SessionBackend> PostingEngine::wrapSession(std::unique_ptr<qvn::db::SessionBackend> session)
-{
-    return std::make_unique<PostingSession>(std::move(session), this);
-}
 
 struct Line {
     QString code, qty, description, price, taxed = QStringLiteral("N");
@@ -85,13 +46,7 @@ PODraft draftOf(const QList<QPair<int, Line>> &rows, bool markReceived = false)
     qvn::Decimal sum;
     for (const auto &[n, l] : rows) {
         InvoiceLine &line = d.lines[std::size_t(n)];
-        line.cell(kColLine) = QString::number(n);
-        line.cell(kColCode) = l.code;
-        line.cell(kColQuantity) = l.qty;
-        line.cell(kColDescription) = l.description;
-        line.cell(kColPrice) = l.price;
-        line.cell(kColTaxed) = l.taxed;
-        line.cell(kColExtension) = LineExtension(l.qty, l.price);
+        SetGridLine(line, n, l.code, l.qty, l.description, l.price, l.taxed);
         sum += AmountOf(line.cell(kColExtension)).value_or(qvn::Decimal());
     }
     d.net = d.total = ShownAmount(sum);
@@ -131,68 +86,45 @@ private slots:
     void failureInEditsStockStepLeavesNothing();
 
 private:
-    POTables tables() { return {m_orders.get(), m_lines.get(), m_counter.get(), m_products.get()}; }
+    POTables tables() { return {&m_store->header, &m_store->lines, &m_store->counter, &m_store->products}; }
     PostingContext context() { return {QStringLiteral("ADMIN"), QStringLiteral("A"), QStringLiteral("M"), QDate(2024, 3, 25)}; }
-    QString onHand(const QString &code)
-    {
-        return recordFields(*m_db, "Products", "PCode", "ProdCode", code, {"ProdOnHand"}).value(0);
-    }
-    QStringList linesField(const char *field) { return columnOf(*m_db, "PODetRec", QString::fromLatin1(field)); }
+    QStringList linesField(const char *field) { return columnOf(m_store->db, "PODetRec", QString::fromLatin1(field)); }
     // Leaves the orders' table on the order, in edit state, as Edit does.
     void goToOrder(const QString &ivNum, bool lock);
     // A receipt of the receiving wizard: the first into the line, later ones as receipt rows.
     void receive(const QString &ivNum, const QString &code, const QString &quantity);
 
-    std::unique_ptr<PostingEngine> m_engine;
-    std::unique_ptr<DataFolder> m_data;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<Table> m_orders, m_lines, m_counter, m_products;
+    std::unique_ptr<PostingStore> m_store;
 };
 
 void TestPOPosting::init()
 {
-    m_data = std::make_unique<DataFolder>();
-    m_engine = std::make_unique<PostingEngine>(m_data->path());
-    m_db = std::make_unique<Database>(m_engine.get());
-    m_db->open();
-    m_orders = std::make_unique<Table>(m_db.get(), QStringLiteral("PORec"));
-    m_lines = std::make_unique<Table>(m_db.get(), QStringLiteral("PODetRec"));
-    m_counter = std::make_unique<Table>(m_db.get(), QStringLiteral("POCounter"));
-    m_products = std::make_unique<Table>(m_db.get(), QStringLiteral("Products"));
-    m_orders->open();
-    m_lines->open();
-    m_counter->open();
-    addVendor(*m_db, "V10A", "Supply Co");
-    addProduct(*m_db, "A", "Apple", {{"ProdOnHand", "10"}});
-    addProduct(*m_db, "B", "Bolt", {{"ProdOnHand", "2"}});
-    addProduct(*m_db, "NS", "Service", {{"ProdOnHand", "0"}, {"PNoStock", "t"}});
+    m_store = std::make_unique<PostingStore>("PORec", "PODetRec", "POCounter");
+    addVendor(m_store->db, "V10A", "Supply Co");
+    addProduct(m_store->db, "A", "Apple", {{"ProdOnHand", "10"}});
+    addProduct(m_store->db, "B", "Bolt", {{"ProdOnHand", "2"}});
+    addProduct(m_store->db, "NS", "Service", {{"ProdOnHand", "0"}, {"PNoStock", "t"}});
 }
 
 void TestPOPosting::cleanup()
 {
-    m_orders.reset();
-    m_lines.reset();
-    m_counter.reset();
-    m_products.reset();
-    m_db.reset();
-    m_engine.reset();
-    m_data.reset();
+    m_store.reset();
     qvn::setShortDateFormat(qvn::ShortDatePattern::MonthFirst);
 }
 
 void TestPOPosting::goToOrder(const QString &ivNum, bool lock)
 {
-    m_orders->setIndexName(QStringLiteral("ponum"));
-    m_orders->setKey();
-    m_orders->fieldByName(QStringLiteral("IvNum")).setAsString(ivNum);
-    QVERIFY(m_orders->gotoKey());
+    m_store->header.setIndexName(QStringLiteral("ponum"));
+    m_store->header.setKey();
+    m_store->header.fieldByName(QStringLiteral("IvNum")).setAsString(ivNum);
+    QVERIFY(m_store->header.gotoKey());
     if (lock)
-        m_orders->edit();
+        m_store->header.edit();
 }
 
 void TestPOPosting::receive(const QString &ivNum, const QString &code, const QString &quantity)
 {
-    Table lines(m_db.get(), QStringLiteral("PODetRec"));
+    Table lines(&m_store->db, QStringLiteral("PODetRec"));
     lines.open();
     bool first = true;
     for (lines.first(); !lines.eof(); lines.next())
@@ -209,10 +141,15 @@ void TestPOPosting::receive(const QString &ivNum, const QString &code, const QSt
             break;
         }
     if (!first)
-        addRecord(*m_db, "PODetRec",
-                  {{"DtlType", "L"}, {"DtlPONum", ivNum}, {"DtlPCode", code}, {"DtlQuan", " "},
-                   {"DtlRecQuan", quantity}, {"DtlRecd", "Y"}, {"DtlRecNum", "A1002"}});
-    Table products(m_db.get(), QStringLiteral("Products"));
+        addRecord(m_store->db, "PODetRec",
+                  {{"DtlType", "L"},
+                   {"DtlPONum", ivNum},
+                   {"DtlPCode", code},
+                   {"DtlQuan", " "},
+                   {"DtlRecQuan", quantity},
+                   {"DtlRecd", "Y"},
+                   {"DtlRecNum", "A1002"}});
+    Table products(&m_store->db, QStringLiteral("Products"));
     products.open();
     MoveStock(products, code, qvn::toAmount(quantity));
 }
@@ -234,7 +171,7 @@ void TestPOPosting::numberBox()
     d.number = box;
     const NewPOResult r = PostNewPO(tables(), d, context());
     QTEST(r.ivNum, "ivNum");
-    QCOMPARE(columnOf(*m_db, "PORec", "IvNum"), QStringList{r.ivNum});
+    QCOMPARE(columnOf(m_store->db, "PORec", "IvNum"), QStringList{r.ivNum});
     QCOMPARE(linesField("DtlPONum"), QStringList{r.ivNum});
     QCOMPARE(linesField("DtlIndexLine"), QStringList{r.ivNum + "01"});
 }
@@ -250,10 +187,10 @@ void TestPOPosting::linesInRowsTwoAndFiveReceived()
     QCOMPARE(linesField("DtlRecQuan"), (QStringList{"3", "1.5"}));
     QCOMPARE(linesField("DtlRecNum"), (QStringList{"Auto-Rec", "Auto-Rec"}));
     QCOMPARE(linesField("DtlRecDate"), (QStringList{"2024/03/18", "2024/03/18"}));
-    QCOMPARE(onHand("A"), QStringLiteral("13"));
-    QCOMPARE(onHand("B"), QStringLiteral("3.5"));
-    QCOMPARE(columnOf(*m_db, "PORec", "PORecDt"), QStringList{"2024/03/18"});
-    QCOMPARE(columnOf(*m_db, "PORec", "POAutoRec"), QStringList{"Y"});
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("13"));
+    QCOMPARE(m_store->onHand("B"), QStringLiteral("3.5"));
+    QCOMPARE(columnOf(m_store->db, "PORec", "PORecDt"), QStringList{"2024/03/18"});
+    QCOMPARE(columnOf(m_store->db, "PORec", "POAutoRec"), QStringList{"Y"});
 }
 
 void TestPOPosting::newOrderIsStoredWhole()
@@ -263,11 +200,11 @@ void TestPOPosting::newOrderIsStoredWhole()
         context());
     QCOMPARE(r.number, QStringLiteral("1001"));
     QCOMPARE(r.lines, 3);
-    const QStringList header =
-        recordFields(*m_db, "PORec", "ponum", "IvNum", "A1001",
-                     {"IvTran", "IvDate", "IvSortDt", "IvMM", "IvDD", "IvYY", "IvCustNo", "IvSName", "IvNotes",
-                      "IvTerms", "IvSKey", "IvTot", "PODateReq", "PORecDt", "POAutoRec", "POSig1", "iagedays",
-                      "iulogin", "IvShip1", "IvPrinted"});
+    const QStringList header = recordFields(m_store->db, "PORec", "ponum", "IvNum", "A1001",
+                                            {"IvTran", "IvDate",   "IvSortDt",  "IvMM",    "IvDD",
+                                             "IvYY",   "IvCustNo", "IvSName",   "IvNotes", "IvTerms",
+                                             "IvSKey", "IvTot",    "PODateReq", "PORecDt", "POAutoRec",
+                                             "POSig1", "iagedays", "iulogin",   "IvShip1", "IvPrinted"});
     QCOMPARE(header, (QStringList{"O", "03/15/2024", "2024/03/15", "03", "15", "2024", "V10A", "SUPPLY", "Notes",
                                   "Net 30", "*none*", "1012.00", "2024/03/20", " ", "N", "Sig one", "10", "ADMIN",
                                   "Dock 1", ""}));
@@ -278,22 +215,24 @@ void TestPOPosting::newOrderIsStoredWhole()
     QCOMPARE(linesField("DtlRecQuan"), QStringList(3, "0"));
     QCOMPARE(linesField("DtlRecNum"), QStringList(3, " "));
     // Not marked received: no stock moves.
-    QCOMPARE(onHand("A"), QStringLiteral("10"));
-    QCOMPARE(columnOf(*m_db, "POCounter", "pnumber").constLast(), QStringLiteral("1001"));
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("10"));
+    QCOMPARE(columnOf(m_store->db, "POCounter", "pnumber").constLast(), QStringLiteral("1001"));
 }
 
 void TestPOPosting::typedNumberStoredMeanwhileIsRefused()
 {
     PODraft d = draftOf({{"A", "1", "Apple", "1.00"}});
     d.number = QStringLiteral("x5");
-    m_engine->beforeTransaction = [this] { addRecord(*m_db, "PORec", {{"IvNum", "AX5"}, {"IvTran", "O"}}); };
+    m_store->engine.beforeTransaction = [this] {
+        addRecord(m_store->db, "PORec", {{"IvNum", "AX5"}, {"IvTran", "O"}});
+    };
     try {
         PostNewPO(tables(), d, context());
         QFAIL("the number was stored twice");
     } catch (const NumberInUseError &e) {
         QCOMPARE(e.caption(), QStringLiteral("Duplicate PO Number"));
     }
-    QCOMPARE(columnOf(*m_db, "PORec", "IvNum"), QStringList{"AX5"});
+    QCOMPARE(columnOf(m_store->db, "PORec", "IvNum"), QStringList{"AX5"});
     QVERIFY(linesField("DtlPONum").isEmpty());
     // Typed again, refused before anything is written.
     QVERIFY_THROWS_EXCEPTION(NumberInUseError, PostNewPO(tables(), d, context()));
@@ -303,19 +242,19 @@ void TestPOPosting::receivedThenDeletedGivesStockBack()
 {
     PostNewPO(tables(), draftOf({{"A", "3", "Apple", "1.00"}, {"NS", "2", "Service", "1"}, {"", "1", "Text", ""}}, true),
               context());
-    QCOMPARE(onHand("A"), QStringLiteral("13"));
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("13"));
     goToOrder("A1001", false);
     QVERIFY(DeletePO(tables()));
-    QCOMPARE(onHand("A"), QStringLiteral("10"));
-    QCOMPARE(onHand("NS"), QStringLiteral("0"));
-    QVERIFY(columnOf(*m_db, "PORec", "IvNum").isEmpty());
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("10"));
+    QCOMPARE(m_store->onHand("NS"), QStringLiteral("0"));
+    QVERIFY(columnOf(m_store->db, "PORec", "IvNum").isEmpty());
     QVERIFY(linesField("DtlPONum").isEmpty());
 
     // An order never received has no receivers.
     PostNewPO(tables(), draftOf({{"A", "3", "Apple", "1.00"}}), context());
     goToOrder("A1002", false);
     QVERIFY(!DeletePO(tables()));
-    QCOMPARE(onHand("A"), QStringLiteral("10"));
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("10"));
 }
 
 void TestPOPosting::deleteKeepsTheOtherNineCharacterTwin()
@@ -365,11 +304,11 @@ void TestPOPosting::editPartlyReceived()
     PostNewPO(tables(), draftOf({{"A", "10", "Apple", "1.00"}, {"B", "4", "Bolt", "1.00"}}), context());
     receive("A1001", "A", "3");
     receive("A1001", "A", "2");
-    QCOMPARE(onHand("A"), QStringLiteral("15"));
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("15"));
     goToOrder("A1001", true);
     PostEditedPO(tables(), draftOf({{"A", "10", "Apple", "1.00"}, {"B", "4", "Bolt", "1.00"}}, mark), context());
-    QTEST(onHand("A"), "stockA");
-    QCOMPARE(onHand("B"), mark ? QStringLiteral("6") : QStringLiteral("2"));
+    QTEST(m_store->onHand("A"), "stockA");
+    QCOMPARE(m_store->onHand("B"), mark ? QStringLiteral("6") : QStringLiteral("2"));
     QTEST(linesField("DtlRecQuan"), "received");
     QCOMPARE(linesField("DtlRecNum").first(), QStringLiteral("A1001"));
 }
@@ -381,7 +320,7 @@ void TestPOPosting::editEmptiesAReceivedLine()
     receive("A1001", "A", "2");
     goToOrder("A1001", true);
     PostEditedPO(tables(), draftOf({{2, {"B", "4", "Bolt", "1.00"}}}), context());
-    QCOMPARE(onHand("A"), QStringLiteral("10"));
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("10"));
     QCOMPARE(linesField("DtlPCode"), QStringList{"B"});
     QCOMPARE(linesField("DtlIndexLine"), QStringList{"A100102"});
 }
@@ -396,7 +335,7 @@ void TestPOPosting::editEmptiesAMiddleRow()
     QCOMPARE(linesField("DtlIndexLine"), (QStringList{"A100101", "A100103", "A100104"}));
     QCOMPARE(linesField("DtlCoNum"), (QStringList{"02E", "02E", "01A"}));
     QCOMPARE(linesField("DtlDesc2"), (QStringList{"Apple", "Note", "S"}));
-    QVERIFY(m_orders->state() == Table::State::Browse);
+    QVERIFY(m_store->header.state() == Table::State::Browse);
 }
 
 void TestPOPosting::failureInEditsStockStepLeavesNothing()
@@ -404,15 +343,15 @@ void TestPOPosting::failureInEditsStockStepLeavesNothing()
     PostNewPO(tables(), draftOf({{"A", "1", "Apple", "1.00"}}), context());
     goToOrder("A1001", true);
     PODraft d = draftOf({{"A", "5", "Apple changed", "1.00"}}, true);
-    m_engine->failUpdateOf = QStringLiteral("Products");
+    m_store->engine.failUpdateOf = QStringLiteral("Products");
     QVERIFY_THROWS_EXCEPTION(qvn::db::DbError, PostEditedPO(tables(), d, context()));
-    m_engine->failUpdateOf.clear();
-    QCOMPARE(onHand("A"), QStringLiteral("10"));
+    m_store->engine.failUpdateOf.clear();
+    QCOMPARE(m_store->onHand("A"), QStringLiteral("10"));
     QCOMPARE(linesField("DtlDesc2"), QStringList{"Apple"});
     QCOMPARE(linesField("DtlRecd"), QStringList{"N"});
-    QCOMPARE(columnOf(*m_db, "PORec", "PORecDt"), QStringList{" "});
+    QCOMPARE(columnOf(m_store->db, "PORec", "PORecDt"), QStringList{" "});
     // The lock went with the failed posting.
-    QVERIFY(m_orders->state() == Table::State::Browse);
+    QVERIFY(m_store->header.state() == Table::State::Browse);
 }
 
 QTEST_GUILESS_MAIN(TestPOPosting)

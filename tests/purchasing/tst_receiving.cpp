@@ -4,7 +4,7 @@
 
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
-#include "support/ForwardingEngine.h"
+#include "support/PostingStore.h"
 
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
@@ -21,38 +21,6 @@ using qvn::db::Database;
 using qvn::db::Table;
 
 namespace {
-
-// Fails updates of one table while asked to.
-class FailingEngine : public ForwardingEngine {
-public:
-    using ForwardingEngine::ForwardingEngine;
-    QString failUpdateOf;
-
-protected:
-    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> session) override;
-};
-
-class FailingSession : public ForwardingSession {
-public:
-    FailingSession(std::unique_ptr<qvn::db::SessionBackend> inner, FailingEngine *engine)
-        : ForwardingSession(std::move(inner)), m_engine(engine)
-    {
-    }
-    qvn::db::Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override
-    {
-        if (table.compare(m_engine->failUpdateOf, Qt::CaseInsensitive) == 0)
-            throw qvn::db::DbError(qvn::db::DbError::Kind::Io, QStringLiteral("Disk full writing ") + table, table);
-        return ForwardingSession::updateRecord(table, id, values, timeoutMs);
-    }
-
-private:
-    FailingEngine *m_engine;
-};
-
-std::unique_ptr<qvn::db::SessionBackend> FailingEngine::wrapSession(std::unique_ptr<qvn::db::SessionBackend> session)
-{
-    return std::make_unique<FailingSession>(std::move(session), this);
-}
 
 // "code=quantity" pairs, comma-separated.
 QMap<QString, QString> quantities(const QString &spec)
@@ -89,58 +57,38 @@ private:
     void addOrder(const QString &number, const QString &lines);
     // Loads the order, enters In Today per code, checks and posts as the wizard does.
     ReceiptResult receive(const QString &poBox, const QString &inToday, const QString &receiver = "*AUTO*");
-    QString onHand(const QString &code)
-    {
-        return recordFields(*m_db, "Products", "PCode", "ProdCode", code, {"ProdOnHand"}).value(0);
-    }
     QString receivedDate(const QString &ivNum)
     {
-        return recordFields(*m_db, "PORec", "ponum", "IvNum", ivNum, {"PORecDt"}).value(0);
+        return recordFields(m_store->db, "PORec", "ponum", "IvNum", ivNum, {"PORecDt"}).value(0);
     }
-    ReceiptTables tables() { return {m_orders.get(), m_lines.get(), m_products.get()}; }
+    ReceiptTables tables() { return {&m_store->header, &m_store->lines, &m_store->products}; }
 
-    std::unique_ptr<DataFolder> m_data;
-    std::unique_ptr<FailingEngine> m_engine;
-    std::unique_ptr<Database> m_db;
-    std::unique_ptr<Table> m_orders, m_lines, m_products, m_counter;
+    std::unique_ptr<PostingStore> m_store;
 };
 
 void TestReceiving::init()
 {
     DateOrder = QStringLiteral("M");
-    m_data = std::make_unique<DataFolder>();
-    m_engine = std::make_unique<FailingEngine>(m_data->path());
-    m_db = std::make_unique<Database>(m_engine.get());
-    m_db->open();
-    m_orders = std::make_unique<Table>(m_db.get(), QStringLiteral("PORec"));
-    m_lines = std::make_unique<Table>(m_db.get(), QStringLiteral("PODetRec"));
-    m_products = std::make_unique<Table>(m_db.get(), QStringLiteral("Products"));
-    m_counter = std::make_unique<Table>(m_db.get(), QStringLiteral("RecvTbl"));
-    addVendor(*m_db, "V10A", "Supply Co");
-    addProduct(*m_db, "A", "Apple", {{"ProdOnHand", "10"}});
-    addProduct(*m_db, "B", "Bolt", {{"ProdOnHand", "2"}});
-    addProduct(*m_db, "NS", "Service", {{"ProdOnHand", "0"}, {"PNoStock", "y"}});
-    addProduct(*m_db, "ND", "Design", {{"ProdOnHand", "0"}, {"PNoDeplet", "T"}});
+    m_store = std::make_unique<PostingStore>("PORec", "PODetRec", "RecvTbl", false);
+    addVendor(m_store->db, "V10A", "Supply Co");
+    addProduct(m_store->db, "A", "Apple", {{"ProdOnHand", "10"}});
+    addProduct(m_store->db, "B", "Bolt", {{"ProdOnHand", "2"}});
+    addProduct(m_store->db, "NS", "Service", {{"ProdOnHand", "0"}, {"PNoStock", "y"}});
+    addProduct(m_store->db, "ND", "Design", {{"ProdOnHand", "0"}, {"PNoDeplet", "T"}});
 }
 
 void TestReceiving::cleanup()
 {
-    m_orders.reset();
-    m_lines.reset();
-    m_products.reset();
-    m_counter.reset();
-    m_db.reset();
-    m_engine.reset();
-    m_data.reset();
+    m_store.reset();
     qvn::setShortDateFormat(qvn::ShortDatePattern::MonthFirst);
 }
 
 void TestReceiving::addOrder(const QString &number, const QString &lines)
 {
-    Table orders(m_db.get(), QStringLiteral("PORec"));
-    Table details(m_db.get(), QStringLiteral("PODetRec"));
-    Table counter(m_db.get(), QStringLiteral("POCounter"));
-    Table products(m_db.get(), QStringLiteral("Products"));
+    Table orders(&m_store->db, QStringLiteral("PORec"));
+    Table details(&m_store->db, QStringLiteral("PODetRec"));
+    Table counter(&m_store->db, QStringLiteral("POCounter"));
+    Table products(&m_store->db, QStringLiteral("Products"));
     orders.open();
     details.open();
     counter.open();
@@ -168,8 +116,8 @@ void TestReceiving::addOrder(const QString &number, const QString &lines)
 
 ReceiptResult TestReceiving::receive(const QString &poBox, const QString &inToday, const QString &receiver)
 {
-    m_lines->open();
-    const ReceivingList list = LoadReceiving(*m_lines, poBox, false);
+    m_store->lines.open();
+    const ReceivingList list = LoadReceiving(m_store->lines, poBox, false);
     ReceiptEntry entry{poBox, receiver, QStringLiteral("03/25/2024"), list.rows, list.open().toShortest()};
     const QMap<QString, QString> q = quantities(inToday);
     for (ReceivingRow &row : entry.rows)
@@ -179,9 +127,9 @@ ReceiptResult TestReceiving::receive(const QString &poBox, const QString &inToda
         }
     if (const std::optional<ReceiptRefusal> r = CheckReceiptEntry(entry, QStringLiteral("A")))
         throw std::runtime_error(r->notice.text.toStdString());
-    if (DuplicateReceiverRefusal(*m_lines, entry, QStringLiteral("A")))
+    if (DuplicateReceiverRefusal(m_store->lines, entry, QStringLiteral("A")))
         throw std::runtime_error("duplicate");
-    const QString number = receiver == QLatin1String("*AUTO*") ? DrawReceiverNumber(*m_counter) : receiver;
+    const QString number = receiver == QLatin1String("*AUTO*") ? DrawReceiverNumber(m_store->counter) : receiver;
     return PostReceipt(tables(), {list.poKey, number, QStringLiteral("A"), entry.receiverDate, QStringLiteral("M"),
                                   entry.rows, entry.openAmt});
 }
@@ -215,18 +163,18 @@ void TestReceiving::receipts()
     for (const QString &r : receipts)
         result = receive(QStringLiteral(" a101 "), r);
     QCOMPARE(result.missingProduct, order.contains(QLatin1String("ZZ")));
-    m_lines->open();
-    const ReceivingList list = LoadReceiving(*m_lines, QStringLiteral("A101"), false);
+    m_store->lines.open();
+    const ReceivingList list = LoadReceiving(m_store->lines, QStringLiteral("A101"), false);
     QStringList shown;
     for (const ReceivingRow &row : list.rows)
         shown << row.code + QLatin1Char('=') + row.toDate;
     QCOMPARE(shown.join(QLatin1Char(',')), toDate);
     for (const auto &[code, onHandNow] : quantities(stock).asKeyValueRange())
-        QCOMPARE(onHand(code), onHandNow);
-    QTEST(int(columnOf(*m_db, "PODetRec", "DtlType").count(QStringLiteral("L"))), "receiptRows");
+        QCOMPARE(m_store->onHand(code), onHandNow);
+    QTEST(int(columnOf(m_store->db, "PODetRec", "DtlType").count(QStringLiteral("L"))), "receiptRows");
     QFETCH(bool, closed);
     QCOMPARE(receivedDate(QStringLiteral("A101")), closed ? QStringLiteral("2024/03/25") : QStringLiteral(" "));
-    const QStringList numbers = columnOf(*m_db, "PODetRec", "DtlRecNum");
+    const QStringList numbers = columnOf(m_store->db, "PODetRec", "DtlRecNum");
     QVERIFY2(numbers.contains(QStringLiteral("A1001")), qPrintable(numbers.join(',')));
 }
 
@@ -236,34 +184,34 @@ void TestReceiving::loadTakesOnlyItsOwnRows()
     addOrder(QStringLiteral("101"), QStringLiteral("A=5,B=2"));
     addOrder(QStringLiteral("123456789"), QStringLiteral("B=7"));
     receive(QStringLiteral("A101"), QStringLiteral("A=5"));
-    m_lines->open();
-    const ReceivingList one = LoadReceiving(*m_lines, QStringLiteral("a1"), false);
+    m_store->lines.open();
+    const ReceivingList one = LoadReceiving(m_store->lines, QStringLiteral("a1"), false);
     QCOMPARE(one.rows.size(), std::size_t(1));
     QCOMPARE(one.rows[0].toDate, QStringLiteral("0"));
     QCOMPARE(one.ordered.toShortest(), QStringLiteral("1"));
-    const ReceivingList ten = LoadReceiving(*m_lines, QStringLiteral("A123456789"), false);
+    const ReceivingList ten = LoadReceiving(m_store->lines, QStringLiteral("A123456789"), false);
     QCOMPARE(ten.poKey, QStringLiteral("A123456789"));
     QCOMPARE(ten.rows.size(), std::size_t(1));
     QCOMPARE(ten.rows[0].ordered, QStringLiteral("7"));
-    QCOMPARE(onHand(QStringLiteral("A")), QStringLiteral("15"));
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("15"));
 }
 
 void TestReceiving::openItemsOnly()
 {
     addOrder(QStringLiteral("7"), QStringLiteral("A=2,B=1"));
     receive(QStringLiteral("A7"), QStringLiteral("A=2"));
-    m_lines->open();
-    ReceivingList list = LoadReceiving(*m_lines, QStringLiteral("A7"), true);
+    m_store->lines.open();
+    ReceivingList list = LoadReceiving(m_store->lines, QStringLiteral("A7"), true);
     QCOMPARE(list.rows.size(), std::size_t(1));
     QCOMPARE(list.rows[0].code, QStringLiteral("B"));
     QCOMPARE(ReceivingStateOf(list, true), ReceivingLoadState::Open);
     receive(QStringLiteral("A7"), QStringLiteral("B=1"));
-    list = LoadReceiving(*m_lines, QStringLiteral("A7"), true);
+    list = LoadReceiving(m_store->lines, QStringLiteral("A7"), true);
     QCOMPARE(ReceivingStateOf(list, true), ReceivingLoadState::NoOpenItems);
-    list = LoadReceiving(*m_lines, QStringLiteral("A7"), false);
+    list = LoadReceiving(m_store->lines, QStringLiteral("A7"), false);
     QCOMPARE(ReceivingStateOf(list, false), ReceivingLoadState::Closed);
     QCOMPARE(list.open().toShortest(), QStringLiteral("0"));
-    QCOMPARE(ReceivingStateOf(LoadReceiving(*m_lines, QStringLiteral("A8"), false), false),
+    QCOMPARE(ReceivingStateOf(LoadReceiving(m_store->lines, QStringLiteral("A8"), false), false),
              ReceivingLoadState::NotFound);
 }
 
@@ -310,11 +258,11 @@ void TestReceiving::duplicateReceiverNumber()
 {
     addOrder(QStringLiteral("1"), QStringLiteral("A=5"));
     receive(QStringLiteral("A1"), QStringLiteral("A=1"), QStringLiteral("r55"));
-    QCOMPARE(columnOf(*m_db, "PODetRec", "DtlRecNum"), QStringList{"AR55"});
+    QCOMPARE(columnOf(m_store->db, "PODetRec", "DtlRecNum"), QStringList{"AR55"});
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, receive(QStringLiteral("A1"), QStringLiteral("A=1"), "R55"));
-    QCOMPARE(onHand(QStringLiteral("A")), QStringLiteral("11"));
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("11"));
     receive(QStringLiteral("A1"), QStringLiteral("A=1"), QStringLiteral("R5"));
-    QCOMPARE(onHand(QStringLiteral("A")), QStringLiteral("12"));
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("12"));
 }
 
 void TestReceiving::futureDate()
@@ -329,25 +277,25 @@ void TestReceiving::futureDate()
 void TestReceiving::failureInTheMiddleLeavesEverything()
 {
     addOrder(QStringLiteral("1"), QStringLiteral("A=2,B=3"));
-    const QStringList linesBefore = columnOf(*m_db, "PODetRec", "DtlRecQuan");
-    m_engine->failUpdateOf = QStringLiteral("PORec");
+    const QStringList linesBefore = columnOf(m_store->db, "PODetRec", "DtlRecQuan");
+    m_store->engine.failUpdateOf = QStringLiteral("PORec");
     QVERIFY_THROWS_EXCEPTION(qvn::db::DbError, receive(QStringLiteral("A1"), QStringLiteral("A=2,B=3")));
-    m_engine->failUpdateOf.clear();
-    QCOMPARE(onHand(QStringLiteral("A")), QStringLiteral("10"));
-    QCOMPARE(onHand(QStringLiteral("B")), QStringLiteral("2"));
-    QCOMPARE(columnOf(*m_db, "PODetRec", "DtlRecQuan"), linesBefore);
+    m_store->engine.failUpdateOf.clear();
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("10"));
+    QCOMPARE(m_store->onHand(QStringLiteral("B")), QStringLiteral("2"));
+    QCOMPARE(columnOf(m_store->db, "PODetRec", "DtlRecQuan"), linesBefore);
     QCOMPARE(receivedDate(QStringLiteral("A1")), QStringLiteral(" "));
     // The drawn number stays used; the header is free again.
-    QCOMPARE(columnOf(*m_db, "RecvTbl", "NRecNo").last(), QStringLiteral("1001"));
+    QCOMPARE(columnOf(m_store->db, "RecvTbl", "NRecNo").last(), QStringLiteral("1001"));
     receive(QStringLiteral("A1"), QStringLiteral("A=2,B=3"));
     QCOMPARE(receivedDate(QStringLiteral("A1")), QStringLiteral("2024/03/25"));
-    QCOMPARE(columnOf(*m_db, "PODetRec", "DtlRecNum"), (QStringList{"A1002", "A1002"}));
+    QCOMPARE(columnOf(m_store->db, "PODetRec", "DtlRecNum"), (QStringList{"A1002", "A1002"}));
 }
 
 void TestReceiving::lockedHeaderIsRefused()
 {
     addOrder(QStringLiteral("1"), QStringLiteral("A=2"));
-    Database other(m_engine.get());
+    Database other(&m_store->engine);
     other.open();
     Table orders(&other, QStringLiteral("PORec"));
     orders.open();
@@ -359,20 +307,20 @@ void TestReceiving::lockedHeaderIsRefused()
     } catch (const qvn::db::DbError &e) {
         QCOMPARE(e.kind(), qvn::db::DbError::Kind::Locked);
     }
-    QCOMPARE(onHand(QStringLiteral("A")), QStringLiteral("10"));
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("10"));
     orders.cancel();
     receive(QStringLiteral("A1"), QStringLiteral("A=2"));
-    QCOMPARE(onHand(QStringLiteral("A")), QStringLiteral("12"));
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("12"));
 }
 
 void TestReceiving::twoWorkstationsDrawDistinctNumbers()
 {
-    Database other(m_engine.get());
+    Database other(&m_store->engine);
     other.open();
     Table theirs(&other, QStringLiteral("RecvTbl"));
     QStringList drawn;
     for (int i = 0; i < 3; ++i) {
-        drawn << DrawReceiverNumber(*m_counter);
+        drawn << DrawReceiverNumber(m_store->counter);
         drawn << DrawReceiverNumber(theirs);
     }
     QCOMPARE(drawn, (QStringList{"1001", "1002", "1003", "1004", "1005", "1006"}));

@@ -181,7 +181,7 @@ namespace {
 
 class FailingInsertSession : public ForwardingSession {
 public:
-    FailingInsertSession(std::unique_ptr<db::SessionBackend> session, const FailingInsertEngine *engine)
+    FailingInsertSession(std::unique_ptr<db::SessionBackend> session, FailingInsertEngine *engine)
         : ForwardingSession(std::move(session)), m_engine(engine)
     {
     }
@@ -197,9 +197,15 @@ public:
             throw db::DbError(db::DbError::Kind::Io, QStringLiteral("Disk full writing ") + table, table);
         return inner().updateRecord(table, id, values, timeoutMs);
     }
+    void beginTransaction(int timeoutMs) override
+    {
+        if (auto hook = std::exchange(m_engine->beforeTransaction, nullptr))
+            hook();
+        inner().beginTransaction(timeoutMs);
+    }
 
 private:
-    const FailingInsertEngine *m_engine;
+    FailingInsertEngine *m_engine;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/db/Backend.h"
 #include "platform/db/LocalEngine.h"
 
+#include <functional>
 #include <memory>
 
 namespace qvn::test {
@@ -92,12 +93,14 @@ protected:
 };
 
 // An engine whose inserts into one table, or updates of one, fail while asked to, as a server refusing a write
-// would.
+// would; and which lets a test act just before the next transaction begins (another workstation storing a number
+// meanwhile).
 class FailingInsertEngine : public ForwardingEngine {
 public:
     using ForwardingEngine::ForwardingEngine;
-    QString failInsertInto; // a table name; empty: nothing fails
-    QString failUpdateOf;   // a table name; empty: nothing fails
+    QString failInsertInto;                  // a table name; empty: nothing fails
+    QString failUpdateOf;                    // a table name; empty: nothing fails
+    std::function<void()> beforeTransaction; // run once, before the next transaction of any session begins
 
 protected:
     std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) override;

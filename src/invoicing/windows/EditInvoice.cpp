@@ -1,8 +1,8 @@
 #include "invoicing/windows/EditInvoice.h"
 
+#include "documents/windows/EditLine.h"
 #include "invoicing/Numbering.h"
 #include "invoicing/SavedLines.h"
-#include "invoicing/windows/EditLine.h"
 #include "masterdata/windows/CustListForm.h"
 #include "masterdata/windows/ProdList.h"
 #include "platform/core/DateFormat.h"
@@ -56,41 +56,30 @@ QString InvOrigNumber;
 QString InvOrigTotal = QStringLiteral("0");
 qvn::ui::FormInstance<TEditInvoice> EditInvoice;
 
-namespace {
-
 using qvn::ui::MsgType;
 
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(hint);
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
+namespace {
 
-QLabel *valueLabel(QWidget *parent, const char *name)
+EditorTraits invoiceTraits()
 {
-    QLabel *l = qvn::ui::NamedLabel(parent, name, QString());
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(80);
-    return l;
+    EditorTraits t;
+    t.lineEditMode = QChar(u'I');
+    t.partyCaption = QStringLiteral("Customer:");
+    t.helpTopic = QStringLiteral("Creating a New Invoice");
+    return t;
 }
 
 } // namespace
 
-TEditInvoice::TEditInvoice(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("IvedForm"))
+TEditInvoice::TEditInvoice(QWidget *parent) : TDocumentEditor(parent, QStringLiteral("IvedForm"), invoiceTraits())
 {
     setObjectName(QStringLiteral("EditInvoice"));
     setWindowTitle(QStringLiteral("New Invoice"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     buildControls();
-    buildGrid();
+    buildInvoiceGrid();
     buildMenus();
-    SetLineEditorCaller(QChar(u'I'), this, InvGrid);
     if (TimerForm)
         connect(TimerForm, &TTimerForm::timerLabelChanged, this, [this](const QString &text) {
             Label11->setText(text == QLatin1String("Timer Off") ? text : QStringLiteral("Timer running..."));
@@ -223,10 +212,7 @@ void TEditInvoice::buildControls()
     Label1->setBuddy(IPaid);
     Label9 = NamedLabel(footer, "Label9", QStringLiteral("Balance Due:"));
     PrintFlag = qvn::ui::NamedCheckBox(footer, "PrintFlag", QStringLiteral("P&rint when complete."));
-    OKButton = qvn::ui::NamedButton(footer, "OKButton", QStringLiteral("&Ok"));
-    OKButton->setDefault(true);
-    BitBtn1 = qvn::ui::NamedButton(footer, "BitBtn1", QStringLiteral("&Cancel"));
-    BitBtn2 = qvn::ui::NamedButton(footer, "BitBtn2", QStringLiteral("&Help"));
+    makeOkCancelHelp(footer);
     auto *foot = new QGridLayout(footer);
     foot->addWidget(new QLabel(QStringLiteral("Tax Rate %:"), footer), 0, 0);
     foot->addWidget(CTaxRate, 0, 1);
@@ -249,20 +235,8 @@ void TEditInvoice::buildControls()
     buttons->addWidget(BitBtn2);
     foot->addLayout(buttons, 2, 5, 1, 2);
 
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Save Invoice Lines"));
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setDefaultSuffix(QString::fromLatin1(kSavedLinesExtension));
-    SaveDialog1->setNameFilter(QString::fromLatin1(kSavedLinesFilter));
-    OpenDialog1 = new QFileDialog(this, QStringLiteral("Open Invoice Saved Lines"));
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setDefaultSuffix(QString::fromLatin1(kSavedLinesExtension));
-    OpenDialog1->setNameFilter(QString::fromLatin1(kSavedLinesFilter));
+    SaveDialog1 = savedLinesDialog(true, QStringLiteral("Save Invoice Lines"));
+    OpenDialog1 = savedLinesDialog(false, QStringLiteral("Open Invoice Saved Lines"));
 
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -276,86 +250,36 @@ void TEditInvoice::buildControls()
     main->addWidget(InvGrid, 1);
     main->addWidget(footer);
 
-    auto run = [this](auto handler) {
-        return [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (const std::exception &e) {
-                ShowStandardError(e);
-            }
-        };
-    };
-    connect(BitBtn3, &QToolButton::clicked, this, run(&TEditInvoice::BitBtn3Click));
-    connect(ShipBtn, &QPushButton::clicked, this, run(&TEditInvoice::ShipBtnClick));
-    connect(calbutton, &QToolButton::clicked, this, run(&TEditInvoice::calbuttonClick));
-    connect(TermsBtn, &QPushButton::clicked, this, run(&TEditInvoice::TermsBtnClick));
-    connect(GetProdSB, &QToolButton::clicked, this, run(&TEditInvoice::GetProdSBClick));
-    connect(DeleteSB, &QToolButton::clicked, this, run(&TEditInvoice::DeleteSBClick));
-    connect(InsertSB, &QToolButton::clicked, this, run(&TEditInvoice::InsertSBClick));
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { goToLine(1); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { goToLine(50); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { goToLine(kInvoiceLines); });
-    connect(EditLineSB, &QToolButton::clicked, this, run(&TEditInvoice::EditLineSBClick));
-    connect(SBSortLines, &QToolButton::clicked, this, run(&TEditInvoice::SBSortLinesClick));
-    connect(UndoAll, &QToolButton::clicked, this, run(&TEditInvoice::UndoAllClick));
-    connect(ExportButn, &QToolButton::clicked, this, run(&TEditInvoice::LinesSaveClick));
-    connect(ImportButn, &QToolButton::clicked, this, run(&TEditInvoice::LinesImportClick));
-    connect(SpeedButton8, &QToolButton::clicked, this, run(&TEditInvoice::SpeedButton8Click));
-    connect(TimerBtn, &QToolButton::clicked, this, run(&TEditInvoice::TimerBtnClick));
-    connect(IPaid, &QLineEdit::textChanged, this, run(&TEditInvoice::IPaidChange));
-    connect(CTaxRate, &QLineEdit::textChanged, this, run(&TEditInvoice::CTaxRateChange));
-    connect(CheckBox2, &QCheckBox::clicked, this, run(&TEditInvoice::CheckBox2Click));
-    connect(CurCost, &QLineEdit::textEdited, this, run(&TEditInvoice::CurCostChange));
-    connect(Aquote, &QCheckBox::clicked, this, run(&TEditInvoice::AquoteClick));
-    connect(OKButton, &QPushButton::clicked, this, run(&TEditInvoice::OKButtonClick));
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });
-    connect(BitBtn2, &QPushButton::clicked, this,
-            [] { qvn::sys::ShowHelpTopic(QStringLiteral("Creating a New Invoice")); });
+    connectCommonButtons();
+    connect(ShipBtn, &QPushButton::clicked, this, guarded(&TEditInvoice::ShipBtnClick));
+    connect(calbutton, &QToolButton::clicked, this, guarded(&TEditInvoice::calbuttonClick));
+    connect(SBSortLines, &QToolButton::clicked, this, guarded(&TEditInvoice::SBSortLinesClick));
+    connect(TimerBtn, &QToolButton::clicked, this, guarded(&TEditInvoice::TimerBtnClick));
+    connect(IPaid, &QLineEdit::textChanged, this, guarded(&TEditInvoice::IPaidChange));
+    connect(CTaxRate, &QLineEdit::textChanged, this, guarded(&TEditInvoice::CTaxRateChange));
+    connect(CheckBox2, &QCheckBox::clicked, this, guarded(&TEditInvoice::CheckBox2Click));
+    connect(CurCost, &QLineEdit::textEdited, this, guarded(&TEditInvoice::CurCostChange));
+    connect(Aquote, &QCheckBox::clicked, this, guarded(&TEditInvoice::AquoteClick));
 }
 
 void TEditInvoice::buildMenus()
 {
-    auto add = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [handler] {
-            try {
-                handler();
-            } catch (const std::exception &e) {
-                ShowStandardError(e);
-            }
-        });
-        menu->addAction(a);
-        return a;
-    };
     Invoice1 = MainMenu1->addMenu(QStringLiteral("&Invoice"));
     Invoice1->setObjectName(QStringLiteral("Invoice1"));
-    add(Invoice1, "SelectCustomer1", QStringLiteral("Select Customer"), [this] { BitBtn3Click(); });
-    ShipToAddress1 = add(Invoice1, "ShipToAddress1", QStringLiteral("Ship To Address"), [this] { ShipBtnClick(); });
-    add(Invoice1, "InvoiceDate1", QStringLiteral("Invoice Date"), [this] { calbuttonClick(); });
-    add(Invoice1, "InvoiceTerms1", QStringLiteral("Invoice Terms"), [this] { TermsBtnClick(); });
+    addCommand(Invoice1, "SelectCustomer1", QStringLiteral("Select Customer"), [this] { BitBtn3Click(); });
+    ShipToAddress1 = addCommand(Invoice1, "ShipToAddress1", QStringLiteral("Ship To Address"),
+                                [this] { ShipBtnClick(); });
+    addCommand(Invoice1, "InvoiceDate1", QStringLiteral("Invoice Date"), [this] { calbuttonClick(); });
+    addCommand(Invoice1, "InvoiceTerms1", QStringLiteral("Invoice Terms"), [this] { TermsBtnClick(); });
     Invoice1->addSeparator();
-    add(Invoice1, "Exit1", QStringLiteral("Exit"), [this] { setModalResult(qvn::ui::mrCancel); });
+    addCommand(Invoice1, "Exit1", QStringLiteral("Exit"), [this] { setModalResult(qvn::ui::mrCancel); });
     LineItems1 = MainMenu1->addMenu(QStringLiteral("&Line Items"));
     LineItems1->setObjectName(QStringLiteral("LineItems1"));
-    add(LineItems1, "Add1", QStringLiteral("Add"), [this] { GetProdSBClick(); });
-    add(LineItems1, "Delete1", QStringLiteral("Delete"), [this] { DeleteSBClick(); });
-    add(LineItems1, "Insert1", QStringLiteral("Insert"), [this] { InsertSBClick(); });
-    LineItems1->addSeparator();
-    add(LineItems1, "GoToLine11", QStringLiteral("Go To Line 1"), [this] { goToLine(1); });
-    add(LineItems1, "GoToLine501", QStringLiteral("Go To Line 50"), [this] { goToLine(50); });
-    add(LineItems1, "GoToLine991", QStringLiteral("Go To Line 99"), [this] { goToLine(kInvoiceLines); });
-    LineItems1->addSeparator();
-    add(LineItems1, "LineEditor1", QStringLiteral("Line Editor"), [this] { EditLineSBClick(); });
-    add(LineItems1, "Sort1", QStringLiteral("Sort"), [this] { SBSortLinesClick(); });
-    add(LineItems1, "DeleteAll1", QStringLiteral("Delete All"), [this] { UndoAllClick(); });
-    LineItems1->addSeparator();
-    add(LineItems1, "SaveToFile1", QStringLiteral("Save To File"), [this] { LinesSaveClick(); });
-    add(LineItems1, "LoadSavedLines1", QStringLiteral("Load Saved Lines"), [this] { LinesImportClick(); });
+    fillLineItemsMenu([this] { SBSortLinesClick(); });
     Tools1 = MainMenu1->addMenu(QStringLiteral("&Tools"));
     Tools1->setObjectName(QStringLiteral("Tools1"));
-    add(Tools1, "Calculator1", QStringLiteral("Calculator"), [this] { SpeedButton8Click(); });
-    add(Tools1, "Timer1", QStringLiteral("Timer"), [this] { TimerBtnClick(); });
+    addCommand(Tools1, "Calculator1", QStringLiteral("Calculator"), [this] { SpeedButton8Click(); });
+    addCommand(Tools1, "Timer1", QStringLiteral("Timer"), [this] { TimerBtnClick(); });
 }
 
 // ---- showing --------------------------------------------------------------------------------------------------
@@ -363,11 +287,7 @@ void TEditInvoice::buildMenus()
 void TEditInvoice::showEvent(QShowEvent *event)
 {
     qvn::ui::Form::showEvent(event);
-    try {
-        FormShow();
-    } catch (const std::exception &e) {
-        ShowStandardError(e);
-    }
+    RunGuarded([this] { FormShow(); });
 }
 
 void TEditInvoice::FormShow()
@@ -383,9 +303,8 @@ void TEditInvoice::FormShow()
         Aquote->setChecked(InvQuoteMode);
     }
     applyQuoteSwitch(InvQuoteMode);
-    Label7->setText(DateOrder == QLatin1String("D") ? QStringLiteral("Dy/Mo/Year") : QStringLiteral("Mo/Dy/Year"));
+    showEditorSettings();
     PrintFlag->setChecked(FormSettings.newInvoicePrintFlag);
-    InvGrid->setFont(FontFromRecord(EditorFont));
     if (InvEditMode == 0 && !keep) {
         ShipBtn->setEnabled(false);
         ShipToAddress1->setEnabled(false);
@@ -416,31 +335,8 @@ void TEditInvoice::FormShow()
     if (InvEditMode == 1) {
         ShipBtn->setEnabled(true);
         ShipToAddress1->setEnabled(true);
-        PrintFlag->setEnabled(false);
-        INum->setEnabled(false);
-        BitBtn3->hide();
-        IDate->setFocus();
-    } else {
-        PrintFlag->setEnabled(true);
-        BitBtn3->setEnabled(true);
-        BitBtn3->show();
-        BitBtn3->setFocus();
     }
-}
-
-void TEditInvoice::applyTaxSwitch(const QString &exemptCaption)
-{
-    if (Taxable != QLatin1String("Y")) {
-        CheckBox2->setChecked(false);
-        CheckBox2->setText(QStringLiteral("Tax Exempt"));
-        CheckBox2->setEnabled(false);
-        Label12->setText(exemptCaption);
-    } else {
-        CheckBox2->setEnabled(true);
-        CheckBox2->setChecked(true);
-        CheckBox2->setText(QStringLiteral("Calculate &Tax"));
-        Label12->setText(QStringLiteral("Customer:"));
-    }
+    showForMode(InvEditMode == 1);
 }
 
 void TEditInvoice::applyQuoteSwitch(bool quote)
@@ -487,11 +383,7 @@ void TEditInvoice::loadStored(const StoredInvoice &s)
     for (int k = 1; k <= s.storedLines; ++k)
         m_lines[std::size_t(k)] = s.lines[std::size_t(k)];
     showLines();
-    if (ShipWin) {
-        QLineEdit *ship[] = {ShipWin->Ship1, ShipWin->Ship2, ShipWin->Ship3, ShipWin->Ship4};
-        for (int i = 0; i < 4; ++i)
-            ship[i]->setText(s.ship[std::size_t(i)]);
-    }
+    setShipToLines(s.ship);
 }
 
 InvoiceDraft TEditInvoice::draft() const
@@ -514,11 +406,7 @@ InvoiceDraft TEditInvoice::draft() const
     d.creditLimit = ICredLimit->text();
     d.quote = Aquote->isChecked();
     d.print = PrintFlag->isChecked() && PrintFlag->isEnabled();
-    if (ShipWin) {
-        const QLineEdit *ship[] = {ShipWin->Ship1, ShipWin->Ship2, ShipWin->Ship3, ShipWin->Ship4};
-        for (int i = 0; i < 4; ++i)
-            d.ship[std::size_t(i)] = ship[i]->text();
-    }
+    d.ship = shipToLines();
     d.lines = m_lines;
     d.deleted = m_deleted;
     return d;
@@ -558,40 +446,13 @@ void TEditInvoice::BitBtn3Click()
 
 void TEditInvoice::ShipBtnClick()
 {
-    if (!ShipWin || !ShipBtn->isEnabled())
-        return;
-    ShipWin->move(ShipBtn->mapToGlobal(QPoint(0, 0)).x(), y());
-    qvn::ui::ShowModal(ShipWin);
+    if (ShipBtn->isEnabled())
+        showShipTo(ShipBtn);
 }
 
 void TEditInvoice::calbuttonClick()
 {
-    if (!CalForm)
-        return;
-    CalForm->SetCalendarDate(IDate->text());
-    CalTop = y();
-    CalLeft = x();
-    if (qvn::ui::ShowModal(CalForm) == qvn::ui::mrOk) {
-        IDate->setText(CalForm->NDate->text());
-        INVNOTES->setFocus();
-    } else {
-        IDate->setFocus();
-    }
-}
-
-void TEditInvoice::TermsBtnClick()
-{
-    if (!SelTerms)
-        return;
-    SelTerms->placeLeftEdge(ITerms->mapToGlobal(QPoint(0, 0)).x() + 7);
-    if (qvn::ui::ShowModal(SelTerms) == qvn::ui::mrOk && !SelTerms->selectedTerm().isEmpty())
-        ITerms->setText(SelTerms->selectedTerm());
-}
-
-void TEditInvoice::SpeedButton8Click()
-{
-    if (!RunCalculator())
-        qvn::ui::ShowMessage(QStringLiteral("Windows Calculator not found."));
+    runCalendar(IDate, pos(), QString(), INVNOTES);
 }
 
 void TEditInvoice::TimerBtnClick()

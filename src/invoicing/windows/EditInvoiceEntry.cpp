@@ -2,9 +2,9 @@
 
 // The invoice editor's line entry: a product picked, a code typed and looked up, the line editor.
 
+#include "documents/windows/EditLine.h"
 #include "invoicing/Numbering.h"
 #include "invoicing/SavedLines.h"
-#include "invoicing/windows/EditLine.h"
 #include "masterdata/windows/CustListForm.h"
 #include "masterdata/windows/ProdList.h"
 #include "platform/core/DateFormat.h"
@@ -119,15 +119,7 @@ void TEditInvoice::runProductPick(int line)
 {
     if (!ProdList || line < 1)
         return;
-    ProdPickMode = true;
-    ProdPicked = false;
-    const QString code = m_lines[std::size_t(line)].code();
-    if (!code.isEmpty())
-        ProdGotoCode = code;
-    ProdList->setStatusPanelText(1, QString::fromLatin1(kProductPickHint));
-    qvn::ui::ShowModal(ProdList);
-    ProdList->setStatusPanelText(1, QString());
-    if (!ProdPicked) {
+    if (!showProductPick(m_lines[std::size_t(line)].code())) {
         ProdPickMode = false;
         return;
     }
@@ -155,24 +147,16 @@ void TEditInvoice::CodeEntered(int line)
         runProductPick(line);
         return;
     }
-    qvn::db::Table *products = DataModule1 ? DataModule1->ProdTbl : nullptr;
+    qvn::db::Table *products = productTable();
     if (!products)
         return;
-    const bool opened = !products->isOpen();
-    if (opened)
-        products->open();
-    products->setIndexName(QStringLiteral("PCode"));
-    products->setKey();
-    products->fieldByName(QStringLiteral("ProdCode")).setAsString(typed);
-    products->gotoNearest();
-    auto field = [products](const char *name) { return products->fieldByName(QString::fromLatin1(name)).asString(); };
-    const bool found = !products->isEmpty() && field("ProdCode").trimmed().toUpper() == typed.toUpper();
+    const std::optional<QHash<QString, QString>> found = findTypedProduct(
+        *products, typed,
+        {QStringLiteral("PCost"), QStringLiteral("ProdOnHand"), QStringLiteral("PNoStock"), QStringLiteral("PNoDeplet"),
+         QStringLiteral("ProdCode"), QStringLiteral("ProdDesc"), QStringLiteral("ProdSell"),
+         QStringLiteral("ProdTaxed"), QStringLiteral("PHoldSale")});
     if (!found) {
-        if (opened)
-            products->close();
-        if (qvn::ui::MessageDlg(QStringLiteral("That product code was not found. Would you like to add it now?"),
-                                QStringLiteral("Product Code"), MsgType::Confirmation,
-                                qvn::ui::MsgButtons::OkCancel) == qvn::ui::mrOk) {
+        if (askToAddProduct()) {
             runProductPick(line);
             return;
         }
@@ -183,16 +167,13 @@ void TEditInvoice::CodeEntered(int line)
         InvGridSetEditText(line);
         return;
     }
+    auto field = [&found](const char *name) { return found->value(QString::fromLatin1(name)); };
     LineValues values;
     values.cost = field("PCost");
     values.onHand = field("ProdOnHand");
     values.stockFlag = StockFlagFrom(field("PNoStock"), field("PNoDeplet"));
-    const QString code = field("ProdCode"), description = field("ProdDesc"), price = field("ProdSell"),
-                  taxed = field("ProdTaxed");
     const bool holdSale = field("PHoldSale") == QLatin1String("Y");
-    if (opened)
-        products->close();
-    if (!takeProduct(line, code, description, price, taxed, values))
+    if (!takeProduct(line, field("ProdCode"), field("ProdDesc"), field("ProdSell"), field("ProdTaxed"), values))
         return;
     if (holdSale)
         qvn::ui::ShowMessage(QString::fromLatin1(kHoldSaleNotice));
@@ -203,10 +184,7 @@ void TEditInvoice::InvGridDblClick(int line, int column)
 {
     if (line < 1)
         return;
-    // The last visible line scrolls up one, so that the next one shows.
-    const int bottom = InvGrid->rowAt(InvGrid->viewport()->height() - 1);
-    if (bottom >= 0 && rowOf(line) >= bottom && line < kInvoiceLines)
-        InvGrid->verticalScrollBar()->setValue(InvGrid->verticalScrollBar()->value() + 1);
+    scrollPastLastVisible(line);
     if (column <= kColCode)
         runProductPick(line);
     else
@@ -215,20 +193,11 @@ void TEditInvoice::InvGridDblClick(int line, int column)
 
 void TEditInvoice::runLineEditor(int line)
 {
-    if (!EditLine || line < 1)
-        return;
-    setCurrentLine(line, kColQuantity);
-    LineEditMode = QStringLiteral("I");
-    EditLine->setWindowTitle(QStringLiteral("Editing Invoice Line Item # %1").arg(line));
-    if (qvn::ui::ShowModal(EditLine) != qvn::ui::mrOk)
+    if (!openLineEditor(line, kColQuantity, QStringLiteral("Editing Invoice Line Item # %1").arg(line)))
         return;
     InvoiceLine &l = m_lines[std::size_t(line)];
     const QString before = l.code().toUpper();
-    l.cell(kColCode) = EditLine->LinePCode->text().trimmed();
-    l.cell(kColQuantity) = EditLine->LineQuan->text().trimmed();
-    l.cell(kColDescription) = EditLine->LineMemo->toPlainText();
-    l.cell(kColPrice) = EditLine->LineUnit->text().trimmed();
-    l.cell(kColTaxed) = EditLine->LineTax->text().toUpper().trimmed();
+    takeLineEditorBoxes(l);
     m_hint = false;
     // A changed code is a changed product: its stock and cost are those of the new code.
     if (l.code().toUpper() != before)

@@ -2,9 +2,9 @@
 
 // The invoice editor's grid: its cells and keys, the lines shown in it, and the line commands.
 
+#include "documents/windows/EditLine.h"
 #include "invoicing/Numbering.h"
 #include "invoicing/SavedLines.h"
-#include "invoicing/windows/EditLine.h"
 #include "masterdata/windows/CustListForm.h"
 #include "masterdata/windows/ProdList.h"
 #include "platform/core/DateFormat.h"
@@ -54,139 +54,31 @@
 
 using qvn::ui::MsgType;
 
-namespace {
-
-QString heading(const QString &caption, const char *shipped)
+void TEditInvoice::setUpCellEditor(QLineEdit *edit, int column) const
 {
-    QString text = caption.trimmed();
-    if (text.endsWith(QLatin1Char(':')))
-        text.chop(1);
-    return text.isEmpty() ? QString::fromLatin1(shipped) : text;
+    if (column == kColCode)
+        edit->setMaxLength(kCodeWidth);
+    else if (column == kColDescription)
+        edit->setMaxLength(kDescriptionWidth);
+    else {
+        edit->setMaxLength(kAmountBoxWidth);
+        static const QRegularExpression numberKeys(QStringLiteral("[-.0-9]*"));
+        edit->setValidator(new QRegularExpressionValidator(numberKeys, edit));
+    }
 }
 
-// The grid's cells: what each column lets the user type, and the hint of line 1.
-class InvoiceGridDelegate : public QStyledItemDelegate {
-public:
-    InvoiceGridDelegate(TEditInvoice *editor, const bool *hint)
-        : QStyledItemDelegate(editor), m_editor(editor), m_hint(hint)
-    {
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const int column = index.column();
-        if (column == kColLine || column == kColTaxed || column == kColExtension)
-            return nullptr;
-        auto *edit = new QLineEdit(parent);
-        edit->setFrame(false);
-        if (column == kColCode)
-            edit->setMaxLength(kCodeWidth);
-        else if (column == kColDescription)
-            edit->setMaxLength(kDescriptionWidth);
-        else {
-            edit->setMaxLength(kAmountBoxWidth);
-            static const QRegularExpression numberKeys(QStringLiteral("[-.0-9]*"));
-            edit->setValidator(new QRegularExpressionValidator(numberKeys, edit));
-        }
-        return edit;
-    }
-
-    bool eventFilter(QObject *object, QEvent *event) override
-    {
-        auto *edit = qobject_cast<QLineEdit *>(object);
-        if (edit && event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            const int line = m_editor->currentLine();
-            if (enter && m_editor->InvGrid->currentColumn() == kColCode && line > 0) {
-                emit commitData(edit);
-                emit closeEditor(edit, QAbstractItemDelegate::NoHint);
-                // The look-up may show dialogs: after the editor is gone.
-                QTimer::singleShot(0, m_editor, [editor = m_editor, line] { editor->CodeEntered(line); });
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        if (*m_hint && index.row() == 0 && index.column() == kColCode && index.data().toString().isEmpty()) {
-            painter->save();
-            painter->setPen(option.palette.color(QPalette::Disabled, QPalette::Text));
-            painter->drawText(option.rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                              QString::fromLatin1(kLineOneHint));
-            painter->restore();
-        }
-    }
-
-private:
-    TEditInvoice *m_editor;
-    const bool *m_hint;
-};
-
-} // namespace
-
-void TEditInvoice::buildGrid()
+void TEditInvoice::buildInvoiceGrid()
 {
-    InvGrid->verticalHeader()->hide();
-    InvGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    InvGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
-                             QAbstractItemView::SelectedClicked);
-    InvGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    InvGrid->setItemDelegate(new InvoiceGridDelegate(this, &m_hint));
-    InvGrid->installEventFilter(this);
-    for (int r = 0; r < kInvoiceLines; ++r)
-        for (int c = 0; c < kInvoiceColumns; ++c)
-            InvGrid->setItem(r, c, new QTableWidgetItem);
-    const QFontMetrics m(InvGrid->font());
-    const int widths[] = {m.horizontalAdvance(QStringLiteral("XXX")), m.horizontalAdvance(QString(20, u'X')),
-                          m.horizontalAdvance(QString(10, u'X')),     300,
-                          m.horizontalAdvance(QString(10, u'X')),     m.horizontalAdvance(QStringLiteral("XXi")),
-                          m.horizontalAdvance(QString(15, u'X'))};
-    for (int c = 0; c < kInvoiceColumns; ++c)
-        InvGrid->setColumnWidth(c, widths[c]);
-    InvGrid->horizontalHeader()->setSectionResizeMode(kColDescription, QHeaderView::Stretch);
-
-    connect(InvGrid, &QTableWidget::cellChanged, this, [this](int row, int) {
-        if (m_updating)
-            return;
-        try {
-            InvGridSetEditText(row + 1);
-        } catch (const std::exception &e) {
-            ShowStandardError(e);
-        }
-    });
+    buildGrid();
     connect(InvGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
         if (m_updating || row < 0 || row == previousRow)
             return;
         showStock(RefreshLine(m_lines[std::size_t(row + 1)], row + 1, InvEditMode == 1));
         showLine(row + 1);
     });
-    connect(InvGrid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        try {
-            InvGridDblClick(row + 1, column);
-        } catch (const std::exception &e) {
-            ShowStandardError(e);
-        }
-    });
 }
 
 // ---- the grid and the lines -----------------------------------------------------------------------------------
-
-int TEditInvoice::currentLine() const
-{
-    const int row = InvGrid->currentRow();
-    return row < 0 ? 0 : row + 1;
-}
-
-void TEditInvoice::setCurrentLine(int line, int column)
-{
-    if (line < 1 || line > kInvoiceLines)
-        return;
-    InvGrid->setCurrentCell(rowOf(line), column);
-}
 
 void TEditInvoice::showLine(int line)
 {
@@ -218,14 +110,7 @@ void TEditInvoice::takeCellsFromGrid(int line)
 
 void TEditInvoice::ClearInvoiceGrid()
 {
-    const QStringList headings = {QStringLiteral("LN"),
-                                  heading(FormSettings.productCodeHeading, "Product Code"),
-                                  heading(FormSettings.quantityHeading, "Quantity"),
-                                  heading(FormSettings.descriptionHeading, "Description"),
-                                  heading(FormSettings.unitCostHeading, "Unit Cost"),
-                                  QStringLiteral("T"),
-                                  heading(FormSettings.extensionHeading, "Extention")};
-    InvGrid->setHorizontalHeaderLabels(headings);
+    showGridHeadings();
     m_lines = ClearedInvoiceLines(defaultQuantity());
     m_hint = true;
     showLines();
@@ -245,15 +130,6 @@ void TEditInvoice::InvGridSetEditText(int line)
 }
 
 // ---- line commands --------------------------------------------------------------------------------------------
-
-void TEditInvoice::goToLine(int line)
-{
-    InvGrid->setFocus();
-    setCurrentLine(line, kColCode);
-    InvGrid->scrollToItem(InvGrid->item(rowOf(line), kColCode), line == kInvoiceLines
-                                                                    ? QAbstractItemView::PositionAtBottom
-                                                                    : QAbstractItemView::PositionAtTop);
-}
 
 void TEditInvoice::InsertSBClick()
 {
@@ -304,41 +180,23 @@ void TEditInvoice::SBSortLinesClick()
 
 void TEditInvoice::LinesSaveClick()
 {
-    SaveDialog1->setDirectory(QDir::currentPath());
-    if (qvn::ui::ShowModal(SaveDialog1) != qvn::ui::mrOk)
-        return;
-    const QString path = WithDefaultExtension(SaveDialog1->selectedFiles().value(0).trimmed(),
-                                              QString::fromLatin1(kSavedLinesExtension));
-    if (path.isEmpty())
-        return;
-    SavedLines saved;
-    for (int k = 1; k <= kInvoiceLines; ++k)
-        saved.lines[std::size_t(k - 1)].cells = m_lines[std::size_t(k)].cells;
-    saved.notes = INVNOTES->text();
-    saved.statementNote = IStmntNote->text();
-    saved.keyCode = KeyCode->text();
-    try {
-        WriteSavedLinesFile(path, saved);
-    } catch (const SavedLinesError &e) {
-        qvn::ui::MessageDlg(QString::fromStdString(e.what()), qvn::ui::applicationTitle(), MsgType::Error);
-    }
+    saveLines(SaveDialog1, [this] {
+        SavedLines saved;
+        for (int k = 1; k <= kInvoiceLines; ++k)
+            saved.lines[std::size_t(k - 1)].cells = m_lines[std::size_t(k)].cells;
+        saved.notes = INVNOTES->text();
+        saved.statementNote = IStmntNote->text();
+        saved.keyCode = KeyCode->text();
+        return saved;
+    });
 }
 
 void TEditInvoice::LinesImportClick()
 {
-    OpenDialog1->setDirectory(QDir::currentPath());
-    if (qvn::ui::ShowModal(OpenDialog1) != qvn::ui::mrOk)
+    const std::optional<SavedLines> read = loadLines(OpenDialog1);
+    if (!read)
         return;
-    const QString path = OpenDialog1->selectedFiles().value(0);
-    if (path.isEmpty())
-        return;
-    SavedLines saved;
-    try {
-        saved = ReadSavedLinesFile(path);
-    } catch (const SavedLinesError &e) {
-        qvn::ui::MessageDlg(QString::fromStdString(e.what()), qvn::ui::applicationTitle(), MsgType::Error);
-        return;
-    }
+    const SavedLines &saved = *read;
     InvGrid->setFocus();
     m_hint = false;
     for (int k = 1; k <= kInvoiceLines; ++k) {
@@ -357,42 +215,15 @@ void TEditInvoice::LinesImportClick()
 
 // ---- keys -----------------------------------------------------------------------------------------------------
 
-bool TEditInvoice::eventFilter(QObject *watched, QEvent *event)
+bool TEditInvoice::takeGridKey(int line, int column, const QKeyEvent &key)
 {
-    if (watched == Label12 && event->type() == QEvent::MouseButtonRelease && BitBtn3->isVisible()) {
-        try {
-            BitBtn3Click();
-        } catch (const std::exception &e) {
-            ShowStandardError(e);
-        }
+    // The taxable flag takes Y or N (upper-cased) and no other character.
+    if (column != kColTaxed)
+        return false;
+    const QString letter = key.text().toUpper();
+    if (letter == QLatin1String("Y") || letter == QLatin1String("N")) {
+        InvGrid->item(rowOf(line), kColTaxed)->setText(letter);
         return true;
     }
-    if (watched == InvGrid && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const int line = currentLine();
-        const int column = InvGrid->currentColumn();
-        if (line > 0 && column == kColCode && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            try {
-                CodeEntered(line);
-            } catch (const std::exception &e) {
-                ShowStandardError(e);
-            }
-            return true;
-        }
-        if (line > 0 && column == kColTaxed) {
-            const QString letter = key->text().toUpper();
-            if (letter == QLatin1String("Y") || letter == QLatin1String("N")) {
-                InvGrid->item(rowOf(line), kColTaxed)->setText(letter);
-                return true;
-            }
-            if (!key->text().isEmpty() && key->text().at(0).isPrint())
-                return true;
-        }
-    }
-    return qvn::ui::Form::eventFilter(watched, event);
-}
-
-QString TEditInvoice::defaultQuantity()
-{
-    return FormSettings.defaultQuantity.trimmed();
+    return !key.text().isEmpty() && key.text().at(0).isPrint();
 }

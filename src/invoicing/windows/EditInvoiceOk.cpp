@@ -2,9 +2,9 @@
 
 // The invoice editor's OK: the checks of the boxes and lines before the invoice is posted.
 
+#include "documents/windows/EditLine.h"
 #include "invoicing/Numbering.h"
 #include "invoicing/SavedLines.h"
-#include "invoicing/windows/EditLine.h"
 #include "masterdata/windows/CustListForm.h"
 #include "masterdata/windows/ProdList.h"
 #include "platform/core/DateFormat.h"

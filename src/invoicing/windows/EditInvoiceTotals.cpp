@@ -2,9 +2,9 @@
 
 // The invoice editor's totals and the stock labels of the current line, and the boxes that change them.
 
+#include "documents/windows/EditLine.h"
 #include "invoicing/Numbering.h"
 #include "invoicing/SavedLines.h"
-#include "invoicing/windows/EditLine.h"
 #include "masterdata/windows/CustListForm.h"
 #include "masterdata/windows/ProdList.h"
 #include "platform/core/DateFormat.h"

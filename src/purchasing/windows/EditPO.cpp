@@ -3,10 +3,8 @@
 // The purchase order editor's window: its controls and menus, its showing, the vendor pick, the dialogs of its
 // dates, terms and ship-to address, the totals and OK.
 
-#include "invoicing/windows/EditLine.h"
 #include "masterdata/windows/VenListForm.h"
 #include "platform/core/DateFormat.h"
-#include "platform/sys/Help.h"
 #include "platform/ui/NamedControls.h"
 #include "purchasing/PurchaseOrders.h"
 #include "shell/common/Application.h"
@@ -15,12 +13,8 @@
 #include "shell/common/Helpers.h"
 #include "shell/common/Session.h"
 #include "shell/dialogs/CalForm.h"
-#include "shell/dialogs/SelTerms.h"
-#include "shell/dialogs/ShipWin.h"
 #include "shell/session/DataModule.h"
-#include "shell/settings/FontColors.h"
 #include "shell/settings/FormsOptions.h"
-#include "shell/start/RunProgram.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,7 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,23 +35,15 @@ namespace {
 
 using qvn::ui::MsgType;
 
-QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint)
+EditorTraits poTraits()
 {
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(hint);
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QLabel *valueLabel(QWidget *parent, const char *name)
-{
-    QLabel *l = qvn::ui::NamedLabel(parent, name, QString());
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(80);
-    return l;
+    EditorTraits t;
+    t.lineEditMode = QChar(u'P');
+    t.partyCaption = QStringLiteral("Vendor:");
+    t.helpTopic = QStringLiteral("PO - Add New PO");
+    t.rowHeight = 20;
+    t.labelPicksWhenHidden = true;
+    return t;
 }
 
 QLineEdit *dateBox(QWidget *parent, const char *name)
@@ -69,19 +54,9 @@ QLineEdit *dateBox(QWidget *parent, const char *name)
     return box;
 }
 
-template <class F>
-void guardedRun(F work)
-{
-    try {
-        work();
-    } catch (const std::exception &e) {
-        ShowStandardError(e);
-    }
-}
-
 } // namespace
 
-TEditPO::TEditPO(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("POedForm"))
+TEditPO::TEditPO(QWidget *parent) : TDocumentEditor(parent, QStringLiteral("POedForm"), poTraits())
 {
     setObjectName(QStringLiteral("EditPO"));
     setWindowTitle(QStringLiteral("Edit PO"));
@@ -91,7 +66,6 @@ TEditPO::TEditPO(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("POedFo
     buildControls();
     buildGrid();
     buildMenus();
-    SetLineEditorCaller(QChar(u'P'), this, InvGrid);
 }
 
 void TEditPO::buildControls()
@@ -215,10 +189,7 @@ void TEditPO::buildControls()
     sigFont.setPixelSize(11);
     Sig1->setFont(sigFont);
     Sig2->setFont(sigFont);
-    OKButton = qvn::ui::NamedButton(footer, "OKButton", QStringLiteral("&Ok"));
-    OKButton->setDefault(true);
-    BitBtn1 = qvn::ui::NamedButton(footer, "BitBtn1", QStringLiteral("&Cancel"));
-    BitBtn2 = qvn::ui::NamedButton(footer, "BitBtn2", QStringLiteral("&Help"));
+    makeOkCancelHelp(footer);
 
     auto *bottom = new QGridLayout(footer);
     QLabel *sigLabel = NamedLabel(footer, "Label9", QStringLiteral("Not&es / Signature Lines:"));
@@ -258,81 +229,44 @@ void TEditPO::buildControls()
     main->addWidget(InvGrid, 1);
     main->addWidget(footer);
 
-    auto run = [this](void (TEditPO::*handler)()) {
-        return [this, handler] { guardedRun([this, handler] { (this->*handler)(); }); };
-    };
-    connect(BitBtn3, &QToolButton::clicked, this, run(&TEditPO::BitBtn3Click));
-    connect(Button1, &QPushButton::clicked, this, run(&TEditPO::Button1Click));
-    connect(calbutton, &QToolButton::clicked, this, run(&TEditPO::CalbuttonClick));
-    connect(DateReq, &QToolButton::clicked, this, run(&TEditPO::DateReqClick));
-    connect(ARecCal, &QToolButton::clicked, this, run(&TEditPO::ARecCalClick));
-    connect(TermsBtn, &QPushButton::clicked, this, run(&TEditPO::TermsBtnClick));
-    connect(MarkRecd, &QCheckBox::clicked, this, run(&TEditPO::MarkRecdClick));
-    connect(GetProdSB, &QToolButton::clicked, this, run(&TEditPO::GetProdSBClick));
-    connect(EditLineSB, &QToolButton::clicked, this, run(&TEditPO::EditLineSBClick));
-    connect(DeleteSB, &QToolButton::clicked, this, run(&TEditPO::DeleteSBClick));
-    connect(InsertSB, &QToolButton::clicked, this, run(&TEditPO::InsertSBClick));
-    connect(UndoAll, &QToolButton::clicked, this, run(&TEditPO::UndoAllClick));
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { goToLine(1); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { goToLine(50); });
-    connect(SpeedButton3, &QToolButton::clicked, this, [this] { goToLine(kInvoiceLines); });
-    connect(POSBSortLines, &QToolButton::clicked, this, run(&TEditPO::POSBSortLinesClick));
-    connect(ExportButn, &QToolButton::clicked, this, run(&TEditPO::LinesSaveClick));
-    connect(ImportButn, &QToolButton::clicked, this, run(&TEditPO::LinesImportClick));
-    connect(SpeedButton8, &QToolButton::clicked, this, run(&TEditPO::SpeedButton8Click));
+    connectCommonButtons();
+    connect(Button1, &QPushButton::clicked, this, guarded(&TEditPO::Button1Click));
+    connect(calbutton, &QToolButton::clicked, this, guarded(&TEditPO::CalbuttonClick));
+    connect(DateReq, &QToolButton::clicked, this, guarded(&TEditPO::DateReqClick));
+    connect(ARecCal, &QToolButton::clicked, this, guarded(&TEditPO::ARecCalClick));
+    connect(MarkRecd, &QCheckBox::clicked, this, guarded(&TEditPO::MarkRecdClick));
+    connect(POSBSortLines, &QToolButton::clicked, this, guarded(&TEditPO::POSBSortLinesClick));
     connect(InvClose, &QToolButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });
-    connect(CheckBox2, &QCheckBox::toggled, this, run(&TEditPO::RecalcPOTotals));
+    connect(CheckBox2, &QCheckBox::toggled, this, guarded(&TEditPO::RecalcPOTotals));
     connect(CTaxRate, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (IsValidNumber(text.trimmed()))
-            guardedRun([this] { RecalcPOTotals(); });
+            RunGuarded([this] { RecalcPOTotals(); });
     });
-    connect(OKButton, &QPushButton::clicked, this, run(&TEditPO::OKButtonClick));
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });
-    connect(BitBtn2, &QPushButton::clicked, this, [] { qvn::sys::ShowHelpTopic(QStringLiteral("PO - Add New PO")); });
 }
 
 void TEditPO::buildMenus()
 {
-    auto add = [this](QMenu *menu, const char *name, const QString &caption, std::function<void()> handler) {
-        auto *a = new QAction(caption, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [handler] { guardedRun(handler); });
-        menu->addAction(a);
-        return a;
-    };
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     layout()->setMenuBar(MainMenu1);
     PurchaseOrder1 = MainMenu1->addMenu(QStringLiteral("Purchase Order"));
     PurchaseOrder1->setObjectName(QStringLiteral("PurchaseOrder1"));
-    SelectVendor1 = add(PurchaseOrder1, "SelectVendor1", QStringLiteral("Select Vendor"), [this] { BitBtn3Click(); });
-    add(PurchaseOrder1, "ShipToAddress1", QStringLiteral("Ship To Address"), [this] { Button1Click(); });
-    add(PurchaseOrder1, "POTerms1", QStringLiteral("PO Terms"), [this] { TermsBtnClick(); });
+    SelectVendor1 = addCommand(PurchaseOrder1, "SelectVendor1", QStringLiteral("Select Vendor"),
+                               [this] { BitBtn3Click(); });
+    addCommand(PurchaseOrder1, "ShipToAddress1", QStringLiteral("Ship To Address"), [this] { Button1Click(); });
+    addCommand(PurchaseOrder1, "POTerms1", QStringLiteral("PO Terms"), [this] { TermsBtnClick(); });
     PurchaseOrder1->addSeparator();
-    add(PurchaseOrder1, "PODate1", QStringLiteral("PO Date"), [this] { CalbuttonClick(); });
-    add(PurchaseOrder1, "PODateRequired1", QStringLiteral("PO Date Required"), [this] { DateReqClick(); });
-    add(PurchaseOrder1, "PODateReceived1", QStringLiteral("PO Date Received"), [this] { ARecCalClick(); });
+    addCommand(PurchaseOrder1, "PODate1", QStringLiteral("PO Date"), [this] { CalbuttonClick(); });
+    addCommand(PurchaseOrder1, "PODateRequired1", QStringLiteral("PO Date Required"), [this] { DateReqClick(); });
+    addCommand(PurchaseOrder1, "PODateReceived1", QStringLiteral("PO Date Received"), [this] { ARecCalClick(); });
     PurchaseOrder1->addSeparator();
-    add(PurchaseOrder1, "Exit1", QStringLiteral("Exit"), [this] { setModalResult(qvn::ui::mrCancel); });
+    addCommand(PurchaseOrder1, "Exit1", QStringLiteral("Exit"), [this] { setModalResult(qvn::ui::mrCancel); });
     LineItems1 = MainMenu1->addMenu(QStringLiteral("Line Items"));
     LineItems1->setObjectName(QStringLiteral("LineItems1"));
-    add(LineItems1, "Add1", QStringLiteral("Add"), [this] { GetProdSBClick(); });
-    add(LineItems1, "Delete1", QStringLiteral("Delete"), [this] { DeleteSBClick(); });
-    add(LineItems1, "Insert1", QStringLiteral("Insert"), [this] { InsertSBClick(); });
-    LineItems1->addSeparator();
-    add(LineItems1, "GoToLine11", QStringLiteral("Go To Line 1"), [this] { goToLine(1); });
-    add(LineItems1, "GoToLine501", QStringLiteral("Go To Line 50"), [this] { goToLine(50); });
-    add(LineItems1, "GoToLine991", QStringLiteral("Go To Line 99"), [this] { goToLine(kInvoiceLines); });
-    LineItems1->addSeparator();
-    add(LineItems1, "LineEditor1", QStringLiteral("Line Editor"), [this] { EditLineSBClick(); });
-    add(LineItems1, "Sort1", QStringLiteral("Sort"), [this] { POSBSortLinesClick(); });
-    add(LineItems1, "DeleteAll1", QStringLiteral("Delete All"), [this] { UndoAllClick(); });
-    LineItems1->addSeparator();
-    add(LineItems1, "SaveToFile1", QStringLiteral("Save To File"), [this] { LinesSaveClick(); });
-    add(LineItems1, "LoadSavedLines1", QStringLiteral("Load Saved Lines"), [this] { LinesImportClick(); });
+    fillLineItemsMenu([this] { POSBSortLinesClick(); });
     Tools1 = MainMenu1->addMenu(QStringLiteral("Tools"));
     Tools1->setObjectName(QStringLiteral("Tools1"));
-    add(Tools1, "Calculator1", QStringLiteral("Calculator"), [this] { SpeedButton8Click(); });
+    addCommand(Tools1, "Calculator1", QStringLiteral("Calculator"), [this] { SpeedButton8Click(); });
 }
 
 // ---- filling and showing --------------------------------------------------------------------------------------
@@ -352,12 +286,7 @@ void TEditPO::prepareNew()
     MarkRecd->setChecked(POFormSettings.autoReceive);
     ARecDate->setEnabled(MarkRecd->isChecked());
     ARecCal->setEnabled(MarkRecd->isChecked());
-    if (ShipWin) {
-        QLineEdit *lines[] = {ShipWin->Ship1, ShipWin->Ship2, ShipWin->Ship3, ShipWin->Ship4};
-        const QString company[] = {POShipTo1, POShipTo2, POShipTo3, POShipTo4};
-        for (int i = 0; i < 4; ++i)
-            lines[i]->setText(company[i].trimmed());
-    }
+    setShipToLines({POShipTo1.trimmed(), POShipTo2.trimmed(), POShipTo3.trimmed(), POShipTo4.trimmed()});
 }
 
 void TEditPO::loadStored(const StoredPO &s, const POVendor &vendor)
@@ -373,11 +302,7 @@ void TEditPO::loadStored(const StoredPO &s, const POVendor &vendor)
     ICustNo->setText(s.vendNo);
     EBSName->setText(s.shortName);
     KeyCode->setText(s.keyCode);
-    if (ShipWin) {
-        QLineEdit *lines[] = {ShipWin->Ship1, ShipWin->Ship2, ShipWin->Ship3, ShipWin->Ship4};
-        for (int i = 0; i < 4; ++i)
-            lines[i]->setText(s.ship[std::size_t(i)]);
-    }
+    setShipToLines(s.ship);
     MarkRecd->setChecked(s.autoReceived);
     ARecDate->setEnabled(s.autoReceived);
     ARecCal->setEnabled(s.autoReceived);
@@ -396,7 +321,7 @@ void TEditPO::loadStored(const StoredPO &s, const POVendor &vendor)
 void TEditPO::showEvent(QShowEvent *event)
 {
     qvn::ui::Form::showEvent(event);
-    guardedRun([this] { FormShow(); });
+    RunGuarded([this] { FormShow(); });
 }
 
 void TEditPO::FormShow()
@@ -405,9 +330,8 @@ void TEditPO::FormShow()
     m_keepContents = false;
     POHeaderShape->applyHeaderColors();
     POHeaderShape2->applyHeaderColors();
-    Label7->setText(DateOrder == QLatin1String("D") ? QStringLiteral("Dy/Mo/Year") : QStringLiteral("Mo/Dy/Year"));
+    showEditorSettings();
     PrintFlag->setChecked(POFormSettings.newPOPrintFlag == QLatin1String("Y"));
-    InvGrid->setFont(FontFromRecord(EditorFont));
     if (POEditMode == 0 && !keep) {
         ICustName->clear();
         ICustNo->clear();
@@ -427,32 +351,7 @@ void TEditPO::FormShow()
         CheckBox2->setChecked(false);
     VendPickMode = false;
     setCurrentLine(1, kColCode);
-    if (POEditMode == 1) {
-        PrintFlag->setEnabled(false);
-        INum->setEnabled(false);
-        BitBtn3->hide();
-        IDate->setFocus();
-    } else {
-        PrintFlag->setEnabled(true);
-        BitBtn3->setEnabled(true);
-        BitBtn3->show();
-        BitBtn3->setFocus();
-    }
-}
-
-void TEditPO::applyTaxSwitch(const QString &exemptCaption)
-{
-    if (Taxable != QLatin1String("Y")) {
-        CheckBox2->setChecked(false);
-        CheckBox2->setText(QStringLiteral("Tax Exempt"));
-        CheckBox2->setEnabled(false);
-        Label12->setText(exemptCaption);
-    } else {
-        CheckBox2->setEnabled(true);
-        CheckBox2->setChecked(true);
-        CheckBox2->setText(QStringLiteral("Calculate &Tax"));
-        Label12->setText(QStringLiteral("Vendor:"));
-    }
+    showForMode(POEditMode == 1);
 }
 
 PODraft TEditPO::draft() const
@@ -475,11 +374,7 @@ PODraft TEditPO::draft() const
     d.sig1 = Sig1->text();
     d.sig2 = Sig2->text();
     d.print = PrintFlag->isChecked() && POEditMode == 0;
-    if (ShipWin) {
-        const QLineEdit *lines[] = {ShipWin->Ship1, ShipWin->Ship2, ShipWin->Ship3, ShipWin->Ship4};
-        for (int i = 0; i < 4; ++i)
-            d.ship[std::size_t(i)] = lines[i]->text();
-    }
+    d.ship = shipToLines();
     d.lines = lines();
     return d;
 }
@@ -514,71 +409,26 @@ void TEditPO::BitBtn3Click()
 
 void TEditPO::Button1Click()
 {
-    if (!ShipWin)
-        return;
-    ShipWin->move(Button1->mapToGlobal(QPoint(0, 0)).x(), y());
-    qvn::ui::ShowModal(ShipWin);
+    showShipTo(Button1);
 }
 
 void TEditPO::CalbuttonClick()
 {
-    if (!CalForm)
-        return;
-    CalForm->SetCalendarDate(IDate->text());
-    CalTop = y();
-    CalLeft = IDate->mapToGlobal(QPoint(IDate->width() + 7, 0)).x();
-    if (qvn::ui::ShowModal(CalForm) == qvn::ui::mrOk) {
-        IDate->setText(CalForm->NDate->text());
-        INVNOTES->setFocus();
-    } else {
-        IDate->setFocus();
-    }
+    runCalendar(IDate, QPoint(IDate->mapToGlobal(QPoint(IDate->width() + 7, 0)).x(), y()), QString(), INVNOTES);
 }
 
 void TEditPO::DateReqClick()
 {
-    if (!CalForm)
-        return;
-    CalForm->SetCalendarDate(MEDateReq->text());
-    const QPoint at = INVNOTES->mapToGlobal(QPoint(0, 0));
-    CalTop = at.y();
-    CalLeft = at.x();
-    CalForm->setWindowTitle(QStringLiteral("Date Required"));
-    const int result = qvn::ui::ShowModal(CalForm);
-    CalForm->setWindowTitle(QStringLiteral("Date Selection"));
-    if (result == qvn::ui::mrOk) {
-        MEDateReq->setText(CalForm->NDate->text());
-        InvGrid->setFocus();
-    } else {
-        MEDateReq->setFocus();
-    }
+    runCalendar(MEDateReq, INVNOTES->mapToGlobal(QPoint(0, 0)), QStringLiteral("Date Required"), InvGrid);
 }
 
 void TEditPO::ARecCalClick()
 {
     if (!CalForm || !ARecDate->isEnabled())
         return;
-    CalForm->SetCalendarDate(ARecDate->text());
-    CalTop = std::max(0, y() + height() - CalForm->height());
-    CalLeft = ARecDate->mapToGlobal(QPoint(0, 0)).x();
-    CalForm->setWindowTitle(QStringLiteral("Received Date"));
-    const int result = qvn::ui::ShowModal(CalForm);
-    CalForm->setWindowTitle(QStringLiteral("Date Selection"));
-    if (result == qvn::ui::mrOk) {
-        ARecDate->setText(CalForm->NDate->text());
-        OKButton->setFocus();
-    } else {
-        ARecDate->setFocus();
-    }
-}
-
-void TEditPO::TermsBtnClick()
-{
-    if (!SelTerms)
-        return;
-    SelTerms->placeLeftEdge(ITerms->mapToGlobal(QPoint(0, 0)).x() + 7);
-    if (qvn::ui::ShowModal(SelTerms) == qvn::ui::mrOk && !SelTerms->selectedTerm().isEmpty())
-        ITerms->setText(SelTerms->selectedTerm());
+    const int top = std::max(0, y() + height() - CalForm->height());
+    runCalendar(ARecDate, QPoint(ARecDate->mapToGlobal(QPoint(0, 0)).x(), top), QStringLiteral("Received Date"),
+                OKButton);
 }
 
 QString TEditPO::todayText() const
@@ -595,12 +445,6 @@ void TEditPO::MarkRecdClick()
     ARecCal->setEnabled(on);
     if (on && (!IsValidDate(ARecDate->text()) || ARecDate->text().trimmed().size() < 10))
         ARecDate->setText(todayText());
-}
-
-void TEditPO::SpeedButton8Click()
-{
-    if (!RunCalculator())
-        qvn::ui::ShowMessage(QStringLiteral("Windows Calculator not found."));
 }
 
 // ---- totals and OK --------------------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "invoicing/windows/EditLine.h"
+#include "documents/windows/EditLine.h"
 
 #include "platform/ui/NamedControls.h"
 
