@@ -5,7 +5,8 @@
 // - Open-item scan (ScanStatementOpenItems): `Invs` read on index "ipaid" while the paid date is blank, then the
 //   deposits on index "itran"; one line per open item, sorted by customer and category.
 // - Every customer's statement (what LoadStatement reads, through MakeStatement): `Customer` read in number order,
-//   and for each customer its documents read on index "custn", the rows, totals and aging made and sorted.
+//   and for each customer its documents read on index "custn" (through one `Invs` handle kept open for the run, as
+//   the batch run does), the rows, totals and aging made and sorted; raw SQLite asks for each customer's documents.
 //
 // Each figure is the median of several runs; the ratio is core on qvnserver / raw SQLite (target: at most 3).
 //
@@ -142,8 +143,10 @@ int main(int argc, char *argv[])
             Table customers(&db, QStringLiteral("Customer"));
             customers.setIndexName(QStringLiteral("custno"));
             customers.open();
+            // The documents through one handle for the run, as the batch run keeps it.
+            Table invs(&db, QStringLiteral("Invs"));
             for (customers.first(); !customers.eof(); customers.next()) {
-                const LoadedStatement s = MakeStatement(db, StatementCustomerOf(customers), false, kLimits, kToday);
+                const LoadedStatement s = MakeStatement(invs, StatementCustomerOf(customers), false, kLimits, kToday);
                 coreRows += s.sheet.documentCount();
             }
             return msSince(t);

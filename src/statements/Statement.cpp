@@ -97,6 +97,13 @@ QString OpenItemCategory(int age, const AgingLimits &limits)
 LoadedStatement MakeStatement(qvn::db::Database &db, const StatementCustomer &customer, bool unpaidOnly,
                               const AgingLimits &limits, const QDate &today)
 {
+    qvn::db::Table invs(&db, QStringLiteral("Invs"));
+    return MakeStatement(invs, customer, unpaidOnly, limits, today);
+}
+
+LoadedStatement MakeStatement(qvn::db::Table &invs, const StatementCustomer &customer, bool unpaidOnly,
+                              const AgingLimits &limits, const QDate &today)
+{
     LoadedStatement out;
     StatementSheet &s = out.sheet;
     s.labels = {customer.name, customer.address[0], customer.address[1], customer.address[2], customer.address[3]};
@@ -106,38 +113,47 @@ LoadedStatement MakeStatement(qvn::db::Database &db, const StatementCustomer &cu
     std::array<qvn::Decimal, 4> buckets;
     qvn::Decimal total, paid, balance;
     QList<StatementRow> rows;
-    qvn::db::Table invs(&db, QStringLiteral("Invs"));
     invs.setIndexName(QStringLiteral("custn"));
-    invs.open();
+    if (!invs.isOpen())
+        invs.open();
+    const qvn::db::Field custField = invs.fieldByName(QStringLiteral("IvCustNo"));
+    const qvn::db::Field tranField = invs.fieldByName(QStringLiteral("IvTran"));
+    const qvn::db::Field balanceField = invs.fieldByName(QStringLiteral("IvBalDue"));
+    const qvn::db::Field sortDateField = invs.fieldByName(QStringLiteral("IvSortDt"));
+    const qvn::db::Field totalField = invs.fieldByName(QStringLiteral("IvTot"));
+    const qvn::db::Field paidField = invs.fieldByName(QStringLiteral("IvPaid"));
+    const qvn::db::Field noteField = invs.fieldByName(QStringLiteral("IvStmtNote"));
+    const qvn::db::Field numberField = invs.fieldByName(QStringLiteral("IvNum"));
     invs.setKey();
-    invs.fieldByName(QStringLiteral("IvCustNo")).setAsString(custNo);
+    custField.setAsString(custNo);
     invs.gotoNearest();
     bool first = true;
     for (; !invs.eof(); invs.next()) {
-        const QString rowCust = field(invs, "IvCustNo").trimmed();
+        const QString rowCust = custField.asString().trimmed();
         if (first ? rowCust.compare(custNo, Qt::CaseInsensitive) != 0 : rowCust != custNo)
             break;
         first = false;
-        const QString tran = field(invs, "IvTran");
+        const QString tran = tranField.asString();
         if (tran == QLatin1String("Q"))
             continue;
-        const qvn::Decimal due = qvn::toAmount(field(invs, "IvBalDue"));
+        const qvn::Decimal due = qvn::toAmount(balanceField.asString());
+        const QString sortDate = sortDateField.asString();
         if (!due.isZero()) {
-            const std::array<bool, 4> in = AgingCategories(ageInDays(field(invs, "IvSortDt"), today), limits);
+            const std::array<bool, 4> in = AgingCategories(ageInDays(sortDate, today), limits);
             for (std::size_t i = 0; i < 4; ++i)
                 if (in[i])
                     buckets[i] += due;
         }
         if (unpaidOnly && (tran == QLatin1String("R") || due.isZero()))
             continue;
-        const qvn::Decimal tot = qvn::toAmount(field(invs, "IvTot"));
-        qvn::Decimal rowPaid = qvn::toAmount(field(invs, "IvPaid"));
+        const qvn::Decimal tot = qvn::toAmount(totalField.asString());
+        qvn::Decimal rowPaid = qvn::toAmount(paidField.asString());
         // A partial-payment invoice shows what was paid on it; the total adds what the cell shows, so that the
         // paid total always equals its column.
         if (unpaidOnly && tran == QLatin1String("Z"))
             rowPaid = tot - due;
-        const QString note = field(invs, "IvStmtNote").trimmed();
-        rows.append({field(invs, "IvSortDt"), field(invs, "IvNum"), note.isEmpty() ? TransactionCaption(tran) : note,
+        const QString note = noteField.asString().trimmed();
+        rows.append({sortDate, numberField.asString(), note.isEmpty() ? TransactionCaption(tran) : note,
                      amountText(tot), amountText(rowPaid), amountText(due), tran});
         total += tot;
         paid += rowPaid;
@@ -174,7 +190,7 @@ void LoadStatement()
     LoadStatementOf(StatementCustomerOf(*DataModule1->CustTbl));
 }
 
-void LoadStatementOf(const StatementCustomer &customer)
+void LoadStatementOf(const StatementCustomer &customer, qvn::db::Table *invs)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     struct Restore {
@@ -184,8 +200,10 @@ void LoadStatementOf(const StatementCustomer &customer)
         LabelList->append({customer.custNo, customer.name, customer.sortCode, customer.type, QStringLiteral("C")});
     StmtNotesFlag = customer.notesFlag;
     StmtCustNotes = customer.notes;
-    const LoadedStatement loaded = MakeStatement(*DataModule1->ThisDB, customer, StmtUnpaidOnly, CompanyAgingLimits(),
-                                                 QDate::currentDate());
+    const AgingLimits limits = CompanyAgingLimits();
+    const QDate today = QDate::currentDate();
+    const LoadedStatement loaded = invs ? MakeStatement(*invs, customer, StmtUnpaidOnly, limits, today)
+                                        : MakeStatement(*DataModule1->ThisDB, customer, StmtUnpaidOnly, limits, today);
     StmtSheet = loaded.sheet;
     StmtAging1 = loaded.aging[0].left(14);
     StmtAging2 = loaded.aging[1].left(14);

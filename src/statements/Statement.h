@@ -71,13 +71,18 @@ struct LoadedStatement {
 // amount or date that does not convert raises qvn::ConversionError.
 LoadedStatement MakeStatement(qvn::db::Database &db, const StatementCustomer &customer, bool unpaidOnly,
                               const AgingLimits &limits, const QDate &today);
+// The same through a handle of `Invs` the caller keeps (opened here when closed, its index set to "custn"): a run
+// over many customers keeps one open, so the rows read ahead for one customer serve the next one's search.
+LoadedStatement MakeStatement(qvn::db::Table &invs, const StatementCustomer &customer, bool unpaidOnly,
+                              const AgingLimits &limits, const QDate &today);
 
 // The routine as its callers use it: the data module's current `Customer` record, the company's aging limits
 // (a limit that is not a whole number raises ConversionError) and StmtUnpaidOnly; fills StmtSheet and the
 // globals, and in a batch run with "On batch print, copy customer to label queue" queues the customer's label.
 void LoadStatement();
-// The same for a customer read elsewhere (the batch run reads its customers through a handle of its own).
-void LoadStatementOf(const StatementCustomer &customer);
+// The same for a customer read elsewhere (the batch run reads its customers through a handle of its own, and its
+// documents through an `Invs` handle it keeps open for the run: invs; nullptr: one of the routine's own).
+void LoadStatementOf(const StatementCustomer &customer, qvn::db::Table *invs = nullptr);
 
 // The aging limits of the company, read strictly.
 AgingLimits CompanyAgingLimits();

@@ -14,11 +14,6 @@ namespace {
 
 constexpr int kFirstBatch = 32;
 constexpr int kLargestBatch = 1024;
-// A key search reads the records it lands on in the same round trip: an exact key usually names
-// one record or a few (a product, a customer's documents), so a few; a nearest key starts a walk
-// down a screen of rows, so a page.
-constexpr int kSeekBatch = 4;
-constexpr int kNearestBatch = 16;
 // How long rows read ahead may be shown without asking the engine again. A loop walking the
 // table stays well inside it; a cursor left standing (a window waiting for its user) does not,
 // so the next move shows what other sessions have written since.
@@ -133,16 +128,19 @@ void Table::open()
     try {
         m_index = selectedIndexOnOpen();
         m_program = m_filterText.trimmed().isEmpty() ? FilterProgram{} : qvn::db::compileFilter(m_def, m_filterText);
-        m_open = true;
-        m_state = State::Browse;
-        first();
     } catch (...) {
-        m_open = false;
-        m_state = State::Inactive;
         clearCursor();
         s.closeTable(m_tableName);
         throw;
     }
+    m_open = true;
+    m_state = State::Browse;
+    clearCursor();
+    // The first record is read when the position is first asked for: a search straight after the
+    // open then costs one read, not two.
+    m_firstPending = true;
+    m_openUnconfirmed = true;
+    emit currentChanged();
     emit dataChanged();
 }
 
@@ -157,6 +155,7 @@ void Table::close()
     m_keyBuffer.clear();
     m_open = false;
     m_state = State::Inactive;
+    m_openUnconfirmed = false;
     clearCursor();
     SessionBackend *s = m_database ? m_database->currentSession() : nullptr;
     std::exception_ptr first;
@@ -300,6 +299,7 @@ void Table::setIndexNumber(int number)
 
 void Table::useIndex(int index)
 {
+    placeIfPending(); // the record open() went to is the one that stays current
     m_index = index;
     // The current record stays current; its neighbours are those of the new order.
     if (const Row *row = current()) {
@@ -326,6 +326,7 @@ const Row *Table::current() const
 
 void Table::clearCursor()
 {
+    m_firstPending = false;
     m_rows.clear();
     m_current = -1;
     m_bof = m_eof = true;
@@ -340,6 +341,7 @@ bool Table::cachedRowsFresh() const
 
 void Table::setRows(QList<Row> rows, int currentRow)
 {
+    m_firstPending = false;
     m_rowsRead.start();
     m_rows = std::move(rows);
     m_current = m_rows.isEmpty() ? -1 : currentRow;
@@ -353,6 +355,14 @@ void Table::placeOn(const Row &row)
     m_lastDirection = 0;
 }
 
+void Table::landOn(QList<Row> rows)
+{
+    setRows(std::move(rows), 0);
+    m_bof = m_eof = false;
+    m_batch = kFirstBatch;
+    m_lastDirection = 1;
+}
+
 int Table::growBatch()
 {
     const int b = m_batch;
@@ -362,6 +372,8 @@ int Table::growBatch()
 
 std::optional<Row> Table::currentRecord() const
 {
+    if (m_open)
+        placeIfPending();
     const Row *row = m_open ? current() : nullptr;
     return row ? std::optional<Row>(*row) : std::nullopt;
 }
@@ -407,15 +419,20 @@ void Table::checkBrowseMode()
 void Table::first()
 {
     checkBrowseMode();
+    placeOnFirst();
+    emit currentChanged();
+}
+
+void Table::placeOnFirst()
+{
     m_batch = kFirstBatch;
     const int limit = growBatch();
-    QList<Row> rows = session().fetch(fetchRequest(FetchMode::First, limit));
+    QList<Row> rows = read(fetchRequest(FetchMode::First, limit));
     const bool empty = rows.isEmpty();
     setRows(std::move(rows), 0);
     m_lastDirection = 1;
     m_bof = true;
     m_eof = empty;
-    emit currentChanged();
 }
 
 void Table::last()
@@ -423,7 +440,7 @@ void Table::last()
     checkBrowseMode();
     m_batch = kFirstBatch;
     const int limit = growBatch();
-    QList<Row> rows = session().fetch(fetchRequest(FetchMode::Last, limit));
+    QList<Row> rows = read(fetchRequest(FetchMode::Last, limit));
     std::reverse(rows.begin(), rows.end());
     const bool empty = rows.isEmpty();
     const int cur = int(rows.size()) - 1;
@@ -436,11 +453,13 @@ void Table::last()
 
 void Table::next()
 {
+    placeIfPending();
     step(1);
 }
 
 void Table::prior()
 {
+    placeIfPending();
     step(-1);
 }
 
@@ -492,6 +511,11 @@ qint64 Table::recordCount()
 void Table::refresh()
 {
     checkBrowseMode();
+    if (m_firstPending) {
+        placeOnFirst();
+        emit currentChanged();
+        return;
+    }
     const Row *row = current();
     if (!row) {
         first();
@@ -602,6 +626,7 @@ QString Table::value(int position) const
         return k >= 0 ? m_keyBuffer.value(k) : QString();
     }
     default: {
+        placeIfPending();
         const Row *row = current();
         return row ? row->value(position) : QString();
     }
@@ -637,88 +662,6 @@ void Table::setValue(int position, const QString &value)
     }
 }
 
-// --- key search ------------------------------------------------------------------------------
-
-void Table::setKey()
-{
-    checkBrowseMode();
-    if (m_index == 0)
-        throw DbError(DbError::Kind::State,
-                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
-                      m_tableName);
-    m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
-    m_state = State::SetKey;
-}
-
-bool Table::gotoKey()
-{
-    checkBrowseMode(); // leaves key state, keeps the key buffer
-    if (m_index == 0)
-        throw DbError(DbError::Kind::State,
-                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
-                      m_tableName);
-    if (m_keyBuffer.size() != m_def.indexes[m_index - 1].fields.size())
-        m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
-    FetchRequest r = fetchRequest(FetchMode::AtOrAfter, kSeekBatch);
-    r.key = m_keyBuffer;
-    QList<Row> rows = session().fetch(r);
-    if (rows.isEmpty() ||
-        compareKeys(recordKey(m_def, m_index, rows.first()), normalisedSearchKey(m_def, m_index, m_keyBuffer)) != 0)
-        return false;
-    setRows(std::move(rows), 0);
-    m_bof = m_eof = false;
-    m_batch = kFirstBatch;
-    m_lastDirection = 1;
-    emit currentChanged();
-    return true;
-}
-
-void Table::gotoNearest()
-{
-    checkBrowseMode();
-    if (m_index == 0)
-        throw DbError(DbError::Kind::State,
-                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
-                      m_tableName);
-    if (m_keyBuffer.size() != m_def.indexes[m_index - 1].fields.size())
-        m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
-    FetchRequest r = fetchRequest(FetchMode::AtOrAfter, kNearestBatch);
-    r.key = m_keyBuffer;
-    QList<Row> rows = session().fetch(r);
-    if (rows.isEmpty()) {
-        // Nothing at or after the key: on the last record, past the end.
-        last();
-        return;
-    }
-    setRows(std::move(rows), 0);
-    m_bof = m_eof = false;
-    m_batch = kFirstBatch;
-    m_lastDirection = 1;
-    emit currentChanged();
-}
-
-// --- bookmarks -------------------------------------------------------------------------------
-
-Bookmark Table::bookmark() const
-{
-    const Row *row = (m_open && m_state != State::Insert) ? current() : nullptr;
-    return row ? Bookmark{row->id} : Bookmark{};
-}
-
-void Table::gotoBookmark(const Bookmark &bookmark)
-{
-    checkBrowseMode();
-    std::optional<Row> row;
-    if (bookmark.isValid())
-        row = session().readRecord(m_tableName, bookmark.id, timeout());
-    if (!row)
-        throw DbError(DbError::Kind::NotFound,
-                      QStringLiteral("The bookmarked record of table %1 no longer exists").arg(m_tableName),
-                      m_tableName);
-    placeOn(*row);
-    emit currentChanged();
-}
-
 // --- writing ---------------------------------------------------------------------------------
 
 void Table::append()
@@ -735,6 +678,7 @@ void Table::edit()
     if (m_state == State::Edit || m_state == State::Insert)
         return;
     checkBrowseMode();
+    placeIfPending();
     const Row *row = current();
     if (!row)
         throw DbError(DbError::Kind::NotFound,
@@ -833,6 +777,7 @@ void Table::deleteRecord()
     }
     if (m_state == State::SetKey)
         m_state = State::Browse;
+    placeIfPending();
     const Row *row = current();
     if (!row)
         throw DbError(DbError::Kind::NotFound,

@@ -98,6 +98,10 @@ public:
     // Opens the database when needed, the table file, selects the index and goes to the first
     // record. Fails (and stays closed) on a missing or damaged table file, an unknown index name
     // or a filter that does not parse.
+    // The first record is read when something first asks for the position (eof(), a value, a
+    // move), so a search right after the open is the open's only read. When the first read
+    // finds the table file missing or damaged, the table is closed as a failed open leaves it,
+    // and the read's error is thrown; any other failure of it leaves the table open.
     void open();
     void close();
     bool isOpen() const { return m_open; }
@@ -124,9 +128,10 @@ public:
     void last();
     void next();
     void prior();
-    bool eof() const { return m_eof; }
-    bool bof() const { return m_bof; }
-    bool isEmpty() const { return m_eof && m_bof; }
+    // Right after open() these read the first record (see open()), so they may fail as a read does.
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const;
     // The records of the table, or of the filtered view.
     qint64 recordCount();
     // Reads the current record again and drops the cached rows.
@@ -233,6 +238,17 @@ private:
     void writtenElsewhere(const RecordChange &change); // tells the other handles of this table in the session
     int keyPosition(int fieldPosition) const; // -1 when not a key field of the selected index
     FilterProgram activeProgram() const { return m_filtered ? m_program : FilterProgram{}; }
+    // Reads the first record when open() left that for later (see open()).
+    void placeIfPending() const;
+    void placeOnFirst();
+    // A fetch of this table; the first one after open() that finds the file missing or damaged
+    // closes the table as a failed open would.
+    QList<Row> read(const FetchRequest &request);
+    // The row where a search for key (normalised) lands, when the rows read ahead show it and
+    // the one before it: its place in m_rows, or -1 when the engine must be asked.
+    int cachedLanding(const QStringList &key) const;
+    // The cursor on the first of the rows a search read.
+    void landOn(QList<Row> rows);
 
     QPointer<Database> m_database;
     QString m_tableName;
@@ -272,6 +288,11 @@ private:
     bool m_modified = false;
     qint64 m_editId = 0; // record locked by edit()
     QStringList m_keyBuffer;
+
+    // open() has not read the first record yet: the cursor is there as soon as it is asked for.
+    bool m_firstPending = false;
+    // No read of the table has succeeded since open().
+    bool m_openUnconfirmed = false;
 };
 
 } // namespace qvn::db

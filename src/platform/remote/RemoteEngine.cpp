@@ -62,18 +62,11 @@ public:
     db::TableDef openTable(const QString &table, int timeoutMs) override
     {
         // A table file keeps the definition it was made with, so a table this session opened
-        // before is opened again without waiting: its first read travels with the open, and a
-        // failed open is reported by that read.
-        if (const auto known = m_defs.constFind(table.toLower()); known != m_defs.constEnd() && m_ch->isOpen()) {
-            m_ch->post(
-                Op::OpenTable,
-                [&](Writer &w) {
-                    w.str(table);
-                    w.i32(timeoutMs);
-                },
-                Mode::Checked, timeoutMs);
+        // before is opened again without asking: every request names its table and the server
+        // opens the file for it, so the table's first request reports a file gone since, as a
+        // failed open would have.
+        if (const auto known = m_defs.constFind(table.toLower()); known != m_defs.constEnd() && m_ch->isOpen())
             return *known;
-        }
         db::TableDef def;
         m_ch->call(
             Op::OpenTable,

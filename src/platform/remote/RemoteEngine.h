@@ -24,7 +24,9 @@
 // Connection, never a hang; the session does not reconnect by itself (its locks and its
 // transaction are gone with the connection).
 //
-// Round trips: beginning a transaction is sent pipelined, and inside one, insert, update,
+// Round trips: a table the session has opened before is opened again without a request (a table
+// file keeps its definition, and every request names its table, so the table's first request
+// reports a file gone since). Beginning a transaction is sent pipelined, and inside one, insert, update,
 // delete, empty, lock and unlock are: the call returns at once with the result worked out on
 // this side (the values cut
 // to their widths, from the table definition openTable returned), and a failure is reported by

@@ -212,6 +212,8 @@ StatementBatchResult RunStatementBatch(TCustListForm *manager)
     qvn::db::Table customers(&db, QStringLiteral("Customer"));
     customers.setIndexName(QStringLiteral("custno"));
     customers.open();
+    // One handle of the documents for the whole run, as the customers have.
+    qvn::db::Table invs(&db, QStringLiteral("Invs"));
     QList<MailStatement> statements;
     QStringList pdfNames;
     int bypassed = 0;
@@ -224,7 +226,7 @@ StatementBatchResult RunStatementBatch(TCustListForm *manager)
             statusLine(QString(), QStringLiteral("bypassing ") + QString::number(k) + QStringLiteral(" ..."), false);
         } else {
             const StatementCustomer customer = StatementCustomerOf(customers);
-            LoadStatementOf(customer);
+            LoadStatementOf(customer, &invs);
             ProcessMessages();
             const QString address = customer.email.trimmed();
             if (email) {

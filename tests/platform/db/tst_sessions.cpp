@@ -18,7 +18,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <tuple>
 
 using namespace qvn::db;
 using namespace qvn::db::test;
@@ -83,30 +85,61 @@ bool writersWaiting(const QString &folder, int n)
 }
 
 // An engine that counts the reads its sessions ask for.
+// While failing is set, every read fails with that kind: NotFound as for a table file gone, Timeout as for a
+// writer holding the table too long.
 class CountingFetches : public qvn::test::ForwardingEngine {
 public:
     using ForwardingEngine::ForwardingEngine;
     int fetches = 0;
+    std::optional<DbError::Kind> failing;
 
 protected:
     class Session : public qvn::test::ForwardingSession {
     public:
-        Session(std::unique_ptr<SessionBackend> inner, int &fetches)
-            : ForwardingSession(std::move(inner)), m_fetches(fetches)
+        Session(std::unique_ptr<SessionBackend> inner, CountingFetches &engine)
+            : ForwardingSession(std::move(inner)), m_engine(engine)
         {
         }
         QList<Row> fetch(const FetchRequest &request) override
         {
-            ++m_fetches;
+            ++m_engine.fetches;
+            if (m_engine.failing)
+                throw DbError(*m_engine.failing, QStringLiteral("Table %1 cannot be read").arg(request.table),
+                              request.table);
             return ForwardingSession::fetch(request);
         }
 
     private:
-        int &m_fetches;
+        CountingFetches &m_engine;
     };
     std::unique_ptr<SessionBackend> wrapSession(std::unique_ptr<SessionBackend> session) override
     {
-        return std::make_unique<Session>(std::move(session), fetches);
+        return std::make_unique<Session>(std::move(session), *this);
+    }
+};
+
+QStringList fortyNames()
+{
+    QStringList names;
+    for (int i = 0; i < 40; ++i)
+        names << QStringLiteral("n%1").arg(i, 2, 10, QChar('0'));
+    return names;
+}
+
+// Items of the names given (n00 .. n39 unless told), a counting engine on them and a session.
+struct CountedItems {
+    QTemporaryDir dir;
+    std::unique_ptr<CountingFetches> engine;
+    std::unique_ptr<Database> db;
+    explicit CountedItems(const QStringList &names = fortyNames())
+    {
+        QList<NewRecord> records;
+        for (const QString &name : names)
+            records.append({QStringLiteral("Items"), {{QStringLiteral("Name"), name}}});
+        createDatabase(dir.path(), {itemsDef()}, records);
+        engine = std::make_unique<CountingFetches>(dir.path());
+        db = std::make_unique<Database>(engine.get());
+        db->open();
     }
 };
 
@@ -126,6 +159,13 @@ private slots:
     void editReadsAfresh();
     void standingCursorMovesOntoCurrentRecords();
     void nearestKeySearchBringsItsPage();
+    void openReadsWhenFirstAsked_data();
+    void openReadsWhenFirstAsked();
+    void searchAfterOpenIsTheOnlyRead_data();
+    void searchAfterOpenIsTheOnlyRead();
+    void searchesLandInTheRowsReadAhead();
+    void failedFirstRead_data();
+    void failedFirstRead();
     void transactionStartsFromWhatIsStored();
     void lockRefusedAndReleased();
     void locksEndWithSession();
@@ -311,6 +351,164 @@ void TestSessions::nearestKeySearchBringsItsPage()
     QCOMPARE(engine.fetches, 1);
 }
 
+void TestSessions::openReadsWhenFirstAsked_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("first"); // empty: no record
+
+    QTest::newRow("records") << QStringList{"b", "a"} << QString() << "b";
+    QTest::newRow("empty table") << QStringList{} << QString() << QString();
+    QTest::newRow("filter matching none") << QStringList{"b", "a"} << "Name = 'zz'" << QString();
+    QTest::newRow("filter matching the second") << QStringList{"b", "a"} << "Name = 'a'" << "a";
+}
+
+void TestSessions::openReadsWhenFirstAsked()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, filter);
+    QFETCH(QString, first);
+    CountedItems items(names);
+    Table t(items.db.get(), QStringLiteral("Items"));
+    t.setFilter(filter);
+    t.setFiltered(!filter.isEmpty());
+    const bool empty = first.isEmpty();
+    // Whichever the first question after the open, the answers are those of a table on its first record.
+    for (int probe = 0; probe < 5; ++probe) {
+        t.open();
+        items.engine->fetches = 0;
+        switch (probe) {
+        case 0: QCOMPARE(t.eof(), empty); break;
+        case 1: QVERIFY(t.bof()); break;
+        case 2: QCOMPARE(t.isEmpty(), empty); break;
+        case 3: QCOMPARE(t.fieldByName(QStringLiteral("Name")).asString(), first); break;
+        case 4: QCOMPARE(t.bookmark().isValid(), !empty); break;
+        }
+        QCOMPARE(items.engine->fetches, 1);
+        QCOMPARE(t.eof(), empty);
+        QVERIFY(t.bof());
+        QCOMPARE(t.isEmpty(), empty);
+        QCOMPARE(t.fieldByName(QStringLiteral("Name")).asString(), first);
+        QCOMPARE(t.currentRecord().has_value(), !empty);
+        QCOMPARE(items.engine->fetches, 1);
+        t.close();
+    }
+    // An open and a close alone read nothing.
+    items.engine->fetches = 0;
+    t.open();
+    t.close();
+    QCOMPARE(items.engine->fetches, 0);
+}
+
+void TestSessions::searchAfterOpenIsTheOnlyRead_data()
+{
+    QTest::addColumn<bool>("nearest");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("reads");
+    QTest::addColumn<QString>("landed"); // where the cursor stands after
+
+    QTest::newRow("key found") << false << "N17" << true << 1 << "n17";
+    QTest::newRow("key not found: stays on the first record") << false << "n175" << false << 1 << "n00";
+    QTest::newRow("nearest key") << true << "n175" << true << 1 << "n18";
+    QTest::newRow("nearest key past the end: on the last record") << true << "z" << true << 2 << "n39";
+}
+
+void TestSessions::searchAfterOpenIsTheOnlyRead()
+{
+    QFETCH(bool, nearest);
+    QFETCH(QString, key);
+    QFETCH(bool, found);
+    QFETCH(int, reads);
+    QFETCH(QString, landed);
+    CountedItems items;
+    Table t(items.db.get(), QStringLiteral("Items"));
+    t.setIndexName(QStringLiteral("byName"));
+    t.open();
+    t.setKey();
+    t.fieldByName(QStringLiteral("Name")).setAsString(key);
+    if (nearest)
+        t.gotoNearest();
+    else
+        QCOMPARE(t.gotoKey(), found);
+    QCOMPARE(items.engine->fetches, reads);
+    QCOMPARE(t.fieldByName(QStringLiteral("Name")).asString(), landed);
+    QCOMPARE(t.eof(), key == QLatin1String("z"));
+    QCOMPARE(t.bof(), !found);
+}
+
+void TestSessions::searchesLandInTheRowsReadAhead()
+{
+    CountedItems items;
+    Table t(items.db.get(), QStringLiteral("Items"));
+    t.setIndexName(QStringLiteral("byName"));
+    t.open();
+    for (int i = 0; i < 5; ++i)
+        t.next(); // on n05, n00 .. n31 read ahead
+    auto search = [&](const QString &key, bool nearest) {
+        items.engine->fetches = 0;
+        t.setKey();
+        t.fieldByName(QStringLiteral("Name")).setAsString(key);
+        const bool found = nearest ? (t.gotoNearest(), true) : t.gotoKey();
+        return std::make_tuple(found, t.fieldByName(QStringLiteral("Name")).asString(), items.engine->fetches);
+    };
+    // Inside the stretch read ahead (and not on its first row) the engine is not asked: it would answer the same.
+    QCOMPARE(search(QStringLiteral("n10"), false), std::make_tuple(true, QStringLiteral("n10"), 0));
+    QCOMPARE(search(QStringLiteral("n205"), true), std::make_tuple(true, QStringLiteral("n21"), 0));
+    QCOMPARE(search(QStringLiteral("n105"), false), std::make_tuple(false, QStringLiteral("n21"), 0));
+    t.next();
+    QCOMPARE(t.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("n22"));
+    // On the stretch's first row or past its last one, it is.
+    QCOMPARE(search(QStringLiteral("n00"), false), std::make_tuple(true, QStringLiteral("n00"), 1));
+    QCOMPARE(search(QStringLiteral("n35"), true), std::make_tuple(true, QStringLiteral("n35"), 1));
+    // A record this session added since is found: the write dropped what was read ahead.
+    QCOMPARE(search(QStringLiteral("n36"), false), std::make_tuple(true, QStringLiteral("n36"), 0));
+    Table other(items.db.get(), QStringLiteral("Items"));
+    other.open();
+    appendRow(other, {{QStringLiteral("Name"), QStringLiteral("n365")}});
+    QCOMPARE(search(QStringLiteral("n365"), false), std::make_tuple(true, QStringLiteral("n365"), 1));
+    // Rows read longer ago than a moment are asked for again.
+    QCOMPARE(search(QStringLiteral("n37"), false), std::make_tuple(true, QStringLiteral("n37"), 0));
+    QThread::msleep(700);
+    QCOMPARE(search(QStringLiteral("n38"), false), std::make_tuple(true, QStringLiteral("n38"), 1));
+}
+
+void TestSessions::failedFirstRead_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("staysOpen");
+
+    QTest::newRow("table file gone: closed as a failed open") << int(DbError::Kind::NotFound) << false;
+    QTest::newRow("table file damaged: closed as a failed open") << int(DbError::Kind::Io) << false;
+    QTest::newRow("a writer held the table too long: stays open") << int(DbError::Kind::Timeout) << true;
+}
+
+void TestSessions::failedFirstRead()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, staysOpen);
+    CountedItems items;
+    Table t(items.db.get(), QStringLiteral("Items"));
+    t.setIndexName(QStringLiteral("byName"));
+    items.engine->failing = DbError::Kind(kind);
+    t.open();
+    QCOMPARE(int(expectError([&] { t.eof(); }).kind()), kind);
+    QCOMPARE(t.isOpen(), staysOpen);
+    // A search as the first read fails the same way.
+    t.open();
+    t.setKey();
+    t.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("n10"));
+    QCOMPARE(int(expectError([&] { t.gotoKey(); }).kind()), kind);
+    QCOMPARE(t.isOpen(), staysOpen);
+    items.engine->failing.reset();
+    t.open();
+    QCOMPARE(t.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("n00"));
+    // Once a read has succeeded, a failing one leaves the table open whatever its kind.
+    items.engine->failing = DbError::Kind(kind);
+    QCOMPARE(int(expectError([&] { t.last(); }).kind()), kind);
+    QVERIFY(t.isOpen());
+}
+
 void TestSessions::transactionStartsFromWhatIsStored()
 {
     Folder f;
@@ -318,7 +516,8 @@ void TestSessions::transactionStartsFromWhatIsStored()
     Database b(f.engine());
     Table ta(&a, QStringLiteral("Items"));
     Table tb(&b, QStringLiteral("Items"));
-    ta.open(); // on "one", with "two" read ahead a moment ago
+    ta.open();
+    QCOMPARE(ta.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("one")); // "two" read ahead
     tb.open();
     tb.next();
     tb.edit();

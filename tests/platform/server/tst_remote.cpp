@@ -3,6 +3,7 @@
 // the ping rule, refusals and malformed requests, discovery and the connection manager.
 
 #include "support/CompanyTables.h"
+#include "support/ConnectionsThread.h"
 #include "support/DataFolder.h"
 #include "support/DbErrors.h"
 #include "support/ForwardingEngine.h"
@@ -80,62 +81,6 @@ protected:
     {
         return std::make_unique<GivingUpSession>(std::move(session));
     }
-};
-
-// Server connections on an engine of the test's own, taken by a listener in a thread of its own.
-class ConnectionsThread : public QThread {
-public:
-    explicit ConnectionsThread(db::Engine *engine)
-    {
-        m_shared = std::make_shared<server::ServerShared>();
-        m_shared->engine = engine;
-        m_shared->serverName = QStringLiteral("testsrv");
-        m_shared->aliases = QStringList{proto::DefaultAlias};
-        m_shared->keys = proto::KeyPair::generate();
-        m_shared->pollIntervalMs = 50;
-    }
-    ~ConnectionsThread() override
-    {
-        quit();
-        wait();
-    }
-    quint16 startListening()
-    {
-        start();
-        m_ready.acquire();
-        return m_port;
-    }
-
-protected:
-    void run() override
-    {
-        class Listener : public QTcpServer {
-        public:
-            explicit Listener(ConnectionsThread *owner) : m_owner(owner) {}
-            std::vector<std::unique_ptr<server::ServerConnection>> connections;
-
-        protected:
-            void incomingConnection(qintptr descriptor) override
-            {
-                connections.push_back(std::make_unique<server::ServerConnection>(
-                    m_owner->m_shared, server::ServerConnection::Kind::Tcp, descriptor, QStringLiteral("test")));
-                connections.back()->start();
-            }
-
-        private:
-            ConnectionsThread *m_owner;
-        };
-        Listener listener(this);
-        listener.listen(QHostAddress::LocalHost, 0);
-        m_port = listener.serverPort();
-        m_ready.release();
-        exec();
-    }
-
-private:
-    std::shared_ptr<server::ServerShared> m_shared;
-    QSemaphore m_ready;
-    quint16 m_port = 0;
 };
 
 // A server of its own whose sessions give up as GivingUpEngine's do, and clients of it.

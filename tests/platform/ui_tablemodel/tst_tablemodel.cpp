@@ -200,6 +200,7 @@ void TestTableModel::openBig(const QString &index)
 void TestTableModel::bigTableOpensWithFewRowsRead()
 {
     openBig(QStringLiteral("byName"));
+    QVERIFY(!m_table->eof()); // the table's own first read, which the view does not count
     m_engine->counts = {};
 
     TableModel model(m_table.get(), kColumns);

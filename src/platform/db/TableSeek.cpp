@@ -1,0 +1,189 @@
+#include "platform/db/Table.h"
+
+#include "platform/db/Collation.h"
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+
+#include <algorithm>
+
+// Where the cursor comes to stand: the first record open() leaves to be read when first asked for,
+// key searches and bookmarks.
+
+namespace qvn::db {
+
+namespace {
+
+// A key search reads the records it lands on in the same round trip: an exact key usually names
+// one record or a few (a product, a customer's documents), so a few; a nearest key starts a walk
+// down a screen of rows, so a page.
+constexpr int kSeekBatch = 4;
+constexpr int kNearestBatch = 16;
+
+} // namespace
+
+void Table::placeIfPending() const
+{
+    // The cursor is already defined as "on the first record"; reading it changes what is known,
+    // not what the table is, so the const accessors may do it.
+    if (m_firstPending)
+        const_cast<Table *>(this)->placeOnFirst();
+}
+
+QList<Row> Table::read(const FetchRequest &request)
+{
+    if (!m_openUnconfirmed)
+        return session().fetch(request);
+    try {
+        QList<Row> rows = session().fetch(request);
+        m_openUnconfirmed = false;
+        return rows;
+    } catch (const DbError &e) {
+        // A table file gone or damaged since the session opened it last is what the open itself
+        // would have found: the table stays closed, as a failed open leaves it. Anything else
+        // (a writer holding the table too long, a filter out of time) is this read's own.
+        if (e.kind() != DbError::Kind::NotFound && e.kind() != DbError::Kind::Io)
+            throw;
+        m_open = false;
+        m_state = State::Inactive;
+        m_openUnconfirmed = false;
+        clearCursor();
+        if (SessionBackend *s = m_database ? m_database->currentSession() : nullptr; s && s->isConnected()) {
+            try {
+                s->closeTable(m_tableName);
+            } catch (...) {
+                // The read's failure is the one to report.
+            }
+        }
+        emit dataChanged();
+        throw;
+    }
+}
+
+bool Table::eof() const
+{
+    placeIfPending();
+    return m_eof;
+}
+
+bool Table::bof() const
+{
+    placeIfPending();
+    return m_bof;
+}
+
+bool Table::isEmpty() const
+{
+    placeIfPending();
+    return m_eof && m_bof;
+}
+
+// --- key search ------------------------------------------------------------------------------
+
+void Table::setKey()
+{
+    checkBrowseMode();
+    if (m_index == 0)
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
+                      m_tableName);
+    m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
+    m_state = State::SetKey;
+}
+
+bool Table::gotoKey()
+{
+    checkBrowseMode(); // leaves key state, keeps the key buffer
+    if (m_index == 0)
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
+                      m_tableName);
+    if (m_keyBuffer.size() != m_def.indexes[m_index - 1].fields.size())
+        m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
+    const QStringList key = normalisedSearchKey(m_def, m_index, m_keyBuffer);
+    if (const int landing = cachedLanding(key); landing >= 0) {
+        if (compareKeys(recordKey(m_def, m_index, m_rows[landing]), key) != 0)
+            return false;
+        // Read ahead by the walk before: the walk's batches go on growing.
+        m_current = landing;
+        m_bof = m_eof = false;
+        emit currentChanged();
+        return true;
+    }
+    FetchRequest r = fetchRequest(FetchMode::AtOrAfter, kSeekBatch);
+    r.key = m_keyBuffer;
+    QList<Row> rows = read(r);
+    if (rows.isEmpty() || compareKeys(recordKey(m_def, m_index, rows.first()), key) != 0)
+        return false;
+    landOn(std::move(rows));
+    emit currentChanged();
+    return true;
+}
+
+void Table::gotoNearest()
+{
+    checkBrowseMode();
+    if (m_index == 0)
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
+                      m_tableName);
+    if (m_keyBuffer.size() != m_def.indexes[m_index - 1].fields.size())
+        m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
+    if (const int landing = cachedLanding(normalisedSearchKey(m_def, m_index, m_keyBuffer)); landing >= 0) {
+        m_current = landing;
+        m_bof = m_eof = false;
+        emit currentChanged();
+        return;
+    }
+    FetchRequest r = fetchRequest(FetchMode::AtOrAfter, kNearestBatch);
+    r.key = m_keyBuffer;
+    QList<Row> rows = read(r);
+    if (rows.isEmpty()) {
+        // Nothing at or after the key: on the last record, past the end.
+        last();
+        return;
+    }
+    landOn(std::move(rows));
+    emit currentChanged();
+}
+
+int Table::cachedLanding(const QStringList &key) const
+{
+    // The rows read ahead are one unbroken stretch of the order (of the filtered view when a
+    // filter is on). A search lands on the first of them at or after the key; when the row
+    // before it is read too (and is before the key), nothing lies between, so the engine would
+    // answer the same, as long as the rows are fresh enough to be shown at all.
+    if (m_rows.size() < 2 || !cachedRowsFresh())
+        return -1;
+    const auto landing = std::partition_point(m_rows.cbegin(), m_rows.cend(), [&](const Row &row) {
+        return compareKeys(recordKey(m_def, m_index, row), key) < 0;
+    });
+    if (landing == m_rows.cbegin() || landing == m_rows.cend())
+        return -1;
+    return int(landing - m_rows.cbegin());
+}
+
+// --- bookmarks -------------------------------------------------------------------------------
+
+Bookmark Table::bookmark() const
+{
+    if (m_open)
+        placeIfPending();
+    const Row *row = (m_open && m_state != State::Insert) ? current() : nullptr;
+    return row ? Bookmark{row->id} : Bookmark{};
+}
+
+void Table::gotoBookmark(const Bookmark &bookmark)
+{
+    checkBrowseMode();
+    std::optional<Row> row;
+    if (bookmark.isValid())
+        row = session().readRecord(m_tableName, bookmark.id, timeout());
+    if (!row)
+        throw DbError(DbError::Kind::NotFound,
+                      QStringLiteral("The bookmarked record of table %1 no longer exists").arg(m_tableName),
+                      m_tableName);
+    placeOn(*row);
+    emit currentChanged();
+}
+
+} // namespace qvn::db

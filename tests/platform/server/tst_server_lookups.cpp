@@ -1,0 +1,180 @@
+// What a look-up asks of the server: a table opened again and searched is one read, with nothing else waited for,
+// and a failure of that read leaves the table closed as a failed open does.
+
+#include "support/ConnectionsThread.h"
+#include "support/DataFolder.h"
+#include "support/ForwardingEngine.h"
+#include "support/RemoteLogin.h"
+
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Table.h"
+#include "platform/remote/RemoteEngine.h"
+
+#include <QTest>
+
+#include <atomic>
+
+using namespace qvn;
+using namespace qvn::test;
+using db::DbError;
+
+namespace {
+
+// Counts what the server's sessions are asked; while refusing is set, every read of `Invs` fails as one of a table
+// file gone would.
+class CountingEngine final : public ForwardingEngine {
+public:
+    using ForwardingEngine::ForwardingEngine;
+    std::atomic<int> opens{0};
+    std::atomic<int> fetches{0};
+    std::atomic<int> otherReads{0};
+    std::atomic<bool> refusing{false};
+
+    void reset()
+    {
+        opens = 0;
+        fetches = 0;
+        otherReads = 0;
+    }
+
+protected:
+    class Session final : public ForwardingSession {
+    public:
+        Session(std::unique_ptr<db::SessionBackend> inner, CountingEngine &engine)
+            : ForwardingSession(std::move(inner)), m_engine(engine)
+        {
+        }
+        db::TableDef openTable(const QString &table, int timeoutMs) override
+        {
+            ++m_engine.opens;
+            return ForwardingSession::openTable(table, timeoutMs);
+        }
+        QList<db::Row> fetch(const db::FetchRequest &request) override
+        {
+            ++m_engine.fetches;
+            if (m_engine.refusing && request.table.compare(QLatin1String("Invs"), Qt::CaseInsensitive) == 0)
+                throw DbError(DbError::Kind::NotFound, QStringLiteral("There is no table Invs"), request.table);
+            return ForwardingSession::fetch(request);
+        }
+        qint64 count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override
+        {
+            ++m_engine.otherReads;
+            return ForwardingSession::count(table, filter, filterTimeoutMs, timeoutMs);
+        }
+        std::optional<db::Row> readRecord(const QString &table, qint64 id, int timeoutMs) override
+        {
+            ++m_engine.otherReads;
+            return ForwardingSession::readRecord(table, id, timeoutMs);
+        }
+
+    private:
+        CountingEngine &m_engine;
+    };
+    std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) override
+    {
+        return std::make_unique<Session>(std::move(session), *this);
+    }
+};
+
+struct CountingServer {
+    DataFolder dir;
+    CountingEngine engine{dir.path()};
+    ConnectionsThread connections{&engine};
+    quint16 port = connections.startListening();
+};
+
+void addInvoice(db::Table &invs, const QString &number, const QString &customer)
+{
+    invs.append();
+    invs.fieldByName(QStringLiteral("IvNum")).setAsString(number);
+    invs.fieldByName(QStringLiteral("IvCustNo")).setAsString(customer);
+    invs.post();
+}
+
+// The numbers of one customer's documents, as a customer's aging reads them: a table of its own on "custn", the
+// customer's number gone to, its rows walked.
+QStringList documentsOf(db::Database &db, const QString &customer)
+{
+    db::Table invs(&db, QStringLiteral("Invs"));
+    invs.setIndexName(QStringLiteral("custn"));
+    invs.open();
+    invs.setKey();
+    invs.fieldByName(QStringLiteral("IvCustNo")).setAsString(customer);
+    QStringList numbers;
+    if (invs.gotoKey())
+        for (; !invs.eof() && invs.fieldByName(QStringLiteral("IvCustNo")).asString() == customer; invs.next())
+            numbers << invs.fieldByName(QStringLiteral("IvNum")).asString();
+    return numbers;
+}
+
+} // namespace
+
+class TestServerLookups : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lookupIsOneRead();
+    void failedReadOfAReopenedTableLeavesItClosed();
+};
+
+void TestServerLookups::lookupIsOneRead()
+{
+    CountingServer server;
+    auto remote = loggedInEngine(QStringLiteral("127.0.0.1:%1").arg(server.port));
+    db::Database db(remote.get());
+    db.open();
+    {
+        db::Table invs(&db, QStringLiteral("Invs"));
+        invs.open();
+        addInvoice(invs, QStringLiteral("1001"), QStringLiteral("C1"));
+        addInvoice(invs, QStringLiteral("1002"), QStringLiteral("C2"));
+        addInvoice(invs, QStringLiteral("1003"), QStringLiteral("C1"));
+        addInvoice(invs, QStringLiteral("1004"), QStringLiteral("C3"));
+    }
+    server.engine.reset();
+    QCOMPARE(documentsOf(db, QStringLiteral("C1")), QStringList({"1001", "1003"}));
+    // The table's definition is known from the first open: the look-up is the search alone.
+    QCOMPARE(server.engine.opens.load(), 0);
+    QCOMPARE(server.engine.fetches.load(), 1);
+    QCOMPARE(server.engine.otherReads.load(), 0);
+
+    // The invoice manager's first screen: opened and its first rows read in one read.
+    server.engine.reset();
+    db::Table screen(&db, QStringLiteral("Invs"));
+    screen.setIndexName(QStringLiteral("ino"));
+    screen.open();
+    QStringList numbers;
+    for (; !screen.eof(); screen.next())
+        numbers << screen.fieldByName(QStringLiteral("IvNum")).asString();
+    QCOMPARE(numbers, QStringList({"1001", "1002", "1003", "1004"}));
+    QCOMPARE(server.engine.opens.load(), 0);
+    QCOMPARE(server.engine.fetches.load(), 2); // the rows, and the one read past the last that finds none
+    QCOMPARE(server.engine.otherReads.load(), 0);
+}
+
+void TestServerLookups::failedReadOfAReopenedTableLeavesItClosed()
+{
+    CountingServer server;
+    auto remote = loggedInEngine(QStringLiteral("127.0.0.1:%1").arg(server.port));
+    db::Database db(remote.get());
+    db.open();
+    QVERIFY(documentsOf(db, QStringLiteral("C1")).isEmpty());
+    server.engine.refusing = true;
+    db::Table invs(&db, QStringLiteral("Invs"));
+    invs.setIndexName(QStringLiteral("custn"));
+    invs.open();
+    try {
+        invs.eof();
+        QFAIL("the read of a table the server no longer has did not fail");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbError::Kind::NotFound);
+    }
+    QVERIFY(!invs.isOpen());
+    server.engine.refusing = false;
+    invs.open();
+    QVERIFY(invs.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestServerLookups)
+#include "tst_server_lookups.moc"
