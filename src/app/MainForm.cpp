@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/FormFont.h"
+#include "platform/ui/StyleIcons.h"
 #include "shell/common/Application.h"
 #include "shell/common/FrameShape.h"
 #include "shell/common/Postings.h"
@@ -45,11 +46,9 @@
 
 #include <cstdlib>
 
-// Resources of a static library are pulled into the program by a reference from its code.
-static void initMainFormResources()
-{
-    Q_INIT_RESOURCE(MainForm);
-}
+// The background tile, compiled in as the XPM array it is: read straight from memory, without a resource file
+// and an image reader.
+#include "app/MTile5.xpm"
 
 QPixmap *TileBitmap = nullptr;
 TMainForm *MainForm = nullptr;
@@ -76,7 +75,7 @@ QToolButton *largeButton(QWidget *parent, const char *name, const QString &capti
     auto *b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(qvn::ui::StandardIconAtSize(parent->style(), icon, 32));
     b->setIconSize(QSize(32, 32));
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
@@ -90,7 +89,7 @@ QToolButton *toolButton(QWidget *parent, const char *name, const QString &hint, 
     b->setObjectName(QString::fromLatin1(name));
     b->setToolTip(hint);
     b->setIcon(icon);
-    b->setIconSize(QSize(20, 20));
+    b->setIconSize(QSize(kToolIconSize, kToolIconSize));
     b->setAutoRaise(true);
     b->setFixedSize(30, 30);
     return b;
@@ -357,8 +356,9 @@ void TMainForm::buildAgingChart(QWidget *central)
 
     Bevel11 = bevel(Panel3, "Bevel11", QRect(10, 202, 159, 32));
     Shape10 = shape(Panel3, "Shape10", Bevel11->geometry().adjusted(2, 2, -2, -2), HeaderColor, BorderColor);
-    SpeedButton3 = toolButton(Panel3, "SpeedButton3", QStringLiteral("Close Chart"), MakeToolIcon(ToolIcon::Close));
-    AgeChartBtn = toolButton(Panel3, "AgeChartBtn", QStringLiteral("Help"), MakeToolIcon(ToolIcon::Help));
+    // The tool bar's close and help pictures, drawn once.
+    SpeedButton3 = toolButton(Panel3, "SpeedButton3", QStringLiteral("Close Chart"), SpeedButton16->icon());
+    AgeChartBtn = toolButton(Panel3, "AgeChartBtn", QStringLiteral("Help"), SpeedButton14->icon());
     SpeedButton4 = toolButton(Panel3, "SpeedButton4", QStringLiteral("Accounts Receivable Report"),
                               MakeToolIcon(ToolIcon::Report));
     SpeedButton3->setGeometry(20, 203, 30, 30);
@@ -398,9 +398,8 @@ void TMainForm::FormCreate()
     CopyDefaultSettingsFiles(StartFolder);
     LoadLocalServerSetting(UlsPath(QStringLiteral("QVNStock.INI")));
 
-    initMainFormResources();
     if (!TileBitmap)
-        TileBitmap = new QPixmap(QStringLiteral(":/shell/MTile5.xpm"));
+        TileBitmap = new QPixmap(MTile5);
 
     // Without the start lock the program cannot know whether another start is bringing the server up.
     if (StartLocalServerIfWanted(StartFolder) == LocalServerStart::TimedOut)

@@ -1,12 +1,13 @@
 #include "app/ToolIcons.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 namespace {
 
-constexpr int kSize = 40; // drawn at twice the button's icon size, so it stays sharp when scaled down
+constexpr int kSize = 40; // the pictures' own grid, twice the size shown
 
 void page(QPainter &p, const QColor &fill)
 {
@@ -18,10 +19,15 @@ void page(QPainter &p, const QColor &fill)
 
 QIcon MakeToolIcon(ToolIcon kind)
 {
-    QPixmap pm(kSize, kSize);
+    // Drawn at the size shown rather than drawn large and scaled down at each first painting.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    const int side = qRound(kToolIconSize * ratio);
+    QPixmap pm(side, side);
+    pm.setDevicePixelRatio(ratio);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(qreal(kToolIconSize) / kSize, qreal(kToolIconSize) / kSize);
     p.setPen(QPen(QColor(40, 40, 40), 2));
     QFont font = p.font();
     font.setBold(true);

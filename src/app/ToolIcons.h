@@ -19,4 +19,6 @@ enum class ToolIcon {
     Report
 };
 
+// The picture drawn at the one size a tool button shows it (kToolIconSize pixels, times the screens' pixel ratio).
+inline constexpr int kToolIconSize = 20;
 QIcon MakeToolIcon(ToolIcon kind);

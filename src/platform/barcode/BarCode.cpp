@@ -3,9 +3,12 @@
 #include "platform/print/Canvas.h"
 #include "platform/print/PainterCanvas.h"
 
+#include <QLibrary>
+
 #include <zint.h>
 
 #include <memory>
+#include <mutex>
 
 namespace qvn::barcode {
 
@@ -62,14 +65,50 @@ QString retailProblem(BarCodeType type, const QString &code)
     return {};
 }
 
+// libzint, loaded when the first bar code is made rather than with the program, which starts without drawing any.
+struct Zint {
+    zint_symbol *(*create)() = nullptr;
+    void (*destroy)(zint_symbol *symbol) = nullptr;
+    int (*encodeAndBufferVector)(zint_symbol *symbol, const unsigned char *source, int length,
+                                 int rotateAngle) = nullptr;
+};
+
+const Zint &zint()
+{
+    static std::once_flag once;
+    static Zint api;
+    static QString why;
+    std::call_once(once, [] {
+        // Kept loaded for the rest of the run, as a library the program was linked with would be.
+        static QLibrary library(QStringLiteral(QVN_ZINT_LIBRARY));
+        if (!library.load()) {
+            why = QStringLiteral("libzint could not be loaded: %1").arg(library.errorString());
+            return;
+        }
+        Zint z;
+        z.create = reinterpret_cast<decltype(z.create)>(library.resolve("ZBarcode_Create"));
+        z.destroy = reinterpret_cast<decltype(z.destroy)>(library.resolve("ZBarcode_Delete"));
+        z.encodeAndBufferVector = reinterpret_cast<decltype(z.encodeAndBufferVector)>(
+            library.resolve("ZBarcode_Encode_and_Buffer_Vector"));
+        if (!z.create || !z.destroy || !z.encodeAndBufferVector)
+            why = QStringLiteral("libzint could not be loaded: %1 lacks the functions used here.")
+                      .arg(QStringLiteral(QVN_ZINT_LIBRARY));
+        else
+            api = z;
+    });
+    if (!api.create)
+        throw BarCodeError(why);
+    return api;
+}
+
 struct SymbolDeleter {
-    void operator()(zint_symbol *symbol) const { ZBarcode_Delete(symbol); }
+    void operator()(zint_symbol *symbol) const { zint().destroy(symbol); }
 };
 
 // The bars of a valid code as libzint lays them out, in its own units.
 std::unique_ptr<zint_symbol, SymbolDeleter> encode(BarCodeType type, const QString &code)
 {
-    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(zint().create());
     if (!symbol)
         throw BarCodeError(QStringLiteral("The bar code could not be made: out of memory."));
     QString data = code;
@@ -91,7 +130,7 @@ std::unique_ptr<zint_symbol, SymbolDeleter> encode(BarCodeType type, const QStri
     symbol->output_options |= BARCODE_NO_QUIET_ZONES;
     symbol->guard_descent = 0;
     const QByteArray bytes = data.toLatin1();
-    const int rc = ZBarcode_Encode_and_Buffer_Vector(
+    const int rc = zint().encodeAndBufferVector(
         symbol.get(), reinterpret_cast<const unsigned char *>(bytes.constData()), int(bytes.size()), 0);
     if (rc >= ZINT_ERROR || !symbol->vector || symbol->vector->width <= 0 || symbol->vector->height <= 0)
         throw BarCodeError(
