@@ -1,12 +1,13 @@
 // Filling the label queue from the tables, through the label rules on a loopback qvnserver, against raw SQLite
 // reading the same rows from a copy of the same table files.
 //
-// - All customers: the wizard's load of every customer (AllRecordRows) over 20,000 customers, each read whole in
-//   insertion order and made a queue row.
+// - All customers: the wizard's load of every customer (AllRecordRows) over 20,000 customers, in the order of the
+//   table's design index (by name), each made a queue row.
 // - Aging category: the load of the customers with open items between 31 and 60 days old (BuildAgingOpenItems,
 //   then AgingCategoryRows) over 20,000 open items, one in ten a deposit on account, beside 2,000 paid items
 //   neither side visits: the unpaid items in paid-date order and the deposits from the transaction index, each
 //   aged and sorted, then each customer of the category found by number.
+// Both sides read the fields the loads use, not whole records.
 //
 // Each figure is the median of several runs; the ratio is the label rules on qvnserver / raw SQLite (target: at
 // most 3).
@@ -17,6 +18,7 @@
 #include "common/RawSqlite.h"
 
 #include "labels/QueueLoads.h"
+#include "masterdata/Party.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/TableFile.h"
 #include "platform/remote/RemoteEngine.h"
@@ -74,14 +76,36 @@ void makeTables(const QString &folder)
     createDatabase(folder, companySchema(), records);
 }
 
-// Every row of table along its one-field index, from the key compared by op onwards (no key: all of them).
-QString walkSql(const TableDef &def, const QString &table, const QString &index, const QString &field,
-                const QString &op = {})
+// The fields each load reads (the label rules name them to the engine too): the customers' queue rows, and the
+// open items' aging lines.
+const QStringList kCustomerFields = PartyLabelFields();
+const QStringList kItemFields = {QStringLiteral("IvNum"),    QStringLiteral("IvTran"),   QStringLiteral("IvCustNo"),
+                                 QStringLiteral("IvDate"),   QStringLiteral("IvBalDue"), QStringLiteral("IvPdDate"),
+                                 QStringLiteral("IvPostFlg")};
+
+// "qvn_id" and those fields, quoted: a field's column is its place in the list plus one.
+QString columnsOf(const QStringList &fields)
+{
+    QStringList cols{QStringLiteral("qvn_id")};
+    for (const QString &f : fields)
+        cols.append(detail::quoteIdentifier(f));
+    return cols.join(QLatin1String(", "));
+}
+
+int columnIn(const QStringList &fields, const char *field)
+{
+    return int(fields.indexOf(QLatin1String(field))) + 1;
+}
+
+// The fields of every row of table along its one-field index, from the key compared by op onwards (no key: all of
+// them).
+QString walkSql(const TableDef &def, const QStringList &fields, const QString &table, const QString &index,
+                const QString &field, const QString &op = {})
 {
     const IndexDef &i = indexOf(def, index);
     const QString key = detail::keyColumn(i, field);
     return QStringLiteral("SELECT %1 FROM t_%2.%2 INDEXED BY %3 %4 ORDER BY %5, qvn_id")
-        .arg(columnList(def), table, detail::indexSqlName(i.name),
+        .arg(columnsOf(fields), table, detail::indexSqlName(i.name),
              op.isEmpty() ? QString() : QStringLiteral("WHERE %1 %2 ?1").arg(key, op), key);
 }
 
@@ -137,26 +161,29 @@ int main(int argc, char *argv[])
                        QStringLiteral("t_") + QLatin1String(table));
         const TableDef &invsDef = *companyTable(QStringLiteral("Invs"));
         const TableDef &custDef = *companyTable(QStringLiteral("Customer"));
-        sqlite3_stmt *allCustomers = raw.prepare(
-            QStringLiteral("SELECT %1 FROM t_Customer.Customer ORDER BY qvn_id").arg(columnList(custDef)));
+        // The load walks the customers in the order the table opens on, its design index (by name).
+        sqlite3_stmt *allCustomers = raw.prepare(walkSql(custDef, kCustomerFields, QStringLiteral("Customer"),
+                                                         QStringLiteral("cname"), QStringLiteral("CustName")));
         sqlite3_stmt *unpaid = raw.prepare(
-            walkSql(invsDef, QStringLiteral("Invs"), QStringLiteral("ipaid"), QStringLiteral("IvPdDate")));
-        sqlite3_stmt *deposits = raw.prepare(walkSql(invsDef, QStringLiteral("Invs"), QStringLiteral("itran"),
-                                                     QStringLiteral("IvTran"), QStringLiteral(">=")));
-        sqlite3_stmt *findCustomer = raw.prepare(walkSql(custDef, QStringLiteral("Customer"), QStringLiteral("custno"),
-                                                         QStringLiteral("CustNo"), QStringLiteral("=")) +
+            walkSql(invsDef, kItemFields, QStringLiteral("Invs"), QStringLiteral("ipaid"), QStringLiteral("IvPdDate")));
+        sqlite3_stmt *deposits = raw.prepare(walkSql(invsDef, kItemFields, QStringLiteral("Invs"),
+                                                     QStringLiteral("itran"), QStringLiteral("IvTran"),
+                                                     QStringLiteral(">=")));
+        sqlite3_stmt *findCustomer = raw.prepare(walkSql(custDef, kCustomerFields, QStringLiteral("Customer"),
+                                                         QStringLiteral("custno"), QStringLiteral("CustNo"),
+                                                         QStringLiteral("=")) +
                                                  QStringLiteral(" LIMIT 1"));
-        const int custNumber = columnOf(custDef, "CustNo");
-        const int custName = columnOf(custDef, "CustName");
-        const int custSort = columnOf(custDef, "MLSC");
-        const int custType = columnOf(custDef, "CType");
-        const int ivNum = columnOf(invsDef, "IvNum");
-        const int ivTran = columnOf(invsDef, "IvTran");
-        const int ivCust = columnOf(invsDef, "IvCustNo");
-        const int ivDate = columnOf(invsDef, "IvDate");
-        const int ivBalance = columnOf(invsDef, "IvBalDue");
-        const int ivPaid = columnOf(invsDef, "IvPdDate");
-        const int ivPosted = columnOf(invsDef, "IvPostFlg");
+        const int custNumber = columnIn(kCustomerFields, "CustNo");
+        const int custName = columnIn(kCustomerFields, "CustName");
+        const int custSort = columnIn(kCustomerFields, "MLSC");
+        const int custType = columnIn(kCustomerFields, "CType");
+        const int ivNum = columnIn(kItemFields, "IvNum");
+        const int ivTran = columnIn(kItemFields, "IvTran");
+        const int ivCust = columnIn(kItemFields, "IvCustNo");
+        const int ivDate = columnIn(kItemFields, "IvDate");
+        const int ivBalance = columnIn(kItemFields, "IvBalDue");
+        const int ivPaid = columnIn(kItemFields, "IvPdDate");
+        const int ivPosted = columnIn(kItemFields, "IvPostFlg");
 
         auto customerRow = [&](sqlite3_stmt *st) {
             readRow(st);

@@ -3,14 +3,27 @@
 #include "masterdata/Party.h"
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
+#include "platform/db/Collation.h"
 #include "platform/db/Table.h"
 #include "shell/common/AgingCategory.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 
+using qvn::db::Row;
 using qvn::db::Table;
+using qvn::db::TableDef;
 
 namespace {
+
+// Key order as the tables compare keys (without regard to case).
+struct KeyLess {
+    bool operator()(const QString &a, const QString &b) const { return qvn::db::compareKeyText(a, b) < 0; }
+};
+
+// About how many rows of a walk cost what one look-up by key costs (its round trip).
+constexpr qint64 kRowsPerLookup = 32;
 
 QString get(Table &t, const char *name)
 {
@@ -27,10 +40,20 @@ QString tableOf(LabelSource source)
     return source == LabelSource::Products ? QStringLiteral("Products") : partyOf(source).tableName;
 }
 
+// What a queue row is made of: only these fields travel from the table.
+QStringList fieldsOf(LabelSource source)
+{
+    if (source == LabelSource::Products)
+        return {QStringLiteral("ProdCode"), QStringLiteral("ProdDesc"), QStringLiteral("ProdSell"),
+                QStringLiteral("PKeyCd")};
+    return PartyLabelFields();
+}
+
 template <class Take>
 QList<LabelRow> walk(qvn::db::Database &db, LabelSource source, Take take)
 {
     Table t(&db, tableOf(source));
+    t.setFieldsWanted(fieldsOf(source));
     t.open();
     QList<LabelRow> rows;
     for (t.first(); !t.eof(); t.next())
@@ -88,6 +111,9 @@ AgingOpenItems BuildAgingOpenItems(qvn::db::Database &db, const QString &days1, 
     qvn::setShortDateFormat(qvn::ShortDatePattern::MonthFirst);
 
     Table invs(&db, QStringLiteral("Invs"));
+    invs.setFieldsWanted({QStringLiteral("IvNum"), QStringLiteral("IvTran"), QStringLiteral("IvCustNo"),
+                          QStringLiteral("IvDate"), QStringLiteral("IvBalDue"), QStringLiteral("IvPdDate"),
+                          QStringLiteral("IvPostFlg")});
     invs.open();
     auto add = [&] {
         const int age = int(qvn::toDate(get(invs, "IvDate"), qvn::ShortDatePattern::MonthFirst).daysTo(today));
@@ -125,20 +151,51 @@ AgingOpenItems BuildAgingOpenItems(qvn::db::Database &db, const QString &days1, 
 QList<LabelRow> AgingCategoryRows(qvn::db::Database &db, const QStringList &openItems, const QString &category)
 {
     Table customers(&db, QStringLiteral("Customer"));
-    customers.open();
     customers.setIndexName(QStringLiteral("custno"));
+    customers.setFieldsWanted(PartyLabelFields());
+    customers.open();
+    const TableDef &def = customers.definition();
+    const int index = customers.indexNumber();
+    auto keyOf = [&](const QString &number) { return qvn::db::normalisedSearchKey(def, index, {number}).value(0); };
+    auto inCategory = [&](const QString &line) { return line.mid(9, 1).trimmed() == category; };
+
+    // Each customer is found by number as the index compares keys: the first record on the key
+    // in the index's order.
+    std::map<QString, std::optional<LabelRow>, KeyLess> found;
+    for (const QString &line : openItems)
+        if (inCategory(line))
+            found.emplace(keyOf(line.left(8).trimmed()), std::nullopt);
+    if (found.empty())
+        return {};
+    // One look-up costs a round trip to the server, a row of a walk a small part of one: when the
+    // category names a good part of the customers, one walk down the index finds them all.
+    if (qint64(found.size()) * kRowsPerLookup >= customers.recordCount()) {
+        for (customers.first(); !customers.eof(); customers.next()) {
+            const std::optional<Row> row = customers.currentRecord();
+            const auto it = found.find(qvn::db::recordKey(def, index, *row).value(0));
+            if (it != found.end() && !it->second)
+                it->second = PartyLabelRow(customers, CustomerParty());
+        }
+    } else {
+        for (auto &[key, row] : found) {
+            customers.setKey();
+            customers.fieldByName(QStringLiteral("CustNo")).setAsString(key);
+            if (customers.gotoKey())
+                row = PartyLabelRow(customers, CustomerParty());
+        }
+    }
+
     QList<LabelRow> rows;
     QString last;
     for (const QString &line : openItems) {
         const QString number = line.left(8).trimmed();
-        if (line.mid(9, 1).trimmed() != category || number == last)
+        if (!inCategory(line) || number == last)
             continue;
-        customers.setKey();
-        customers.fieldByName(QStringLiteral("CustNo")).setAsString(number);
-        if (!customers.gotoKey())
+        const std::optional<LabelRow> &row = found.at(keyOf(number));
+        if (!row)
             continue;
-        rows << PartyLabelRow(customers, CustomerParty());
-        last = get(customers, "CustNo").trimmed().left(9);
+        rows << *row;
+        last = row->caption.trimmed().left(9);
     }
     return rows;
 }

@@ -17,8 +17,9 @@ class Database;
 
 enum class LabelSource { Customers, Vendors, Products };
 
-// Every record whose name (products: description) is not empty, in the table's insertion order: customers and
-// vendors as stored, products with code, the first 32 characters of the description, price and key code trimmed.
+// Every record whose name (products: description) is not empty, in the order of the index the table opens on
+// (customers by name; vendors and products in insertion order): customers and vendors as stored, products with
+// code, the first 32 characters of the description, price and key code trimmed.
 QList<LabelRow> AllRecordRows(qvn::db::Database &db, LabelSource source);
 
 // The records where the upper-cased filter text (as typed) occurs in the type or else the sort code (products:

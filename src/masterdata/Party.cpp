@@ -193,3 +193,8 @@ LabelRow PartyLabelRow(qvn::db::Table &t, const PartyDef &def)
 {
     return {get(t, "CustNo"), get(t, "CustName"), get(t, "MLSC"), get(t, "CType"), def.kind};
 }
+
+QStringList PartyLabelFields()
+{
+    return {QStringLiteral("CustNo"), QStringLiteral("CustName"), QStringLiteral("MLSC"), QStringLiteral("CType")};
+}

@@ -8,6 +8,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -112,6 +113,8 @@ PartyPick PickOf(qvn::db::Table &table, const PartyDef &def);
 QString PartyClipboardText(qvn::db::Table &table, const PartyDef &def);
 // The label queue row of the current record: number, name, sort code, type as stored, and the kind letter.
 LabelRow PartyLabelRow(qvn::db::Table &table, const PartyDef &def);
+// The fields PartyLabelRow reads, for a walk that reads no others (Table::setFieldsWanted).
+QStringList PartyLabelFields();
 
 // The width of a party number (CustNo).
 inline constexpr int kPartyNumberWidth = 8;

@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using qvn::db::Database;
 using qvn::db::Table;
 
@@ -45,6 +47,8 @@ private slots:
     void loadAllAndFilter();
     void agingCategory_data();
     void agingCategory();
+    void agingCategoryLooksUpOrWalks_data();
+    void agingCategoryLooksUpOrWalks();
     void blankOrBadLimit();
     void noOpenItems();
 
@@ -113,6 +117,43 @@ void TestQueueLoads::agingCategory()
     for (const LabelRow &r : AgingCategoryRows(*m_db, items.lines, category))
         got << r.caption;
     QCOMPARE(got, customers);
+}
+
+void TestQueueLoads::agingCategoryLooksUpOrWalks_data()
+{
+    QTest::addColumn<int>("queued");
+    // A few customers of many are looked up one by one, a good part of them found in one walk: the same rows.
+    QTest::newRow("2 of 100 customers") << 2;
+    QTest::newRow("40 of 100 customers") << 40;
+}
+
+void TestQueueLoads::agingCategoryLooksUpOrWalks()
+{
+    QFETCH(int, queued);
+    auto number = [](int i) { return QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')); };
+    for (int i = 0; i < 100; ++i)
+        add(*m_db, "Customer", {{"CustNo", number(i)}, {"CustName", QStringLiteral("Name %1").arg(i)}});
+    // A second record on a number: the number finds the first one.
+    add(*m_db, "Customer", {{"CustNo", number(1)}, {"CustName", "Later"}});
+    QStringList lines;
+    QStringList expected;
+    for (int i = 0; i < queued; ++i) {
+        if (i == 1) {
+            lines << number(i).toLower() + QStringLiteral("     2        10.00"); // keys compare without regard to case
+        } else {
+            lines << number(i) + QStringLiteral("     2        10.00");
+            lines << number(i) + QStringLiteral("     2        12.00"); // one row per customer
+        }
+        lines << number(i + 50).leftJustified(8, ' ') + QStringLiteral(" 3        10.00");
+        expected << QStringLiteral("Name %1").arg(i);
+    }
+    lines << QStringLiteral("GONE     2        10.00");
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QStringList got;
+    for (const LabelRow &r : AgingCategoryRows(*m_db, lines, "2"))
+        got << r.name;
+    QCOMPARE(got, expected);
 }
 
 void TestQueueLoads::blankOrBadLimit()

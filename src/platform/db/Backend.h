@@ -98,6 +98,12 @@ struct FetchRequest {
     FilterProgram filter;    // empty: every record
     int filterTimeoutMs = 0; // 0: no limit on evaluating the filter
     int timeoutMs = 10000;   // how long to wait for a table another session is writing
+    // Empty: whole records. Else the rows carry only the fields at these positions (in any order,
+    // each once) and every other field reads as "": rows for reading many records fast, never
+    // for writing one back (a record to write is read whole).
+    QList<int> fields;
+
+    bool operator==(const FetchRequest &) const = default;
 };
 
 // State of a pack or re-index task.
@@ -201,6 +207,12 @@ public:
     // UserAccess.h). Throws NotFound when no user has the login id, BadValue for an empty or
     // over-long password.
     virtual void setPassword(const QString &login, const QString &password, int timeoutMs);
+
+    // A walk going on past the rows it has says which fetch it will ask next. An engine that waits
+    // for a server may send it now, so the rows travel while the caller works on the ones it has;
+    // it answers that fetch from them only when it comes within a moment and nothing this session
+    // sent in between could have changed them. The default does nothing.
+    virtual void readAhead(const FetchRequest &next) { Q_UNUSED(next); }
 };
 
 // A database: hands out sessions and answers the server-wide requests.

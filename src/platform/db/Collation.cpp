@@ -185,6 +185,17 @@ QStringList recordKey(const TableDef &def, int indexNumber, const Row &row)
     return keyOf(def, indexNumber, [&](int pos) { return row.value(pos); });
 }
 
+QList<int> keyFieldPositions(const TableDef &def, int indexNumber)
+{
+    QList<int> out;
+    if (indexNumber <= 0 || indexNumber > def.indexes.size())
+        return out;
+    for (const QString &name : def.indexes[indexNumber - 1].fields)
+        if (const FieldDef *f = def.field(name))
+            out.append(int(f - def.fields.constData()));
+    return out;
+}
+
 QStringList normalisedSearchKey(const TableDef &def, int indexNumber, const QStringList &key)
 {
     QStringList out;

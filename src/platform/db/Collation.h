@@ -37,6 +37,8 @@ QString cutToWidth(const QString &text, int width);
 QStringList recordKey(const TableDef &def, int indexNumber, const QStringList &values);
 // The same for a stored record (only the key's values are turned into text).
 QStringList recordKey(const TableDef &def, int indexNumber, const Row &row);
+// The positions of the key fields of index number indexNumber, in the key's order (index 0: none).
+QList<int> keyFieldPositions(const TableDef &def, int indexNumber);
 // A search key as the index compares it: each value cut to its field's width, and trimmed
 // when the index ignores surrounding blanks.
 QStringList normalisedSearchKey(const TableDef &def, int indexNumber, const QStringList &key);

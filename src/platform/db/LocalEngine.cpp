@@ -48,6 +48,35 @@ Row LocalSession::readRow(sqlite3_stmt *st, const Tab &t) const
     return Row::fromUtf8(sqlite3_column_int64(st, 0), values.constData(), n);
 }
 
+Row LocalSession::readFields(sqlite3_stmt *st, const Tab &t, const QList<int> &fields) const
+{
+    const int n = int(t.def.fields.size());
+    // Spelled out: the array leaves its elements of a plain type uninitialised.
+    QVarLengthArray<QByteArrayView, 64> values(n, QByteArrayView());
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const int column = int(i) + 1;
+        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+        values[fields[i]] = QByteArrayView(text, sqlite3_column_bytes(st, column));
+    }
+    return Row::fromUtf8(sqlite3_column_int64(st, 0), values.constData(), n);
+}
+
+void LocalSession::checkFields(const Tab &t, const QList<int> &fields) const
+{
+    const qsizetype n = t.def.fields.size();
+    QVarLengthArray<bool, 64> named(n, false);
+    for (int f : fields) {
+        if (f < 0 || f >= n || named[f])
+            throw DbError(DbError::Kind::BadName,
+                          QStringLiteral("A read of table %1 names field number %2 %3")
+                              .arg(t.def.name)
+                              .arg(f)
+                              .arg(f < 0 || f >= n ? QStringLiteral("that it does not have") : QStringLiteral("twice")),
+                          t.def.name);
+        named[f] = true;
+    }
+}
+
 QStringList LocalSession::storedValues(const Tab &t, const QStringList &values) const
 {
     QStringList out;
@@ -158,6 +187,7 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
         throw DbError(DbError::Kind::BadName,
                       QStringLiteral("Table %1 has no index number %2").arg(t.def.name).arg(r.index), t.def.name);
     checkFilter(t, r.filter);
+    checkFields(t, r.fields);
     const int limit = qBound(1, r.limit, MaxFetchRows);
     const IndexSql &ix = t.indexes[r.index];
     const qsizetype keyCount = ix.keyColumns.size();
@@ -170,6 +200,15 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
     // ?2 on, then the id, then the filter values. Without a filter the statement is found by its
     // shape, so the SQL text (made by `clauses`) is only built the first time a shape runs.
     enum Shape : quint32 { First, Last, IdAfter, IdBefore, EqAfter, GtAfter, EqBefore, LtBefore, AtOrAfter };
+    // A fetch that names its fields reads those columns only; its statements are found by their
+    // text like filtered ones.
+    const bool projected = !r.fields.isEmpty();
+    QString columns = t.columns;
+    if (projected) {
+        columns = QStringLiteral("qvn_id");
+        for (int f : r.fields)
+            columns += QStringLiteral(", ") + quoteIdentifier(t.def.fields[f].name);
+    }
     auto query = [&](Shape shape, const QStringList &key, bool withId, int want, auto clauses) {
         const int next = 2 + int(key.size()) + (withId ? 1 : 0);
         auto build = [&](const QString &filter) {
@@ -178,12 +217,12 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
             if (!filter.isEmpty())
                 cond = cond.isEmpty() ? filter : QStringLiteral("(%1) AND %2").arg(cond, filter);
             return QStringLiteral("SELECT %1 FROM %2%3%4 ORDER BY %5 LIMIT ?1")
-                .arg(t.columns, t.from, filter.isEmpty() ? ix.hint : QString(),
+                .arg(columns, t.from, filter.isEmpty() ? ix.hint : QString(),
                      cond.isEmpty() ? QString() : QStringLiteral(" WHERE ") + cond, order);
         };
         sqlite3_stmt *st = nullptr;
-        if (filtered) {
-            st = statement(t, build(filterSql(t, r.filter, next)));
+        if (filtered || projected) {
+            st = statement(t, build(filtered ? filterSql(t, r.filter, next) : QString()));
         } else {
             const quint32 id = (quint32(r.index) << 12) | (quint32(shape) << 6) | quint32(key.size());
             st = t.shapes.value(id);
@@ -201,8 +240,13 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
             run.bind(p++, r.id);
         if (filtered)
             bindFilter(run, r.filter, next);
-        while (run.step())
-            rows.append(readRow(run.statement(), t));
+        if (projected) {
+            while (run.step())
+                rows.append(readFields(run.statement(), t, r.fields));
+        } else {
+            while (run.step())
+                rows.append(readRow(run.statement(), t));
+        }
     };
     auto keyVector = [&](qsizetype n) {
         QStringList cols = ix.keyColumns.mid(0, n);

@@ -419,6 +419,10 @@ private:
         return out;
     }
     Row readRow(sqlite3_stmt *st, const Tab &t) const;
+    // A row of a fetch that names its fields (qvn_id, then those columns in the order named).
+    Row readFields(sqlite3_stmt *st, const Tab &t, const QList<int> &fields) const;
+    // Refuses a field number outside the table or named twice (BadName).
+    void checkFields(const Tab &t, const QList<int> &fields) const;
     QStringList storedValues(const Tab &t, const QStringList &values) const;
     void checkRequired(const Tab &t, const QStringList &values) const;
     void checkNotLockedByOther(const Tab &t, qint64 id);

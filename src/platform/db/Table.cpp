@@ -128,6 +128,7 @@ void Table::open()
     try {
         m_index = selectedIndexOnOpen();
         m_program = m_filterText.trimmed().isEmpty() ? FilterProgram{} : qvn::db::compileFilter(m_def, m_filterText);
+        m_wanted = wantedPositions(m_wantedNames);
     } catch (...) {
         clearCursor();
         s.closeTable(m_tableName);
@@ -388,7 +389,47 @@ FetchRequest Table::fetchRequest(FetchMode mode, int limit) const
     r.filter = activeProgram();
     r.filterTimeoutMs = m_filterTimeoutMs;
     r.timeoutMs = timeout();
+    if (!m_wanted.isEmpty()) {
+        // The cursor moves on from a row by its key, so the key fields always come along.
+        r.fields = m_wanted;
+        for (int f : keyFieldPositions(m_def, m_index))
+            if (!r.fields.contains(f))
+                r.fields.append(f);
+    }
     return r;
+}
+
+QList<int> Table::wantedPositions(const QStringList &names) const
+{
+    QList<int> out;
+    for (const QString &name : names) {
+        const FieldDef *f = m_def.field(name);
+        if (!f)
+            throw DbError(DbError::Kind::BadName, QStringLiteral("Table %1 has no field \"%2\"").arg(m_tableName, name),
+                          m_tableName, name);
+        const int position = int(f - m_def.fields.constData());
+        if (!out.contains(position))
+            out.append(position);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void Table::setFieldsWanted(const QStringList &names)
+{
+    if (m_open) {
+        m_wanted = wantedPositions(names);
+        // Rows read whole until now stay as they are; the next batch reads what is named.
+    }
+    m_wantedNames = names;
+}
+
+void Table::readAheadFrom(const Row &edge, int direction)
+{
+    FetchRequest r = fetchRequest(direction > 0 ? FetchMode::After : FetchMode::Before, m_batch);
+    r.key = recordKey(m_def, m_index, edge);
+    r.id = edge.id;
+    session().readAhead(r);
 }
 
 QList<Row> Table::fetchFromCurrent(FetchMode mode, int limit)
@@ -484,7 +525,8 @@ void Table::step(int direction)
         emit currentChanged();
         return;
     }
-    if (m_lastDirection != direction)
+    const bool walking = m_lastDirection == direction;
+    if (!walking)
         m_batch = kFirstBatch;
     const int limit = growBatch();
     QList<Row> rows = fetchFromCurrent(forward ? FetchMode::After : FetchMode::Before, limit);
@@ -494,6 +536,11 @@ void Table::step(int direction)
         behind = false;
         return;
     }
+    // A loop that has gone through a batch or two the same way and got a full one goes on: the
+    // next one is asked for now, to come while this one is worked on. (A look-up's few rows and
+    // the first batch after them are not a walk yet.)
+    if (walking && limit > kFirstBatch && rows.size() == limit)
+        readAheadFrom(rows.last(), direction);
     if (!forward)
         std::reverse(rows.begin(), rows.end());
     const int cur = forward ? 0 : int(rows.size()) - 1;

@@ -188,6 +188,15 @@ public:
     void setFilterTimeout(int ms) { m_filterTimeoutMs = ms; }
     int filterTimeout() const { return m_filterTimeoutMs; }
 
+    // --- reading some fields only ---
+    // A loop that reads a few fields of many records names them: the rows read from then on carry
+    // those fields and the key fields of the selected index, and every other field reads as "".
+    // An empty list (the default) reads whole records. The names stay across close and open; an
+    // unknown name fails with BadName. Editing reads the record whole, so a record is never
+    // written back from a row read in part.
+    void setFieldsWanted(const QStringList &names);
+    QStringList fieldsWanted() const { return m_wantedNames; }
+
     // Value of a field by position (as Field::asString / setAsString).
     QString value(int position) const;
     void setValue(int position, const QString &value);
@@ -293,6 +302,12 @@ private:
     bool m_firstPending = false;
     // No read of the table has succeeded since open().
     bool m_openUnconfirmed = false;
+
+    QStringList m_wantedNames;
+    QList<int> m_wanted; // their positions while open (sorted); empty: whole records
+    // Asks the engine for the next batch of a walk ahead of need (see SessionBackend::readAhead).
+    void readAheadFrom(const Row &edge, int direction);
+    QList<int> wantedPositions(const QStringList &names) const;
 };
 
 } // namespace qvn::db

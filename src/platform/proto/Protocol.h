@@ -56,6 +56,8 @@
 //   OpenTable    -> table timeout:i32           <- TableDef
 //   CloseTable   -> table                       <- (empty)
 //   Fetch        -> FetchRequest                <- rows (count:u32 then rows; in chunks)
+//                   a request that names fields ends with them (count:u32 i32...); its rows
+//                   carry those values only, in the order named (count:u32 = that many)
 //   Count        -> table filter filterTimeout:i32 timeout:i32   <- count:i64
 //   ReadRecord   -> table id:i64 timeout:i32    <- optional row
 //   Insert       -> table values:strs timeout:i32               <- row (pipelined: id:i64)

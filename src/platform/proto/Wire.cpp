@@ -314,6 +314,29 @@ void writeFetchRequest(Writer &w, const db::FetchRequest &q)
     w.i32(q.timeoutMs);
 }
 
+void writeFetchFields(Writer &w, const QList<int> &fields)
+{
+    if (fields.isEmpty())
+        return;
+    w.u32(quint32(fields.size()));
+    for (int f : fields)
+        w.i32(f);
+}
+
+QList<int> readFetchFields(Reader &r)
+{
+    QList<int> fields;
+    if (r.atEnd())
+        return fields;
+    const quint32 n = r.count(4);
+    if (n == 0)
+        throw ProtocolError("a fetch names an empty list of fields");
+    fields.reserve(n);
+    for (quint32 i = 0; i < n; ++i)
+        fields.append(r.i32());
+    return fields;
+}
+
 db::FetchRequest readFetchRequest(Reader &r)
 {
     db::FetchRequest q;
@@ -330,6 +353,29 @@ db::FetchRequest readFetchRequest(Reader &r)
     q.filterTimeoutMs = r.i32();
     q.timeoutMs = r.i32();
     return q;
+}
+
+void writeFieldsRow(Writer &w, const db::Row &row, const QList<int> &fields)
+{
+    w.i64(row.id);
+    w.u32(quint32(fields.size()));
+    for (int f : fields)
+        w.utf8(row.utf8(f));
+}
+
+db::Row readFieldsRow(Reader &r, const QList<int> &fields, qsizetype fieldCount)
+{
+    const qint64 id = r.i64();
+    if (r.count(4) != quint32(fields.size()))
+        throw ProtocolError("a row carries other fields than asked for");
+    // Spelled out: the array leaves its elements of a plain type uninitialised.
+    QVarLengthArray<QByteArrayView, 64> values(fieldCount, QByteArrayView());
+    for (int f : fields) {
+        if (f < 0 || f >= fieldCount)
+            throw ProtocolError("a row names a field its table does not have");
+        values[f] = r.utf8();
+    }
+    return db::Row::fromUtf8(id, values.constData(), fieldCount);
 }
 
 void writeTaskStatus(Writer &w, const db::TaskStatus &s)

@@ -162,6 +162,15 @@ db::FilterProgram readFilter(Reader &r);
 void writeFetchRequest(Writer &w, const db::FetchRequest &request);
 db::FetchRequest readFetchRequest(Reader &r);
 
+// The fields a fetch names (FetchRequest::fields), at the end of a Fetch request: nothing when it names none, so a
+// fetch of whole records reads as it always did; read back, nothing left is none.
+void writeFetchFields(Writer &w, const QList<int> &fields);
+QList<int> readFetchFields(Reader &r);
+// A row of a fetch that names its fields: the id and the named fields' values in the order named.
+void writeFieldsRow(Writer &w, const db::Row &row, const QList<int> &fields);
+// Reads it back as a whole row of fieldCount values, the ones not named empty.
+db::Row readFieldsRow(Reader &r, const QList<int> &fields, qsizetype fieldCount);
+
 void writeTaskStatus(Writer &w, const db::TaskStatus &status);
 db::TaskStatus readTaskStatus(Reader &r);
 

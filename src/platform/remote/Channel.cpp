@@ -466,6 +466,22 @@ bool Channel::handleFrame(const char *payload, quint32 size, quint32 awaited, co
         if (m_pending.empty() || m_pending.front().id != h.id)
             throw ProtocolError("a reply to no request");
         const Pending p = m_pending.front();
+        if (p.ahead) {
+            Ahead *ahead = m_ahead && m_ahead->id == p.id ? &*m_ahead : nullptr;
+            if (status == Status::Error) {
+                if (ahead)
+                    ahead->usable = false;
+            } else if (ahead && ahead->usable && ahead->reader) {
+                ahead->reader(r);
+            }
+            if (status == Status::Partial)
+                return false;
+            m_pending.pop_front();
+            takeState();
+            if (ahead)
+                ahead->done = true;
+            return p.id == awaited;
+        }
         if (!p.pipelined) {
             if (p.id != awaited)
                 throw ProtocolError("a reply out of turn");
@@ -542,6 +558,7 @@ void Channel::call(Op op, const BodyWriter &body, int timeoutMs, const ReplyRead
 {
     checkOpen();
     BusyGuard busy(m_busy);
+    staleAhead(op);
     const quint32 id = nextId();
     m_unsent.append(frame(id, op, 0, body));
     m_pending.push_back(Pending{id, op, false, PipelineMode::Checked, 0});
@@ -572,6 +589,7 @@ void Channel::post(Op op, const BodyWriter &body, PipelineMode mode, int timeout
 {
     checkOpen();
     BusyGuard busy(m_busy);
+    staleAhead(op);
     const quint32 id = nextId();
     m_unsent.append(frame(id, op, proto::FlagPipelined, body));
     m_pending.push_back(Pending{id, op, true, mode, placeholder, table});
@@ -602,6 +620,67 @@ void Channel::post(Op op, const BodyWriter &body, PipelineMode mode, int timeout
     pump();
     if (int(m_pending.size()) > MaxPipelined)
         waitPipelined(timeoutMs);
+}
+
+void Channel::staleAhead(Op op)
+{
+    if (!m_ahead)
+        return;
+    switch (op) {
+    case Op::Fetch:
+    case Op::Count:
+    case Op::ReadRecord:
+    case Op::OpenTable:
+    case Op::CloseTable:
+    case Op::Lock:
+    case Op::Unlock:
+    case Op::Ping:
+    case Op::Pong:
+    case Op::ClientCount:
+    case Op::TaskStatus: return;
+    default: m_ahead->usable = false;
+    }
+}
+
+void Channel::askAhead(Op op, const BodyWriter &body, int timeoutMs, const ReplyReader &reader)
+{
+    checkOpen();
+    BusyGuard busy(m_busy);
+    const quint32 id = nextId();
+    m_unsent.append(frame(id, op, 0, body));
+    Pending p{id, op, false, PipelineMode::Ignored, 0};
+    p.ahead = true;
+    m_pending.push_back(p);
+    m_ahead = Ahead{id, reader};
+    // Out at once: the point is that the server works on it while the caller works on what it has.
+    sendUnsent(timeoutMs);
+}
+
+bool Channel::takeAhead(int timeoutMs)
+{
+    if (!m_ahead)
+        return false;
+    checkOpen();
+    BusyGuard busy(m_busy);
+    sendUnsent(timeoutMs);
+    std::optional<DbError> unused;
+    const int wait = replyWait(timeoutMs);
+    while (!m_ahead->done) {
+        const auto [p, n] = readFrame(wait);
+        handleFrame(p, n, m_ahead->id, nullptr, unused);
+    }
+    if (m_inPos > 0) {
+        m_in.remove(0, m_inPos);
+        m_inPos = 0;
+    }
+    const bool usable = m_ahead->usable;
+    m_ahead.reset();
+    return usable;
+}
+
+void Channel::dropAhead()
+{
+    m_ahead.reset();
 }
 
 void Channel::sendUnsent(int timeoutMs)

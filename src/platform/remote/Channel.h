@@ -143,6 +143,16 @@ public:
     void post(proto::Op op, const BodyWriter &body, PipelineMode mode, int timeoutMs, qint64 placeholder = 0,
               const QString &table = QString());
 
+    // Read-ahead: sends a request the caller will likely want the answer of soon, without waiting.
+    // Its reply frames go to reader as they arrive, while later calls wait for their own replies.
+    // One at a time: a new one drops the one before. A request sent after it that may change what
+    // the session reads (anything but reads, opens, closes and record locks) makes its answer
+    // stale. takeAhead() waits for the reply and says whether it came whole, without an error and
+    // is not stale; dropAhead() forgets the reader (the reply is still read and thrown away).
+    void askAhead(proto::Op op, const BodyWriter &body, int timeoutMs, const ReplyReader &reader);
+    bool takeAhead(int timeoutMs);
+    void dropAhead();
+
     // Waits until every pipelined request has its reply (errors are kept for the next call).
     void waitPipelined(int timeoutMs);
     int pipelinedCount() const { return int(m_pending.size()); }
@@ -176,7 +186,16 @@ private:
         PipelineMode mode = PipelineMode::Checked;
         qint64 placeholder = 0;
         QString table; // of the placeholder's insert
+        bool ahead = false; // sent by askAhead
     };
+    struct Ahead {
+        quint32 id = 0;
+        ReplyReader reader;
+        bool done = false;
+        bool usable = true; // no error, not stale
+    };
+    // Before a request goes out: a read-ahead it may change the answer of goes stale.
+    void staleAhead(proto::Op op);
 
     void connectTo(int timeoutMs);
     void greet(const QString &alias, int timeoutMs);
@@ -233,6 +252,7 @@ private:
     QHash<qint64, qint64> m_placeholderToReal;
     QHash<QString, QHash<qint64, qint64>> m_realToPlaceholder; // by table, in lower case
     std::unordered_map<qint64, db::DbError> m_failedPlaceholders;
+    std::optional<Ahead> m_ahead;
 };
 
 } // namespace qvn::remote

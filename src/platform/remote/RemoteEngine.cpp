@@ -5,6 +5,7 @@
 #include "platform/remote/ClientTransport.h"
 #include "platform/remote/ServerKeyPins.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPair>
 #include <QSet>
@@ -40,6 +41,9 @@ public:
 
     ~RemoteSession() override
     {
+        // The reply of a fetch read ahead may still come in on the engine's connection: nothing
+        // of this session may be written to then.
+        m_ch->dropAhead();
         if (m_own) {
             m_ch->close();
             return;
@@ -98,22 +102,41 @@ public:
         if (q.mode == db::FetchMode::After || q.mode == db::FetchMode::Before)
             q.id = m_ch->realId(q.id, q.timeoutMs);
         QList<Row> rows;
-        const qsizetype most = qMax(q.limit, 1);
-        m_ch->call(
-            Op::Fetch, [&](Writer &w) { proto::writeFetchRequest(w, q); }, q.timeoutMs,
-            [&](Reader &r) {
-                const quint32 n = r.count(12, proto::MaxFrameSize / 12);
-                if (rows.size() + qsizetype(n) > most)
-                    throw proto::ProtocolError("more rows than asked for");
-                rows.reserve(rows.size() + n);
-                for (quint32 i = 0; i < n; ++i)
-                    rows.append(proto::readRow(r));
-                r.expectEnd();
-            });
+        if (!takeAhead(q, rows))
+            m_ch->call(
+                Op::Fetch,
+                [&](Writer &w) {
+                    proto::writeFetchRequest(w, q);
+                    proto::writeFetchFields(w, q.fields);
+                },
+                q.timeoutMs, rowReader(q, rows));
         for (Row &row : rows)
             row.id = m_ch->publicId(q.table, row.id);
-        remember(q.table, rows);
+        // A row read in part is never handed out as the stored record.
+        if (q.fields.isEmpty())
+            remember(q.table, rows);
         return rows;
+    }
+
+    void readAhead(const db::FetchRequest &next) override
+    {
+        m_ahead.reset();
+        m_ch->dropAhead();
+        const bool fromPosition = next.mode == db::FetchMode::After || next.mode == db::FetchMode::Before;
+        // A record inserted in this transaction and not yet answered for has no id to ask from.
+        if (!m_ch->isOpen() || (fromPosition && Channel::isPlaceholder(next.id)))
+            return;
+        auto ahead = std::make_shared<Ahead>();
+        ahead->request = next;
+        ahead->sent.start();
+        m_ch->askAhead(
+            Op::Fetch,
+            [&](Writer &w) {
+                proto::writeFetchRequest(w, next);
+                proto::writeFetchFields(w, next.fields);
+            },
+            next.timeoutMs, rowReader(ahead->request, ahead->rows));
+        m_ahead = std::move(ahead);
     }
 
     qint64 count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override
@@ -390,6 +413,46 @@ public:
 private:
     bool pipelining() const { return m_options.pipelining && m_ch->isOpen() && m_ch->inTransaction(); }
 
+    // Reads the frames of a fetch's reply into rows (whole rows, or the fields the request names).
+    Channel::ReplyReader rowReader(const db::FetchRequest &q, QList<Row> &rows) const
+    {
+        const auto def = m_defs.constFind(q.table.toLower());
+        qsizetype fieldCount = def == m_defs.constEnd() ? 0 : def->fields.size();
+        for (int f : q.fields)
+            fieldCount = qMax(fieldCount, qsizetype(f) + 1);
+        const qsizetype most = qMax(q.limit, 1);
+        return [&q, &rows, fieldCount, most](Reader &r) {
+            const quint32 n = r.count(12, proto::MaxFrameSize / 12);
+            if (rows.size() + qsizetype(n) > most)
+                throw proto::ProtocolError("more rows than asked for");
+            rows.reserve(rows.size() + n);
+            for (quint32 i = 0; i < n; ++i)
+                rows.append(q.fields.isEmpty() ? proto::readRow(r) : proto::readFieldsRow(r, q.fields, fieldCount));
+            r.expectEnd();
+        };
+    }
+
+    // The rows of the fetch read ahead, when it is this one, asked a moment ago and still good.
+    bool takeAhead(const db::FetchRequest &q, QList<Row> &rows)
+    {
+        const std::shared_ptr<Ahead> ahead = std::exchange(m_ahead, nullptr);
+        if (!ahead)
+            return false;
+        if (!(ahead->request == q) || ahead->sent.elapsed() > AheadFreshMs || !m_ch->isOpen()) {
+            m_ch->dropAhead();
+            return false;
+        }
+        try {
+            if (!m_ch->takeAhead(q.timeoutMs))
+                return false;
+        } catch (...) {
+            m_ch->dropAhead();
+            throw;
+        }
+        rows = std::move(ahead->rows);
+        return true;
+    }
+
     // The definition to work out a pipelined write's result with; nullptr when the write must
     // wait for the server instead.
     const db::TableDef *pipelineDef(const QString &table) const
@@ -477,6 +540,15 @@ private:
     QHash<QString, db::TableDef> m_defs;  // lower-case table name
     QSet<QPair<QString, qint64>> m_locks; // record locks taken and not given back (may be refused ones)
     static constexpr int MaxKnownRows = 20000;
+    // A fetch read ahead (readAhead) and what has come of it. Its answer is used only this long
+    // after it was asked: a walk takes it well inside that, a cursor left standing asks again.
+    struct Ahead {
+        db::FetchRequest request;
+        QList<Row> rows;
+        QElapsedTimer sent;
+    };
+    static constexpr qint64 AheadFreshMs = 250;
+    std::shared_ptr<Ahead> m_ahead;
     QHash<QString, QHash<qint64, Row>> m_known; // lower-case table name -> public id -> record
     int m_knownCount = 0;
 };

@@ -439,8 +439,9 @@ void ServerConnection::replyError(quint32 id, const DbError &error)
 void ServerConnection::replyFetch(quint32 id, db::FetchRequest q)
 {
     int left = qBound(1, q.limit, db::MaxFetchRows);
+    const QList<int> named = q.fields;
     if (left <= SmallFetchRows)
-        return replyRows(id, session().fetch(q), true);
+        return replyRows(id, session().fetch(q), true, named);
     // Rows leave in batches of at most FetchBatchBytes, each handed to the link before the next
     // is read: a fetch of any size holds the server to one batch, and a client that does not read
     // its reply makes the server wait (up to ReplyWriteTimeoutMs), not gather.
@@ -450,12 +451,17 @@ void ServerConnection::replyFetch(quint32 id, db::FetchRequest q)
         rowBytes += 4 + 3 * qsizetype(f.width); // a UTF-8 character of the BMP takes at most 3 bytes
     const int batch = int(qBound(qsizetype(1), FetchBatchBytes / rowBytes, qsizetype(db::MaxFetchRows)));
     const bool forward = q.mode != db::FetchMode::Last && q.mode != db::FetchMode::Before;
+    // Paging on needs the key of the last row of each batch, named or not.
+    if (!q.fields.isEmpty())
+        for (int f : db::keyFieldPositions(def, q.index))
+            if (!q.fields.contains(f))
+                q.fields.append(f);
     for (;;) {
         q.limit = qMin(batch, left);
         const QList<db::Row> rows = session().fetch(q);
         left -= int(rows.size());
         const bool last = rows.size() < q.limit || left == 0;
-        replyRows(id, rows, last);
+        replyRows(id, rows, last, named);
         if (last)
             return;
         if (!sendOut())
@@ -467,7 +473,7 @@ void ServerConnection::replyFetch(quint32 id, db::FetchRequest q)
     }
 }
 
-void ServerConnection::replyRows(quint32 id, const QList<db::Row> &rows, bool last)
+void ServerConnection::replyRows(quint32 id, const QList<db::Row> &rows, bool last, const QList<int> &fields)
 {
     // Frames of about ReplyChunkSize each: Partial ones, then the last one Ok.
     qsizetype i = 0;
@@ -478,7 +484,10 @@ void ServerConnection::replyRows(quint32 id, const QList<db::Row> &rows, bool la
         m_writer.u32(0);
         quint32 n = 0;
         while (i < rows.size() && (n == 0 || m_out.size() - frameStart < proto::ReplyChunkSize)) {
-            proto::writeRow(m_writer, rows.at(i));
+            if (fields.isEmpty())
+                proto::writeRow(m_writer, rows.at(i));
+            else
+                proto::writeFieldsRow(m_writer, rows.at(i), fields);
             ++i;
             ++n;
         }

@@ -188,7 +188,8 @@ private:
     void replyEmpty(quint32 id);
     void replyError(quint32 id, const db::DbError &error);
     // Rows in frames of about ReplyChunkSize; the last frame ends the reply when last is set.
-    void replyRows(quint32 id, const QList<db::Row> &rows, bool last);
+    // fields: the fields a fetch named (its rows carry only those); empty: whole rows.
+    void replyRows(quint32 id, const QList<db::Row> &rows, bool last, const QList<int> &fields = {});
     void replyFetch(quint32 id, db::FetchRequest request);
     quint8 replyFlags() const;
     bool inTransaction() const;

@@ -129,6 +129,7 @@ void ServerConnection::handleCloseTable(quint32 id, bool, Reader &r)
 void ServerConnection::handleFetch(quint32 id, bool, Reader &r)
 {
     db::FetchRequest q = proto::readFetchRequest(r);
+    q.fields = proto::readFetchFields(r);
     r.expectEnd();
     q.timeoutMs = clampTimeout(q.timeoutMs);
     q.filterTimeoutMs = clampTimeout(q.filterTimeoutMs);

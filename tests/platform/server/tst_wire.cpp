@@ -16,6 +16,7 @@ class TestWire : public QObject {
 
 private slots:
     void valuesRoundTrip();
+    void namedFieldsTravelAtTheEnd();
     void errorKeepsKindAndTexts_data();
     void errorKeepsKindAndTexts();
     void truncatedBodyIsRefused();
@@ -109,6 +110,55 @@ void TestWire::valuesRoundTrip()
     QCOMPARE(r.i64(), qint64(-5));
     QVERIFY(r.atEnd());
     r.expectEnd();
+}
+
+void TestWire::namedFieldsTravelAtTheEnd()
+{
+    db::FetchRequest q;
+    q.table = QStringLiteral("Customer");
+    q.limit = 1024;
+    auto body = [](const db::FetchRequest &request) {
+        QByteArray out;
+        Writer w(out);
+        writeFetchRequest(w, request);
+        writeFetchFields(w, request.fields);
+        return out;
+    };
+    auto read = [](const QByteArray &in) {
+        Reader r(in);
+        db::FetchRequest request = readFetchRequest(r);
+        request.fields = readFetchFields(r);
+        r.expectEnd();
+        return request;
+    };
+    const QByteArray whole = body(q);
+    // A request that names fields is the same request with them behind it.
+    q.fields = {3, 0, 17};
+    const QByteArray named = body(q);
+    QVERIFY(named.startsWith(whole));
+    QCOMPARE(named.size(), whole.size() + 4 + 3 * 4);
+    QCOMPARE(read(named), q);
+    QVERIFY(read(whole).fields.isEmpty());
+
+    // Its rows carry those fields in the order named; the others come back empty.
+    const db::Row row{7, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("dé")}};
+    const QList<int> fields{3, 0};
+    QByteArray out;
+    Writer w(out);
+    writeFieldsRow(w, row, fields);
+    Reader r(out);
+    const db::Row back = readFieldsRow(r, fields, 4);
+    QVERIFY(r.atEnd());
+    QCOMPARE(back.id, qint64(7));
+    QCOMPARE(back.values(), (QStringList{QStringLiteral("a"), QString(), QString(), QStringLiteral("dé")}));
+    // A row that carries another number of fields than asked for is refused.
+    Reader other(out);
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, readFieldsRow(other, {3}, 4));
+    // An empty list of fields is no request of this form.
+    QByteArray empty = whole;
+    Writer we(empty);
+    we.u32(0);
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, read(empty));
 }
 
 void TestWire::errorKeepsKindAndTexts_data()
