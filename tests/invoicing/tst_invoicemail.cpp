@@ -8,6 +8,7 @@
 #include "support/DataFolder.h"
 #include "support/ScriptedLogin.h"
 #include "support/SmtpServer.h"
+#include "support/TestPdf.h"
 #include "support/TestFiles.h"
 #include "support/Tools.h"
 #include "support/WindowChecks.h"
@@ -58,22 +59,6 @@ void useServer(quint16 port, bool authenticate = false)
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
-}
-
-QString pdfText(const QByteArray &pdf)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.pdf"));
-    writeAll(path, pdf);
-    return toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-}
-
-const ReceivedPart *partOfType(const ReceivedMail &mail, const QString &type)
-{
-    for (const ReceivedPart &p : mail.parts)
-        if (p.type == type)
-            return &p;
-    return nullptr;
 }
 
 // The single e-mail dialog answered with SMTP (or the mail program), a type and a subject.

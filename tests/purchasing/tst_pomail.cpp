@@ -8,6 +8,7 @@
 #include "support/DataFolder.h"
 #include "support/ScriptedLogin.h"
 #include "support/SmtpServer.h"
+#include "support/TestPdf.h"
 #include "support/TestFiles.h"
 #include "support/Tools.h"
 #include "support/WindowChecks.h"
@@ -62,22 +63,6 @@ QString today()
 QStringList emailed()
 {
     return {"Y", today()};
-}
-
-QString pdfText(const QByteArray &pdf)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.pdf"));
-    writeAll(path, pdf);
-    return toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-}
-
-const ReceivedPart *partOfType(const ReceivedMail &mail, const QString &type)
-{
-    for (const ReceivedPart &p : mail.parts)
-        if (p.type == type)
-            return &p;
-    return nullptr;
 }
 
 void chooseEmail(DialogScript &script, bool smtp, EmailType type, const QString &subject)

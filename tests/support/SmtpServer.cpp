@@ -50,6 +50,14 @@ ReceivedMail mailFrom(const QJsonObject &o)
 
 } // namespace
 
+const ReceivedPart *partOfType(const ReceivedMail &mail, const QString &type)
+{
+    for (const ReceivedPart &p : mail.parts)
+        if (p.type == type)
+            return &p;
+    return nullptr;
+}
+
 QStringList ReceivedMail::headerValues(const QString &name) const
 {
     QStringList values;

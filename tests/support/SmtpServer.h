@@ -38,6 +38,9 @@ struct ReceivedMail {
     QStringList headerValues(const QString &name) const;
 };
 
+// The first leaf of that content type ("text/plain", "application/pdf"); nullptr when there is none.
+const ReceivedPart *partOfType(const ReceivedMail &mail, const QString &type);
+
 // One login attempt.
 struct ReceivedLogin {
     QString mechanism;

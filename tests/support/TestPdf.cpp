@@ -1,6 +1,10 @@
 #include "support/TestPdf.h"
 
 #include "platform/print/PdfCanvas.h"
+#include "support/TestFiles.h"
+#include "support/Tools.h"
+
+#include <QTemporaryDir>
 
 #include <exception>
 
@@ -23,6 +27,14 @@ void writeTestPdf(const QString &path, const QStringList &lines)
     } catch (const std::exception &e) {
         qFatal("cannot write the test PDF %s: %s", qPrintable(path), e.what());
     }
+}
+
+QString pdfText(const QByteArray &pdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.pdf"));
+    writeAll(path, pdf);
+    return toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
 }
 
 } // namespace qvn::test

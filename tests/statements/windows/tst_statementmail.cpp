@@ -6,6 +6,7 @@
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/SmtpServer.h"
+#include "support/TestPdf.h"
 #include "support/TestFiles.h"
 #include "support/Tools.h"
 
@@ -48,22 +49,6 @@ void useServer(quint16 port)
     SmtpConfig.server = QStringLiteral("127.0.0.1");
     SmtpConfig.port = QString::number(port);
     SmtpConfig.returnAddress = QStringLiteral("office@example.com");
-}
-
-QString pdfText(const QByteArray &pdf)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("a.pdf"));
-    writeAll(path, pdf);
-    return toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-}
-
-const ReceivedPart *partOfType(const ReceivedMail &mail, const QString &type)
-{
-    for (const ReceivedPart &p : mail.parts)
-        if (p.type == type)
-            return &p;
-    return nullptr;
 }
 
 // The run's dialogs answered: every customer with a balance, e-mail of that type, the subject and the bypass box.
