@@ -7,6 +7,7 @@
 #include "invoicing/documents/DocumentTest.h"
 #include "support/DataFolder.h"
 #include "support/ScriptedLogin.h"
+#include "support/MailDialogs.h"
 #include "support/SmtpServer.h"
 #include "support/TestPdf.h"
 #include "support/TestFiles.h"
@@ -45,58 +46,9 @@ namespace {
 
 const QString kReturned = QStringLiteral("INVOICE RETURNED: Bad Customer Email Address");
 
-void useServer(quint16 port, bool authenticate = false)
-{
-    SmtpConfig = SmtpSettings{};
-    SmtpConfig.server = QStringLiteral("127.0.0.1");
-    SmtpConfig.port = QString::number(port);
-    SmtpConfig.returnAddress = QStringLiteral("office@example.com");
-    SmtpConfig.authenticate = authenticate;
-    SmtpConfig.userLogin = QStringLiteral("ann");
-    SmtpConfig.password = QStringLiteral("s3cret");
-}
-
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
-}
-
-// The single e-mail dialog answered with SMTP (or the mail program), a type and a subject.
-void chooseEmail(DialogScript &script, bool smtp, EmailType type, const QString &subject)
-{
-    script.onModal<TEmailSelect>([=](TEmailSelect *d) {
-        (smtp ? d->CBsmtp : d->CBDefEM)->setChecked(true);
-        QRadioButton *types[] = {d->RBPlain, d->RBPdf, d->RBBoth};
-        types[int(type)]->setChecked(true);
-        d->EMSubject->setText(subject);
-        d->Button2Click();
-        return DialogScript::FormResult;
-    });
-}
-
-// The batch dialog answered: e-mail (with its type) or printing, and the number to process.
-void chooseBatch(DialogScript &script, bool email, const QString &number)
-{
-    script.onModal<TInvBatch>([=](TInvBatch *d) {
-        if (email) {
-            d->RBtoEmail->setChecked(true);
-            d->RBBoth->setChecked(true);
-        }
-        if (!number.isEmpty())
-            d->BatchNum->setText(number);
-        d->Button1Click();
-        return DialogScript::FormResult;
-    });
-}
-
-void chooseSubject(DialogScript &script, const QString &subject, bool bypass)
-{
-    script.onModal<TSetEmail>([=](TSetEmail *d) {
-        d->Edit4->setText(subject);
-        d->CheckBox2->setChecked(bypass);
-        d->Button1Click();
-        return DialogScript::FormResult;
-    });
 }
 
 } // namespace
@@ -423,7 +375,7 @@ void TestInvoiceMail::batchPrints()
     DialogScript script;
     script.autoOk();
     QCOMPARE(runCommand(script, QStringLiteral("BatchPrintEmail1"),
-                        [&] { chooseBatch(script, false, QStringLiteral("3")); }),
+                        [&] { chooseBatch(script, std::nullopt, QStringLiteral("3")); }),
              QStringLiteral("Batch Print complete. 3 documents sent to Windows Print Spooler."));
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(InvBatch->Label1->text(), QStringLiteral("There are 5 invoice(s) to process."));
@@ -431,7 +383,7 @@ void TestInvoiceMail::batchPrints()
     QCOMPARE(rowMarks(), (QStringList{"A1IY", "A2QY", "A3RN", "A4GY", "A5IY", "A6ZN", "A7.5IN", "A4XN", "A0DN"}));
 
     // The next run takes the rest, and the one after finds nothing.
-    QCOMPARE(runCommand(script, QStringLiteral("BatchPrintEmail1"), [&] { chooseBatch(script, false, QString()); }),
+    QCOMPARE(runCommand(script, QStringLiteral("BatchPrintEmail1"), [&] { chooseBatch(script, std::nullopt, QString()); }),
              QStringLiteral("Batch Print complete. 2 documents sent to Windows Print Spooler."));
     QCOMPARE(rowMarks(), (QStringList{"A1IY", "A2QY", "A3RN", "A4GY", "A5IY", "A6ZY", "A7.5IY", "A4XN", "A0DN"}));
     script.clearRecorded();
@@ -449,7 +401,7 @@ void TestInvoiceMail::cancelledPrinterSetupPrintsNothing()
     DialogScript script;
     script.autoOk();
     const QString status = runCommand(script, QStringLiteral("BatchPrintEmail1"), [&] {
-        chooseBatch(script, false, QString());
+        chooseBatch(script, std::nullopt, QString());
         script.onModal([](QWidget *) { return int(qvn::ui::mrCancel); }, QStringLiteral("PrinSet1"));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
@@ -480,7 +432,7 @@ void TestInvoiceMail::batchEmails()
     script.autoOk();
     QCOMPARE(runCommand(script, QStringLiteral("BatchPrintEmail1"),
                         [&] {
-                            chooseBatch(script, true, QStringLiteral("3"));
+                            chooseBatch(script, EmailType::TextAndPdf, QStringLiteral("3"));
                             chooseSubject(script, QStringLiteral("Your invoice"), bypass);
                         }),
              QStringLiteral("Batch email complete."));
@@ -521,7 +473,7 @@ void TestInvoiceMail::batchSendsEachDocumentItsOwnPdf()
     DialogScript script;
     script.autoOk();
     runCommand(script, QStringLiteral("BatchPrintEmail1"), [&] {
-        chooseBatch(script, true, QString());
+        chooseBatch(script, EmailType::TextAndPdf, QString());
         chooseSubject(script, QStringLiteral("Your invoice"), false);
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
@@ -565,7 +517,7 @@ void TestInvoiceMail::batchEmailBrokenOff()
     runCommand(
         script, QStringLiteral("BatchPrintEmail1"),
         [&] {
-            chooseBatch(script, true, QString());
+            chooseBatch(script, EmailType::TextAndPdf, QString());
             chooseSubject(script, QStringLiteral("Your invoice"), false);
         },
         &closed);

@@ -7,6 +7,7 @@
 #include "invoicing/documents/DocumentTest.h"
 #include "support/DataFolder.h"
 #include "support/ScriptedLogin.h"
+#include "support/MailDialogs.h"
 #include "support/SmtpServer.h"
 #include "support/TestPdf.h"
 #include "support/TestFiles.h"
@@ -47,14 +48,6 @@ namespace {
 const QString kReturned = QStringLiteral("PO RETURNED: Bad Vendor Email Address");
 const QStringList kUnmarked = {"N", ""};
 
-void useServer(quint16 port)
-{
-    SmtpConfig = SmtpSettings{};
-    SmtpConfig.server = QStringLiteral("127.0.0.1");
-    SmtpConfig.port = QString::number(port);
-    SmtpConfig.returnAddress = QStringLiteral("office@example.com");
-}
-
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
@@ -63,47 +56,6 @@ QString today()
 QStringList emailed()
 {
     return {"Y", today()};
-}
-
-void chooseEmail(DialogScript &script, bool smtp, EmailType type, const QString &subject)
-{
-    script.onModal<TEmailSelect>([=](TEmailSelect *d) {
-        (smtp ? d->CBsmtp : d->CBDefEM)->setChecked(true);
-        QRadioButton *types[] = {d->RBPlain, d->RBPdf, d->RBBoth};
-        types[int(type)]->setChecked(true);
-        d->EMSubject->setText(subject);
-        d->Button2Click();
-        return DialogScript::FormResult;
-    });
-}
-
-// The batch dialog answered: printing, or e-mail of the type; the number to process when one is given.
-void chooseBatch(DialogScript &script, std::optional<EmailType> email, const QString &number)
-{
-    script.onModal<TInvBatch>([=](TInvBatch *d) {
-        if (email) {
-            d->RBtoEmail->setChecked(true);
-            QRadioButton *types[] = {d->RBPlain, d->RBPdf, d->RBBoth};
-            types[int(*email)]->setChecked(true);
-        }
-        if (!number.isEmpty())
-            d->BatchNum->setText(number);
-        d->Button1Click();
-        return DialogScript::FormResult;
-    });
-}
-
-// The subject dialog answered, or cancelled without a subject.
-void chooseSubject(DialogScript &script, const QString &subject, bool bypass)
-{
-    script.onModal<TSetEmail>([=](TSetEmail *d) {
-        if (subject.isEmpty())
-            return int(qvn::ui::mrCancel);
-        d->Edit4->setText(subject);
-        d->CheckBox2->setChecked(bypass);
-        d->Button1Click();
-        return DialogScript::FormResult;
-    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // However the run ends, no text or PDF file of it is left, and the lists of the run are whole.
 
 #include "invoicing/documents/DocumentTest.h"
+#include "support/MailDialogs.h"
 #include "support/SmtpServer.h"
 #include "support/TestPdf.h"
 #include "support/TestFiles.h"
@@ -42,14 +43,6 @@ namespace {
 
 const QString kReturned = QStringLiteral("STATEMENT RETURNED: Bad Customer Email Address");
 const QString kEarlierRun = QStringLiteral("01/02/2024");
-
-void useServer(quint16 port)
-{
-    SmtpConfig = SmtpSettings{};
-    SmtpConfig.server = QStringLiteral("127.0.0.1");
-    SmtpConfig.port = QString::number(port);
-    SmtpConfig.returnAddress = QStringLiteral("office@example.com");
-}
 
 // The run's dialogs answered: every customer with a balance, e-mail of that type, the subject and the bypass box.
 void chooseEmail(DialogScript &script, EmailType type, bool bypass)
