@@ -82,22 +82,26 @@ void showStartError(const QString &what)
 
 void CreateRemainingForms(const DataModuleFactory &makeDataModule)
 {
-    // Made before the login: what they load at their creation is read everywhere from the start on (the SMTP
-    // settings by every sender, the fonts and colours by every window's frame, the forms settings by the editors,
-    // whose file errors are told at start), the data module and the login dialog.
-    EmailConfig = new TEmailConfig(MainForm);
-    SFontOpts = new TSFontOpts(MainForm);
+    // Loaded before the login, where their windows' creation used to load them: the SMTP settings are read by
+    // every sender, the fonts and colours by every window's frame, the forms settings by the editors (their file
+    // errors are told here, after the login dialog is made and before it shows). Their windows only show and edit
+    // what is in memory, so they are made when first reached.
+    LoadSmtpSettingsAtStart();
+    LoadFontsAndColors();
     if (makeDataModule) {
         ownedDataModule() = makeDataModule();
         DataModule1 = ownedDataModule().get();
         DataModule1->NLegTrans->ShowWarning = [](const QString &text) { qvn::ui::ShowMessage(text); };
     }
     LoginQV = new TLoginQV(MainForm);
-    FormOpts1 = new TFormOpts1(MainForm);
+    LoadFormsOptionsAtStart();
     // The label queue lives as long as the label wizard would, whether or not its window is open.
     LabelList = new TLabelQueue(MainForm);
 
     // Every other window is made the first time something reaches it, and kept from then on.
+    EmailConfig.makeWhenNeeded([] { return new TEmailConfig(MainForm); });
+    SFontOpts.makeWhenNeeded([] { return new TSFontOpts(MainForm); });
+    FormOpts1.makeWhenNeeded([] { return new TFormOpts1(MainForm); });
     CustListForm.makeWhenNeeded([] { return new TCustListForm(MainForm); });
     Stment.makeWhenNeeded([] { return new TStment(MainForm); });
     SelStmnt.makeWhenNeeded([] { return new TSelStmnt(MainForm); });

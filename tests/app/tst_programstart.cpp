@@ -18,11 +18,14 @@
 #include "platform/ui/Dialogs.h"
 #include "purchasing/windows/POManager.h"
 #include "shell/common/LabelQueue.h"
+#include "shell/common/Session.h"
+#include "shell/common/StartFolder.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/MyMsgBx.h"
 #include "shell/dialogs/TimerForm.h"
 #include "shell/session/LoginQV.h"
 #include "shell/settings/EmailConfig.h"
+#include "shell/settings/FontDialog.h"
 #include "shell/settings/FormOpts1.h"
 #include "shell/settings/SFontOpts.h"
 #include "statements/Statement.h"
@@ -30,12 +33,20 @@
 #include "transfer/windows/ExportForm.h"
 #include "transfer/windows/PartyImport.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
 
 using namespace qvn::test;
+using qvn::ui::DialogScript;
+using qvn::ui::mrCancel;
+using qvn::ui::mrOk;
 
 namespace {
 
@@ -86,6 +97,8 @@ private slots:
     void init();
     void cleanup();
     void theStartMakesOnlyWhatItNeeds();
+    void theSettingsLoadedAtStartAreInForceBeforeTheirWindows();
+    void theSettingsWindowsKeepTheirStateBetweenShowings();
     void aWindowIsMadeWhenFirstReachedAndKept_data();
     void aWindowIsMadeWhenFirstReachedAndKept();
     void whatACallerSetBeforeTheFirstReachIsKept();
@@ -118,10 +131,13 @@ void TestProgramStart::cleanup()
 
 void TestProgramStart::theStartMakesOnlyWhatItNeeds()
 {
-    // Made before the login: their creation loads what every window and sender reads from the start on.
-    QVERIFY(EmailConfig && SFontOpts && LoginQV && FormOpts1 && LabelList);
-    for (QObject *made : std::initializer_list<QObject *>{EmailConfig, SFontOpts, LoginQV, FormOpts1, LabelList})
+    // Made before the login: the login dialog, and the label queue, which holds what is queued for labels.
+    QVERIFY(LoginQV && LabelList);
+    for (QObject *made : std::initializer_list<QObject *>{LoginQV, LabelList})
         QCOMPARE(made->parent(), MainForm);
+    // The settings windows too are made when first reached: the start loads what they edit.
+    QVERIFY(!EmailConfig.made() && !SFontOpts.made() && !FormOpts1.made());
+    QVERIFY(EmailConfig && SFontOpts && FormOpts1);
 
     // Every other window is still to be made, yet there to reach.
     for (const char *name : {"CustListForm", "VenListForm", "InvManager", "EditInvoice", "POManager", "CalForm",
@@ -135,6 +151,122 @@ void TestProgramStart::theStartMakesOnlyWhatItNeeds()
     QVERIFY(ViewStatementHook && BatchStatementsHook);
     QVERIFY(ShowPartyImport && ShowPartyExport && ShowProductImport && ShowProductExport);
     QVERIFY(SendToDymoHook);
+}
+
+void TestProgramStart::theSettingsLoadedAtStartAreInForceBeforeTheirWindows()
+{
+    // Settings files as an earlier run left them.
+    SmtpSettings smtp;
+    smtp.server = QStringLiteral("mail.example.com");
+    smtp.returnAddress = QStringLiteral("me@example.com");
+    smtp.userLogin = QStringLiteral("me");
+    smtp.password = QStringLiteral("s3cret");
+    QVERIFY(SaveSmtpSettings(UlsFolder(), smtp).ok);
+    constexpr std::uint32_t header = 0x003264C8;
+    BodyFont = qvn::FontRecord{QStringLiteral("Courier New"), 11, 0, 0};
+    QVERIFY(SaveFontsAndColors(DefaultFontColorFolders(), header, 30, false).ok);
+    FormsRecords forms{FormSettings, POFormSettings};
+    forms.forms.invoiceCaption = QStringLiteral("BILL");
+    QVERIFY(SaveFormsSettings(UlsFolder(), forms).ok());
+    QFile po(m_start->ulsPath(QStringLiteral("POforms1.qvs")));
+    QVERIFY(po.resize(100));
+
+    // The next start, with whatever this run held in memory gone.
+    DestroyForms();
+    SmtpConfig = SmtpSettings{};
+    BodyFont = qvn::FontRecord{};
+    HeaderColor = 0;
+    FormSettings = {};
+    m_script->clearRecorded();
+    new TMainForm;
+    CreateRemainingForms(nullptr);
+
+    // Loaded before the login, with no settings window made: the senders, frames, renderers and editors have them.
+    QVERIFY(!EmailConfig.made() && !SFontOpts.made() && !FormOpts1.made());
+    smtp.authenticate = true;
+    QCOMPARE(SmtpConfig, smtp);
+    QCOMPARE(BodyFont.name, QStringLiteral("Courier New"));
+    QCOMPARE(HeaderColor, header);
+    QCOMPARE(BorderIntensity, 30);
+    QCOMPARE(FormSettings.invoiceCaption, QStringLiteral("BILL"));
+    // The short file is told once, at start.
+    QCOMPARE(m_script->messageTexts().size(), 1);
+    QVERIFY(m_script->messageTexts().at(0).contains(QStringLiteral("holds 100 of its 194 bytes")));
+
+    // Made later, the windows show what is in memory and load nothing over it: a font picked and cancelled, or
+    // settings confirmed that the file could not take, stay in force; the file's error is not told again.
+    BodyFont.name = QStringLiteral("Liberation Serif");
+    SmtpConfig.server = QStringLiteral("typed.example.com");
+    QCOMPARE(SFontOpts->FontSamples.at(0)->font().family(), QStringLiteral("Liberation Serif"));
+    QCOMPARE(EmailConfig->Edit1->text(), QStringLiteral("typed.example.com"));
+    QVERIFY(FormOpts1.get());
+    QCOMPARE(BodyFont.name, QStringLiteral("Liberation Serif"));
+    QCOMPARE(SmtpConfig.server, QStringLiteral("typed.example.com"));
+    QCOMPARE(m_script->messageTexts().size(), 1);
+}
+
+void TestProgramStart::theSettingsWindowsKeepTheirStateBetweenShowings()
+{
+    SecurityLevel = QStringLiteral("2");
+    // The forms options open on "Headers/Captions" the first time, then on the tab the user left.
+    int firstTab = -1;
+    int secondTab = -1;
+    m_script->onModal<TFormOpts1>([&](TFormOpts1 *d) {
+        firstTab = d->PageControl1->currentIndex();
+        d->PageControl1->setCurrentIndex(4);
+        return int(mrCancel);
+    });
+    m_script->onModal<TFormOpts1>([&](TFormOpts1 *d) {
+        secondTab = d->PageControl1->currentIndex();
+        return int(mrCancel);
+    });
+    MainForm->FormsOptions11->trigger();
+    TFormOpts1 *formsWindow = FormOpts1.made();
+    MainForm->FormsOptions11->trigger();
+    QCOMPARE(firstTab, 2);
+    QCOMPARE(secondTab, 4);
+    QCOMPARE(FormOpts1.made(), formsWindow);
+
+    // A font picked in the first showing of the fonts and colours and then cancelled is the one the second
+    // showing's sample shows.
+    QString secondSample;
+    m_script->onModal<TSFontOpts>([](TSFontOpts *d) {
+        d->PickFont(0);
+        return int(mrCancel);
+    });
+    m_script->onModal<TFontDialog>([](TFontDialog *fd) {
+        fd->FontName->setCurrentText(QStringLiteral("Liberation Serif"));
+        return int(mrOk);
+    });
+    m_script->onModal<TSFontOpts>([&](TSFontOpts *d) {
+        secondSample = d->FontSamples.at(0)->font().family();
+        return int(mrCancel);
+    });
+    MainForm->FontsColors1->trigger();
+    TSFontOpts *fontsWindow = SFontOpts.made();
+    MainForm->FontsColors1->trigger();
+    QCOMPARE(secondSample, QStringLiteral("Liberation Serif"));
+    QCOMPARE(BodyFont.name, QStringLiteral("Liberation Serif"));
+    QCOMPARE(SFontOpts.made(), fontsWindow);
+
+    // The SMTP settings: a cancelled edit is gone at the next showing, which shows the settings in force.
+    QString secondServer;
+    m_script->onModal<TEmailConfig>([](TEmailConfig *d) {
+        d->Edit1->setText(QStringLiteral("half.typed"));
+        d->CancelBtn->click();
+        return DialogScript::FormResult;
+    });
+    m_script->onModal<TEmailConfig>([&](TEmailConfig *d) {
+        secondServer = d->Edit1->text();
+        return int(mrCancel);
+    });
+    MainForm->EmailSetupLocal1->trigger();
+    TEmailConfig *smtpWindow = EmailConfig.made();
+    MainForm->EmailSetupLocal1->trigger();
+    QCOMPARE(secondServer, SmtpConfig.server);
+    QCOMPARE(EmailConfig.made(), smtpWindow);
+    QVN_VERIFY_DIALOG_SCRIPT(*m_script);
+    SecurityLevel.clear();
 }
 
 void TestProgramStart::aWindowIsMadeWhenFirstReachedAndKept_data()

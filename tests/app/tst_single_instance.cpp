@@ -5,14 +5,33 @@
 #include "support/WindowChecks.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
+
+// The start lock as another start takes it: the same file, opened and locked on its own.
+struct OtherStart {
+    int fd = -1;
+    bool tryLock()
+    {
+        if (fd < 0)
+            fd = ::open(QFile::encodeName(qvn::sys::StartLockPath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        return fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~OtherStart()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // A second start of the real program, with the test's gate folder as its runtime folder.
 struct SecondStart {
@@ -48,6 +67,7 @@ private slots:
 
     void startLockIsReentrant();
     void gateTimesOutWhileAnotherStartHoldsTheLock();
+    void aStartThatDiedLeavesTheLockFree();
     void gateFindsRunningInstance();
     void gateProceedsWhenNoInstanceRuns();
     void staleSocketOfDeadInstanceIsReplaced();
@@ -82,22 +102,35 @@ void TestSingleInstance::startLockIsReentrant()
     QVERIFY(qvn::sys::AcquireStartMutex(0));
     qvn::sys::ReleaseStartMutex();
     QVERIFY(qvn::sys::StartMutexHeld());
-    QLockFile other(qvn::sys::StartLockPath());
-    QVERIFY(!other.tryLock(0));
+    OtherStart other;
+    QVERIFY(!other.tryLock());
     qvn::sys::ReleaseStartMutex();
     QVERIFY(!qvn::sys::StartMutexHeld());
-    QVERIFY(other.tryLock(0));
-    other.unlock();
+    QVERIFY(other.tryLock());
 }
 
 void TestSingleInstance::gateTimesOutWhileAnotherStartHoldsTheLock()
 {
-    QLockFile other(qvn::sys::StartLockPath());
-    other.setStaleLockTime(0);
-    QVERIFY(other.tryLock(0));
+    OtherStart other;
+    QVERIFY(other.tryLock());
     QCOMPARE(qvn::sys::PassStartGate(300), qvn::sys::StartGateResult::TimedOut);
     QVERIFY(!qvn::sys::StartMutexHeld());
-    other.unlock();
+}
+
+void TestSingleInstance::aStartThatDiedLeavesTheLockFree()
+{
+    // A start killed while it held the lock, and the file it leaves behind: the next start takes the lock at once.
+    QProcess holder;
+    holder.start(QStringLiteral("flock"), {QStringLiteral("--no-fork"), qvn::sys::StartLockPath(),
+                                           QStringLiteral("sleep"), QStringLiteral("60")});
+    QVERIFY(holder.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(qvn::sys::StartLockPath()) && !OtherStart().tryLock(), 10000);
+    QVERIFY(!qvn::sys::AcquireStartMutex(0));
+    holder.kill();
+    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(QFile::exists(qvn::sys::StartLockPath()));
+    QVERIFY(qvn::sys::AcquireStartMutex(0));
+    qvn::sys::ReleaseStartMutex();
 }
 
 void TestSingleInstance::gateFindsRunningInstance()

@@ -1,16 +1,22 @@
 #include "platform/sys/SingleInstance.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QThread>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstdlib>
-#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace qvn::sys {
 
@@ -38,9 +44,11 @@ QString &gateFolderOverride()
 }
 
 struct StartMutex {
-    std::unique_ptr<QLockFile> lock;
+    int fd = -1; // the lock file, locked while open here
     int depth = 0;
 };
+
+constexpr int kLockPollMs = 10;
 
 StartMutex &startMutex()
 {
@@ -97,12 +105,26 @@ bool AcquireStartMutex(int timeoutMs)
         ++m.depth;
         return true;
     }
-    auto lock = std::make_unique<QLockFile>(StartLockPath());
-    // A lock is stale only when its process is gone, never because of its age: a slow start keeps its lock.
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(qMax(0, timeoutMs)))
+    // The kernel's lock on the open file: it goes with the process that holds it, however that process ends, so a
+    // lock is never stale while its holder lives and never outlives it. The file itself stays: removing it could
+    // let a waiter and a later start lock two different files.
+    const QByteArray path = QFile::encodeName(StartLockPath());
+    int fd;
+    do
+        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
         return false;
-    m.lock = std::move(lock);
+    const QDeadlineTimer deadline(qMax(0, timeoutMs));
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+            ::close(fd);
+            return false;
+        }
+        if (errno == EWOULDBLOCK)
+            QThread::msleep(qMin<qint64>(kLockPollMs, qMax<qint64>(1, deadline.remainingTime())));
+    }
+    m.fd = fd;
     m.depth = 1;
     return true;
 }
@@ -113,8 +135,8 @@ void ReleaseStartMutex()
     if (m.depth == 0)
         return;
     if (--m.depth == 0) {
-        m.lock->unlock();
-        m.lock.reset();
+        ::close(m.fd); // releases the lock
+        m.fd = -1;
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One running instance of a program per user on a workstation.
 //
-// The start lock (a lock file in the user's runtime folder) serialises program starts: one start at a time
+// The start lock (the kernel's lock on a file in the user's runtime folder, which ends with the process that
+// holds it, however it ends) serialises program starts: one start at a time
 // passes the gate, and the local database server is started while it is held, so two starts at once never both
 // start a server. The lock is re-entrant within the process that holds it, so the main window's creation can
 // wait for it again while the program entry still holds it.

@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TEmailConfig *EmailConfig = nullptr;
+qvn::ui::FormInstance<TEmailConfig> EmailConfig;
 bool EmailConfigSave = false;
 
 namespace {
@@ -94,8 +94,7 @@ TEmailConfig::TEmailConfig(QWidget *parent) : qvn::ui::Form(parent)
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
 
-    // The senders use the settings from program start on, before the dialog is ever opened.
-    LoadSmtpSettings(UlsFolder(), &SmtpConfig);
+    // Outside a showing the boxes show what the senders use: loaded at start, or confirmed since.
     showSettings(SmtpConfig);
 }
 
@@ -223,6 +222,11 @@ void TEmailConfig::keyPressEvent(QKeyEvent *event)
         return;
     }
     qvn::ui::Form::keyPressEvent(event);
+}
+
+void LoadSmtpSettingsAtStart()
+{
+    LoadSmtpSettings(UlsFolder(), &SmtpConfig);
 }
 
 void ShowEmailSetup()

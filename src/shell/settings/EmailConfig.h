@@ -1,10 +1,12 @@
 #pragma once
 // The dialog "SMTP Email Settings": server, port, return address and the optional login of the workstation's
-// SMTP sending. Its creation loads "SetEM.qvs" into SmtpConfig (SmtpSettings.h) and every showing loads it again;
+// SMTP sending. The program start loads "SetEM.qvs" into SmtpConfig (SmtpSettings.h, LoadSmtpSettingsAtStart)
+// and the dialog is made when first reached; every showing loads the file again;
 // confirming (with "&OK" or the window's close box) checks the input and saves it; "&Cancel" writes nothing.
 // Outside a showing the boxes show SmtpConfig, which is what the senders use.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 #include "shell/settings/SmtpSettings.h"
 
 class QCheckBox;
@@ -54,7 +56,10 @@ private:
     void enableLogin(bool on);
 };
 
-extern TEmailConfig *EmailConfig;
+extern qvn::ui::FormInstance<TEmailConfig> EmailConfig;
+
+// The program start's load of "SetEM.qvs" into SmtpConfig: the senders use it before the dialog is ever made.
+void LoadSmtpSettingsAtStart();
 
 // Whether closing the dialog saves: set by its showing, cleared by "&Cancel".
 extern bool EmailConfigSave;

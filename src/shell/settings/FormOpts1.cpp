@@ -24,7 +24,7 @@
 
 #include <type_traits>
 
-TFormOpts1 *FormOpts1 = nullptr;
+qvn::ui::FormInstance<TFormOpts1> FormOpts1;
 
 using qvn::FormSettingsRecord;
 using qvn::POFormSettingsRecord;
@@ -334,9 +334,6 @@ TFormOpts1::TFormOpts1(QWidget *parent) : qvn::ui::Form(parent)
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
 
-    // The start-up load of the workstation's forms settings.
-    for (const FormsMessage &m : LoadFormsSettings(UlsFolder()))
-        qvn::ui::ShowMessage(m.text);
     PageControl1->setCurrentIndex(HeadersPage);
 }
 
@@ -398,8 +395,8 @@ void TFormOpts1::showEvent(QShowEvent *event)
 
 QFileDialog *TFormOpts1::openDialog1()
 {
-    // Made when first used and kept: the window itself is made at start, and a file dialog costs the start more
-    // than the whole window.
+    // Made when first used and kept: a file dialog costs more than the whole window, and most showings pick no
+    // logo.
     if (!OpenDialog1) {
         OpenDialog1 = new QFileDialog(this);
         OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
@@ -458,6 +455,12 @@ QString TFormOpts1::helpTopic() const
 void TFormOpts1::HelpBtnClick()
 {
     qvn::sys::ShowHelpTopic(helpTopic());
+}
+
+void LoadFormsOptionsAtStart()
+{
+    for (const FormsMessage &m : LoadFormsSettings(UlsFolder()))
+        qvn::ui::ShowMessage(m.text);
 }
 
 void ShowFormsOptions()

@@ -1,6 +1,7 @@
 #pragma once
-// The dialog "Forms Options": edits FormSettings and POFormSettings (FormsOptions.h). Its creation at program
-// start loads both files; the "&Forms Setup (Local) ..." command fills its boxes from the globals and shows it;
+// The dialog "Forms Options": edits FormSettings and POFormSettings (FormsOptions.h). The program start loads both
+// files (LoadFormsOptionsAtStart) and the dialog is made when first reached, never loading them again; the
+// "&Forms Setup (Local) ..." command fills its boxes from the globals and shows it;
 // "&Ok" completes the input with its defaults and saves both files, and stays open when a file could not be
 // written, so nothing typed is lost; "&Cancel" changes nothing, not even a logo picked meanwhile.
 //
@@ -8,6 +9,7 @@
 // other windows find them by objectName.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 #include "shell/settings/FormsOptions.h"
 
 #include <QHash>
@@ -21,7 +23,7 @@ class QTabWidget;
 class TFormOpts1 : public qvn::ui::Form {
     Q_OBJECT
 public:
-    // Loads the two files of StartFolder's "uls" folder into the globals and says what was missing or unreadable.
+    // Opens on "Headers/Captions"; the boxes are filled by each showing (FillFromSettings).
     explicit TFormOpts1(QWidget *parent = nullptr);
 
     // Handlers.
@@ -59,7 +61,11 @@ private:
     QHash<QString, QWidget *> m_boxes; // every bound control by its name
 };
 
-extern TFormOpts1 *FormOpts1;
+extern qvn::ui::FormInstance<TFormOpts1> FormOpts1;
+
+// The program start's load of the two files of StartFolder's "uls" folder into the globals, telling in a message
+// each one that was missing or unreadable.
+void LoadFormsOptionsAtStart();
 
 // The work of the main window's "&Forms Setup (Local) ..." command, once it passed its rights test: the dialog
 // filled from the settings in force, shown modally.

@@ -1,7 +1,7 @@
 #pragma once
 // The workstation's forms options: the print settings of invoices, quotes, statements and envelopes
-// ("forms1.qvs", FormSettings) and of purchase orders ("POforms1.qvs", POFormSettings). The forms options
-// dialog loads both once at program start and replaces them only by a save that reached its file; renderers,
+// ("forms1.qvs", FormSettings) and of purchase orders ("POforms1.qvs", POFormSettings). The program start
+// loads both once and the forms options dialog replaces them only by a save that reached its file; renderers,
 // editors and managers read the globals.
 
 #include "shell/settings/SettingsRecords.h"

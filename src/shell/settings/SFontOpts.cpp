@@ -16,7 +16,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-TSFontOpts *SFontOpts = nullptr;
+qvn::ui::FormInstance<TSFontOpts> SFontOpts;
 
 TSFontOpts::TSFontOpts(QWidget *parent) : qvn::ui::Form(parent), m_folders(DefaultFontColorFolders())
 {
@@ -126,8 +126,8 @@ TSFontOpts::TSFontOpts(QWidget *parent) : qvn::ui::Form(parent), m_folders(Defau
     connect(CancelBtn, &QPushButton::clicked, this, [this] { CancelBtnClick(); });
     connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
 
-    // The start-up load of the workstation's fonts and colours.
-    LoadFontsAndColors(m_folders);
+    // The globals were loaded at start and may have been changed since (a font picked and then cancelled stays
+    // in force): they are shown, not loaded again.
     for (int i = 0; i < table.size(); ++i)
         showRecord(i);
     ColorBox1->setSelected(HeaderColor);

@@ -1,11 +1,13 @@
 #pragma once
 // The dialog "System Fonts and Colors": the workstation's document, manager and editor fonts, the box and
 // shading colours, the header colour with the intensity of its border, and the main window's background
-// switch. Its creation loads the fonts and colours into their globals (LoadFontsAndColors); picking a font or a
-// colour changes the global record at once; "&Ok" writes every file (SaveFontsAndColors) and sets the header
+// switch. The program start loads the fonts and colours into their globals (LoadFontsAndColors) before the
+// dialog is ever made, and the dialog shows the globals as they are, never loading them again; picking a font or
+// a colour changes the global record at once; "&Ok" writes every file (SaveFontsAndColors) and sets the header
 // globals; "&Cancel" writes nothing.
 
 #include "platform/ui/Form.h"
+#include "platform/ui/FormInstance.h"
 #include "shell/settings/FontColors.h"
 
 #include <QList>
@@ -22,7 +24,7 @@ class TFontDialog;
 class TSFontOpts : public qvn::ui::Form {
     Q_OBJECT
 public:
-    // Loads the globals from DefaultFontColorFolders() (StartFolder) and shows them.
+    // Shows the globals as they are; writes to DefaultFontColorFolders() (StartFolder).
     explicit TSFontOpts(QWidget *parent = nullptr);
 
     // The folders the dialog writes to (taken at creation).
@@ -68,7 +70,7 @@ private:
     FontColorFolders m_folders;
 };
 
-extern TSFontOpts *SFontOpts;
+extern qvn::ui::FormInstance<TSFontOpts> SFontOpts;
 
 // The message of a refused header colour.
 inline constexpr char kUnreadableHeaderColorText[] =

@@ -1,7 +1,7 @@
 #pragma once
 // The workstation's SMTP settings: server, port, return address and the optional login, kept in "SetEM.qvs" of
-// the "uls" folder. SmtpConfig holds them for the whole run: loaded when the SMTP settings dialog is created and
-// again each time it is shown, replaced (trimmed) when the dialog is confirmed. Every sender reads SmtpConfig, so
+// the "uls" folder. SmtpConfig holds them for the whole run: loaded at program start and again each time the SMTP
+// settings dialog is shown, replaced (trimmed) when the dialog is confirmed. Every sender reads SmtpConfig, so
 // the values the senders use are always the last ones loaded or confirmed, never a half-typed or cancelled edit.
 //
 // The file holds the password as typed (its place in the record is fixed), so it is written owner-only.

@@ -68,7 +68,7 @@ private slots:
     void loadTrimsAndTicksFromTheLogin();
     void missingFileKeepsWhatIsHeld();
 
-    void dialogLoadsAtCreationAndMasksThePassword();
+    void startLoadsTheSettingsTheDialogShowsAndMasksThePassword();
     void dialogSavesByteExactOwnerOnlyAndReloads();
     void dialogRefusesAndFocusesTheBox_data();
     void dialogRefusesAndFocusesTheBox();
@@ -178,12 +178,13 @@ void TestEmailConfig::missingFileKeepsWhatIsHeld()
 
 // ---------------------------------------------------------------------------------------------------------------
 
-void TestEmailConfig::dialogLoadsAtCreationAndMasksThePassword()
+void TestEmailConfig::startLoadsTheSettingsTheDialogShowsAndMasksThePassword()
 {
     writeAll(uls(QStringLiteral("SetEM.qvs")), smtpBytes("mail.example.com", "25", "me@example.com", "s3cret", "me"));
-    TEmailConfig dlg;
-    // The senders have the settings before the dialog is ever shown.
+    LoadSmtpSettingsAtStart();
+    // The senders have the settings before the dialog is ever made.
     QCOMPARE(SmtpConfig, settings("me@example.com", "mail.example.com", "25", true, "me", "s3cret"));
+    TEmailConfig dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("SMTP Email Settings"));
     QCOMPARE(dlg.Edit1->text(), QStringLiteral("mail.example.com"));
     QVERIFY(dlg.CheckBox1->isChecked());
@@ -208,6 +209,7 @@ void TestEmailConfig::dialogSavesByteExactOwnerOnlyAndReloads()
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     const QByteArray expected = smtpBytes("smtp.example.com", "2525", "me@example.com", "pa ss", "login");
     {
+        LoadSmtpSettingsAtStart();
         TEmailConfig dlg;
         DialogScript script;
         script.onModal<TEmailConfig>([](TEmailConfig *d) {
@@ -231,6 +233,7 @@ void TestEmailConfig::dialogSavesByteExactOwnerOnlyAndReloads()
 
     // Loaded again and confirmed unchanged: the same bytes.
     SmtpConfig = SmtpSettings{};
+    LoadSmtpSettingsAtStart();
     TEmailConfig again;
     QCOMPARE(again.Edit6->text(), QStringLiteral("pa ss"));
     DialogScript script;
@@ -260,6 +263,7 @@ void TestEmailConfig::dialogRefusesAndFocusesTheBox()
     QFETCH(QString, box);
     QFETCH(QString, value);
     QFETCH(QString, message);
+    LoadSmtpSettingsAtStart();
     TEmailConfig dlg;
     DialogScript script;
     script.autoOk();
@@ -291,6 +295,7 @@ void TestEmailConfig::cancelWritesNothingAndKeepsTheSendersSettings()
 {
     const QByteArray stored = smtpBytes("mail.example.com", "25", "me@example.com", "pw", "me");
     writeAll(uls(QStringLiteral("SetEM.qvs")), stored);
+    LoadSmtpSettingsAtStart();
     TEmailConfig dlg;
     const SmtpSettings loaded = SmtpConfig;
     DialogScript script;
@@ -322,6 +327,7 @@ void TestEmailConfig::cancelWritesNothingAndKeepsTheSendersSettings()
 
 void TestEmailConfig::closeBoxSavesOnlyWhatOkWouldTake()
 {
+    LoadSmtpSettingsAtStart();
     TEmailConfig dlg;
     DialogScript script;
     script.autoOk();
@@ -346,6 +352,7 @@ void TestEmailConfig::closeBoxWithoutChangesAlwaysCloses()
 {
     const QByteArray stored = smtpBytes("mx.example.com", "25", "", "", "");
     writeAll(uls(QStringLiteral("SetEM.qvs")), stored);
+    LoadSmtpSettingsAtStart();
     TEmailConfig dlg;
     DialogScript script;
     bool closed = false;
@@ -363,6 +370,7 @@ void TestEmailConfig::closeBoxWithoutChangesAlwaysCloses()
 void TestEmailConfig::untickedLoginIsKeptAndTicksAgain()
 {
     writeAll(uls(QStringLiteral("SetEM.qvs")), smtpBytes("mx.example.com", "25", "me@example.com", "pw", "me"));
+    LoadSmtpSettingsAtStart();
     TEmailConfig dlg;
     DialogScript script;
     script.onModal<TEmailConfig>([](TEmailConfig *d) {
@@ -385,6 +393,7 @@ void TestEmailConfig::failedWriteKeepsTheOldFileAndTheDialogOpen()
 {
     const QByteArray stored = smtpBytes("mail.example.com", "25", "me@example.com", "oldpw", "me");
     writeAll(uls(QStringLiteral("SetEM.qvs")), stored);
+    LoadSmtpSettingsAtStart();
     TEmailConfig dlg;
     qvn::testing::setBeforeRenameHook([](const QString &, const QString &) { return false; });
     DialogScript script;
@@ -412,6 +421,7 @@ void TestEmailConfig::failedWriteKeepsTheOldFileAndTheDialogOpen()
 
 void TestEmailConfig::showingReloadsAndFocusesHelp()
 {
+    LoadSmtpSettingsAtStart();
     TEmailConfig dlg;
     QCOMPARE(dlg.Edit2->text(), QStringLiteral("25"));
     // Written after the creation: the showing reads it.

@@ -335,6 +335,7 @@ void TestFontColors::dialogShowsTheLoadedSettings()
     writeAll(uls(QStringLiteral("agfont.qvs")), rawRecord("Courier New", 11, rgb(0, 0, 255), FontItalic));
     writeAll(uls(QStringLiteral("invpohead.qvs")), rawRecord("", 30, rgb(200, 100, 50), 0));
     writeAll(m_dir->filePath(QStringLiteral("bkgrd.qvs")), QByteArray());
+    LoadFontsAndColors(); // the program start's load
     TSFontOpts dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("System Fonts and Colors"));
     QCOMPARE(AgingFont.name, QStringLiteral("Courier New"));
@@ -359,6 +360,7 @@ void TestFontColors::dialogShowsTheLoadedSettings()
 
 void TestFontColors::dialogRefusesHeaderColourOfTheText()
 {
+    LoadFontsAndColors(); // the program start's load
     TSFontOpts dlg;
     const std::uint32_t text = dlg.sampleTextColor();
     DialogScript script;
@@ -382,6 +384,7 @@ void TestFontColors::dialogRefusesHeaderColourOfTheText()
 
 void TestFontColors::dialogFontPickChangesGlobalEvenOnCancel()
 {
+    LoadFontsAndColors(); // the program start's load
     TSFontOpts dlg;
     DialogScript script;
     script.onModal<TSFontOpts>([&](TSFontOpts *d) {
@@ -413,6 +416,7 @@ void TestFontColors::dialogFontPickChangesGlobalEvenOnCancel()
 
 void TestFontColors::dialogColourOnlyPickTakesOnlyTheColour()
 {
+    LoadFontsAndColors(); // the program start's load
     TSFontOpts dlg;
     DialogScript script;
     script.onModal<TFontDialog>([](TFontDialog *fd) {
@@ -435,6 +439,7 @@ void TestFontColors::dialogColourOnlyPickTakesOnlyTheColour()
 void TestFontColors::dialogOkWritesEveryFileAndHeaderGlobals()
 {
     writeAll(m_dir->filePath(QStringLiteral("formfont.fnt")), rawRecord("Arial", 10, 0, 0));
+    LoadFontsAndColors(); // the program start's load
     TSFontOpts dlg;
     DialogScript script;
     script.onModal<TSFontOpts>([&](TSFontOpts *d) {
@@ -465,6 +470,7 @@ void TestFontColors::dialogOkWritesEveryFileAndHeaderGlobals()
 
 void TestFontColors::dialogArrowsAndPreview()
 {
+    LoadFontsAndColors(); // the program start's load
     TSFontOpts dlg;
     dlg.ColorBox1->setSelected(rgb(200, 100, 50));
     dlg.ColorBox1Change();
@@ -489,6 +495,7 @@ void TestFontColors::dialogArrowsAndPreview()
 
 void TestFontColors::dialogHelp()
 {
+    LoadFontsAndColors(); // the program start's load
     TSFontOpts dlg;
     DialogScript script;
     script.autoOk();

@@ -193,7 +193,7 @@ void TestFormsOptions::loadAtStart()
 
     DialogScript script;
     script.autoOk();
-    TFormOpts1 dlg;
+    LoadFormsOptionsAtStart();
     QVN_VERIFY_DIALOG_SCRIPT(script);
     const QStringList shown = script.messageTexts();
     QCOMPARE(shown.size(), messages.size());
@@ -216,7 +216,8 @@ void TestFormsOptions::savedAndReloadedByteExactThroughTheDialog()
     QCOMPARE(forms.mid(766, 2), shortText("Y", 1));
 
     for (int round = 0; round < 2; ++round) {
-        // Each round is a program start: the dialog's creation loads the files.
+        // Each round is a program start: the start loads the files, the dialog is made later.
+        LoadFormsOptionsAtStart();
         TFormOpts1 dlg;
         FormOpts1 = &dlg;
         QCOMPARE(FormSettings, stored.forms);
@@ -334,6 +335,7 @@ void TestFormsOptions::boxToRecord()
 
     DialogScript script;
     script.autoOk(); // the notes of the missing files
+    LoadFormsOptionsAtStart();
     TFormOpts1 dlg;
     FormOpts1 = &dlg;
     script.clearRecorded();
@@ -363,6 +365,7 @@ void TestFormsOptions::openingWithoutFilesShowsEmptyBoxes()
 {
     DialogScript script;
     script.autoOk();
+    LoadFormsOptionsAtStart();
     TFormOpts1 dlg;
     FormOpts1 = &dlg;
     QString moveAddresses;
@@ -390,6 +393,7 @@ void TestFormsOptions::logoOnlyOkSaves()
     stored.forms.logoPath = oldLogo;
     writeRecords(stored);
     const QByteArray forms = readAll(uls(QStringLiteral("forms1.qvs")));
+    LoadFormsOptionsAtStart();
     TFormOpts1 dlg;
     FormOpts1 = &dlg;
 
@@ -460,6 +464,7 @@ void TestFormsOptions::failedWriteLeavesTheOldFileWhole()
     const FormsRecords stored = storedRecords();
     writeRecords(stored);
     const QByteArray oldFile = readAll(uls(failing));
+    LoadFormsOptionsAtStart();
     TFormOpts1 dlg;
     FormOpts1 = &dlg;
     qvn::testing::setBeforeRenameHook(
@@ -513,6 +518,7 @@ void TestFormsOptions::tabsAndHelp()
     QFETCH(QString, caption);
     QFETCH(QString, topic);
     writeRecords(storedRecords());
+    LoadFormsOptionsAtStart();
     TFormOpts1 dlg;
     FormOpts1 = &dlg;
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Forms Options"));
@@ -546,8 +552,9 @@ void TestFormsOptions::fontSettingsAndMenuItem()
     CompanyFolder start(CompanyFolder::Uls | CompanyFolder::ShippedDefaults);
     start.enter();
     TMainForm form;
-    // The shipped defaults were copied into the start folder's "uls": no notes at creation.
+    // The shipped defaults were copied into the start folder's "uls": no notes at the start's load.
     DialogScript script;
+    LoadFormsOptionsAtStart();
     FormOpts1 = new TFormOpts1(&form);
     SFontOpts = new TSFontOpts(&form);
     QVERIFY(script.messages().isEmpty());
