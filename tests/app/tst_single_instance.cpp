@@ -130,7 +130,12 @@ void TestSingleInstance::aStartThatDiedLeavesTheLockFree()
     QVERIFY(holder.waitForFinished(10000));
     QVERIFY(QFile::exists(qvn::sys::StartLockPath()));
     QVERIFY(qvn::sys::AcquireStartMutex(0));
+    // The holder's id, as earlier versions of the program read it: they wait while it lives.
+    QFile file(qvn::sys::StartLockPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readLine().trimmed().toLongLong(), QCoreApplication::applicationPid());
     qvn::sys::ReleaseStartMutex();
+    QVERIFY(!QFile::exists(qvn::sys::StartLockPath()));
 }
 
 void TestSingleInstance::gateFindsRunningInstance()

@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QThread>
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qvn::sys {
@@ -98,6 +100,38 @@ QString ActivationSocket()
     return StartGateFolder() + QLatin1Char('/') + gateProgram() + QStringLiteral("-SingleInstance.socket");
 }
 
+namespace {
+
+// The lock file, opened and locked; -1 when it could not be opened or the time ran out. A file removed by the
+// holder between the open and the lock is left for the file the next start makes.
+int lockStartFile(const QByteArray &path, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        int fd;
+        do
+            fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0)
+            return -1;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                ::close(fd);
+                return -1;
+            }
+            if (errno == EWOULDBLOCK)
+                QThread::msleep(qMin<qint64>(kLockPollMs, qMax<qint64>(1, deadline.remainingTime())));
+        }
+        struct stat locked;
+        struct stat named;
+        if (::fstat(fd, &locked) == 0 && ::stat(path.constData(), &named) == 0 && locked.st_dev == named.st_dev &&
+            locked.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 bool AcquireStartMutex(int timeoutMs)
 {
     StartMutex &m = startMutex();
@@ -105,24 +139,20 @@ bool AcquireStartMutex(int timeoutMs)
         ++m.depth;
         return true;
     }
-    // The kernel's lock on the open file: it goes with the process that holds it, however that process ends, so a
-    // lock is never stale while its holder lives and never outlives it. The file itself stays: removing it could
-    // let a waiter and a later start lock two different files.
+    // The kernel's lock on the open file goes with the process that holds it, however that process ends: a lock is
+    // never stale while its holder lives and never outlives it, so nothing needs to be written or synced for a
+    // later start to judge it. The holder's id is still written, as earlier versions of the program read it.
     const QByteArray path = QFile::encodeName(StartLockPath());
-    int fd;
-    do
-        fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    while (fd < 0 && errno == EINTR);
+    const int fd = lockStartFile(path, QDeadlineTimer(qMax(0, timeoutMs)));
     if (fd < 0)
         return false;
-    const QDeadlineTimer deadline(qMax(0, timeoutMs));
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-            ::close(fd);
-            return false;
-        }
-        if (errno == EWOULDBLOCK)
-            QThread::msleep(qMin<qint64>(kLockPollMs, qMax<qint64>(1, deadline.remainingTime())));
+    const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                              QCoreApplication::applicationName().toUtf8() + '\n' +
+                              QSysInfo::machineHostName().toUtf8() + '\n';
+    // The lock holds whether or not the id could be written.
+    if (::ftruncate(fd, 0) == 0) {
+        const ssize_t written = ::write(fd, holder.constData(), size_t(holder.size()));
+        Q_UNUSED(written);
     }
     m.fd = fd;
     m.depth = 1;
@@ -135,7 +165,9 @@ void ReleaseStartMutex()
     if (m.depth == 0)
         return;
     if (--m.depth == 0) {
-        ::close(m.fd); // releases the lock
+        // Removed while still locked: a start waiting on this file finds it gone and makes a new one.
+        ::unlink(QFile::encodeName(StartLockPath()).constData());
+        ::close(m.fd);
         m.fd = -1;
     }
 }
