@@ -53,6 +53,9 @@ public:
         : m_db(db), m_limits(limits), m_today(today), m_result(result), m_reader(&db, QStringLiteral("Invs")),
           m_writer(&db, QStringLiteral("Invs"))
     {
+        // The walk reads only what decides and ages an item; the age is written without reading the row whole.
+        m_reader.setFieldsWanted({QStringLiteral("IvNum"), QStringLiteral("IvTran"), QStringLiteral("IvPdDate"),
+                                  QStringLiteral("IvPostFlg"), QStringLiteral("IvDate"), QStringLiteral("IvBalDue")});
         m_reader.open();
         m_writer.open();
         m_num = m_reader.fieldByName(QStringLiteral("IvNum"));
@@ -157,8 +160,8 @@ private:
             ++tally.unreadable;
             return;
         }
-        m_db.session().updateFields(m_writer.tableName(), row.id, {m_ageDays.position()}, {QString::number(item->days)},
-                                    m_writer.timeout());
+        m_db.session().writeFields(m_writer.tableName(), row.id, {m_ageDays.position()}, {QString::number(item->days)},
+                                   m_writer.timeout());
         count(*item, tally);
         ++tally.aged;
     }
