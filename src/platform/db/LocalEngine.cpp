@@ -802,8 +802,22 @@ std::shared_ptr<FolderState> folderState(const QString &canonicalFolder)
 
 } // namespace detail
 
+namespace {
+
+// SQLite's memory statistics take one mutex of the whole process on every allocation, which every session's
+// thread then queues for, and nothing here reads them. It can be told so only before its first use, which is
+// the engine's first look at its folder.
+void leaveOutMemoryStatistics()
+{
+    static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(once);
+}
+
+} // namespace
+
 LocalEngine::LocalEngine(const QString &dataFolder) : m_shared(std::make_shared<detail::EngineShared>())
 {
+    leaveOutMemoryStatistics();
     const QFileInfo info(dataFolder);
     if (!info.isDir())
         throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 does not exist").arg(dataFolder), {},

@@ -17,22 +17,10 @@ QString sqliteMessage(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
-// SQLite's memory statistics take one mutex of the whole process on every allocation, which every session's
-// thread then queues for; nothing here reads them. Set before SQLite's first use, or it stays as it is.
-void leaveOutMemoryStatistics()
-{
-    static const bool once = [] {
-        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        return true;
-    }();
-    Q_UNUSED(once);
-}
-
 } // namespace
 
 LocalSession::LocalSession(std::shared_ptr<EngineShared> shared) : m_shared(std::move(shared)), m_id(newSessionId())
 {
-    leaveOutMemoryStatistics();
     m_wait.state = m_shared->state.get();
     const QByteArray path = QFile::encodeName(m_shared->commitPath);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
