@@ -213,6 +213,16 @@ public:
     // it answers that fetch from them only when it comes within a moment and nothing this session
     // sent in between could have changed them. The default does nothing.
     virtual void readAhead(const FetchRequest &next) { Q_UNUSED(next); }
+
+    // Writes as updateFields does, for a caller that needs no record back (a pass writing one field of many
+    // rows). An engine that waits for a server may send it inside a transaction without waiting for it; its
+    // refusals then come with the answer to a later request of the transaction, the commit at the latest.
+    // This default is updateFields.
+    virtual void writeFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                             int timeoutMs)
+    {
+        updateFields(table, id, fields, values, timeoutMs);
+    }
 };
 
 // A database: hands out sessions and answers the server-wide requests.

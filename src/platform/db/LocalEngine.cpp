@@ -403,6 +403,18 @@ Row LocalSession::updateRecord(const QString &table, qint64 id, const QStringLis
 Row LocalSession::updateFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
                                int timeoutMs)
 {
+    return *setFields(table, id, fields, values, timeoutMs, true);
+}
+
+void LocalSession::writeFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                               int timeoutMs)
+{
+    setFields(table, id, fields, values, timeoutMs, false);
+}
+
+std::optional<Row> LocalSession::setFields(const QString &table, qint64 id, const QList<int> &fields,
+                                           const QStringList &values, int timeoutMs, bool readBack)
+{
     Tab &t = use(table, timeoutMs);
     const int n = int(t.def.fields.size());
     // The last value given for a field is the one written.
@@ -431,7 +443,7 @@ Row LocalSession::updateFields(const QString &table, qint64 id, const QList<int>
     checkNotLockedByOther(t, id);
     if (positions.isEmpty()) {
         if (std::optional<Row> row = readRecord(table, id, timeoutMs))
-            return *row;
+            return readBack ? row : std::nullopt;
         throw DbError(DbError::Kind::NotFound,
                       QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name), t.def.name);
     }
@@ -472,6 +484,8 @@ Row LocalSession::updateFields(const QString &table, qint64 id, const QList<int>
     if (sqlite3_changes(m_db) == 0)
         throw DbError(DbError::Kind::NotFound,
                       QStringLiteral("The record of table %1 was deleted by another user").arg(t.def.name), t.def.name);
+    if (!readBack)
+        return std::nullopt;
     // Read back under the same write turn, so it is the record as this update left it. (RETURNING would hand the
     // same row through a temporary table made and dropped for every update.)
     sqlite3_stmt *read = t.shapes.value(kRecordById);
@@ -788,8 +802,22 @@ std::shared_ptr<FolderState> folderState(const QString &canonicalFolder)
 
 } // namespace detail
 
+namespace {
+
+// SQLite's memory statistics take one mutex of the whole process on every allocation, which every session's
+// thread then queues for, and nothing here reads them. It can be told so only before its first use, which is
+// the engine's first look at its folder.
+void leaveOutMemoryStatistics()
+{
+    static const int once = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    Q_UNUSED(once);
+}
+
+} // namespace
+
 LocalEngine::LocalEngine(const QString &dataFolder) : m_shared(std::make_shared<detail::EngineShared>())
 {
+    leaveOutMemoryStatistics();
     const QFileInfo info(dataFolder);
     if (!info.isDir())
         throw DbError(DbError::Kind::Io, QStringLiteral("The data folder %1 does not exist").arg(dataFolder), {},

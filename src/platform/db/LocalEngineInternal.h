@@ -239,6 +239,8 @@ public:
     Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override;
     Row updateFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
                      int timeoutMs) override;
+    void writeFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                     int timeoutMs) override;
     void deleteRecord(const QString &table, qint64 id, int timeoutMs) override;
     void emptyTable(const QString &table, int timeoutMs) override;
     void lockRecord(const QString &table, qint64 id) override;
@@ -269,6 +271,10 @@ private:
         quint64 lastUse = 0;
         bool reserved = false; // write lock taken for the open transaction
     };
+
+    // Writes the fields named by position; the record as stored after it when readBack is set.
+    std::optional<Row> setFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                                 int timeoutMs, bool readBack);
 
     // Binds, steps and always resets one cached statement.
     class Run {

@@ -180,6 +180,15 @@ public:
         return m_inner->updateFields(table, id, fields, values, timeoutMs);
     }
 
+    void writeFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                     int timeoutMs) override
+    {
+        if (isTable(table, kUsers) || isTable(table, kCompany))
+            updateFields(table, id, fields, values, timeoutMs);
+        else
+            m_inner->writeFields(table, id, fields, values, timeoutMs);
+    }
+
     void deleteRecord(const QString &table, qint64 id, int timeoutMs) override
     {
         guardWholeRecords(table, timeoutMs);

@@ -31,6 +31,21 @@ struct RemoteEngine::State {
 
 namespace {
 
+// The body of a field update: its table, the record's id at the server, the fields by position and their values.
+auto fieldsBody(const QString &table, qint64 real, const QList<int> &fields, const QStringList &values,
+                       int timeoutMs)
+{
+    return [&table, real, &fields, &values, timeoutMs](Writer &w) {
+        w.str(table);
+        w.i64(real);
+        w.u32(quint32(fields.size()));
+        for (int f : fields)
+            w.i32(f);
+        w.strs(values);
+        w.i32(timeoutMs);
+    };
+}
+
 class RemoteSession final : public db::SessionBackend {
 public:
     RemoteSession(std::shared_ptr<RemoteEngine::State> state, std::shared_ptr<Channel> channel, bool ownChannel,
@@ -226,16 +241,7 @@ public:
     Row updateFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
                      int timeoutMs) override
     {
-        const qint64 real = m_ch->realId(id, timeoutMs);
-        auto body = [&](Writer &w) {
-            w.str(table);
-            w.i64(real);
-            w.u32(quint32(fields.size()));
-            for (int f : fields)
-                w.i32(f);
-            w.strs(values);
-            w.i32(timeoutMs);
-        };
+        const auto body = fieldsBody(table, m_ch->realId(id, timeoutMs), fields, values, timeoutMs);
         // Inside a transaction a record this session read is as it read it (see remember): the
         // result is that record with the new values, and the write need not be waited for.
         const db::TableDef *def = pipelineDef(table);
@@ -259,6 +265,18 @@ public:
         }
         forget(table, id);
         return callForRow(table, Op::UpdateFields, body, timeoutMs);
+    }
+
+    void writeFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                     int timeoutMs) override
+    {
+        // A record this session remembers is kept as it will be stored.
+        if (recalled(table, id) || !pipelineDef(table)) {
+            updateFields(table, id, fields, values, timeoutMs);
+            return;
+        }
+        m_ch->post(Op::UpdateFields, fieldsBody(table, m_ch->realId(id, timeoutMs), fields, values, timeoutMs),
+                   Mode::Checked, timeoutMs);
     }
 
     void deleteRecord(const QString &table, qint64 id, int timeoutMs) override

@@ -205,10 +205,15 @@ void ServerConnection::handleUpdateFields(quint32 id, bool pipelined, Reader &r)
     r.expectEnd();
     if (values.size() != fields.size())
         throw ProtocolError("a value for every field named");
+    // A pipelined write's answer carries no record, so none is read back.
+    if (pipelined) {
+        session().writeFields(table, rid, fields, values, timeout);
+        replyEmpty(id);
+        return;
+    }
     const db::Row row = session().updateFields(table, rid, fields, values, timeout);
     beginReply(id, Status::Ok);
-    if (!pipelined)
-        proto::writeRow(m_writer, row);
+    proto::writeRow(m_writer, row);
     endReply();
 }
 

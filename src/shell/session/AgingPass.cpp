@@ -1,6 +1,7 @@
 #include "shell/session/AgingPass.h"
 
 #include "platform/core/DateFormat.h"
+#include "platform/db/Collation.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
@@ -40,91 +41,145 @@ struct Tally {
     }
 };
 
-// The walks over `Invs`: one handle reads the items in index order; their ages are written in stretches.
+// The walks over `Invs`: the items are read in index order and their ages are written in stretches.
 //
 // A stretch (kAgingStretch items) is read and written in one short transaction, so that its writes travel to the
 // server together instead of each waiting for the one before. Inside it no other workstation can change the
 // table: only the age of each row is written, and the server refuses a row another workstation holds locked for
 // editing. Such a stretch is given up and done again one item at a time outside a transaction, each item locked
 // for its edit and post, skipping the one being edited. Window messages run between stretches, never inside one.
+//
+// A stretch's rows come in one read of the fields that decide and age an item, asked for inside its transaction,
+// and each age is written without the record coming back: a stretch costs the server one read and one commit.
 class AgingWalk {
 public:
     AgingWalk(qvn::db::Database &db, const AgingLimits &limits, const QDate &today, AgingPassResult &result)
-        : m_db(db), m_limits(limits), m_today(today), m_result(result), m_reader(&db, QStringLiteral("Invs")),
-          m_writer(&db, QStringLiteral("Invs"))
+        : m_db(db), m_limits(limits), m_today(today), m_result(result), m_writer(&db, QStringLiteral("Invs"))
     {
-        m_reader.open();
         m_writer.open();
-        m_num = m_reader.fieldByName(QStringLiteral("IvNum"));
-        m_tran = m_reader.fieldByName(QStringLiteral("IvTran"));
-        m_paidDate = m_reader.fieldByName(QStringLiteral("IvPdDate"));
-        m_postFlag = m_reader.fieldByName(QStringLiteral("IvPostFlg"));
+        m_num = position("IvNum");
+        m_tran = position("IvTran");
+        m_paidDate = position("IvPdDate");
+        m_postFlag = position("IvPostFlg");
         m_date = m_writer.fieldByName(QStringLiteral("IvDate"));
         m_balance = m_writer.fieldByName(QStringLiteral("IvBalDue"));
         m_ageDays = m_writer.fieldByName(QStringLiteral("iagedays"));
     }
 
-    qint64 records() { return m_reader.recordCount(); }
+    qint64 records() { return m_writer.recordCount(); }
 
     // Open items come first in paid-date order; quotes and repeat masters are never aged.
     void openItems()
     {
-        m_reader.setIndexName(QStringLiteral("ipaid"));
-        m_reader.first();
-        walk([this] { return isBlankOrShort(m_paidDate.asString()); },
-             [this] {
-                 const QString tran = m_tran.asString();
-                 return tran != QLatin1String("Q") && tran != QLatin1String("R") &&
-                        !m_num.asString().trimmed().isEmpty();
-             });
+        walk(
+            from("ipaid", qvn::db::FetchMode::First, {}),
+            [this](const Row &row) { return isBlankOrShort(row.value(m_paidDate)); },
+            [this](const Row &row) {
+                const QString tran = row.value(m_tran);
+                return tran != QLatin1String("Q") && tran != QLatin1String("R") &&
+                       !row.value(m_num).trimmed().isEmpty();
+            });
     }
 
     // Deposits carry their payment date from the start, so the open-item walk does not reach them; one the walk
     // did reach (its paid date empty) is not counted twice.
     void deposits()
     {
-        m_reader.setIndexName(QStringLiteral("itran"));
-        m_reader.setKey();
-        m_tran.setAsString(QStringLiteral("D"));
-        m_reader.gotoNearest();
-        walk([this] { return m_tran.asString().trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0; },
-             [this] {
-                 return !m_num.asString().trimmed().isEmpty() &&
-                        m_postFlag.asString().trimmed() != QLatin1String("P") && !isBlankOrShort(m_paidDate.asString());
-             });
+        walk(
+            from("itran", qvn::db::FetchMode::AtOrAfter, {QStringLiteral("D")}),
+            [this](const Row &row) {
+                return row.value(m_tran).trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+            },
+            [this](const Row &row) {
+                return !row.value(m_num).trimmed().isEmpty() &&
+                       row.value(m_postFlag).trimmed() != QLatin1String("P") &&
+                       !isBlankOrShort(row.value(m_paidDate));
+            });
     }
 
 private:
+    using Row = qvn::db::Row;
+
     struct Item {
         int days = 0;
         Decimal balance;
     };
 
-    template <class Going, class Ages>
-    void walk(const Going &goingOn, const Ages &ages)
+    int position(const char *name) { return m_writer.fieldByName(QString::fromLatin1(name)).position(); }
+
+    // The read that starts a walk over an index, of the fields the walk looks at and the index's key.
+    qvn::db::FetchRequest from(const char *index, qvn::db::FetchMode mode, const QStringList &key)
     {
-        while (!m_reader.eof() && goingOn()) {
-            QList<qvn::db::Row> rows;
+        const qvn::db::TableDef &def = m_writer.definition();
+        qvn::db::FetchRequest request;
+        request.table = m_writer.tableName();
+        for (qsizetype i = 0; i < def.indexes.size(); ++i)
+            if (def.indexes[i].name.compare(QLatin1String(index), Qt::CaseInsensitive) == 0)
+                request.index = int(i) + 1;
+        if (request.index == 0)
+            throw DbError(DbError::Kind::BadName,
+                          QStringLiteral("Table %1 has no index %2").arg(def.name, QLatin1String(index)), def.name);
+        request.mode = mode;
+        request.key = qvn::db::normalisedSearchKey(def, request.index, key);
+        request.timeoutMs = m_writer.timeout();
+        request.fields = {m_num, m_tran, m_paidDate, m_postFlag, m_date.position(), m_balance.position()};
+        for (int f : qvn::db::keyFieldPositions(def, request.index))
+            if (!request.fields.contains(f))
+                request.fields.append(f);
+        return request;
+    }
+
+    // Reads on from the request's position until the stretch is full or the walk ends (false); the request moves
+    // past every row looked at.
+    template <class Going, class Ages>
+    bool collect(qvn::db::FetchRequest &request, QList<Row> &rows, const Going &goingOn, const Ages &ages)
+    {
+        for (;;) {
+            // Enough for the items still wanted, and a few more for rows that are passed over.
+            request.limit = kAgingStretch - int(rows.size()) + 16;
+            const QList<Row> read = m_db.session().fetch(request);
+            for (const Row &row : read) {
+                if (!goingOn(row))
+                    return false;
+                request.mode = qvn::db::FetchMode::After;
+                request.key = qvn::db::recordKey(m_writer.definition(), request.index, row);
+                request.id = row.id;
+                if (ages(row)) {
+                    rows << row;
+                    if (rows.size() == kAgingStretch)
+                        return true;
+                }
+            }
+            if (read.size() < request.limit)
+                return false;
+        }
+    }
+
+    template <class Going, class Ages>
+    void walk(qvn::db::FetchRequest request, const Going &goingOn, const Ages &ages)
+    {
+        for (bool more = true; more;) {
+            QList<Row> rows;
             Tally tally;
             m_db.startTransaction();
             try {
-                // What was read before the transaction may have changed since: read from here on inside it.
-                m_reader.refresh();
-                for (; rows.size() < kAgingStretch && !m_reader.eof() && goingOn(); m_reader.next())
-                    if (ages())
-                        rows << *m_reader.currentRecord();
-                for (const qvn::db::Row &row : std::as_const(rows))
+                // Read inside the transaction: what was read before it may have changed since.
+                more = collect(request, rows, goingOn, ages);
+                for (const Row &row : std::as_const(rows))
                     ageRow(row, tally);
                 // Every age is worked out again from the dates by the next pass, and a pass whose link broke
                 // leaves the day unstamped, so nobody asks afterwards whether a stretch was stored: its commit
                 // keeps no record of its own and writes the table file alone.
-                m_db.commitUnrecorded();
+                if (rows.isEmpty())
+                    m_db.rollback();
+                else
+                    m_db.commitUnrecorded();
             } catch (const DbError &e) {
                 m_db.rollback();
                 if (e.kind() != DbError::Kind::Locked)
                     throw;
                 tally = Tally{};
-                for (const qvn::db::Row &row : std::as_const(rows))
+                for (const Row &row : std::as_const(rows))
                     ageAlone(row.id, tally);
             }
             tally.addTo(m_result);
@@ -150,15 +205,15 @@ private:
     }
 
     // Inside a stretch: only the age is written, so the table's other indexes are not touched.
-    void ageRow(const qvn::db::Row &row, Tally &tally)
+    void ageRow(const Row &row, Tally &tally)
     {
         const std::optional<Item> item = itemOf(row.value(m_date.position()), row.value(m_balance.position()));
         if (!item) {
             ++tally.unreadable;
             return;
         }
-        m_db.session().updateFields(m_writer.tableName(), row.id, {m_ageDays.position()}, {QString::number(item->days)},
-                                    m_writer.timeout());
+        m_db.session().writeFields(m_writer.tableName(), row.id, {m_ageDays.position()}, {QString::number(item->days)},
+                                   m_writer.timeout());
         count(*item, tally);
         ++tally.aged;
     }
@@ -197,10 +252,9 @@ private:
     const AgingLimits &m_limits;
     const QDate m_today;
     AgingPassResult &m_result;
-    Table m_reader;
-    Table m_writer;                              // the items aged on their own
-    Field m_num, m_tran, m_paidDate, m_postFlag; // of the reader
-    Field m_date, m_balance, m_ageDays;          // of the writer; their positions serve the reader's rows too
+    Table m_writer;                          // the items aged on their own
+    int m_num = 0, m_tran = 0, m_paidDate = 0, m_postFlag = 0; // positions in the rows read
+    Field m_date, m_balance, m_ageDays;        // of the writer; their positions serve the rows read too
 };
 
 QString skippedText(int count, const char *one, const char *many)

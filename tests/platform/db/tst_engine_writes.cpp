@@ -256,6 +256,8 @@ void TestEngineWrites::updateFieldsLeavesTheOthersAsStored()
     QCOMPARE(mine.updateFields(items, stored.id, {3}, {"r"}, 10000).values(), QStringList({"C1", "beta", "q", "r"}));
     QCOMPARE(other->updateFields(items, stored.id, {2}, {"s"}, 10000).values(), QStringList({"C1", "beta", "s", "r"}));
     QCOMPARE(mine.readRecord(items, stored.id, 10000)->values(), QStringList({"C1", "beta", "s", "r"}));
+    mine.writeFields(items, stored.id, {3}, {"t"}, 10000);
+    QCOMPARE(mine.readRecord(items, stored.id, 10000)->values(), QStringList({"C1", "beta", "s", "t"}));
 }
 
 void TestEngineWrites::updateFieldsRefuses_data()
@@ -286,7 +288,9 @@ void TestEngineWrites::updateFieldsRefuses()
     const Row row = s.insertRecord(table, {"second", "2"}, 10000);
     if (deleted)
         s.deleteRecord(table, row.id, 10000);
+    // A write that needs no record back refuses alike.
     QCOMPARE(int(expectError([&] { s.updateFields(table, row.id, {field}, {value}, 10000); }).kind()), kind);
+    QCOMPARE(int(expectError([&] { s.writeFields(table, row.id, {field}, {value}, 10000); }).kind()), kind);
     if (!deleted)
         QCOMPARE(s.readRecord(table, row.id, 10000)->values(), row.values());
 }

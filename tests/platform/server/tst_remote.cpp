@@ -383,6 +383,20 @@ void TestRemote::updateFieldsOverTheLink()
     QCOMPARE(kindOf([&] { sa->commitTransaction(T); }), DbError::Kind::Locked);
     sa->rollbackTransaction();
     QCOMPARE(sb->readRecord(products, stored.id, T)->values()[1], QStringLiteral("changed at b"));
+
+    // A write that needs no record back goes inside a transaction without the record read first: its refusal
+    // comes with the commit, and what it wrote is stored once nothing refuses it.
+    sa->beginTransaction(T);
+    sa->writeFields(products, stored.id, {1}, {QStringLiteral("refused")}, T);
+    QCOMPARE(kindOf([&] { sa->commitTransaction(T); }), DbError::Kind::Locked);
+    sa->rollbackTransaction();
+    sb->unlockRecord(products, stored.id);
+    sa->beginTransaction(T);
+    sa->writeFields(products, stored.id, {2}, {QStringLiteral("y")}, T);
+    sa->commitTransaction(T);
+    const std::optional<db::Row> written = sb->readRecord(products, stored.id, T);
+    QCOMPARE(written->values()[1], QStringLiteral("changed at b"));
+    QCOMPARE(written->values()[2], QStringLiteral("y"));
 }
 
 void TestRemote::pipelinedFailureIsReportedAndBlocksCommit()

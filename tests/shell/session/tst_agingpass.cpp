@@ -187,6 +187,7 @@ private slots:
     void heldBackWhileATransactionIsOpen();
     void serverLostHalfWayLeavesTheDayUnstamped();
     void stretchesCommitWithoutARecord();
+    void stretchesReadPastItemsNotAged();
     void lostCommitAnswerEndsThePass_data();
     void lostCommitAnswerEndsThePass();
 
@@ -458,6 +459,30 @@ void TestAgingPass::stretchesCommitWithoutARecord()
     });
     QCOMPARE(engine.recorded, 1);
     QCOMPARE(engine.asked, 0);
+}
+
+void TestAgingPass::stretchesReadPastItemsNotAged()
+{
+    // Every third row a quote, which is passed over: a stretch of items reads on past its first read's rows.
+    const int rows = 3 * kAgingStretch;
+    QList<FieldValues> records;
+    for (int i = 0; i < rows; ++i)
+        records << FieldValues{{"IvNum", QStringLiteral("A%1").arg(i)},
+                               {"IvTran", i % 3 == 0 ? "Q" : "I"},
+                               {"IvDate", dateAged(45)},
+                               {"IvBalDue", "1.00"},
+                               {"iagedays", "old"}};
+    appendRecords(m_folder->path(), "Invs", records);
+    CommitWatch engine(m_folder->path());
+    useEngine(&engine);
+    const AgingPassResult r = run();
+    QVERIFY(r.done());
+    QCOMPARE(r.aged, 2 * kAgingStretch);
+    QCOMPARE(r.totals[1].toFixed(2), QStringLiteral("1000.00"));
+    const QStringList ages = column("iagedays");
+    for (int i = 0; i < rows; ++i)
+        QCOMPARE(ages[i], i % 3 == 0 ? QStringLiteral("old") : QStringLiteral("45"));
+    QCOMPARE(engine.plain, 2);
 }
 
 void TestAgingPass::lostCommitAnswerEndsThePass_data()
