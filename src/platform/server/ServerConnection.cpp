@@ -9,6 +9,8 @@
 #include <QMutexLocker>
 #include <QTcpSocket>
 
+#include <cstring>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -84,6 +86,35 @@ void ServerShared::logSession(const QString &user, const QString &line)
 }
 
 namespace {
+
+// A row as proto::writeRow writes it (or writeFieldsRow, for the fields named), made in one piece: its size worked
+// out first and every part copied into place, where the writer would grow the reply for each length and each value
+// (two appends per field, most of a fetch's work on the server).
+void appendRow(QByteArray &out, const db::Row &row, const QList<int> &fields)
+{
+    const qsizetype count = fields.isEmpty() ? row.size() : fields.size();
+    const auto valueAt = [&](qsizetype i) { return row.utf8(fields.isEmpty() ? i : fields[i]); };
+    qsizetype bytes = qsizetype(sizeof(qint64) + sizeof(quint32)) + count * qsizetype(sizeof(quint32));
+    for (qsizetype i = 0; i < count; ++i)
+        bytes += valueAt(i).size();
+    const qsizetype at = out.size();
+    out.resize(at + bytes);
+    char *p = out.data() + at;
+    const auto put = [&p](auto v) {
+        v = qToBigEndian(v);
+        memcpy(p, &v, sizeof v);
+        p += sizeof v;
+    };
+    put(qint64(row.id));
+    put(quint32(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArrayView value = valueAt(i);
+        put(quint32(value.size()));
+        if (!value.isEmpty())
+            memcpy(p, value.data(), size_t(value.size()));
+        p += value.size();
+    }
+}
 
 // Keep-alive probes after 30 s of silence, every 10 s, 3 unanswered ones end the link.
 void tuneKeepAlive(int fd)
@@ -484,10 +515,7 @@ void ServerConnection::replyRows(quint32 id, const QList<db::Row> &rows, bool la
         m_writer.u32(0);
         quint32 n = 0;
         while (i < rows.size() && (n == 0 || m_out.size() - frameStart < proto::ReplyChunkSize)) {
-            if (fields.isEmpty())
-                proto::writeRow(m_writer, rows.at(i));
-            else
-                proto::writeFieldsRow(m_writer, rows.at(i), fields);
+            appendRow(m_out, rows.at(i), fields);
             ++i;
             ++n;
         }
