@@ -3,6 +3,7 @@
 #include "platform/net/InterfaceList.h"
 #include "platform/proto/Sealing.h"
 #include "platform/proto/SingleUserSocket.h"
+#include "platform/proto/SocketWrite.h"
 #include "platform/remote/ServerKeyPins.h"
 
 #include <QDeadlineTimer>
@@ -358,13 +359,12 @@ void Channel::send(const QByteArray &bytes, int timeoutMs)
 
 void Channel::writeOut(const QByteArray &plain)
 {
-    if (m_secure.isActive()) {
-        QByteArray wire;
+    QByteArray wire;
+    if (m_secure.isActive())
         m_secure.seal(plain, wire);
-        m_dev->write(wire);
-    } else {
-        m_dev->write(plain);
-    }
+    const qintptr descriptor = m_tcp ? m_tcp->socketDescriptor() : m_local->socketDescriptor();
+    if (proto::writeToSocket(*m_dev, descriptor, m_secure.isActive() ? wire : plain))
+        return;
     if (m_tcp)
         m_tcp->flush();
     else

@@ -2,6 +2,7 @@
 
 #include "platform/db/Collation.h"
 #include "platform/proto/Protocol.h"
+#include "platform/proto/SocketWrite.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -132,6 +133,7 @@ void tuneKeepAlive(int fd)
 // The socket of the connection, TCP or local, behind one face.
 struct ServerConnection::Link {
     QIODevice *dev = nullptr;
+    qintptr descriptor = -1;
     std::function<bool()> connected;
     std::function<void()> flush;
     std::function<void()> abort;
@@ -166,6 +168,7 @@ void ServerConnection::run()
         tcp->setReadBufferSize(4 * 1024 * 1024);
         QTcpSocket *s = tcp.get();
         link.dev = s;
+        link.descriptor = s->socketDescriptor();
         link.connected = [s] { return s->state() == QAbstractSocket::ConnectedState; };
         link.flush = [s] { s->flush(); };
         link.abort = [s] { s->abort(); };
@@ -179,6 +182,7 @@ void ServerConnection::run()
         local->setReadBufferSize(4 * 1024 * 1024);
         QLocalSocket *s = local.get();
         link.dev = s;
+        link.descriptor = s->socketDescriptor();
         link.connected = [s] { return s->state() == QLocalSocket::ConnectedState; };
         link.flush = [s] { s->flush(); };
         link.abort = [s] { s->abort(); };
@@ -361,8 +365,10 @@ bool ServerConnection::sendOut()
         else
             wire.append(m_out);
     }
-    link.dev->write(wire);
+    const bool allSent = proto::writeToSocket(*link.dev, link.descriptor, wire);
     m_out.clear();
+    if (allSent)
+        return true;
     link.flush();
     QElapsedTimer idle;
     idle.start();
