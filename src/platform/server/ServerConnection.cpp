@@ -2,7 +2,7 @@
 
 #include "platform/db/Collation.h"
 #include "platform/proto/Protocol.h"
-#include "platform/proto/SocketWrite.h"
+#include "platform/proto/SocketIo.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -219,6 +219,7 @@ void ServerConnection::run()
 void ServerConnection::serve(Link &link)
 {
     QByteArray in;
+    QByteArray fresh; // what the last read brought
     qsizetype pos = 0;
     QElapsedTimer heard;
     heard.start();
@@ -298,7 +299,18 @@ void ServerConnection::serve(Link &link)
             return;
         }
 
-        if (link.dev->bytesAvailable() == 0 && !link.dev->waitForReadyRead(m_shared->pollIntervalMs)) {
+        // What the device has buffered (while a reply was sent) came first; the rest is read from the socket.
+        proto::SocketRead got = proto::SocketRead::Bytes;
+        fresh.resize(0);
+        if (link.dev->bytesAvailable() > 0)
+            fresh = link.dev->readAll();
+        else
+            got = proto::readFromSocket(link.descriptor, m_shared->pollIntervalMs, fresh);
+        if (got == proto::SocketRead::Closed) {
+            m_closeReason = QStringLiteral("connection closed");
+            return;
+        }
+        if (got == proto::SocketRead::Nothing) {
             if (!link.connected()) {
                 m_closeReason = QStringLiteral("connection closed");
                 return;
@@ -320,7 +332,7 @@ void ServerConnection::serve(Link &link)
             continue;
         }
         try {
-            receive(in, link.dev->readAll());
+            receive(in, fresh);
         } catch (const ProtocolError &e) {
             refuseMalformed(0, e.what());
             sendOut();

@@ -1,7 +1,8 @@
 // A message written straight to the socket while nothing waits in the toolkit's buffer: every byte arrives, in order,
-// when the socket takes only part of it and when more messages follow while the rest still waits.
+// when the socket takes only part of it and when more messages follow while the rest still waits. Reading straight
+// from the socket appends what came, waits no longer than asked and tells a closed connection after its last bytes.
 
-#include "platform/proto/SocketWrite.h"
+#include "platform/proto/SocketIo.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -11,15 +12,16 @@
 
 #include <memory>
 
-class TestSocketWrite : public QObject {
+class TestSocketIo : public QObject {
     Q_OBJECT
 
 private slots:
     void bytesArriveInOrder_data();
     void bytesArriveInOrder();
+    void readTakesWhatCameThenTheEnd();
 };
 
-void TestSocketWrite::bytesArriveInOrder_data()
+void TestSocketIo::bytesArriveInOrder_data()
 {
     QTest::addColumn<int>("firstBytes");
     QTest::addColumn<int>("messages");
@@ -28,7 +30,7 @@ void TestSocketWrite::bytesArriveInOrder_data()
     QTest::newRow("more than the socket takes, then more") << 16 * 1024 * 1024 << 20;
 }
 
-void TestSocketWrite::bytesArriveInOrder()
+void TestSocketIo::bytesArriveInOrder()
 {
     QFETCH(int, firstBytes);
     QFETCH(int, messages);
@@ -64,5 +66,32 @@ void TestSocketWrite::bytesArriveInOrder()
     QVERIFY(received == expected);
 }
 
-QTEST_GUILESS_MAIN(TestSocketWrite)
-#include "tst_socketwrite.moc"
+void TestSocketIo::readTakesWhatCameThenTheEnd()
+{
+    using qvn::proto::SocketRead;
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QTcpSocket writer;
+    writer.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    QVERIFY(writer.waitForConnected(5000));
+    QVERIFY(server.waitForNewConnection(5000));
+    std::unique_ptr<QTcpSocket> reader(server.nextPendingConnection());
+    const qintptr fd = reader->socketDescriptor();
+
+    QByteArray input("kept");
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(qvn::proto::readFromSocket(fd, 50, input), SocketRead::Nothing);
+    QVERIFY(t.elapsed() >= 40);
+    QCOMPARE(input, QByteArray("kept"));
+
+    QVERIFY(qvn::proto::writeToSocket(writer, writer.socketDescriptor(), QByteArray("-and more")));
+    writer.disconnectFromHost();
+    QCOMPARE(qvn::proto::readFromSocket(fd, 5000, input), SocketRead::Bytes);
+    QCOMPARE(input, QByteArray("kept-and more"));
+    QCOMPARE(qvn::proto::readFromSocket(fd, 5000, input), SocketRead::Closed);
+    QCOMPARE(input, QByteArray("kept-and more"));
+}
+
+QTEST_GUILESS_MAIN(TestSocketIo)
+#include "tst_socketio.moc"
