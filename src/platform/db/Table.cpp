@@ -19,6 +19,33 @@ constexpr int kLargestBatch = 1024;
 // so the next move shows what other sessions have written since.
 constexpr qint64 kCachedRowsFreshMs = 500;
 
+// The field-name look-up of a definition (lower-case and canonical name to position). A session
+// hands out the one field list it keeps for a table at every open, so the look-up is made once
+// per list, not once per handle: a look-up that opens a table of its own (a customer's aging)
+// would otherwise build it for every customer. The list is kept with its look-up, so the memory
+// it names stays in use and another list can never be taken for it.
+QHash<QString, int> fieldPositionsOf(const TableDef &def)
+{
+    struct Known {
+        QList<FieldDef> fields;
+        QHash<QString, int> positions;
+    };
+    thread_local QHash<QString, Known> known; // by the table's canonical name
+    Known &k = known[def.name];
+    if (k.positions.isEmpty() || k.fields.constData() != def.fields.constData() ||
+        k.fields.size() != def.fields.size()) {
+        QHash<QString, int> positions;
+        positions.reserve(2 * def.fields.size());
+        for (qsizetype i = 0; i < def.fields.size(); ++i) {
+            positions.insert(def.fields[i].name.toLower(), int(i));
+            positions.insert(def.fields[i].name, int(i));
+        }
+        k.fields = def.fields;
+        k.positions = std::move(positions);
+    }
+    return k.positions;
+}
+
 } // namespace
 
 // --- Field -----------------------------------------------------------------------------------
@@ -118,13 +145,9 @@ void Table::open()
 
     m_def = def;
     m_tableName = def.name;
-    m_fieldPositions.clear();
+    m_fieldPositions = fieldPositionsOf(def);
     m_lastFieldName = QString();
     m_lastFieldPosition = -1;
-    for (qsizetype i = 0; i < def.fields.size(); ++i) {
-        m_fieldPositions.insert(def.fields[i].name.toLower(), int(i));
-        m_fieldPositions.insert(def.fields[i].name, int(i));
-    }
     try {
         m_index = selectedIndexOnOpen();
         m_program = m_filterText.trimmed().isEmpty() ? FilterProgram{} : qvn::db::compileFilter(m_def, m_filterText);

@@ -3,6 +3,7 @@
 #include "platform/net/InterfaceList.h"
 #include "platform/proto/Sealing.h"
 #include "platform/proto/SingleUserSocket.h"
+#include "platform/proto/SocketIo.h"
 #include "platform/remote/ServerKeyPins.h"
 
 #include <QDeadlineTimer>
@@ -26,6 +27,15 @@ namespace {
 
 // Beyond this many unanswered pipelined requests the sender waits for their replies first.
 constexpr int MaxPipelined = 2000;
+
+qintptr descriptorOf(QIODevice *device)
+{
+    if (const auto *tcp = qobject_cast<QAbstractSocket *>(device))
+        return tcp->socketDescriptor();
+    if (const auto *local = qobject_cast<QLocalSocket *>(device))
+        return local->socketDescriptor();
+    return -1;
+}
 // Pipelined requests wait to leave together until they make up this much.
 constexpr qsizetype MaxUnsentRequests = 64 * 1024;
 // Beyond this much unsent data the sender waits for the link to take it.
@@ -358,13 +368,11 @@ void Channel::send(const QByteArray &bytes, int timeoutMs)
 
 void Channel::writeOut(const QByteArray &plain)
 {
-    if (m_secure.isActive()) {
-        QByteArray wire;
+    QByteArray wire;
+    if (m_secure.isActive())
         m_secure.seal(plain, wire);
-        m_dev->write(wire);
-    } else {
-        m_dev->write(plain);
-    }
+    if (proto::writeToSocket(*m_dev, descriptorOf(m_dev), m_secure.isActive() ? wire : plain))
+        return;
     if (m_tcp)
         m_tcp->flush();
     else
@@ -429,8 +437,14 @@ std::pair<const char *, quint32> Channel::readFrame(int waitMs)
             fail(DbError::Kind::Timeout, QStringLiteral("The database server at %1 did not answer within %2 ms")
                                              .arg(m_endpoint.text())
                                              .arg(waitMs));
-        if (m_dev->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 1000))))
-            receive();
+        // What the device has buffered was taken above; the rest is read from the socket straight into the input.
+        const int wait = int(qMin<qint64>(deadline.remainingTime(), 1000));
+        const proto::SocketRead got = proto::readFromSocket(descriptorOf(m_dev), wait,
+                                                            m_secure.isActive() ? m_wireIn : m_in);
+        if (got == proto::SocketRead::Bytes && m_secure.isActive())
+            openIncoming();
+        else if (got == proto::SocketRead::Closed)
+            m_tcp ? m_tcp->abort() : m_local->abort(); // the device then reports the link as lost
     }
 }
 

@@ -2,12 +2,15 @@
 
 #include "platform/db/Collation.h"
 #include "platform/proto/Protocol.h"
+#include "platform/proto/SocketIo.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QMutexLocker>
 #include <QTcpSocket>
+
+#include <cstring>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -85,6 +88,35 @@ void ServerShared::logSession(const QString &user, const QString &line)
 
 namespace {
 
+// A row as proto::writeRow writes it (or writeFieldsRow, for the fields named), made in one piece: its size worked
+// out first and every part copied into place, where the writer would grow the reply for each length and each value
+// (two appends per field, most of a fetch's work on the server).
+void appendRow(QByteArray &out, const db::Row &row, const QList<int> &fields)
+{
+    const qsizetype count = fields.isEmpty() ? row.size() : fields.size();
+    const auto valueAt = [&](qsizetype i) { return row.utf8(fields.isEmpty() ? i : fields[i]); };
+    qsizetype bytes = qsizetype(sizeof(qint64) + sizeof(quint32)) + count * qsizetype(sizeof(quint32));
+    for (qsizetype i = 0; i < count; ++i)
+        bytes += valueAt(i).size();
+    const qsizetype at = out.size();
+    out.resize(at + bytes);
+    char *p = out.data() + at;
+    const auto put = [&p](auto v) {
+        v = qToBigEndian(v);
+        memcpy(p, &v, sizeof v);
+        p += sizeof v;
+    };
+    put(qint64(row.id));
+    put(quint32(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArrayView value = valueAt(i);
+        put(quint32(value.size()));
+        if (!value.isEmpty())
+            memcpy(p, value.data(), size_t(value.size()));
+        p += value.size();
+    }
+}
+
 // Keep-alive probes after 30 s of silence, every 10 s, 3 unanswered ones end the link.
 void tuneKeepAlive(int fd)
 {
@@ -101,6 +133,7 @@ void tuneKeepAlive(int fd)
 // The socket of the connection, TCP or local, behind one face.
 struct ServerConnection::Link {
     QIODevice *dev = nullptr;
+    qintptr descriptor = -1;
     std::function<bool()> connected;
     std::function<void()> flush;
     std::function<void()> abort;
@@ -135,6 +168,7 @@ void ServerConnection::run()
         tcp->setReadBufferSize(4 * 1024 * 1024);
         QTcpSocket *s = tcp.get();
         link.dev = s;
+        link.descriptor = s->socketDescriptor();
         link.connected = [s] { return s->state() == QAbstractSocket::ConnectedState; };
         link.flush = [s] { s->flush(); };
         link.abort = [s] { s->abort(); };
@@ -148,6 +182,7 @@ void ServerConnection::run()
         local->setReadBufferSize(4 * 1024 * 1024);
         QLocalSocket *s = local.get();
         link.dev = s;
+        link.descriptor = s->socketDescriptor();
         link.connected = [s] { return s->state() == QLocalSocket::ConnectedState; };
         link.flush = [s] { s->flush(); };
         link.abort = [s] { s->abort(); };
@@ -184,6 +219,7 @@ void ServerConnection::run()
 void ServerConnection::serve(Link &link)
 {
     QByteArray in;
+    QByteArray fresh; // what the last read brought
     qsizetype pos = 0;
     QElapsedTimer heard;
     heard.start();
@@ -263,7 +299,18 @@ void ServerConnection::serve(Link &link)
             return;
         }
 
-        if (link.dev->bytesAvailable() == 0 && !link.dev->waitForReadyRead(m_shared->pollIntervalMs)) {
+        // What the device has buffered (while a reply was sent) came first; the rest is read from the socket.
+        proto::SocketRead got = proto::SocketRead::Bytes;
+        fresh.resize(0);
+        if (link.dev->bytesAvailable() > 0)
+            fresh = link.dev->readAll();
+        else
+            got = proto::readFromSocket(link.descriptor, m_shared->pollIntervalMs, fresh);
+        if (got == proto::SocketRead::Closed) {
+            m_closeReason = QStringLiteral("connection closed");
+            return;
+        }
+        if (got == proto::SocketRead::Nothing) {
             if (!link.connected()) {
                 m_closeReason = QStringLiteral("connection closed");
                 return;
@@ -285,7 +332,7 @@ void ServerConnection::serve(Link &link)
             continue;
         }
         try {
-            receive(in, link.dev->readAll());
+            receive(in, fresh);
         } catch (const ProtocolError &e) {
             refuseMalformed(0, e.what());
             sendOut();
@@ -330,8 +377,10 @@ bool ServerConnection::sendOut()
         else
             wire.append(m_out);
     }
-    link.dev->write(wire);
+    const bool allSent = proto::writeToSocket(*link.dev, link.descriptor, wire);
     m_out.clear();
+    if (allSent)
+        return true;
     link.flush();
     QElapsedTimer idle;
     idle.start();
@@ -484,10 +533,7 @@ void ServerConnection::replyRows(quint32 id, const QList<db::Row> &rows, bool la
         m_writer.u32(0);
         quint32 n = 0;
         while (i < rows.size() && (n == 0 || m_out.size() - frameStart < proto::ReplyChunkSize)) {
-            if (fields.isEmpty())
-                proto::writeRow(m_writer, rows.at(i));
-            else
-                proto::writeFieldsRow(m_writer, rows.at(i), fields);
+            appendRow(m_out, rows.at(i), fields);
             ++i;
             ++n;
         }

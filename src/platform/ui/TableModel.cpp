@@ -23,6 +23,21 @@ constexpr int kKeptPages = 64;
 // A record this many pages or fewer from a row known exactly is walked to instead of estimated.
 constexpr int kJoinPages = 4;
 
+// The table's cursor holds this record as the first of its order (just opened, or gone to the start).
+bool cursorOnFirst(db::Table *table, const db::Row &record)
+{
+    return table && table->isOpen() && table->bof() && table->bookmark().id == record.id;
+}
+
+// The page place() reads first for a record that starts the order: the same request, so that the
+// session can hand over a copy it read ahead.
+db::FetchRequest firstPageRequest(db::FetchRequest view, int pageSize)
+{
+    view.mode = db::FetchMode::First;
+    view.limit = std::max(4, pageSize / 2) + 1;
+    return view;
+}
+
 // The characters a key character stands among: the digits, the letters, or itself alone.
 std::pair<uint, uint> characterClass(uint c)
 {
@@ -227,6 +242,11 @@ void TableModel::refill(bool keepRows)
     m_count = 0;
     std::optional<db::Row> current;
     if (m_open) {
+        current = m_table->currentRecord();
+        // The page the view starts from goes out with the count, so both come in one round trip
+        // (see place()).
+        if (current && cursorOnFirst(m_table, *current))
+            m_table->database()->session().readAhead(firstPageRequest(m_request, m_pageSize));
         try {
             ++m_stats.counts;
             const qint64 n = m_table->database()->session().count(m_request.table, m_request.filter,
@@ -238,7 +258,6 @@ void TableModel::refill(bool keepRows)
         // Another session wrote meanwhile: where each row is now is not known.
         if (m_count != expected)
             clearRows();
-        current = m_table->currentRecord();
     }
     m_fieldPositions.clear();
     for (const TableColumn &c : std::as_const(m_columns)) {
@@ -792,15 +811,27 @@ int TableModel::place(const db::Row &record, int preferredRow) const
 {
     const int half = std::max(4, m_pageSize / 2);
     const Pos at = posOf(record);
-    QList<db::Row> page = fetch(db::FetchMode::Before, &at, half);
-    std::reverse(page.begin(), page.end());
+    QList<db::Row> page;
+    QList<db::Row> rest;
+    // The table's cursor on the first record of the order (just opened, or gone to the start): the page from the
+    // start shows whether it still is, in one read, where the records before it would be asked for in vain. When
+    // another session has put records before it since, the page is placed the general way.
+    if (cursorOnFirst(m_table, record)) {
+        rest = fetch(db::FetchMode::First, nullptr, firstPageRequest(m_request, m_pageSize).limit);
+        if (!rest.isEmpty() && rest.first().id != record.id)
+            rest.clear();
+    }
+    if (rest.isEmpty()) {
+        page = fetch(db::FetchMode::Before, &at, half);
+        std::reverse(page.begin(), page.end());
+        // From the record itself on (after the record before it, or from the start), so one read also says whether
+        // it is there. Not from an id just below its own: an engine may hand out ids that are not consecutive (a
+        // record inserted in a transaction on the server), and the id below one may belong to a record further on.
+        const Pos before = page.isEmpty() ? Pos{} : posOf(page.last());
+        rest = page.isEmpty() ? fetch(db::FetchMode::First, nullptr, half + 1)
+                              : fetch(db::FetchMode::After, &before, half + 1);
+    }
     const bool startsOrder = page.size() < half;
-    // From the record itself on (after the record before it, or from the start), so one read also says whether it
-    // is there. Not from an id just below its own: an engine may hand out ids that are not consecutive (a record
-    // inserted in a transaction on the server), and the id below one may belong to a record further on.
-    const Pos before = page.isEmpty() ? Pos{} : posOf(page.last());
-    const QList<db::Row> rest = page.isEmpty() ? fetch(db::FetchMode::First, nullptr, half + 1)
-                                               : fetch(db::FetchMode::After, &before, half + 1);
     const bool endsOrder = rest.size() < half + 1;
     const bool there = !rest.isEmpty() && rest.first().id == record.id;
     const int recordIndex = there ? int(page.size()) : -1;

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -166,6 +167,7 @@ private slots:
     void searchesLandInTheRowsReadAhead();
     void failedFirstRead_data();
     void failedFirstRead();
+    void fieldNamesFollowEachDefinition();
     void transactionStartsFromWhatIsStored();
     void lockRefusedAndReleased();
     void locksEndWithSession();
@@ -507,6 +509,30 @@ void TestSessions::failedFirstRead()
     items.engine->failing = DbError::Kind(kind);
     QCOMPARE(int(expectError([&] { t.last(); }).kind()), kind);
     QVERIFY(t.isOpen());
+}
+
+void TestSessions::fieldNamesFollowEachDefinition()
+{
+    // Two folders with a table of one name and other fields: every handle finds the fields of its own table,
+    // whichever was opened before and however often.
+    TableDef other = itemsDef();
+    std::reverse(other.fields.begin(), other.fields.end());
+    const QString firstName = QStringLiteral("first");
+    const QString secondName = QStringLiteral("second");
+    qvn::test::DataFolder first({itemsDef()}, {{QStringLiteral("Items"), {{QStringLiteral("Name"), firstName}}}});
+    qvn::test::DataFolder second({other}, {{QStringLiteral("Items"), {{QStringLiteral("Name"), secondName}}}});
+    Database a(first.engine());
+    Database b(second.engine());
+    for (int round = 0; round < 2; ++round) {
+        for (Database *db : {&a, &b}) {
+            Table t(db, QStringLiteral("Items"));
+            t.open();
+            const bool isFirst = db == &a;
+            QCOMPARE(t.fieldByName(QStringLiteral("name")).position(), isFirst ? 1 : 2);
+            QCOMPARE(t.fieldByName(QStringLiteral("NOTE")).position(), isFirst ? 3 : 0);
+            QCOMPARE(t.fieldByName(QStringLiteral("Name")).asString(), isFirst ? firstName : secondName);
+        }
+    }
 }
 
 void TestSessions::transactionStartsFromWhatIsStored()

@@ -1,5 +1,6 @@
 // What a look-up asks of the server: a table opened again and searched is one read, with nothing else waited for,
-// and a failure of that read leaves the table closed as a failed open does.
+// a manager's grid opens with the table's read and its page sent with the count, and a failure of the first read
+// leaves the table closed as a failed open does.
 
 #include "support/ConnectionsThread.h"
 #include "support/DataFolder.h"
@@ -10,6 +11,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "platform/remote/RemoteEngine.h"
+#include "platform/ui/TableModel.h"
 
 #include <QTest>
 
@@ -29,6 +31,7 @@ public:
     std::atomic<int> opens{0};
     std::atomic<int> fetches{0};
     std::atomic<int> otherReads{0};
+    std::atomic<int> fetchesBeforeCount{-1}; // at the latest count
     std::atomic<bool> refusing{false};
 
     void reset()
@@ -36,6 +39,7 @@ public:
         opens = 0;
         fetches = 0;
         otherReads = 0;
+        fetchesBeforeCount = -1;
     }
 
 protected:
@@ -60,6 +64,7 @@ protected:
         qint64 count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override
         {
             ++m_engine.otherReads;
+            m_engine.fetchesBeforeCount = m_engine.fetches.load();
             return ForwardingSession::count(table, filter, filterTimeoutMs, timeoutMs);
         }
         std::optional<db::Row> readRecord(const QString &table, qint64 id, int timeoutMs) override
@@ -115,6 +120,7 @@ class TestServerLookups : public QObject {
 
 private slots:
     void lookupIsOneRead();
+    void managerGridOpensInTwoRoundTrips();
     void failedReadOfAReopenedTableLeavesItClosed();
 };
 
@@ -151,6 +157,34 @@ void TestServerLookups::lookupIsOneRead()
     QCOMPARE(server.engine.opens.load(), 0);
     QCOMPARE(server.engine.fetches.load(), 2); // the rows, and the one read past the last that finds none
     QCOMPARE(server.engine.otherReads.load(), 0);
+}
+
+void TestServerLookups::managerGridOpensInTwoRoundTrips()
+{
+    CountingServer server;
+    auto remote = loggedInEngine(QStringLiteral("127.0.0.1:%1").arg(server.port));
+    db::Database db(remote.get());
+    db.open();
+    db::Table invs(&db, QStringLiteral("Invs"));
+    invs.setIndexName(QStringLiteral("ino"));
+    invs.open();
+    for (int i = 1; i <= 50; ++i)
+        addInvoice(invs, QString::number(1000 + i), QStringLiteral("C1"));
+    invs.close();
+
+    server.engine.reset();
+    invs.open();
+    ui::TableModel grid(&invs, {{QStringLiteral("IvNum"), {}}});
+    QCOMPARE(grid.rowCount(), 50);
+    QCOMPARE(grid.currentRow(), 0);
+    for (int row : {0, 1, 32})
+        QCOMPARE(grid.data(grid.index(row, 0)).toString(), QString::number(1001 + row));
+    // The table's first read; then the grid's first page, sent ahead of the count, so the two come back together.
+    QCOMPARE(server.engine.opens.load(), 0);
+    QCOMPARE(server.engine.fetches.load(), 2);
+    QCOMPARE(server.engine.fetchesBeforeCount.load(), 2);
+    QCOMPARE(grid.stats().requests, 1);
+    QCOMPARE(grid.data(grid.index(49, 0)).toString(), QStringLiteral("1050"));
 }
 
 void TestServerLookups::failedReadOfAReopenedTableLeavesItClosed()

@@ -151,6 +151,7 @@ private slots:
     void everyRowDrawnFromItsRecordAfterWrites();
     void disabledControlsDoNotFollow();
     void othersWritesShowAfterReload();
+    void firstRecordNoLongerFirst();
     void closedTableShowsNothing();
     void unknownColumnIsRefused();
 
@@ -214,7 +215,8 @@ void TestTableModel::bigTableOpensWithFewRowsRead()
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Item Code"));
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Name")); // no caption: the field
     QVERIFY2(m_engine->counts.rows <= 256, qPrintable(QString::number(m_engine->counts.rows)));
-    QVERIFY2(m_engine->counts.fetches <= 4, qPrintable(QString::number(m_engine->counts.fetches)));
+    // The table's cursor is on the first record: the page from the start is the one read.
+    QCOMPARE(m_engine->counts.fetches, 1);
     QCOMPARE(m_engine->counts.counts, 1);
     QCOMPARE(model.stats().rows, m_engine->counts.rows);
 
@@ -710,6 +712,33 @@ void TestTableModel::othersWritesShowAfterReload()
     model.reload();
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.currentRow(), -1);
+}
+
+void TestTableModel::firstRecordNoLongerFirst()
+{
+    QList<db::NewRecord> records;
+    for (int i = 10; i < 110; ++i)
+        records.append({QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i)}}});
+    ItemsByCode items(records);
+    db::Table &table = items.table;
+    QCOMPARE(table.fieldByName(QStringLiteral("Code")).asString(), codeOf(10)); // the cursor on the first record
+
+    // Another workstation adds two records ahead of it: the model finds its record where it is now.
+    db::Database other(items.data.engine());
+    db::Table otherTable(&other, QStringLiteral("Items"));
+    otherTable.open();
+    for (int i : {1, 2}) {
+        otherTable.append();
+        otherTable.fieldByName(QStringLiteral("Code")).setAsString(codeOf(i));
+        otherTable.post();
+    }
+    TableModel model(&table, kColumns);
+    model.setPageSize(8);
+    model.reload();
+    QCOMPARE(model.rowCount(), 102);
+    QCOMPARE(model.currentRow(), 2);
+    for (int row : {0, 1, 2, 3, 20})
+        QCOMPARE(model.data(model.index(row, 0)).toString(), codeOf(row < 2 ? row + 1 : row + 8));
 }
 
 void TestTableModel::closedTableShowsNothing()

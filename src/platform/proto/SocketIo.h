@@ -1,0 +1,32 @@
+#pragma once
+// Writing a message to a connected socket (TCP or local), and reading what has come.
+//
+// The toolkit's socket buffers what it is given and switches on a write notifier until the
+// buffer is empty again, which wakes the thread's event dispatcher twice per message: on a
+// virtual machine each of those calls costs about as much as the send itself. When nothing is
+// waiting in the buffer, the message goes straight to the socket; what the socket does not take
+// at once (or a failure, which the device then reports as its own) goes through the buffer, after
+// what was sent, so the order of the bytes is kept.
+//
+// Reading asks the socket how much has come before it reads it; reading straight into the
+// caller's input saves that call on every reply. The caller takes what the device has buffered
+// first (it came before anything still in the socket).
+
+#include <QByteArray>
+#include <QIODevice>
+
+namespace qvn::proto {
+
+// Returns true when the whole message has left (nothing for the caller to flush).
+bool writeToSocket(QIODevice &device, qintptr descriptor, const QByteArray &bytes);
+
+enum class SocketRead {
+    Bytes,   // bytes were appended
+    Nothing, // nothing came within the wait
+    Closed,  // the peer closed the connection, or it broke
+};
+
+// Waits up to waitMs for bytes on the socket and appends all that is there to `into`.
+SocketRead readFromSocket(qintptr descriptor, int waitMs, QByteArray &into);
+
+} // namespace qvn::proto
