@@ -269,6 +269,11 @@ double DocumentTables::post(int doc, int lines)
         setFields(m_lines, lineFields(doc, line));
         m_lines.post();
     }
+    // As the program's posting does: the products read in one request, then their stock moved.
+    QList<QStringList> codes;
+    for (int line = 1; line <= lines; ++line)
+        codes.append(QStringList{lineProductCode(doc, line)});
+    m_prod.readKeysAhead(codes);
     for (int line = 1; line <= lines; ++line) {
         m_prod.setKey();
         m_prod.fieldByName(QStringLiteral("ProdCode")).setAsString(lineProductCode(doc, line));

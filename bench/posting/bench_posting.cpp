@@ -8,7 +8,9 @@
 //   2. the same posting on a PostgreSQL server started for the run (the Debian packages' server
 //      in a temporary folder on a loopback port; skipped with a message when it is not installed,
 //      or when the bench was built without libpq), through libpq, one statement per round trip,
-//      default durability: one of ours and one of its postings in turn, our posting at most 1.5
+//      default durability. Like ours, it reads the posting's products in one statement (WHERE
+//      "ProdCode" = ANY($1), locking them) before it moves their stock one update at a time.
+//      One of ours and one of its postings in turn, our posting at most 1.5
 //      times its time (on a quiet disk: a busy one makes both wait for their syncs, and ours has
 //      more of them); and our four clients' postings per second against its four clients'
 //   3. the syncs to disk per posting: ours counted in this process (the engine in process
@@ -414,9 +416,10 @@ Poster pgClient(const QByteArray &conninfo)
     const TableDef &dtl = *companyTable(QStringLiteral("idetail"));
     c->prepare("header", insertSql(invs), int(invs.fields.size()));
     c->prepare("line", insertSql(dtl), int(dtl.fields.size()));
-    c->prepare("product",
-               QStringLiteral("SELECT qvn_id, \"ProdOnHand\" FROM \"Products\" WHERE \"ProdCode\" = $1 "
-                              "ORDER BY qvn_id LIMIT 1 FOR UPDATE"),
+    // The first record of each code, as a key search finds it: the lowest id.
+    c->prepare("products",
+               QStringLiteral("SELECT qvn_id, \"ProdCode\", \"ProdOnHand\" FROM \"Products\" "
+                              "WHERE \"ProdCode\" = ANY($1::text[]) ORDER BY qvn_id DESC FOR UPDATE"),
                1);
     c->prepare("stock", QStringLiteral("UPDATE \"Products\" SET \"ProdOnHand\" = $1 WHERE qvn_id = $2"), 2);
     return [c, invs, dtl](int doc) {
@@ -426,16 +429,21 @@ Poster pgClient(const QByteArray &conninfo)
         PQclear(c->run("header", inOrder(invs, headerFields(doc))));
         for (int line = 1; line <= kLinesPerPosting; ++line)
             PQclear(c->run("line", inOrder(dtl, lineFields(doc, line))));
+        QStringList codes;
+        for (int line = 1; line <= kLinesPerPosting; ++line)
+            codes.append(u'"' + lineProductCode(doc, line) + u'"');
+        PGresult *found = c->run("products", {(u'{' + codes.join(u',') + u'}').toUtf8()});
+        QHash<QString, std::pair<QByteArray, QString>> byCode; // code -> id, stock on hand
+        for (int row = 0; row < PQntuples(found); ++row)
+            byCode.insert(QString::fromUtf8(PQgetvalue(found, row, 1)),
+                          {PQgetvalue(found, row, 0), QString::fromUtf8(PQgetvalue(found, row, 2))});
+        PQclear(found);
         for (int line = 1; line <= kLinesPerPosting; ++line) {
-            PGresult *found = c->run("product", {lineProductCode(doc, line).toUtf8()});
-            if (PQntuples(found) != 1) {
-                PQclear(found);
+            const auto product = byCode.find(lineProductCode(doc, line));
+            if (product == byCode.end())
                 throw std::runtime_error("product not found");
-            }
-            const QByteArray id = PQgetvalue(found, 0, 0);
-            const QString onHand = QString::fromUtf8(PQgetvalue(found, 0, 1));
-            PQclear(found);
-            PQclear(c->run("stock", {lessOne(onHand).toUtf8(), id}));
+            product->second = lessOne(product->second);
+            PQclear(c->run("stock", {product->second.toUtf8(), product->first}));
         }
         c->exec(QStringLiteral("COMMIT"));
         return msSince(t);

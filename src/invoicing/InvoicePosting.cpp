@@ -33,6 +33,11 @@ void inTransaction(const InvoiceTables &tables, Work work)
 // The quantities of the lines out of stock.
 void takeOutOfStock(Table &products, const InvoiceLines &lines)
 {
+    QStringList codes;
+    for (int n = 1; n <= kInvoiceLines; ++n)
+        if (!lines[std::size_t(n)].cell(kColQuantity).trimmed().isEmpty())
+            codes.append(lines[std::size_t(n)].code());
+    ReadProductsAhead(products, codes);
     for (int n = 1; n <= kInvoiceLines; ++n) {
         const InvoiceLine &line = lines[std::size_t(n)];
         if (!line.code().isEmpty() && !line.cell(kColQuantity).trimmed().isEmpty())
@@ -50,10 +55,15 @@ QString daysOld(const DocumentDate &date, const QDate &today)
     return QString::number(date.date.daysTo(today));
 }
 
-void goToCode(Table &products, const QString &code)
+void useCodeIndex(Table &products)
 {
     if (products.indexName().compare(QLatin1String("PCode"), Qt::CaseInsensitive) != 0)
         products.setIndexName(QStringLiteral("PCode"));
+}
+
+void goToCode(Table &products, const QString &code)
+{
+    useCodeIndex(products);
     products.setKey();
     products.fieldByName(QStringLiteral("ProdCode")).setAsString(code.trimmed());
 }
@@ -166,6 +176,18 @@ bool MoveStock(Table &products, const QString &code, const Decimal &change)
     put(products, "ProdOnHand", stock);
     products.post();
     return true;
+}
+
+void ReadProductsAhead(Table &products, const QStringList &codes)
+{
+    QList<QStringList> keys;
+    for (const QString &code : codes)
+        if (!code.trimmed().isEmpty())
+            keys.append(QStringList{code.trimmed()});
+    if (keys.isEmpty())
+        return;
+    useCodeIndex(products);
+    products.readKeysAhead(keys);
 }
 
 // ---- new ------------------------------------------------------------------------------------------------------
@@ -377,6 +399,12 @@ void PostEditedInvoice(const InvoiceTables &tables, const InvoiceDraft &draft, c
         if (master)
             return;
         if (storedTran != QLatin1String("Q")) {
+            QStringList codes;
+            for (int k = 1; k <= kInvoiceLines; ++k)
+                codes.append(draft.lines[std::size_t(k)].values.origCode);
+            for (const DeletedLine &d : draft.deleted)
+                codes.append(d.code);
+            ReadProductsAhead(products, codes);
             for (int k = 1; k <= kInvoiceLines; ++k) {
                 const LineValues &v = draft.lines[std::size_t(k)].values;
                 if (!v.origCode.trimmed().isEmpty() && !v.origQty.trimmed().isEmpty())

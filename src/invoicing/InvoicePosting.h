@@ -89,6 +89,9 @@ bool ProductOnFile(qvn::db::Table &products, const QString &code);
 // Adds change to the stock on hand of the product coded code; false (nothing written) when the product is not
 // on file or its stock does not move.
 bool MoveStock(qvn::db::Table &products, const QString &code, const qvn::Decimal &change);
+// Reads the products of these codes in one request before a posting moves their stock (blank codes are passed
+// over): inside the posting's transaction the MoveStock calls for them that follow ask the server nothing more.
+void ReadProductsAhead(qvn::db::Table &products, const QStringList &codes);
 
 struct NewInvoiceResult {
     QString number; // the number box afterwards (a drawn number)

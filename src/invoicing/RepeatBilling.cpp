@@ -32,7 +32,8 @@ QString sortDate(const QDate &date)
 }
 
 // The lines of a document, read before any is written, so that lines appended meanwhile are not met again.
-std::vector<qvn::db::Bookmark> linesOf(Table &lines, const QString &ivNum)
+// The lines of a document; with codes, also the product codes of the lines that move stock.
+std::vector<qvn::db::Bookmark> linesOf(Table &lines, const QString &ivNum, QStringList *codes = nullptr)
 {
     lines.setIndexName(QStringLiteral("DtlInvNo"));
     lines.setKey();
@@ -41,8 +42,11 @@ std::vector<qvn::db::Bookmark> linesOf(Table &lines, const QString &ivNum)
     if (!lines.gotoKey())
         return marks;
     const qvn::db::Field number = lines.fieldByName(QStringLiteral("DtlInvNum"));
-    for (; !lines.eof() && number.asString().trimmed().compare(ivNum, Qt::CaseInsensitive) == 0; lines.next())
+    for (; !lines.eof() && number.asString().trimmed().compare(ivNum, Qt::CaseInsensitive) == 0; lines.next()) {
         marks.push_back(lines.bookmark());
+        if (codes && !get(lines, "DtlQuan").trimmed().isEmpty())
+            codes->append(get(lines, "DtlPCode"));
+    }
     return marks;
 }
 
@@ -168,7 +172,10 @@ void PostRepeatSetup(const InvoiceTables &tables, const RepeatSetup &setup, cons
         invs.post();
         if (!wasInvoice)
             return;
-        for (const qvn::db::Bookmark &mark : linesOf(lines, ivNum)) {
+        QStringList codes;
+        const std::vector<qvn::db::Bookmark> marks = linesOf(lines, ivNum, &codes);
+        ReadProductsAhead(products, codes);
+        for (const qvn::db::Bookmark &mark : marks) {
             lines.gotoBookmark(mark);
             lines.edit();
             put(lines, "DtlType", kMaster);
@@ -302,7 +309,10 @@ void copyLines(Table &lines, Table &products, const QString &master, const QStri
 {
     static const char *const copied[] = {"DtlQuan",   "DtlPCode",  "DtlCustNo", "DtlSName", "DtlDesc",
                                          "DtlUnitPr", "DtlExtend", "DtlTaxed",  "DtlPCost"};
-    for (const qvn::db::Bookmark &mark : linesOf(lines, master)) {
+    QStringList codes;
+    const std::vector<qvn::db::Bookmark> marks = linesOf(lines, master, &codes);
+    ReadProductsAhead(products, codes);
+    for (const qvn::db::Bookmark &mark : marks) {
         lines.gotoBookmark(mark);
         QStringList values;
         for (const char *field : copied)

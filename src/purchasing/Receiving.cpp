@@ -278,6 +278,10 @@ ReceiptResult PostReceipt(const ReceiptTables &tables, const ReceiptPosting &pos
     if (result.headerFound)
         orders.edit();
     qvn::db::InTransaction({&lines, &orders, &products}, [&] {
+        QStringList codes;
+        for (const ReceivingRow &row : posting.rows)
+            codes.append(row.code.trimmed().left(20));
+        ReadProductsAhead(products, codes);
         for (const ReceivingRow &row : posting.rows) {
             const QString code = row.code.trimmed().left(20);
             const Decimal quantity = quantityOf(StripCommas(row.inToday).trimmed().left(10));

@@ -90,6 +90,15 @@ Row SessionBackend::updateFields(const QString &table, qint64 id, const QList<in
     return updateRecord(table, id, whole, timeoutMs);
 }
 
+QList<QList<Row>> SessionBackend::fetchMany(const QList<FetchRequest> &requests)
+{
+    QList<QList<Row>> answers;
+    answers.reserve(requests.size());
+    for (const FetchRequest &request : requests)
+        answers.append(fetch(request));
+    return answers;
+}
+
 void SessionBackend::setPassword(const QString &login, const QString &password, int timeoutMs)
 {
     storePassword(*this, login, password, timeoutMs);

@@ -223,6 +223,13 @@ public:
     {
         updateFields(table, id, fields, values, timeoutMs);
     }
+
+    // Several fetches at once (key searches a posting is about to make), their rows in the order
+    // asked. An engine that waits for a server asks them in one request; inside a transaction it
+    // then answers the same fetches again from those rows without asking, keeping them up to date
+    // with this session's own writes: the transaction holds the table, so nobody else can change
+    // them. Outside a transaction nothing is kept. The default fetches one after the other.
+    virtual QList<QList<Row>> fetchMany(const QList<FetchRequest> &requests);
 };
 
 // A database: hands out sessions and answers the server-wide requests.

@@ -308,6 +308,14 @@ private:
     // Asks the engine for the next batch of a walk ahead of need (see SessionBackend::readAhead).
     void readAheadFrom(const Row &edge, int direction);
     QList<int> wantedPositions(const QStringList &names) const;
+
+public:
+    // The key searches (gotoKey, selected index) about to be made, read in one go: each key holds
+    // the values of the index's key fields in order (missing ones empty, each cut to its field's
+    // width). Inside a transaction the engine answers the gotoKey()s for these keys that follow
+    // from what it read (see SessionBackend::fetchMany); outside one this only reads. Moves
+    // nothing.
+    void readKeysAhead(const QList<QStringList> &keys);
 };
 
 } // namespace qvn::db

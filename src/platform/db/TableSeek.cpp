@@ -146,6 +146,30 @@ void Table::gotoNearest()
     emit currentChanged();
 }
 
+void Table::readKeysAhead(const QList<QStringList> &keys)
+{
+    checkOpen();
+    if (m_index == 0)
+        throw DbError(DbError::Kind::State,
+                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
+                      m_tableName);
+    const QStringList &keyFields = m_def.indexes[m_index - 1].fields;
+    QList<FetchRequest> requests;
+    requests.reserve(keys.size());
+    for (const QStringList &key : keys) {
+        // The very request gotoKey() makes for this key buffer, so the engine knows it again.
+        FetchRequest r = fetchRequest(FetchMode::AtOrAfter, kSeekBatch);
+        r.key = QStringList(keyFields.size());
+        for (qsizetype k = 0; k < keyFields.size(); ++k)
+            if (const FieldDef *f = m_def.field(keyFields[k]))
+                r.key[k] = cutToWidth(key.value(k), f->width);
+        if (!requests.contains(r))
+            requests.append(std::move(r));
+    }
+    if (!requests.isEmpty())
+        session().fetchMany(requests);
+}
+
 int Table::cachedLanding(const QStringList &key) const
 {
     // The rows read ahead are one unbroken stretch of the order (of the filtered view when a

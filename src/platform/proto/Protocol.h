@@ -87,7 +87,7 @@
 namespace qvn::proto {
 
 inline constexpr quint32 HelloMagic = 0x51564E53; // "QVNS"
-inline constexpr quint16 ProtocolVersion = 3;
+inline constexpr quint16 ProtocolVersion = 4;
 // The alias under which a server serves its data folder.
 inline const QString DefaultAlias = QStringLiteral("NWSTK");
 
@@ -123,6 +123,13 @@ enum class Op : quint8 {
     StartPack = 51,
     StartReindex = 52,
     TaskStatus = 53,
+
+    // FetchMany -> count:u32 then count times a FetchRequest and its fields (count:u32, 0 for
+    //              whole records, then i32 each)
+    //           <- one frame per fetch in the order asked (Partial, the last one Ok), each
+    //              count:u32 then that fetch's rows; at most MaxFetchManyRequests fetches of at
+    //              most MaxFetchManyRows rows each
+    FetchMany = 26,
 };
 
 // Whether a request code names a request.
@@ -144,5 +151,10 @@ inline constexpr quint8 LoginWithToken = 1;
 inline constexpr quint8 FlagPipelined = 0x01;
 // Reply flags.
 inline constexpr quint8 FlagInTransaction = 0x01;
+
+// The most fetches one FetchMany carries, and the most rows each of them may ask for (a larger
+// read goes as a Fetch of its own, which pages).
+inline constexpr int MaxFetchManyRequests = 256;
+inline constexpr int MaxFetchManyRows = 64;
 
 } // namespace qvn::proto

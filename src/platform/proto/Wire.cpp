@@ -427,7 +427,8 @@ bool isKnownOp(quint8 code)
     case Op::ClientCount:
     case Op::StartPack:
     case Op::StartReindex:
-    case Op::TaskStatus: return true;
+    case Op::TaskStatus:
+    case Op::FetchMany: return true;
     }
     return false;
 }
@@ -462,6 +463,7 @@ const char *opName(Op op)
     case Op::StartPack: return "StartPack";
     case Op::StartReindex: return "StartReindex";
     case Op::TaskStatus: return "TaskStatus";
+    case Op::FetchMany: return "FetchMany";
     }
     return "unknown";
 }

@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace qvn::remote {
@@ -113,6 +114,8 @@ public:
 
     QList<Row> fetch(const db::FetchRequest &request) override
     {
+        if (std::optional<QList<Row>> known = answered(request))
+            return *std::move(known);
         db::FetchRequest q = request;
         if (q.mode == db::FetchMode::After || q.mode == db::FetchMode::Before)
             q.id = m_ch->realId(q.id, q.timeoutMs);
@@ -152,6 +155,24 @@ public:
             },
             next.timeoutMs, rowReader(ahead->request, ahead->rows));
         m_ahead = std::move(ahead);
+    }
+
+    QList<QList<Row>> fetchMany(const QList<db::FetchRequest> &requests) override
+    {
+        QList<QList<Row>> answers(requests.size());
+        QList<qsizetype> together; // the ones that go in one request
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            const db::FetchRequest &q = requests[i];
+            if (std::optional<QList<Row>> known = answered(q))
+                answers[i] = *std::move(known);
+            else if (q.limit >= 1 && q.limit <= proto::MaxFetchManyRows)
+                together.append(i);
+            else
+                answers[i] = fetch(q);
+        }
+        for (qsizetype from = 0; from < together.size(); from += proto::MaxFetchManyRequests)
+            fetchTogether(requests, together.mid(from, proto::MaxFetchManyRequests), answers);
+        return answers;
     }
 
     qint64 count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override
@@ -200,6 +221,7 @@ public:
 
     Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override
     {
+        dropAnswers(table);
         const db::TableDef *def = pipelineDef(table);
         auto body = [&](Writer &w) {
             w.str(table);
@@ -219,6 +241,7 @@ public:
 
     Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override
     {
+        dropAnswers(table);
         const qint64 real = m_ch->realId(id, timeoutMs);
         auto body = [&](Writer &w) {
             w.str(table);
@@ -241,6 +264,7 @@ public:
     Row updateFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
                      int timeoutMs) override
     {
+        dropAnswersOnKeys(table, fields);
         const auto body = fieldsBody(table, m_ch->realId(id, timeoutMs), fields, values, timeoutMs);
         // Inside a transaction a record this session read is as it read it (see remember): the
         // result is that record with the new values, and the write need not be waited for.
@@ -275,6 +299,7 @@ public:
             updateFields(table, id, fields, values, timeoutMs);
             return;
         }
+        dropAnswersOnKeys(table, fields);
         m_ch->post(Op::UpdateFields, fieldsBody(table, m_ch->realId(id, timeoutMs), fields, values, timeoutMs),
                    Mode::Checked, timeoutMs);
     }
@@ -295,6 +320,7 @@ public:
 
     void emptyTable(const QString &table, int timeoutMs) override
     {
+        dropAnswers(table);
         m_known.remove(table.toLower());
         send(
             Op::EmptyTable,
@@ -404,6 +430,7 @@ public:
 
     Row drawCounter(const QString &table, int timeoutMs) override
     {
+        dropAnswers(table);
         return callForRow(
             table, Op::DrawCounter,
             [&](Writer &w) {
@@ -487,12 +514,17 @@ private:
     // editing does) needs no round trip. Forgotten whenever a transaction begins or ends.
     void remember(const QString &table, const QList<Row> &rows)
     {
-        if (!pipelining() || rows.isEmpty() || m_knownCount > MaxKnownRows)
+        if (!pipelining() || rows.isEmpty())
             return;
         QHash<qint64, Row> &byId = m_known[table.toLower()];
         for (const Row &r : rows) {
-            byId.insert(r.id, r);
-            ++m_knownCount;
+            if (m_knownCount <= MaxKnownRows) {
+                byId.insert(r.id, r);
+                ++m_knownCount;
+            } else if (const auto it = byId.find(r.id); it != byId.end()) {
+                // Full: no new records, but one already known is never left behind as it was.
+                *it = r;
+            }
         }
     }
     const Row *recalled(const QString &table, qint64 id)
@@ -511,6 +543,7 @@ private:
     }
     void forget(const QString &table, qint64 id)
     {
+        dropAnswersHolding(table, id);
         if (m_knownCount == 0)
             return;
         const auto t = m_known.find(table.toLower());
@@ -521,6 +554,131 @@ private:
     {
         m_known.clear();
         m_knownCount = 0;
+        m_answers.clear();
+    }
+
+    // Fetches answered in the open transaction by a read of several keys (fetchMany). The
+    // transaction holds the table, so only this session's writes can change what such a fetch
+    // finds: a write that may move records into, out of or within an answer (an insert, a whole
+    // record written, a key field or a filtered table written, a delete of one of its records)
+    // drops the answer, and the records written otherwise are served as remember() has them.
+    struct Answer {
+        db::FetchRequest request;
+        QList<Row> rows;
+    };
+
+    std::optional<QList<Row>> answered(const db::FetchRequest &q)
+    {
+        if (m_answers.isEmpty())
+            return std::nullopt;
+        if (!pipelining()) {
+            clearKnown();
+            return std::nullopt;
+        }
+        const auto t = m_answers.find(q.table.toLower());
+        if (t == m_answers.end())
+            return std::nullopt;
+        for (const Answer &a : std::as_const(*t)) {
+            if (!(a.request == q))
+                continue;
+            QList<Row> rows = a.rows;
+            for (Row &row : rows) {
+                const Row *now = recalled(q.table, row.id);
+                if (!now)
+                    return std::nullopt; // not known any more: ask the server
+                row = *now;
+            }
+            return rows;
+        }
+        return std::nullopt;
+    }
+
+    void fetchTogether(const QList<db::FetchRequest> &requests, const QList<qsizetype> &which,
+                       QList<QList<Row>> &answers)
+    {
+        if (which.isEmpty())
+            return;
+        QList<db::FetchRequest> sent;
+        sent.reserve(which.size());
+        for (qsizetype i : which) {
+            db::FetchRequest q = requests[i];
+            if (q.mode == db::FetchMode::After || q.mode == db::FetchMode::Before)
+                q.id = m_ch->realId(q.id, q.timeoutMs);
+            sent.append(std::move(q));
+        }
+        int timeoutMs = m_options.timeoutMs;
+        for (const db::FetchRequest &q : sent)
+            timeoutMs = qMax(timeoutMs, q.timeoutMs);
+        qsizetype next = 0;
+        m_ch->call(
+            Op::FetchMany,
+            [&](Writer &w) {
+                w.u32(quint32(sent.size()));
+                for (const db::FetchRequest &q : sent) {
+                    proto::writeFetchRequest(w, q);
+                    w.u32(quint32(q.fields.size()));
+                    for (int f : q.fields)
+                        w.i32(f);
+                }
+            },
+            timeoutMs,
+            [&](Reader &r) {
+                // One frame per fetch, in the order asked.
+                if (next >= sent.size())
+                    throw proto::ProtocolError("more answers than fetches asked");
+                QList<Row> &rows = answers[which[next]];
+                rowReader(sent[next], rows)(r);
+                ++next;
+            });
+        if (next != sent.size())
+            throw proto::ProtocolError("fewer answers than fetches asked");
+        for (qsizetype k = 0; k < which.size(); ++k) {
+            const db::FetchRequest &q = requests[which[k]];
+            QList<Row> &rows = answers[which[k]];
+            for (Row &row : rows)
+                row.id = m_ch->publicId(q.table, row.id);
+            if (!q.fields.isEmpty())
+                continue; // a row read in part is never handed out as the stored record
+            remember(q.table, rows);
+            if (pipelining() && m_knownCount <= MaxKnownRows)
+                m_answers[q.table.toLower()].append(Answer{q, rows});
+        }
+    }
+
+    void dropAnswers(const QString &table)
+    {
+        if (!m_answers.isEmpty())
+            m_answers.remove(table.toLower());
+    }
+    void dropAnswersHolding(const QString &table, qint64 id)
+    {
+        if (m_answers.isEmpty())
+            return;
+        const auto t = m_answers.find(table.toLower());
+        if (t == m_answers.end())
+            return;
+        t->removeIf([id](const Answer &a) {
+            return std::any_of(a.rows.cbegin(), a.rows.cend(), [id](const Row &row) { return row.id == id; });
+        });
+    }
+    void dropAnswersOnKeys(const QString &table, const QList<int> &fields)
+    {
+        if (m_answers.isEmpty())
+            return;
+        const auto t = m_answers.find(table.toLower());
+        const auto def = m_defs.constFind(table.toLower());
+        if (t == m_answers.end())
+            return;
+        if (def == m_defs.constEnd()) {
+            m_answers.erase(t);
+            return;
+        }
+        t->removeIf([&](const Answer &a) {
+            if (!a.request.filter.isEmpty())
+                return true;
+            const QList<int> keys = db::keyFieldPositions(*def, a.request.index);
+            return std::any_of(fields.cbegin(), fields.cend(), [&](int f) { return keys.contains(f); });
+        });
     }
 
     static QStringList storedValues(const db::TableDef &def, const QStringList &values)
@@ -568,6 +726,7 @@ private:
     static constexpr qint64 AheadFreshMs = 250;
     std::shared_ptr<Ahead> m_ahead;
     QHash<QString, QHash<qint64, Row>> m_known; // lower-case table name -> public id -> record
+    QHash<QString, QList<Answer>> m_answers;    // lower-case table name
     int m_knownCount = 0;
 };
 

@@ -222,6 +222,8 @@ private:
     bool m_lostTransaction = false;
     bool m_close = false; // close once the replies so far are sent
     QString m_closeReason;
+
+    void handleFetchMany(quint32 id, bool pipelined, proto::Reader &r);
 };
 
 } // namespace qvn::server

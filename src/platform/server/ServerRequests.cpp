@@ -66,6 +66,7 @@ const ServerConnection::RequestHandler *ServerConnection::handlerFor(Op op)
         {Op::StartPack, &ServerConnection::handleStartPack, false},
         {Op::StartReindex, &ServerConnection::handleStartReindex, false},
         {Op::TaskStatus, &ServerConnection::handleTaskStatus, false},
+        {Op::FetchMany, &ServerConnection::handleFetchMany, false},
     };
     for (const RequestHandler &h : handlers)
         if (h.op == op)
@@ -134,6 +135,42 @@ void ServerConnection::handleFetch(quint32 id, bool, Reader &r)
     q.timeoutMs = clampTimeout(q.timeoutMs);
     q.filterTimeoutMs = clampTimeout(q.filterTimeoutMs);
     replyFetch(id, q);
+}
+
+void ServerConnection::handleFetchMany(quint32 id, bool, Reader &r)
+{
+    const quint32 n = r.count(16, quint32(proto::MaxFetchManyRequests));
+    if (n == 0)
+        throw ProtocolError("a read of several keys asks for none");
+    QList<db::FetchRequest> requests;
+    requests.reserve(n);
+    for (quint32 i = 0; i < n; ++i) {
+        db::FetchRequest q = proto::readFetchRequest(r);
+        const quint32 named = r.count(4);
+        for (quint32 f = 0; f < named; ++f)
+            q.fields.append(r.i32());
+        if (q.limit < 1 || q.limit > proto::MaxFetchManyRows)
+            throw ProtocolError("a read of several keys asks for too many rows");
+        q.timeoutMs = clampTimeout(q.timeoutMs);
+        q.filterTimeoutMs = clampTimeout(q.filterTimeoutMs);
+        requests.append(std::move(q));
+    }
+    r.expectEnd();
+    // Every fetch is made before anything is answered, so a failing one leaves no part of the
+    // reply behind its error.
+    const QList<QList<db::Row>> answers = session().fetchMany(requests);
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        beginReply(id, i + 1 < answers.size() ? Status::Partial : Status::Ok);
+        const QList<db::Row> &rows = answers.at(i);
+        m_writer.u32(quint32(rows.size()));
+        for (const db::Row &row : rows) {
+            if (requests.at(i).fields.isEmpty())
+                proto::writeRow(m_writer, row);
+            else
+                proto::writeFieldsRow(m_writer, row, requests.at(i).fields);
+        }
+        endReply();
+    }
 }
 
 void ServerConnection::handleCount(quint32 id, bool, Reader &r)
