@@ -5,7 +5,7 @@
 #include "support/CompanyTables.h"
 #include "support/ConnectionsThread.h"
 #include "support/DataFolder.h"
-#include "support/ForwardingEngine.h"
+#include "support/ReadCountingEngine.h"
 #include "support/RemoteLogin.h"
 
 #include "platform/db/Database.h"
@@ -15,57 +15,16 @@
 #include <QSet>
 #include <QTest>
 
-#include <atomic>
 
 using namespace qvn;
 using namespace qvn::test;
 
 namespace {
 
-// Counts the reads the server's sessions are asked for.
-class CountingEngine final : public ForwardingEngine {
-public:
-    using ForwardingEngine::ForwardingEngine;
-    std::atomic<int> fetches{0};
-    std::atomic<int> otherReads{0};
-
-    void reset()
-    {
-        fetches = 0;
-        otherReads = 0;
-    }
-
-protected:
-    class Session final : public ForwardingSession {
-    public:
-        Session(std::unique_ptr<db::SessionBackend> inner, CountingEngine &engine)
-            : ForwardingSession(std::move(inner)), m_engine(engine)
-        {
-        }
-        QList<db::Row> fetch(const db::FetchRequest &request) override
-        {
-            ++m_engine.fetches;
-            return ForwardingSession::fetch(request);
-        }
-        std::optional<db::Row> readRecord(const QString &table, qint64 id, int timeoutMs) override
-        {
-            ++m_engine.otherReads;
-            return ForwardingSession::readRecord(table, id, timeoutMs);
-        }
-
-    private:
-        CountingEngine &m_engine;
-    };
-    std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) override
-    {
-        return std::make_unique<Session>(std::move(session), *this);
-    }
-};
-
 // Products A1 (stock 1), A2 (2), A4 (4), B7 (7).
 struct ProductServer {
     DataFolder dir;
-    CountingEngine engine{dir.path()};
+    ReadCountingEngine engine{dir.path()};
     ConnectionsThread connections{&engine};
     quint16 port = 0;
 

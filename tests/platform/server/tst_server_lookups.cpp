@@ -4,7 +4,7 @@
 
 #include "support/ConnectionsThread.h"
 #include "support/DataFolder.h"
-#include "support/ForwardingEngine.h"
+#include "support/ReadCountingEngine.h"
 #include "support/RemoteLogin.h"
 
 #include "platform/db/Database.h"
@@ -15,7 +15,6 @@
 
 #include <QTest>
 
-#include <atomic>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -23,68 +22,9 @@ using db::DbError;
 
 namespace {
 
-// Counts what the server's sessions are asked; while refusing is set, every read of `Invs` fails as one of a table
-// file gone would.
-class CountingEngine final : public ForwardingEngine {
-public:
-    using ForwardingEngine::ForwardingEngine;
-    std::atomic<int> opens{0};
-    std::atomic<int> fetches{0};
-    std::atomic<int> otherReads{0};
-    std::atomic<int> fetchesBeforeCount{-1}; // at the latest count
-    std::atomic<bool> refusing{false};
-
-    void reset()
-    {
-        opens = 0;
-        fetches = 0;
-        otherReads = 0;
-        fetchesBeforeCount = -1;
-    }
-
-protected:
-    class Session final : public ForwardingSession {
-    public:
-        Session(std::unique_ptr<db::SessionBackend> inner, CountingEngine &engine)
-            : ForwardingSession(std::move(inner)), m_engine(engine)
-        {
-        }
-        db::TableDef openTable(const QString &table, int timeoutMs) override
-        {
-            ++m_engine.opens;
-            return ForwardingSession::openTable(table, timeoutMs);
-        }
-        QList<db::Row> fetch(const db::FetchRequest &request) override
-        {
-            ++m_engine.fetches;
-            if (m_engine.refusing && request.table.compare(QLatin1String("Invs"), Qt::CaseInsensitive) == 0)
-                throw DbError(DbError::Kind::NotFound, QStringLiteral("There is no table Invs"), request.table);
-            return ForwardingSession::fetch(request);
-        }
-        qint64 count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override
-        {
-            ++m_engine.otherReads;
-            m_engine.fetchesBeforeCount = m_engine.fetches.load();
-            return ForwardingSession::count(table, filter, filterTimeoutMs, timeoutMs);
-        }
-        std::optional<db::Row> readRecord(const QString &table, qint64 id, int timeoutMs) override
-        {
-            ++m_engine.otherReads;
-            return ForwardingSession::readRecord(table, id, timeoutMs);
-        }
-
-    private:
-        CountingEngine &m_engine;
-    };
-    std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) override
-    {
-        return std::make_unique<Session>(std::move(session), *this);
-    }
-};
-
 struct CountingServer {
     DataFolder dir;
-    CountingEngine engine{dir.path()};
+    ReadCountingEngine engine{dir.path()};
     ConnectionsThread connections{&engine};
     quint16 port = connections.startListening();
 };
