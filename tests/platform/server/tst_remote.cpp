@@ -121,6 +121,7 @@ private slots:
     void sessionEndReleasesLocksAndRollsBack();
     void pipelinedWritesBehaveAsDirectOnes();
     void updateFieldsOverTheLink();
+    void recordsKnownStayAsWrittenPastTheLimit();
     void pipelinedFailureIsReportedAndBlocksCommit();
     void failedPipelinedWriteSeenEarlyStillBlocksCommit();
     void tableClassesOverTheLink();
@@ -397,6 +398,34 @@ void TestRemote::updateFieldsOverTheLink()
     const std::optional<db::Row> written = sb->readRecord(products, stored.id, T);
     QCOMPARE(written->values()[1], QStringLiteral("changed at b"));
     QCOMPARE(written->values()[2], QStringLiteral("y"));
+}
+
+void TestRemote::recordsKnownStayAsWrittenPastTheLimit()
+{
+    // A transaction that has read more records than the session keeps still works out each write from a record as
+    // this session last wrote it.
+    const QString products = QStringLiteral("Products");
+    auto a = client();
+    auto sa = a->createSession();
+    sa->openTable(products, T);
+    sa->beginTransaction(T);
+    for (int i = 0; i < 20100; ++i)
+        sa->insertRecord(products, product(QStringLiteral("P%1").arg(i)), T);
+    sa->commitTransaction(T);
+
+    sa->beginTransaction(T);
+    db::FetchRequest all;
+    all.table = products;
+    all.limit = db::MaxFetchRows;
+    const QList<db::Row> rows = sa->fetch(all);
+    QCOMPARE(rows.size(), 20100);
+    const qint64 first = rows.first().id;
+    QCOMPARE(sa->updateFields(products, first, {1}, {QStringLiteral("one")}, T).values()[1], QStringLiteral("one"));
+    const db::Row both = sa->updateFields(products, first, {2}, {QStringLiteral("two")}, T);
+    QCOMPARE(both.values()[1], QStringLiteral("one"));
+    QCOMPARE(both.values()[2], QStringLiteral("two"));
+    sa->commitTransaction(T);
+    QCOMPARE(sa->readRecord(products, first, T)->values(), both.values());
 }
 
 void TestRemote::pipelinedFailureIsReportedAndBlocksCommit()
