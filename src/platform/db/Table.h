@@ -222,6 +222,8 @@ private:
     SessionBackend &session();
     void checkOpen() const;
     void checkBrowseMode();
+    // A key search needs an index with key fields: index 0 (insertion order) has none.
+    void checkKeyIndex() const;
     int resolveIndex(const QString &name) const; // -1 when unknown
     int selectedIndexOnOpen() const;
     [[noreturn]] void unknownIndex(const QString &name) const;

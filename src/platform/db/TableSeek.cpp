@@ -79,13 +79,18 @@ bool Table::isEmpty() const
 
 // --- key search ------------------------------------------------------------------------------
 
-void Table::setKey()
+void Table::checkKeyIndex() const
 {
-    checkBrowseMode();
     if (m_index == 0)
         throw DbError(DbError::Kind::State,
                       QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
                       m_tableName);
+}
+
+void Table::setKey()
+{
+    checkBrowseMode();
+    checkKeyIndex();
     m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
     m_state = State::SetKey;
 }
@@ -93,10 +98,7 @@ void Table::setKey()
 bool Table::gotoKey()
 {
     checkBrowseMode(); // leaves key state, keeps the key buffer
-    if (m_index == 0)
-        throw DbError(DbError::Kind::State,
-                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
-                      m_tableName);
+    checkKeyIndex();
     if (m_keyBuffer.size() != m_def.indexes[m_index - 1].fields.size())
         m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
     const QStringList key = normalisedSearchKey(m_def, m_index, m_keyBuffer);
@@ -122,10 +124,7 @@ bool Table::gotoKey()
 void Table::gotoNearest()
 {
     checkBrowseMode();
-    if (m_index == 0)
-        throw DbError(DbError::Kind::State,
-                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
-                      m_tableName);
+    checkKeyIndex();
     if (m_keyBuffer.size() != m_def.indexes[m_index - 1].fields.size())
         m_keyBuffer = QStringList(m_def.indexes[m_index - 1].fields.size());
     if (const int landing = cachedLanding(normalisedSearchKey(m_def, m_index, m_keyBuffer)); landing >= 0) {
@@ -149,10 +148,7 @@ void Table::gotoNearest()
 void Table::readKeysAhead(const QList<QStringList> &keys)
 {
     checkOpen();
-    if (m_index == 0)
-        throw DbError(DbError::Kind::State,
-                      QStringLiteral("Table %1: the sequential index has no key to search").arg(m_tableName),
-                      m_tableName);
+    checkKeyIndex();
     const QStringList &keyFields = m_def.indexes[m_index - 1].fields;
     QList<FetchRequest> requests;
     requests.reserve(keys.size());
