@@ -40,6 +40,20 @@ struct ProductServer {
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port); }
 };
 
+// A workstation logged in to the server, with `Products` open on its code index.
+struct Workstation {
+    std::unique_ptr<db::Engine> remote;
+    db::Database db;
+    db::Table products;
+
+    explicit Workstation(const ProductServer &server)
+        : remote(loggedInEngine(server.address())), db(remote.get()), products(&db, QStringLiteral("Products"))
+    {
+        products.setIndexName(QStringLiteral("PCode"));
+        products.open();
+    }
+};
+
 QList<QStringList> keysOf(const QStringList &codes)
 {
     QList<QStringList> keys;
@@ -93,11 +107,9 @@ void TestServerFetchMany::searchesAnsweredFromOneRead()
     QFETCH(QStringList, keys);
     QFETCH(QStringList, stocks);
     ProductServer server;
-    auto remote = loggedInEngine(server.address());
-    db::Database db(remote.get());
-    db::Table products(&db, QStringLiteral("Products"));
-    products.setIndexName(QStringLiteral("PCode"));
-    products.open();
+    Workstation ws(server);
+    db::Database &db = ws.db;
+    db::Table &products = ws.products;
     db.startTransaction();
     server.engine.reset();
     products.readKeysAhead(keysOf(keys));
@@ -138,11 +150,9 @@ void TestServerFetchMany::ownWritesShowInWhatIsServed()
     QFETCH(QString, after);
     QFETCH(int, fetches);
     ProductServer server;
-    auto remote = loggedInEngine(server.address());
-    db::Database db(remote.get());
-    db::Table products(&db, QStringLiteral("Products"));
-    products.setIndexName(QStringLiteral("PCode"));
-    products.open();
+    Workstation ws(server);
+    db::Database &db = ws.db;
+    db::Table &products = ws.products;
     db.startTransaction();
     products.readKeysAhead(keysOf({"A1", "A2"}));
     QVERIFY(!stockFound(products, QStringLiteral("A1")).isEmpty());
@@ -184,16 +194,11 @@ void TestServerFetchMany::nothingKeptOutsideTheTransaction()
 {
     QFETCH(QString, ending);
     ProductServer server;
-    auto remote = loggedInEngine(server.address());
-    auto other = loggedInEngine(server.address());
-    db::Database db(remote.get());
-    db::Database otherDb(other.get());
-    db::Table products(&db, QStringLiteral("Products"));
-    db::Table theirs(&otherDb, QStringLiteral("Products"));
-    for (db::Table *t : {&products, &theirs}) {
-        t->setIndexName(QStringLiteral("PCode"));
-        t->open();
-    }
+    Workstation mine(server);
+    Workstation other(server);
+    db::Database &db = mine.db;
+    db::Table &products = mine.products;
+    db::Table &theirs = other.products;
     if (ending != QLatin1String("none"))
         db.startTransaction();
     products.readKeysAhead(keysOf({"A1", "B7"}));

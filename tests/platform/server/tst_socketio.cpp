@@ -12,6 +12,28 @@
 
 #include <memory>
 
+namespace {
+
+// Two ends of one loopback connection.
+struct SocketPair {
+    QTcpServer server;
+    QTcpSocket writer;
+    std::unique_ptr<QTcpSocket> reader;
+
+    bool connect()
+    {
+        if (!server.listen(QHostAddress::LocalHost))
+            return false;
+        writer.connectToHost(QHostAddress::LocalHost, server.serverPort());
+        if (!writer.waitForConnected(5000) || !server.waitForNewConnection(5000))
+            return false;
+        reader.reset(server.nextPendingConnection());
+        return reader != nullptr;
+    }
+};
+
+} // namespace
+
 class TestSocketIo : public QObject {
     Q_OBJECT
 
@@ -34,13 +56,10 @@ void TestSocketIo::bytesArriveInOrder()
 {
     QFETCH(int, firstBytes);
     QFETCH(int, messages);
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    QTcpSocket writer;
-    writer.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    QVERIFY(writer.waitForConnected(5000));
-    QVERIFY(server.waitForNewConnection(5000));
-    std::unique_ptr<QTcpSocket> reader(server.nextPendingConnection());
+    SocketPair pair;
+    QVERIFY(pair.connect());
+    QTcpSocket &writer = pair.writer;
+    QTcpSocket *reader = pair.reader.get();
 
     QByteArray expected;
     bool allLeftAtOnce = true;
@@ -69,13 +88,10 @@ void TestSocketIo::bytesArriveInOrder()
 void TestSocketIo::readTakesWhatCameThenTheEnd()
 {
     using qvn::proto::SocketRead;
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    QTcpSocket writer;
-    writer.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    QVERIFY(writer.waitForConnected(5000));
-    QVERIFY(server.waitForNewConnection(5000));
-    std::unique_ptr<QTcpSocket> reader(server.nextPendingConnection());
+    SocketPair pair;
+    QVERIFY(pair.connect());
+    QTcpSocket &writer = pair.writer;
+    QTcpSocket *reader = pair.reader.get();
     const qintptr fd = reader->socketDescriptor();
 
     QByteArray input("kept");
