@@ -10,7 +10,7 @@
 //      or when the bench was built without libpq), through libpq, one statement per round trip,
 //      default durability. Like ours, it reads the posting's products in one statement (WHERE
 //      "ProdCode" = ANY($1), locking them) before it moves their stock one update at a time.
-//      One of ours and one of its postings in turn, our posting at most 1.5
+//      Its postings taken in turn with ours and raw SQLite's (below), our posting at most 1.5
 //      times its time (on a quiet disk: a busy one makes both wait for their syncs, and ours has
 //      more of them); and our four clients' postings per second against its four clients'
 //   3. the same posting done by raw SQLite in this process (the sqlite3 library alone, on three
