@@ -3,6 +3,7 @@
 #include "common/BenchCommon.h"
 #include "platform/db/TableFile.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -146,6 +147,66 @@ const db::IndexDef &indexOf(const db::TableDef &def, const QString &index)
     if (it == def.indexes.end())
         throw std::runtime_error("no index " + index.toStdString());
     return *it;
+}
+
+namespace {
+
+QString rawMainFile(const QString &folder)
+{
+    QDir(folder).mkpath(QStringLiteral(".raw"));
+    return folder + QStringLiteral("/.raw/main.db");
+}
+
+} // namespace
+
+RawPosting::RawPosting(const QString &folder) : m_raw(rawMainFile(folder))
+{
+    m_raw.attach(folder + QStringLiteral("/Invs.FF2"), QStringLiteral("inv"));
+    m_raw.attach(folder + QStringLiteral("/idetail.FF2"), QStringLiteral("dtl"));
+    m_raw.attach(folder + QStringLiteral("/Products.FF2"), QStringLiteral("prod"));
+    for (const char *alias : {"inv", "dtl", "prod"})
+        m_raw.exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(QLatin1String(alias)));
+    const db::TableDef &products = *db::companyTable(QStringLiteral("Products"));
+    m_header = m_raw.prepare(insertSql(*db::companyTable(QStringLiteral("Invs")), QStringLiteral("inv")));
+    m_line = m_raw.prepare(insertSql(*db::companyTable(QStringLiteral("idetail")), QStringLiteral("dtl")));
+    m_findProduct = m_raw.prepare(
+        QStringLiteral("SELECT %1 FROM prod.Products INDEXED BY %2 WHERE %3 = ?1 ORDER BY %3, qvn_id LIMIT 1")
+            .arg(columnList(products), db::detail::indexSqlName(QStringLiteral("PCode")),
+                 db::detail::trimColumnName(QStringLiteral("ProdCode"))));
+    m_stock = m_raw.prepare(QStringLiteral("UPDATE prod.Products SET ProdOnHand = ?1 WHERE qvn_id = ?2"));
+    m_onHandColumn = columnOf(products, "ProdOnHand");
+}
+
+double RawPosting::post(int doc, int lines)
+{
+    static const db::TableDef &invs = *db::companyTable(QStringLiteral("Invs"));
+    static const db::TableDef &dtl = *db::companyTable(QStringLiteral("idetail"));
+    QElapsedTimer t;
+    t.start();
+    m_raw.exec(QStringLiteral("BEGIN"));
+    bindAll(m_header, inOrder(invs, headerFields(doc)));
+    m_raw.step(m_header);
+    sqlite3_reset(m_header);
+    for (int line = 1; line <= lines; ++line) {
+        bindAll(m_line, inOrder(dtl, lineFields(doc, line)));
+        m_raw.step(m_line);
+        sqlite3_reset(m_line);
+    }
+    for (int line = 1; line <= lines; ++line) {
+        bindText(m_findProduct, 1, lineProductCode(doc, line));
+        if (!m_raw.step(m_findProduct))
+            throw std::runtime_error("product not found");
+        readRow(m_findProduct);
+        const qint64 id = sqlite3_column_int64(m_findProduct, 0);
+        const QString onHand = text(m_findProduct, m_onHandColumn);
+        sqlite3_reset(m_findProduct);
+        bindText(m_stock, 1, lessOne(onHand));
+        sqlite3_bind_int64(m_stock, 2, id);
+        m_raw.step(m_stock);
+        sqlite3_reset(m_stock);
+    }
+    m_raw.exec(QStringLiteral("COMMIT"));
+    return msSince(t);
 }
 
 } // namespace qvn::bench

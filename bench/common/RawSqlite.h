@@ -51,4 +51,22 @@ int columnOf(const db::TableDef &def, const char *field);
 // The table's index of that name, in any case; throws when there is none.
 const db::IndexDef &indexOf(const db::TableDef &def, const QString &index);
 
+// The posting of DocumentTables done by raw SQLite on a folder's table files: Invs, idetail and Products attached
+// to a main file of its own (at synchronous FULL, journal mode DELETE, as the engine keeps them), one transaction,
+// each line's product found by its code and its stock written back.
+class RawPosting {
+public:
+    explicit RawPosting(const QString &folder);
+    // Posts document doc; returns the time taken in ms.
+    double post(int doc, int lines);
+
+private:
+    Raw m_raw;
+    sqlite3_stmt *m_header = nullptr;
+    sqlite3_stmt *m_line = nullptr;
+    sqlite3_stmt *m_findProduct = nullptr;
+    sqlite3_stmt *m_stock = nullptr;
+    int m_onHandColumn = 0;
+};
+
 } // namespace qvn::bench

@@ -66,9 +66,6 @@ int main(int argc, char *argv[])
         QDir(rawFolder).mkpath(QStringLiteral(".raw"));
         const QString rawMain = rawFolder + QStringLiteral("/.raw/main.db");
 
-        const TableDef &invs = *companyTable(QStringLiteral("Invs"));
-        const TableDef &dtl = *companyTable(QStringLiteral("idetail"));
-        const TableDef &prods = *companyTable(QStringLiteral("Products"));
         const TableDef &cust = *companyTable(QStringLiteral("Customer"));
         const QStringList keys = seekKeys();
 
@@ -79,57 +76,9 @@ int main(int argc, char *argv[])
         if (runs("post")) {
             DocumentTables tables(&engine);
 
-            Raw raw(rawMain);
-            raw.attach(rawFolder + QStringLiteral("/Invs.FF2"), QStringLiteral("inv"));
-            raw.attach(rawFolder + QStringLiteral("/idetail.FF2"), QStringLiteral("dtl"));
-            raw.attach(rawFolder + QStringLiteral("/Products.FF2"), QStringLiteral("prod"));
-            sqlite3_stmt *insHeader = raw.prepare(insertSql(invs, QStringLiteral("inv")));
-            sqlite3_stmt *insLine = raw.prepare(insertSql(dtl, QStringLiteral("dtl")));
-            sqlite3_stmt *findProd = raw.prepare(
-                QStringLiteral("SELECT %1 FROM prod.Products INDEXED BY %2 WHERE %3 = ?1 ORDER BY %3, qvn_id LIMIT 1")
-                    .arg(columnList(prods), detail::indexSqlName(QStringLiteral("PCode")),
-                         detail::trimColumnName(QStringLiteral("ProdCode"))));
-            sqlite3_stmt *updProd = raw.prepare(
-                QStringLiteral("UPDATE prod.Products SET ProdOnHand = ?1 WHERE qvn_id = ?2"));
-            const int onHandColumn = 1 + int(std::find_if(prods.fields.begin(), prods.fields.end(),
-                                                          [](const FieldDef &f) {
-                                                              return f.name == QLatin1String("ProdOnHand");
-                                                          }) -
-                                             prods.fields.begin());
-
+            RawPosting raw(rawFolder);
             auto enginePost = [&](int doc) { return tables.post(doc); };
-            auto rawPost = [&](int doc) {
-                QElapsedTimer t;
-                t.start();
-                raw.exec(QStringLiteral("BEGIN"));
-                bindAll(insHeader, inOrder(invs, headerFields(doc)));
-                raw.step(insHeader);
-                sqlite3_reset(insHeader);
-                for (int line = 1; line <= kLines; ++line) {
-                    bindAll(insLine, inOrder(dtl, lineFields(doc, line)));
-                    raw.step(insLine);
-                    sqlite3_reset(insLine);
-                }
-                for (int line = 1; line <= kLines; ++line) {
-                    const QByteArray code = lineProductCode(doc, line).toUtf8();
-                    sqlite3_bind_text(findProd, 1, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-                    if (!raw.step(findProd))
-                        throw std::runtime_error("product not found");
-                    readRow(findProd);
-                    const qint64 id = sqlite3_column_int64(findProd, 0);
-                    const QString onHand = QString::fromUtf8(
-                        reinterpret_cast<const char *>(sqlite3_column_text(findProd, onHandColumn)),
-                        sqlite3_column_bytes(findProd, onHandColumn));
-                    sqlite3_reset(findProd);
-                    const QByteArray next = lessOne(onHand).toUtf8();
-                    sqlite3_bind_text(updProd, 1, next.constData(), int(next.size()), SQLITE_TRANSIENT);
-                    sqlite3_bind_int64(updProd, 2, id);
-                    raw.step(updProd);
-                    sqlite3_reset(updProd);
-                }
-                raw.exec(QStringLiteral("COMMIT"));
-                return msSince(t);
-            };
+            auto rawPost = [&](int doc) { return raw.post(doc, kLines); };
             const auto [e, r] = measure(kPostRuns, enginePost, rawPost);
             results.push_back({"post a document (1 header, 99 lines, 99 stock updates)", e, r});
         }

@@ -10,15 +10,21 @@
 //      or when the bench was built without libpq), through libpq, one statement per round trip,
 //      default durability. Like ours, it reads the posting's products in one statement (WHERE
 //      "ProdCode" = ANY($1), locking them) before it moves their stock one update at a time.
-//      One of ours and one of its postings in turn, our posting at most 1.5
+//      Its postings taken in turn with ours and raw SQLite's (below), our posting at most 1.5
 //      times its time (on a quiet disk: a busy one makes both wait for their syncs, and ours has
 //      more of them); and our four clients' postings per second against its four clients'
-//   3. the syncs to disk per posting: ours counted in this process (the engine in process
-//      commits as the server does), PostgreSQL's from its WAL statistics
+//   3. the same posting done by raw SQLite in this process (the sqlite3 library alone, on three
+//      attached table files at synchronous FULL in journal mode DELETE, one transaction): what the
+//      durability of an all-or-nothing commit across table files costs by itself. Timed in turn
+//      with ours, over loopback and in process, and with PostgreSQL's: raw SQLite against
+//      PostgreSQL, ours against raw SQLite
+//   4. the syncs to disk per posting: ours and raw SQLite's counted in this process (the engine in
+//      process commits as the server does), PostgreSQL's from its WAL statistics
 //
 // Usage: qvn_bench_posting [--server <qvnserver program>] [folder]
 
 #include "common/BenchCommon.h"
+#include "common/RawSqlite.h"
 
 #include "platform/db/LocalEngine.h"
 #include "platform/db/Schema.h"
@@ -200,6 +206,44 @@ Poster remoteClient(const QString &endpoint)
     auto tables = std::make_shared<DocumentTables>(engine.get());
     // The tables go before the engine they use.
     return [engine, tables](int doc) { return tables->post(doc, kLinesPerPosting); };
+}
+
+// Postings done in process, with the syncs they make counted.
+struct Counted {
+    Poster post;
+    qint64 syncs = 0;
+    int postings = 0;
+    double perPosting() const { return postings ? double(syncs) / postings : 0; }
+};
+
+Poster counting(Counted &side)
+{
+    return [&side](int doc) {
+        const qint64 before = g_syncs;
+        const double ms = side.post(doc);
+        side.syncs += g_syncs - before;
+        ++side.postings;
+        return ms;
+    };
+}
+
+// One posting of each side in turn (each side once first to warm up; the order turns each round,
+// so that no side always follows the same one), so that all meet the disk as it is at the moment:
+// the median of each side.
+std::vector<double> inTurn(int rounds, const std::vector<Poster> &sides)
+{
+    for (const Poster &post : sides)
+        post(g_nextDocument++);
+    std::vector<std::vector<double>> times(sides.size());
+    for (int round = 0; round < rounds; ++round)
+        for (size_t i = 0; i < sides.size(); ++i) {
+            const size_t side = (i + size_t(round)) % sides.size();
+            times[side].push_back(sides[side](g_nextDocument++));
+        }
+    std::vector<double> out;
+    for (const std::vector<double> &t : times)
+        out.push_back(median(t));
+    return out;
 }
 
 #ifdef QVN_WITH_LIBPQ
@@ -470,25 +514,12 @@ int main(int argc, char *argv[])
     return runReportingErrors([&] {
         const QString served = base + QStringLiteral("/served");
         const QString local = base + QStringLiteral("/local");
+        const QString rawFolder = base + QStringLiteral("/raw");
         makeFolder(served);
         makeFolder(local);
+        makeFolder(rawFolder);
         std::vector<Line> lines;
         auto number = [](double v, int decimals = 1) { return QString::number(v, 'f', decimals); };
-
-        // The syncs of one posting, and its time without the network, in process.
-        double ourSyncs = 0;
-        double inProcess = 0;
-        {
-            LocalEngine engine(local);
-            DocumentTables tables(&engine);
-            tables.post(g_nextDocument++, kLinesPerPosting);
-            const qint64 before = g_syncs;
-            std::vector<double> times;
-            for (int i = 0; i < 20; ++i)
-                times.push_back(tables.post(g_nextDocument++, kLinesPerPosting));
-            ourSyncs = double(g_syncs - before) / 20;
-            inProcess = median(times);
-        }
 
         ServerProcess server(program, served);
         const QString endpoint = server.endpoint();
@@ -505,56 +536,73 @@ int main(int argc, char *argv[])
                          QStringLiteral("%1 (%2)").arg(number(four.longest(), 2), number(one.longest(), 2))});
         lines.push_back({QStringLiteral("four clients: most postings of others ended during one"),
                          QString::number(four.mostOvertaken()), QStringLiteral("<= 3"), four.mostOvertaken() <= 3});
-        lines.push_back({QStringLiteral("syncs to disk per posting (ours)"), number(ourSyncs)});
-        lines.push_back(
-            {QStringLiteral("the posting in process, without the network (median ms)"), number(inProcess, 2)});
 
 #ifdef QVN_WITH_LIBPQ
         PgServer pg;
         const QString why = pg.start();
+        qint64 walBefore = 0;
+        if (why.isEmpty()) {
+            PgConnection setup(pg.conninfo());
+            makePgTables(setup);
+            walBefore = setup.number(QStringLiteral("SELECT wal_sync FROM pg_stat_wal"));
+        }
+#else
+        const QString why = QStringLiteral("built without libpq");
+#endif
+
+        // One posting of each side in turn: ours over loopback and in process, raw SQLite's, and
+        // PostgreSQL's when it runs.
+        LocalEngine engine(local);
+        DocumentTables tables(&engine);
+        RawPosting raw(rawFolder);
+        Counted ourSide{[&](int doc) { return tables.post(doc, kLinesPerPosting); }};
+        Counted rawSide{[&](int doc) { return raw.post(doc, kLinesPerPosting); }};
+        std::vector<Poster> sides{remoteClient(endpoint), counting(ourSide), counting(rawSide)};
+#ifdef QVN_WITH_LIBPQ
+        if (why.isEmpty())
+            sides.push_back(pgClient(pg.conninfo()));
+#endif
+        const std::vector<double> medians = inTurn(kPostings, sides);
+        const double ours = medians[0];
+        const double oursInProcess = medians[1];
+        const double rawSqlite = medians[2];
+        lines.push_back({QStringLiteral("syncs to disk per posting: ours, raw SQLite"),
+                         QStringLiteral("%1, %2").arg(number(ourSide.perPosting()), number(rawSide.perPosting()))});
+        lines.push_back(
+            {QStringLiteral("one posting in turn, median ms: ours, in process, raw SQLite"),
+             QStringLiteral("%1, %2, %3").arg(number(ours, 2), number(oursInProcess, 2), number(rawSqlite, 2))});
+        lines.push_back(
+            {QStringLiteral("ours / raw SQLite: over loopback, in process"),
+             QStringLiteral("%1, %2").arg(number(ours / rawSqlite, 2), number(oursInProcess / rawSqlite, 2))});
+
         if (!why.isEmpty()) {
             lines.push_back({QStringLiteral("PostgreSQL comparison"), QStringLiteral("skipped: ") + why});
         } else {
-            qint64 walBefore = 0;
-            {
-                PgConnection setup(pg.conninfo());
-                makePgTables(setup);
-                walBefore = setup.number(QStringLiteral("SELECT wal_sync FROM pg_stat_wal"));
-            }
-            // One posting each in turn, so that both meet the disk as it is at the moment (its
-            // syncs take their time): the medians of the two.
-            double ours = 0;
-            double theirs = 0;
-            {
-                const Poster ourClient = remoteClient(endpoint);
-                const Poster pgOne = pgClient(pg.conninfo());
-                std::tie(ours, theirs) = measure(
-                    kPostings, [&](int) { return ourClient(g_nextDocument++); },
-                    [&](int) { return pgOne(g_nextDocument++); });
-            }
+#ifdef QVN_WITH_LIBPQ
+            const double theirs = medians[3];
             const Outcome pgFour = postAtOnce(kClients, kPostings, [&] { return pgClient(pg.conninfo()); });
-            // The statistics of a backend reach the view when it ends and a moment after.
+            // The statistics of a backend reach the view when it ends and a moment after (the
+            // connection of the postings in turn ends with its side).
+            sides.clear();
             QThread::msleep(1500);
             PgConnection stats(pg.conninfo());
             const qint64 walAfter = stats.number(QStringLiteral("SELECT wal_sync FROM pg_stat_wal"));
             const double timeRatio = ours / theirs;
             const double throughputRatio = four.perSecond() / pgFour.perSecond();
-            lines.push_back({QStringLiteral("one posting in turn with PostgreSQL's: ours, theirs (median ms)"),
-                             QStringLiteral("%1, %2").arg(number(ours, 2), number(theirs, 2))});
+            lines.push_back({QStringLiteral("PostgreSQL's posting in turn with those (median ms)"), number(theirs, 2)});
             lines.push_back(
                 {QStringLiteral("PostgreSQL four clients: postings per second"), number(pgFour.perSecond())});
             lines.push_back({QStringLiteral("our posting time against PostgreSQL's"), number(timeRatio, 2),
                              QStringLiteral("<= 1.50"), timeRatio <= 1.5});
+            lines.push_back({QStringLiteral("raw SQLite / PostgreSQL"), number(rawSqlite / theirs, 2)});
             lines.push_back(
                 {QStringLiteral("our four clients' throughput against PostgreSQL's"), number(throughputRatio, 2)});
             const int pgPostings = kPostings + 1 + int(pgFour.postings.size()) + kClients;
             lines.push_back({QStringLiteral("WAL syncs per posting (PostgreSQL)"),
                              walBefore < 0 || walAfter < 0 ? QStringLiteral("not reported")
                                                            : number(double(walAfter - walBefore) / pgPostings)});
-        }
-#else
-        lines.push_back({QStringLiteral("PostgreSQL comparison"), QStringLiteral("skipped: built without libpq")});
 #endif
+        }
 
         std::printf("\nPostings of 1 header, %d lines and %d stock updates over loopback (%d per client)\n\n",
                     kLinesPerPosting, kLinesPerPosting, kPostings);

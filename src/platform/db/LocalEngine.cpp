@@ -656,7 +656,8 @@ void LocalSession::commitTransactionAs(int timeoutMs, const QString &transaction
         m_writeLocks.append(m_shared->commitPath);
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     int rc = SQLITE_OK;
-    stepCommitRecord(m_db, "DELETE FROM main.qvn_commit_ids WHERE stamp < ?", {}, now - kCommitIdKeepSeconds, rc);
+    if (folder.commitIdsPruneDue(now, kCommitIdPruneSeconds))
+        stepCommitRecord(m_db, "DELETE FROM main.qvn_commit_ids WHERE stamp < ?", {}, now - kCommitIdKeepSeconds, rc);
     if (rc == SQLITE_OK)
         stepCommitRecord(m_db, "INSERT INTO main.qvn_commit_ids(id, stamp) VALUES(?, ?)", {transactionId.toUtf8()}, now,
                          rc);

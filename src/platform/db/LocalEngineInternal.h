@@ -116,6 +116,14 @@ struct FolderState {
     QSet<QString> abandonedIds;
     std::deque<QString> abandonedOrder;
 
+    // Whether it is time for a commit to remove the commit ids past their age; then it is not
+    // again for the next `every` seconds.
+    bool commitIdsPruneDue(qint64 now, qint64 every)
+    {
+        qint64 due = m_nextCommitIdPrune.load();
+        return now >= due && m_nextCommitIdPrune.compare_exchange_strong(due, now + every);
+    }
+
     // Sessions waiting in the writer queue now.
     int waitingWriters()
     {
@@ -152,6 +160,7 @@ private:
     QHash<quint64, QString> m_waitingFor;
     quint64 m_releases = 0;
     std::atomic<int> m_sqliteWaiters{0};
+    std::atomic<qint64> m_nextCommitIdPrune{0};
 };
 
 // A session id (also for the pack tasks' turns in the writer queue), unique in the process.
@@ -222,8 +231,11 @@ void settleFolder(const QString &folder);
 
 // The table of the commit record database that keeps the ids of recent commits.
 inline constexpr char kCommitIdTable[] = "qvn_commit_ids";
-// How long a commit's id is kept.
+// How long a commit's id is kept at least.
 inline constexpr qint64 kCommitIdKeepSeconds = 7 * 24 * 3600;
+// How often the ids past that age are removed: the table has no index on their age, so removing
+// them reads it all, inside the tables' hold; an id kept a little longer answers as truly.
+inline constexpr qint64 kCommitIdPruneSeconds = 3600;
 
 class LocalSession final : public SessionBackend {
 public:

@@ -9,8 +9,10 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
@@ -182,6 +184,7 @@ private slots:
     void commitRecordNotWhereItSays_data();
     void commitRecordNotWhereItSays();
     void unusedCommitRecordsRemovedAtStart();
+    void commitIdsPastTheirAgeRemoved();
 };
 
 void TestSessions::uncommittedWritesStayPrivate()
@@ -973,6 +976,32 @@ void TestSessions::unusedCommitRecordsRemovedAtStart()
     f.engine();
     QCOMPARE(commitRecords(f.path()), QStringList());
     QVERIFY(QFile::exists(system.filePath(QStringLiteral("notes.txt"))));
+}
+
+void TestSessions::commitIdsPastTheirAgeRemoved()
+{
+    Folder f;
+    Database db(f.engine());
+    Table items(&db, QStringLiteral("Items"));
+    items.open();
+    // Ids a week and a day old and six days old, as commits of the week before left them.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    {
+        sqlite3 *raw = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(f.path() + QStringLiteral("/.qvnsys/commit.db")).constData(), &raw),
+                 SQLITE_OK);
+        const QByteArray sql = QStringLiteral("INSERT INTO qvn_commit_ids(id, stamp) VALUES('old', %1), ('recent', %2)")
+                                   .arg(now - 8 * 24 * 3600)
+                                   .arg(now - 6 * 24 * 3600)
+                                   .toUtf8();
+        QCOMPARE(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    db.startTransaction();
+    appendRow(items, {{QStringLiteral("Name"), QStringLiteral("three")}});
+    db.commit();
+    QCOMPARE(db.session().transactionCommitted(QStringLiteral("old"), 1000), std::optional<bool>(false));
+    QCOMPARE(db.session().transactionCommitted(QStringLiteral("recent"), 1000), std::optional<bool>(true));
 }
 
 QTEST_GUILESS_MAIN(TestSessions)
