@@ -95,9 +95,11 @@ void appendRow(QByteArray &out, const db::Row &row, const QList<int> &fields)
 {
     const qsizetype count = fields.isEmpty() ? row.size() : fields.size();
     const auto valueAt = [&](qsizetype i) { return row.utf8(fields.isEmpty() ? i : fields[i]); };
-    qsizetype bytes = qsizetype(sizeof(qint64) + sizeof(quint32)) + count * qsizetype(sizeof(quint32));
-    for (qsizetype i = 0; i < count; ++i)
-        bytes += valueAt(i).size();
+    qsizetype bytes = qsizetype(sizeof(qint64) + sizeof(quint32));
+    for (qsizetype i = 0; i < count; ++i) {
+        const qsizetype size = valueAt(i).size();
+        bytes += proto::varintSize(quint32(size)) + size;
+    }
     const qsizetype at = out.size();
     out.resize(at + bytes);
     char *p = out.data() + at;
@@ -110,7 +112,7 @@ void appendRow(QByteArray &out, const db::Row &row, const QList<int> &fields)
     put(quint32(count));
     for (qsizetype i = 0; i < count; ++i) {
         const QByteArrayView value = valueAt(i);
-        put(quint32(value.size()));
+        p = proto::putVarint(p, quint32(value.size()));
         if (!value.isEmpty())
             memcpy(p, value.data(), size_t(value.size()));
         p += value.size();
