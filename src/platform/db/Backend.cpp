@@ -99,6 +99,20 @@ QList<QList<Row>> SessionBackend::fetchMany(const QList<FetchRequest> &requests)
     return answers;
 }
 
+void SessionBackend::fetchEach(const FetchRequest &request, RowSink &sink)
+{
+    const QList<Row> rows = fetch(request);
+    const QList<int> &fields = request.fields;
+    QVarLengthArray<QByteArrayView, 64> values;
+    for (const Row &row : rows) {
+        const qsizetype count = fields.isEmpty() ? row.size() : fields.size();
+        values.resize(count);
+        for (qsizetype i = 0; i < count; ++i)
+            values[i] = row.utf8(fields.isEmpty() ? i : fields[i]);
+        sink.row(row.id, values.constData(), count);
+    }
+}
+
 void SessionBackend::setPassword(const QString &login, const QString &password, int timeoutMs)
 {
     storePassword(*this, login, password, timeoutMs);

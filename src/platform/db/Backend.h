@@ -230,6 +230,21 @@ public:
     // with this session's own writes: the transaction holds the table, so nobody else can change
     // them. Outside a transaction nothing is kept. The default fetches one after the other.
     virtual QList<QList<Row>> fetchMany(const QList<FetchRequest> &requests);
+
+    // Takes the rows of fetchEach one at a time.
+    class RowSink {
+    public:
+        // A record's id and its values: every field in the table's order, or for a fetch that names its fields those
+        // in the order named. The text is valid during the call only.
+        virtual void row(qint64 id, const QByteArrayView *values, qsizetype count) = 0;
+
+    protected:
+        ~RowSink() = default;
+    };
+    // Runs a fetch and hands its rows to sink as they are read, keeping none: for a caller that only passes them on
+    // (a server writing its reply), which then needs no record of its own for each row. Throws what fetch throws,
+    // possibly after some rows were handed on. The default fetches and hands on the rows.
+    virtual void fetchEach(const FetchRequest &request, RowSink &sink);
 };
 
 // A database: hands out sessions and answers the server-wide requests.

@@ -182,6 +182,30 @@ void LocalSession::closeTable(const QString &)
 
 QList<Row> LocalSession::fetch(const FetchRequest &r)
 {
+    QList<Row> rows;
+    // A batch is usually full; a filter may cut it short.
+    rows.reserve(std::min(qBound(1, r.limit, MaxFetchRows), 1024));
+    select(r, [&](sqlite3_stmt *st, const Tab &t) {
+        rows.append(r.fields.isEmpty() ? readRow(st, t) : readFields(st, t, r.fields));
+    });
+    return rows;
+}
+
+void LocalSession::fetchEach(const FetchRequest &r, RowSink &sink)
+{
+    QVarLengthArray<QByteArrayView, 64> values;
+    select(r, [&](sqlite3_stmt *st, const Tab &t) {
+        const int count = int(r.fields.isEmpty() ? t.def.fields.size() : r.fields.size());
+        values.resize(count);
+        for (int i = 0; i < count; ++i)
+            values[i] = QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(st, i + 1)),
+                                       sqlite3_column_bytes(st, i + 1));
+        sink.row(sqlite3_column_int64(st, 0), values.constData(), count);
+    });
+}
+
+void LocalSession::select(const FetchRequest &r, const std::function<void(sqlite3_stmt *, const Tab &)> &take)
+{
     Tab &t = use(r.table, r.timeoutMs);
     if (r.index < 0 || r.index > t.def.indexes.size())
         throw DbError(DbError::Kind::BadName,
@@ -194,8 +218,7 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
     const bool filtered = !r.filter.isEmpty();
     FilterLimit limitGuard(*this, filtered, r.filterTimeoutMs);
 
-    QList<Row> rows;
-    rows.reserve(std::min(limit, 1024)); // a batch is usually full; a filter may cut it short
+    int got = 0;
     // Runs "SELECT ... WHERE <where> ORDER BY <order> LIMIT ?1" with the key values bound from
     // ?2 on, then the id, then the filter values. Without a filter the statement is found by its
     // shape, so the SQL text (made by `clauses`) is only built the first time a shape runs.
@@ -240,12 +263,9 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
             run.bind(p++, r.id);
         if (filtered)
             bindFilter(run, r.filter, next);
-        if (projected) {
-            while (run.step())
-                rows.append(readFields(run.statement(), t, r.fields));
-        } else {
-            while (run.step())
-                rows.append(readRow(run.statement(), t));
+        while (run.step()) {
+            take(run.statement(), t);
+            ++got;
         }
     };
     auto keyVector = [&](qsizetype n) {
@@ -290,8 +310,8 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
             return Clauses{QStringLiteral("%1 = %2 AND qvn_id %3 ?%4").arg(cols, params, cmp).arg(keyCount + 2),
                            forward ? QStringLiteral("qvn_id") : QStringLiteral("qvn_id DESC")};
         });
-        if (rows.size() < limit)
-            query(forward ? GtAfter : LtBefore, key, false, limit - int(rows.size()), [&] {
+        if (got < limit)
+            query(forward ? GtAfter : LtBefore, key, false, limit - got, [&] {
                 const auto [cols, params] = keyVector(keyCount);
                 return Clauses{QStringLiteral("%1 %2 %3").arg(cols, cmp, params), forward ? ix.orderAsc : ix.orderDesc};
             });
@@ -312,7 +332,6 @@ QList<Row> LocalSession::fetch(const FetchRequest &r)
         break;
     }
     }
-    return rows;
 }
 
 qint64 LocalSession::count(const QString &table, const FilterProgram &filter, int filterTimeoutMs, int timeoutMs)

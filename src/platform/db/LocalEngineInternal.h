@@ -27,6 +27,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -245,6 +246,7 @@ public:
     TableDef openTable(const QString &table, int timeoutMs) override;
     void closeTable(const QString &table) override;
     QList<Row> fetch(const FetchRequest &request) override;
+    void fetchEach(const FetchRequest &request, RowSink &sink) override;
     qint64 count(const QString &table, const FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override;
     std::optional<Row> readRecord(const QString &table, qint64 id, int timeoutMs) override;
     Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override;
@@ -437,6 +439,9 @@ private:
         return out;
     }
     Row readRow(sqlite3_stmt *st, const Tab &t) const;
+    // Runs a fetch: take gets each row's statement as it stands on the row (qvn_id, then every field in order, or
+    // the fields the fetch names in the order named).
+    void select(const FetchRequest &r, const std::function<void(sqlite3_stmt *, const Tab &)> &take);
     // A row of a fetch that names its fields (qvn_id, then those columns in the order named).
     Row readFields(sqlite3_stmt *st, const Tab &t, const QList<int> &fields) const;
     // Refuses a field number outside the table or named twice (BadName).

@@ -134,6 +134,15 @@ public:
         return rows;
     }
 
+    void fetchEach(const FetchRequest &request, RowSink &sink) override
+    {
+        // The users' rows go through fetch, which masks them.
+        if (isTable(request.table, kUsers))
+            SessionBackend::fetchEach(request, sink);
+        else
+            m_inner->fetchEach(request, sink);
+    }
+
     qint64 count(const QString &table, const FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override
     {
         if (isTable(table, kUsers))

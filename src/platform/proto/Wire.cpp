@@ -28,6 +28,13 @@ void Writer::utf8(QByteArrayView s)
     m_out.append(s.data(), s.size());
 }
 
+void Writer::field(QByteArrayView s)
+{
+    char length[5];
+    m_out.append(length, putVarint(length, quint32(s.size())) - length);
+    m_out.append(s.data(), s.size());
+}
+
 void Writer::strs(const QStringList &list)
 {
     u32(quint32(list.size()));
@@ -107,6 +114,32 @@ QString Reader::str()
 QByteArrayView Reader::utf8()
 {
     const quint32 n = u32();
+    need(qsizetype(n));
+    const QByteArrayView s(m_p, qsizetype(n));
+    m_p += n;
+    return s;
+}
+
+QByteArrayView Reader::field()
+{
+    need(1);
+    quint32 n = quint8(*m_p++);
+    if (n >= 0x80) {
+        n &= 0x7f;
+        for (int shift = 7;; shift += 7) {
+            need(1);
+            const quint8 b = quint8(*m_p++);
+            // The fifth byte holds the top 4 bits of 32 and ends the length.
+            if (shift == 28 && b > 0x0f)
+                throw ProtocolError("a length is larger than 32 bits");
+            n |= quint32(b & 0x7f) << shift;
+            if (b < 0x80) {
+                if (b == 0)
+                    throw ProtocolError("a length is written in more bytes than it needs");
+                break;
+            }
+        }
+    }
     need(qsizetype(n));
     const QByteArrayView s(m_p, qsizetype(n));
     m_p += n;
@@ -241,21 +274,20 @@ db::TableDef readTableDef(Reader &r)
 void writeRow(Writer &w, const db::Row &row)
 {
     w.i64(row.id);
-    // The same as strs(row.values()), without turning the text into QStrings and back.
     w.u32(quint32(row.size()));
     for (qsizetype i = 0; i < row.size(); ++i)
-        w.utf8(row.utf8(i));
+        w.field(row.utf8(i));
 }
 
 db::Row readRow(Reader &r)
 {
     const qint64 id = r.i64();
-    // As strs(): the count is checked against the limit and the bytes left before anything
-    // is allocated.
-    const quint32 n = r.count(4);
+    // The count is checked against the limit and the bytes left (a value takes at least its
+    // length's byte) before anything is allocated.
+    const quint32 n = r.count(1);
     QVarLengthArray<QByteArrayView, 64> values(n);
     for (quint32 i = 0; i < n; ++i)
-        values[i] = r.utf8();
+        values[i] = r.field();
     return db::Row::fromUtf8(id, values.constData(), n);
 }
 
@@ -360,20 +392,20 @@ void writeFieldsRow(Writer &w, const db::Row &row, const QList<int> &fields)
     w.i64(row.id);
     w.u32(quint32(fields.size()));
     for (int f : fields)
-        w.utf8(row.utf8(f));
+        w.field(row.utf8(f));
 }
 
 db::Row readFieldsRow(Reader &r, const QList<int> &fields, qsizetype fieldCount)
 {
     const qint64 id = r.i64();
-    if (r.count(4) != quint32(fields.size()))
+    if (r.count(1) != quint32(fields.size()))
         throw ProtocolError("a row carries other fields than asked for");
     // Spelled out: the array leaves its elements of a plain type uninitialised.
     QVarLengthArray<QByteArrayView, 64> values(fieldCount, QByteArrayView());
     for (int f : fields) {
         if (f < 0 || f >= fieldCount)
             throw ProtocolError("a row names a field its table does not have");
-        values[f] = r.utf8();
+        values[f] = r.field();
     }
     return db::Row::fromUtf8(id, values.constData(), fieldCount);
 }

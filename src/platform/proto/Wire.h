@@ -7,9 +7,12 @@
 //   payload := id:u32 code:u8 flags:u8 body
 //
 // All integers are big-endian; a string is its UTF-8 byte count (u32) followed by the bytes; a
-// list is its element count (u32) followed by the elements. A reader checks every count
-// against the bytes that are left and against the limits below before it allocates anything,
-// so a malformed or hostile frame costs no more memory than its own size.
+// list is its element count (u32) followed by the elements. A row is its id (i64), its value
+// count (u32) and each value as a short string: its byte count as a varint (7 bits a byte, the
+// low bits first, the top bit set on every byte but the last, so one byte below 128), then the
+// bytes; most values of a record are short, and a fetch's reply is mostly values. A reader
+// checks every count against the bytes that are left and against the limits below before it
+// allocates anything, so a malformed or hostile frame costs no more memory than its own size.
 //
 // Client -> server frames are requests: code = Op, flags bit 0 = pipelined (the client does
 // not wait for the reply; see Protocol.h). Server -> client frames are replies to the request
@@ -68,6 +71,8 @@ public:
     // Bytes as they are (keys, sealed messages): written as a string's.
     void bytes(QByteArrayView b) { utf8(b); }
     void strs(const QStringList &list);
+    // A value of a row: a short string (see above).
+    void field(QByteArrayView s);
 
     // Starts a frame: reserves its length and writes the payload header.
     void beginFrame(quint32 id, quint8 code, quint8 flags);
@@ -104,6 +109,8 @@ public:
     QByteArrayView utf8();
     QByteArrayView bytes() { return utf8(); }
     QStringList strs();
+    // A value of a row (Writer::field); a length written in more bytes than it needs is refused.
+    QByteArrayView field();
     // A count of elements each at least minBytes long, checked against what is left and max.
     quint32 count(qsizetype minBytes, quint32 max = MaxListLength);
 
@@ -127,6 +134,28 @@ private:
     const char *m_p;
     const char *m_end;
 };
+
+// The bytes the varint of n takes (1 to 5).
+inline int varintSize(quint32 n)
+{
+    int size = 1;
+    while (n >= 0x80) {
+        n >>= 7;
+        ++size;
+    }
+    return size;
+}
+
+// Writes the varint of n at p (varintSize(n) bytes) and returns where it ends.
+inline char *putVarint(char *p, quint32 n)
+{
+    while (n >= 0x80) {
+        *p++ = char(quint8(n) | 0x80);
+        n >>= 7;
+    }
+    *p++ = char(n);
+    return p;
+}
 
 // The header of a payload.
 struct FrameHeader {

@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QMutexLocker>
 #include <QTcpSocket>
+#include <QVarLengthArray>
 
 #include <cstring>
 
@@ -91,13 +92,11 @@ namespace {
 // A row as proto::writeRow writes it (or writeFieldsRow, for the fields named), made in one piece: its size worked
 // out first and every part copied into place, where the writer would grow the reply for each length and each value
 // (two appends per field, most of a fetch's work on the server).
-void appendRow(QByteArray &out, const db::Row &row, const QList<int> &fields)
+void appendRow(QByteArray &out, qint64 id, const QByteArrayView *values, qsizetype count)
 {
-    const qsizetype count = fields.isEmpty() ? row.size() : fields.size();
-    const auto valueAt = [&](qsizetype i) { return row.utf8(fields.isEmpty() ? i : fields[i]); };
-    qsizetype bytes = qsizetype(sizeof(qint64) + sizeof(quint32)) + count * qsizetype(sizeof(quint32));
+    qsizetype bytes = qsizetype(sizeof(qint64) + sizeof(quint32));
     for (qsizetype i = 0; i < count; ++i)
-        bytes += valueAt(i).size();
+        bytes += proto::varintSize(quint32(values[i].size())) + values[i].size();
     const qsizetype at = out.size();
     out.resize(at + bytes);
     char *p = out.data() + at;
@@ -106,15 +105,24 @@ void appendRow(QByteArray &out, const db::Row &row, const QList<int> &fields)
         memcpy(p, &v, sizeof v);
         p += sizeof v;
     };
-    put(qint64(row.id));
+    put(qint64(id));
     put(quint32(count));
     for (qsizetype i = 0; i < count; ++i) {
-        const QByteArrayView value = valueAt(i);
-        put(quint32(value.size()));
+        const QByteArrayView value = values[i];
+        p = proto::putVarint(p, quint32(value.size()));
         if (!value.isEmpty())
             memcpy(p, value.data(), size_t(value.size()));
         p += value.size();
     }
+}
+
+void appendRow(QByteArray &out, const db::Row &row, const QList<int> &fields)
+{
+    const qsizetype count = fields.isEmpty() ? row.size() : fields.size();
+    QVarLengthArray<QByteArrayView, 64> values(count);
+    for (qsizetype i = 0; i < count; ++i)
+        values[i] = row.utf8(fields.isEmpty() ? i : fields[i]);
+    appendRow(out, row.id, values.constData(), count);
 }
 
 // Keep-alive probes after 30 s of silence, every 10 s, 3 unanswered ones end the link.
@@ -490,7 +498,7 @@ void ServerConnection::replyFetch(quint32 id, db::FetchRequest q)
     int left = qBound(1, q.limit, db::MaxFetchRows);
     const QList<int> named = q.fields;
     if (left <= SmallFetchRows)
-        return replyRows(id, session().fetch(q), true, named);
+        return replyEach(id, q);
     // Rows leave in batches of at most FetchBatchBytes, each handed to the link before the next
     // is read: a fetch of any size holds the server to one batch, and a client that does not read
     // its reply makes the server wait (up to ReplyWriteTimeoutMs), not gather.
@@ -520,6 +528,56 @@ void ServerConnection::replyFetch(quint32 id, db::FetchRequest q)
         q.key = db::recordKey(def, q.index, rows.last());
         q.id = rows.last().id;
     }
+}
+
+void ServerConnection::replyEach(quint32 id, const db::FetchRequest &q)
+{
+    // The rows go from the engine's statement straight into the reply, in frames cut as replyRows cuts them.
+    struct Frames final : db::SessionBackend::RowSink {
+        ServerConnection &c;
+        quint32 id;
+        qsizetype frameStart = 0;
+        qsizetype countAt = 0;
+        quint32 n = 0;
+
+        Frames(ServerConnection &c, quint32 id) : c(c), id(id) {}
+        void begin()
+        {
+            frameStart = c.m_out.size();
+            c.beginReply(id, Status::Ok);
+            countAt = c.m_out.size();
+            c.m_writer.u32(0);
+            n = 0;
+        }
+        void end(bool last)
+        {
+            const quint32 be = qToBigEndian(n);
+            memcpy(c.m_out.data() + countAt, &be, sizeof be);
+            if (!last)
+                c.m_out[frameStart + proto::FrameHeaderSize + 4] = char(Status::Partial);
+            c.endReply();
+        }
+        void row(qint64 rowId, const QByteArrayView *values, qsizetype count) override
+        {
+            if (n > 0 && c.m_out.size() - frameStart >= proto::ReplyChunkSize) {
+                end(false);
+                begin();
+            }
+            appendRow(c.m_out, rowId, values, count);
+            ++n;
+        }
+    };
+    // A fetch that fails leaves no part of its reply behind: the error is the reply.
+    const qsizetype replyStart = m_out.size();
+    Frames frames(*this, id);
+    frames.begin();
+    try {
+        session().fetchEach(q, frames);
+    } catch (...) {
+        m_out.truncate(replyStart);
+        throw;
+    }
+    frames.end(true);
 }
 
 void ServerConnection::replyRows(quint32 id, const QList<db::Row> &rows, bool last, const QList<int> &fields)

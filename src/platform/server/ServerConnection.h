@@ -191,6 +191,8 @@ private:
     // fields: the fields a fetch named (its rows carry only those); empty: whole rows.
     void replyRows(quint32 id, const QList<db::Row> &rows, bool last, const QList<int> &fields = {});
     void replyFetch(quint32 id, db::FetchRequest request);
+    // The rows of a fetch small enough to need no paging.
+    void replyEach(quint32 id, const db::FetchRequest &q);
     quint8 replyFlags() const;
     bool inTransaction() const;
 

@@ -105,6 +105,23 @@ inline void appendRow(Table &t, const QList<QPair<QString, QString>> &values)
     t.post();
 }
 
+// The rows a session's fetchEach hands on, each as its id and the values handed with it.
+inline QList<QPair<qint64, QStringList>> rowsHandedOn(SessionBackend &session, const FetchRequest &request)
+{
+    struct Collect final : SessionBackend::RowSink {
+        QList<QPair<qint64, QStringList>> rows;
+        void row(qint64 id, const QByteArrayView *values, qsizetype count) override
+        {
+            QStringList texts;
+            for (qsizetype i = 0; i < count; ++i)
+                texts << QString::fromUtf8(values[i]);
+            rows.append({id, texts});
+        }
+    } collect;
+    session.fetchEach(request, collect);
+    return collect.rows;
+}
+
 // Runs f and returns the DbError it throws (fails the test when it throws none).
 template <typename F>
 DbError expectError(F &&f)

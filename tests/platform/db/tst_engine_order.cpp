@@ -28,6 +28,8 @@ private slots:
     void bookmarks();
     void indexSwitchKeepsCurrentRecord();
     void indexNamesAreCanonical();
+    void rowsHandedOnAreTheRowsFetched_data();
+    void rowsHandedOnAreTheRowsFetched();
 };
 
 void TestEngineOrder::collationOrder()
@@ -409,6 +411,76 @@ void TestEngineOrder::indexNamesAreCanonical()
     QCOMPARE(prod.indexNumber(), 0);
     prod.setIndexName(QStringLiteral("Pcode"));
     QCOMPARE(prod.indexName(), QStringLiteral("PCode"));
+}
+
+void TestEngineOrder::rowsHandedOnAreTheRowsFetched_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("key");
+    QTest::addColumn<QList<int>>("fields");
+    QTest::addColumn<bool>("filtered");
+
+    const QList<int> whole;
+    const int first = int(FetchMode::First), last = int(FetchMode::Last), after = int(FetchMode::After);
+    const int before = int(FetchMode::Before), atOrAfter = int(FetchMode::AtOrAfter);
+    QTest::newRow("first, whole records") << first << 1 << QStringList() << whole << false;
+    QTest::newRow("last, named fields") << last << 2 << QStringList() << QList<int>{3, 1} << false;
+    QTest::newRow("after a position, on through equal keys") << after << 1 << QStringList{"c1"} << whole << false;
+    QTest::newRow("before a position, named fields") << before << 1 << QStringList{"c2"} << QList<int>{0} << false;
+    QTest::newRow("at or after a key") << atOrAfter << 3 << QStringList{"c1"} << whole << false;
+    QTest::newRow("filtered, named fields") << first << 0 << QStringList() << QList<int>{1, 0, 2} << true;
+}
+
+void TestEngineOrder::rowsHandedOnAreTheRowsFetched()
+{
+    QFETCH(int, mode);
+    QFETCH(int, index);
+    QFETCH(QStringList, key);
+    QFETCH(QList<int>, fields);
+    QFETCH(bool, filtered);
+    Fixture fx;
+    Table t(fx.db.get(), QStringLiteral("Items"));
+    t.open();
+    for (int i = 0; i < 12; ++i)
+        appendRow(t, {{QStringLiteral("Code"), QStringLiteral("c%1").arg(i % 4)},
+                      {QStringLiteral("Name"), QStringLiteral("n\u00e9%1").arg(11 - i)},
+                      {QStringLiteral("Kind"), QString::number(i % 3)},
+                      {QStringLiteral("Note"), i % 2 ? QString() : QStringLiteral("x")}});
+    std::unique_ptr<SessionBackend> s = fx.engine->createSession();
+
+    FetchRequest q;
+    q.table = QStringLiteral("Items");
+    q.index = index;
+    q.mode = FetchMode(mode);
+    q.key = key;
+    q.fields = fields;
+    q.limit = 5;
+    if (q.mode == FetchMode::After || q.mode == FetchMode::Before) {
+        // The position: the second record with the key.
+        FetchRequest search;
+        search.table = q.table;
+        search.index = 1;
+        search.mode = FetchMode::AtOrAfter;
+        search.key = key;
+        q.id = s->fetch(search).at(1).id;
+    }
+    if (filtered)
+        q.filter = {{FilterTerm::Op::Ne, 2, QStringLiteral("1")}};
+
+    // Each row as fetch returns it, its values as the fetch names them.
+    QList<QPair<qint64, QStringList>> expected;
+    for (const Row &r : s->fetch(q)) {
+        QStringList values = r.values();
+        if (!fields.isEmpty()) {
+            values.clear();
+            for (int f : fields)
+                values << r.value(f);
+        }
+        expected.append({r.id, values});
+    }
+    QCOMPARE(expected.size(), 5);
+    QCOMPARE(rowsHandedOn(*s, q), expected);
 }
 
 QTEST_GUILESS_MAIN(TestEngineOrder)

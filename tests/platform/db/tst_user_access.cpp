@@ -1,6 +1,8 @@
 // Who a session acts for: the login rules against pwords and the no-password switch, and what a
 // user's session lets its user change, read and search in pwords and Global.
 
+#include "TestDefs.h"
+
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
 #include "support/DbErrors.h"
@@ -260,6 +262,16 @@ void TestUserAccess::passwordsNeverLeaveTheEngine()
 
     for (const db::Row &r : rowsOf(*s, "pwords"))
         QCOMPARE(r.value(companyField("pwords", "plword")), QString());
+    // Nor do rows handed on one by one, whole or by name.
+    db::FetchRequest all;
+    all.table = QStringLiteral("pwords");
+    all.limit = 100;
+    QCOMPARE(db::test::rowsHandedOn(*s, all).size(), 2);
+    for (const auto &[id, values] : db::test::rowsHandedOn(*s, all))
+        QCOMPARE(values.value(companyField("pwords", "plword")), QString());
+    all.fields = {companyField("pwords", "plword"), 0};
+    for (const auto &[id, values] : db::test::rowsHandedOn(*s, all))
+        QCOMPARE(values.first(), QString());
     const db::Row admin = *s->readRecord("pwords", c.admin, T);
     QCOMPARE(admin.value(companyField("pwords", "plword")), QString());
     // A row written back as it was read keeps its hash.
@@ -273,6 +285,7 @@ void TestUserAccess::passwordsNeverLeaveTheEngine()
     q.table = QStringLiteral("PWORDS");
     q.filter = {{db::FilterTerm::Op::Gt, companyField("pwords", "plword"), QStringLiteral("$argon2id$v=19$m=")}};
     QCOMPARE(kindOf([&] { s->fetch(q); }), DbError::Kind::Denied);
+    QCOMPARE(kindOf([&] { db::test::rowsHandedOn(*s, q); }), DbError::Kind::Denied);
     QCOMPARE(kindOf([&] { s->count("pwords", q.filter, 0, T); }), DbError::Kind::Denied);
     q.filter = {{db::FilterTerm::Op::Eq, 0, QStringLiteral("ADMIN")}};
     QCOMPARE(s->fetch(q).size(), 1);

@@ -141,6 +141,7 @@ private slots:
     void connectionsBeyondTheLimitAreRefused();
     void secondServerOnSameFolderRefusesToStart();
     void largeFetchArrivesWhole();
+    void fetchFailingPartWayRepliesWithItsErrorOnly();
     void discoveryOnLoopbackFindsServer();
     void connectionManagerSearchesAndConnects();
     void singleUserOverLocalSocket();
@@ -914,6 +915,38 @@ void TestRemote::largeFetchArrivesWhole()
     QCOMPARE(rows.first().values()[0], QStringLiteral("P00000"));
     QCOMPARE(rows.last().values()[0], QStringLiteral("P%1").arg(n - 1, 5, 10, QLatin1Char('0')));
     QCOMPARE(rows.last().values()[1].size(), 250);
+}
+
+void TestRemote::fetchFailingPartWayRepliesWithItsErrorOnly()
+{
+    auto a = client();
+    auto sa = a->createSession();
+    sa->openTable(QStringLiteral("Products"), T);
+    sa->beginTransaction(T);
+    // The filter takes the first few records at once, then looks at all the others in vain, with 300
+    // comparisons each: far more work than one millisecond allows.
+    for (int i = 0; i < 20000; ++i)
+        sa->insertRecord(
+            QStringLiteral("Products"),
+            product(QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')), i < 5 ? QStringLiteral("hit") : QString()),
+            T);
+    sa->commitTransaction(T);
+    db::FetchRequest q;
+    q.table = QStringLiteral("Products");
+    q.index = 1;
+    q.limit = 10;
+    q.filter = {{db::FilterTerm::Op::Eq, 1, QStringLiteral("hit")}};
+    for (int i = 0; i < 300; ++i)
+        q.filter << db::FilterTerm{db::FilterTerm::Op::Eq, 1, QStringLiteral("v%1").arg(i)}
+                 << db::FilterTerm{db::FilterTerm::Op::Or, -1, QString()};
+    q.filterTimeoutMs = 1;
+    QCOMPARE(kindOf([&] { sa->fetch(q); }), DbError::Kind::Timeout);
+    // The link goes on with the next request's own reply.
+    q.filterTimeoutMs = 0;
+    const QList<db::Row> rows = sa->fetch(q);
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows.last().values()[0], QStringLiteral("P00004"));
+    QCOMPARE(sa->count(QStringLiteral("Products"), {}, 0, T), qint64(20000));
 }
 
 void TestRemote::discoveryOnLoopbackFindsServer()

@@ -17,6 +17,8 @@ class TestWire : public QObject {
 private slots:
     void valuesRoundTrip();
     void namedFieldsTravelAtTheEnd();
+    void rowValuesOfAnyLength_data();
+    void rowValuesOfAnyLength();
     void errorKeepsKindAndTexts_data();
     void errorKeepsKindAndTexts();
     void truncatedBodyIsRefused();
@@ -161,6 +163,51 @@ void TestWire::namedFieldsTravelAtTheEnd()
     QVERIFY_THROWS_EXCEPTION(ProtocolError, read(empty));
 }
 
+void TestWire::rowValuesOfAnyLength_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("lengthBytes"); // what the value's length takes on the wire
+
+    QTest::newRow("empty") << QString() << 1;
+    QTest::newRow("127 bytes") << QString(127, QLatin1Char('a')) << 1;
+    QTest::newRow("128 bytes") << QString(128, QLatin1Char('b')) << 2;
+    QTest::newRow("16,383 bytes") << QString(16383, QLatin1Char('c')) << 2;
+    QTest::newRow("16,384 bytes") << QString(16384, QLatin1Char('d')) << 3;
+    QTest::newRow("2 MiB") << QString(2 * 1024 * 1024, QLatin1Char('e')) << 4;
+    // 43 times 3 bytes: past one byte's length only in UTF-8, not in characters.
+    QTest::newRow("non-ASCII text") << QStringLiteral("\u20ac").repeated(43) << 2;
+    QTest::newRow("four-byte characters") << QStringLiteral("\U0001F600 \u00e9").repeated(5) << 1;
+}
+
+void TestWire::rowValuesOfAnyLength()
+{
+    QFETCH(QString, value);
+    QFETCH(int, lengthBytes);
+    const qsizetype size = value.toUtf8().size();
+    const db::Row row{(qint64(1) << 62) + 3, {QStringLiteral("x"), value, QString()}};
+
+    QByteArray out;
+    Writer w(out);
+    writeRow(w, row);
+    // id, count, then each value behind its length.
+    QCOMPARE(out.size(), 8 + 4 + (1 + 1) + (lengthBytes + size) + 1);
+    Reader r(out);
+    const db::Row back = readRow(r);
+    QVERIFY(r.atEnd());
+    QCOMPARE(back.id, row.id);
+    QCOMPARE(back.values(), row.values());
+
+    // The same value as a named field, with a field not named before it.
+    QByteArray named;
+    Writer wn(named);
+    writeFieldsRow(wn, row, {1, 0});
+    QCOMPARE(named.size(), 8 + 4 + (lengthBytes + size) + (1 + 1));
+    Reader rn(named);
+    const db::Row fields = readFieldsRow(rn, {1, 0}, 3);
+    QVERIFY(rn.atEnd());
+    QCOMPARE(fields.values(), row.values());
+}
+
 void TestWire::errorKeepsKindAndTexts_data()
 {
     QTest::addColumn<int>("kind");
@@ -189,7 +236,7 @@ void TestWire::truncatedBodyIsRefused()
 {
     QByteArray out;
     Writer w(out);
-    writeRow(w, db::Row{1, {QStringLiteral("abc"), QStringLiteral("defgh")}});
+    writeRow(w, db::Row{1, {QStringLiteral("abc"), QString(200, QLatin1Char('d')), QStringLiteral("\u00e9")}});
     // Every cut short of the whole body must be refused, never read past the end.
     for (qsizetype n = 0; n < out.size(); ++n) {
         Reader r(out.constData(), n);
@@ -208,7 +255,7 @@ void TestWire::truncatedBodyIsRefused()
 void TestWire::hostileCountsAreRefused_data()
 {
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<int>("what"); // 0 string, 1 string list, 2 filter, 3 table definition
+    QTest::addColumn<int>("what"); // 0 string, 1 string list, 2 filter, 3 table definition, 4 row
 
     auto be = [](quint32 v) {
         QByteArray b(4, 0);
@@ -222,6 +269,14 @@ void TestWire::hostileCountsAreRefused_data()
     QTest::newRow("list longer than the message") << be(1000) + be(0) << 1;
     QTest::newRow("filter of 4 billion terms") << be(0xffffffff) << 2;
     QTest::newRow("definition with 4 billion fields") << be(1) + QByteArray("T") + be(0xffffffff) << 3;
+    const QByteArray rowOfOne = QByteArray(8, 0) + be(1);
+    QTest::newRow("row of 4 billion values") << QByteArray(8, 0) + be(0xffffffff) + QByteArray(16, 0) << 4;
+    QTest::newRow("value longer than the message") << rowOfOne + QByteArray("\xff\xff\x03", 3) + QByteArray("abc") << 4;
+    QTest::newRow("value length that does not end") << rowOfOne + QByteArray("\x80\x80") << 4;
+    QTest::newRow("value length written long") << rowOfOne + QByteArray("\x80\x00", 2) << 4;
+    // 2^32 would wrap round to an empty value.
+    QTest::newRow("value length of 2^32") << rowOfOne + QByteArray("\x80\x80\x80\x80\x10") << 4;
+    QTest::newRow("value length of six bytes") << rowOfOne + QByteArray("\x80\x80\x80\x80\x80\x01") << 4;
 }
 
 void TestWire::hostileCountsAreRefused()
@@ -233,6 +288,7 @@ void TestWire::hostileCountsAreRefused()
     case 0: QVERIFY_THROWS_EXCEPTION(ProtocolError, r.str()); break;
     case 1: QVERIFY_THROWS_EXCEPTION(ProtocolError, r.strs()); break;
     case 2: QVERIFY_THROWS_EXCEPTION(ProtocolError, readFilter(r)); break;
+    case 4: QVERIFY_THROWS_EXCEPTION(ProtocolError, readRow(r)); break;
     default: QVERIFY_THROWS_EXCEPTION(ProtocolError, readTableDef(r)); break;
     }
 }
