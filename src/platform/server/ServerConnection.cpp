@@ -138,10 +138,12 @@ void tuneKeepAlive(int fd)
 
 } // namespace
 
-// The socket of the connection, TCP or local, behind one face.
+// The socket of the connection, TCP or local, behind one face. Its descriptor is asked for at
+// each use: the toolkit closes the socket on a failure it meets while waiting (a reset), and the
+// number may then belong to the next connection the server takes.
 struct ServerConnection::Link {
     QIODevice *dev = nullptr;
-    qintptr descriptor = -1;
+    std::function<qintptr()> descriptor;
     std::function<bool()> connected;
     std::function<void()> flush;
     std::function<void()> abort;
@@ -176,7 +178,7 @@ void ServerConnection::run()
         tcp->setReadBufferSize(4 * 1024 * 1024);
         QTcpSocket *s = tcp.get();
         link.dev = s;
-        link.descriptor = s->socketDescriptor();
+        link.descriptor = [s] { return qintptr(s->socketDescriptor()); };
         link.connected = [s] { return s->state() == QAbstractSocket::ConnectedState; };
         link.flush = [s] { s->flush(); };
         link.abort = [s] { s->abort(); };
@@ -190,7 +192,7 @@ void ServerConnection::run()
         local->setReadBufferSize(4 * 1024 * 1024);
         QLocalSocket *s = local.get();
         link.dev = s;
-        link.descriptor = s->socketDescriptor();
+        link.descriptor = [s] { return qintptr(s->socketDescriptor()); };
         link.connected = [s] { return s->state() == QLocalSocket::ConnectedState; };
         link.flush = [s] { s->flush(); };
         link.abort = [s] { s->abort(); };
@@ -313,7 +315,7 @@ void ServerConnection::serve(Link &link)
         if (link.dev->bytesAvailable() > 0)
             fresh = link.dev->readAll();
         else
-            got = proto::readFromSocket(link.descriptor, m_shared->pollIntervalMs, fresh);
+            got = proto::readFromSocket(link.descriptor(), m_shared->pollIntervalMs, fresh);
         if (got == proto::SocketRead::Closed) {
             m_closeReason = QStringLiteral("connection closed");
             return;
@@ -385,18 +387,21 @@ bool ServerConnection::sendOut()
         else
             wire.append(m_out);
     }
-    const bool allSent = proto::writeToSocket(*link.dev, link.descriptor, wire);
+    const bool allSent = proto::writeToSocket(*link.dev, link.descriptor(), wire);
     m_out.clear();
     if (allSent)
         return true;
     link.flush();
     QElapsedTimer idle;
     idle.start();
-    while (link.dev->bytesToWrite() > 0) {
+    for (;;) {
+        // A socket closed on a failure drops what it held: an empty buffer then does not mean the reply left.
         if (!link.connected()) {
             m_closeReason = QStringLiteral("the connection broke while a reply was sent");
             return false;
         }
+        if (link.dev->bytesToWrite() == 0)
+            return true;
         if (link.dev->waitForBytesWritten(m_shared->pollIntervalMs)) {
             idle.restart();
         } else if (idle.elapsed() > ReplyWriteTimeoutMs || m_stop.load()) {
@@ -404,7 +409,6 @@ bool ServerConnection::sendOut()
             return false;
         }
     }
-    return true;
 }
 
 void ServerConnection::handleFrame(const char *payload, quint32 size)

@@ -177,6 +177,14 @@ void TestServerLimits::unreadLargeFetchKeepsMemoryBounded()
     QVERIFY2(grown < 64 * 1024, qPrintable(QStringLiteral("the server grew by %1 kB").arg(grown)));
 
     reader.abort();
+    // The server meets the reset while it waits to write and its socket is closed; the connection it takes next may
+    // get the same number, and must hear nothing of the abandoned reply (the server does not speak first).
+    QTest::qWait(200);
+    QTcpSocket next;
+    next.connectToHost(QHostAddress::LocalHost, server.port());
+    QVERIFY(next.waitForConnected(5000));
+    QVERIFY2(!next.waitForReadyRead(1000), qPrintable(QStringLiteral("%1 bytes came").arg(next.bytesAvailable())));
+    next.abort();
     auto engine = loggedInEngine(server.address());
     QCOMPARE(engine->createSession()->count(QStringLiteral("Products"), {}, 0, T), qint64(kRows));
 }
