@@ -192,19 +192,8 @@ double RawPosting::post(int doc, int lines)
         m_raw.step(m_line);
         sqlite3_reset(m_line);
     }
-    for (int line = 1; line <= lines; ++line) {
-        bindText(m_findProduct, 1, lineProductCode(doc, line));
-        if (!m_raw.step(m_findProduct))
-            throw std::runtime_error("product not found");
-        readRow(m_findProduct);
-        const qint64 id = sqlite3_column_int64(m_findProduct, 0);
-        const QString onHand = text(m_findProduct, m_onHandColumn);
-        sqlite3_reset(m_findProduct);
-        bindText(m_stock, 1, lessOne(onHand));
-        sqlite3_bind_int64(m_stock, 2, id);
-        m_raw.step(m_stock);
-        sqlite3_reset(m_stock);
-    }
+    for (int line = 1; line <= lines; ++line)
+        moveStock(m_raw, m_findProduct, m_stock, m_onHandColumn, lineProductCode(doc, line), lessOne);
     m_raw.exec(QStringLiteral("COMMIT"));
     return msSince(t);
 }

@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace qvn::bench {
@@ -50,6 +51,25 @@ void bindText(sqlite3_stmt *st, int index, const QString &value);
 int columnOf(const db::TableDef &def, const char *field);
 // The table's index of that name, in any case; throws when there is none.
 const db::IndexDef &indexOf(const db::TableDef &def, const QString &index);
+
+// Finds a product by its code with `find` (?1 the code; its row read whole) and writes back what `newStock` makes
+// of its stock with `update` (?1 the stock, ?2 the row's id).
+template <typename NewStock>
+void moveStock(Raw &raw, sqlite3_stmt *find, sqlite3_stmt *update, int onHandColumn, const QString &code,
+               NewStock newStock)
+{
+    bindText(find, 1, code);
+    if (!raw.step(find))
+        throw std::runtime_error("product not found");
+    readRow(find);
+    const qint64 id = sqlite3_column_int64(find, 0);
+    const QString onHand = text(find, onHandColumn);
+    sqlite3_reset(find);
+    bindText(update, 1, newStock(onHand));
+    sqlite3_bind_int64(update, 2, id);
+    raw.step(update);
+    sqlite3_reset(update);
+}
 
 // The posting of DocumentTables done by raw SQLite on a folder's table files: Invs, idetail and Products attached
 // to a main file of its own (at synchronous FULL, journal mode DELETE, as the engine keeps them), one transaction,

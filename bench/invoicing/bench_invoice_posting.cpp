@@ -171,19 +171,9 @@ int main(int argc, char *argv[])
                 raw.step(insLine);
                 sqlite3_reset(insLine);
             }
-            for (int line = 1; line <= kLines; ++line) {
-                bindText(findProd, 1, draft.lines[std::size_t(line)].code());
-                if (!raw.step(findProd))
-                    throw std::runtime_error("product not found");
-                readRow(findProd);
-                const qint64 id = sqlite3_column_int64(findProd, 0);
-                const QString onHand = text(findProd, onHandColumn);
-                sqlite3_reset(findProd);
-                bindText(updProd, 1, (*qvn::Decimal::parse(onHand) - 1).toShortest());
-                sqlite3_bind_int64(updProd, 2, id);
-                raw.step(updProd);
-                sqlite3_reset(updProd);
-            }
+            for (int line = 1; line <= kLines; ++line)
+                moveStock(raw, findProd, updProd, onHandColumn, draft.lines[std::size_t(line)].code(),
+                          [](const QString &onHand) { return (*qvn::Decimal::parse(onHand) - 1).toShortest(); });
             raw.exec(QStringLiteral("COMMIT"));
             return msSince(t);
         };

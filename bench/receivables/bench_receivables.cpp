@@ -386,17 +386,9 @@ int main(int argc, char *argv[])
                     bindAll(insLine, inOrder(dtlDef, l));
                     raw.step(insLine);
                     sqlite3_reset(insLine);
-                    bindText(findProduct, 1, code);
-                    if (!raw.step(findProduct))
-                        throw std::runtime_error("product not found");
-                    readRow(findProduct);
-                    const qint64 id = sqlite3_column_int64(findProduct, 0);
-                    const QString stock = text(findProduct, onHand);
-                    sqlite3_reset(findProduct);
-                    bindText(updProduct, 1, (*qvn::Decimal::parse(stock) - *qvn::Decimal::parse(quan)).toShortest());
-                    sqlite3_bind_int64(updProduct, 2, id);
-                    raw.step(updProduct);
-                    sqlite3_reset(updProduct);
+                    moveStock(raw, findProduct, updProduct, onHand, code, [&](const QString &stock) {
+                        return (*qvn::Decimal::parse(stock) - *qvn::Decimal::parse(quan)).toShortest();
+                    });
                 }
                 raw.exec(QStringLiteral("COMMIT"));
             }
