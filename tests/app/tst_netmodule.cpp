@@ -29,6 +29,22 @@ QStringList neededLibraries(const QString &file)
     return needed;
 }
 
+// The symbols a binary defines for others, with their kinds ("T", "D", "W", ...), as the dynamic loader sees them.
+QMap<QString, QString> exportedSymbols(const QString &file)
+{
+    QProcess nm;
+    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), file});
+    if (!nm.waitForFinished(60000) || nm.exitCode() != 0)
+        return {};
+    QMap<QString, QString> symbols;
+    for (const QString &line : QString::fromLocal8Bit(nm.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (parts.size() == 3)
+            symbols.insert(parts.at(2).section(QLatin1Char('@'), 0, 0), parts.at(1));
+    }
+    return symbols;
+}
+
 } // namespace
 
 class TestNetModule : public QObject {
@@ -37,6 +53,7 @@ class TestNetModule : public QObject {
 private slots:
     void programNeedsNoNetworkOrPdfLibrary_data();
     void programNeedsNoNetworkOrPdfLibrary();
+    void moduleHasNothingOfItsOwnThatTheProgramHas();
     void loginGoesThroughTheModule();
 };
 
@@ -56,6 +73,24 @@ void TestNetModule::programNeedsNoNetworkOrPdfLibrary()
     QVERIFY2(!program.contains(library), qPrintable(program.join(QLatin1Char(' '))));
     // The module beside the program is what brings it.
     QVERIFY(neededLibraries(QStringLiteral(QVN_NETMODULE)).contains(library));
+}
+
+void TestNetModule::moduleHasNothingOfItsOwnThatTheProgramHas()
+{
+    // Whatever both define binds to the program's copy when the module is loaded; only inline and template code
+    // may be in both. A function or a variable of the program's libraries linked into the module as well would
+    // be a second copy, with a state of its own.
+    const QMap<QString, QString> program = exportedSymbols(QStringLiteral(QVN_QVNSTOCK));
+    const QMap<QString, QString> module = exportedSymbols(QStringLiteral(QVN_NETMODULE));
+    QVERIFY2(program.contains(QStringLiteral("main")), "nm could not read the program");
+    const QSet<QString> strong{QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("B"), QStringLiteral("R")};
+    const QSet<QString> linkerMarks{QStringLiteral("_edata"), QStringLiteral("_end"), QStringLiteral("__bss_start"),
+                                    QStringLiteral("_init"), QStringLiteral("_fini")};
+    QStringList twice;
+    for (auto it = module.cbegin(); it != module.cend(); ++it)
+        if (strong.contains(it.value()) && program.contains(it.key()) && !linkerMarks.contains(it.key()))
+            twice << it.key();
+    QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QLatin1Char(' '))));
 }
 
 void TestNetModule::loginGoesThroughTheModule()
