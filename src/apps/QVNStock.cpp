@@ -6,13 +6,14 @@
 #include "shell/dialogs/PdfViewer.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLibrary>
 
 namespace {
 
-// The network module, loaded on first need; nullptr, and the reason in *error, when it cannot be. A later need
-// tries again.
-const QvnNetModule *netModule(QString *error)
+// The network module, loaded on first need; nullptr, after telling the user why, when it cannot be. A later
+// need tries again.
+const QvnNetModule *netModule()
 {
     static const QvnNetModule *loaded = nullptr;
     if (loaded)
@@ -27,12 +28,18 @@ const QvnNetModule *netModule(QString *error)
         loaded = module;
         return loaded;
     }
-    *error = QStringLiteral("The program's network module %1 could not be loaded, so the program can reach no "
-                            "database server and show no PDF file.\n\n%2")
-                 .arg(library.fileName(),
-                      module ? QStringLiteral("It belongs to another version of the program.") : library.errorString());
+    const QString reason = module ? QStringLiteral("It belongs to another version of the program.")
+                           : !QFileInfo::exists(library.fileName())
+                               ? QStringLiteral("It is not in the program's folder.")
+                               : library.errorString();
+    qvn::ui::MessageDlg(QStringLiteral("The program's network module %1 could not be loaded, so the program can reach "
+                                       "no database server and show no PDF file.\n\n%2")
+                            .arg(library.fileName(), reason),
+                        qvn::ui::applicationTitle(), qvn::ui::MsgType::Error);
     return nullptr;
 }
+
+const char kNoNetModule[] = "the network module could not be loaded";
 
 // The remote engine, made through the module the first time the engine is used (the login).
 class DeferredEngine final : public qvn::db::Engine {
@@ -53,10 +60,9 @@ private:
     qvn::db::Engine &real()
     {
         if (!m_real) {
-            QString error;
-            const QvnNetModule *module = netModule(&error);
+            const QvnNetModule *module = netModule();
             if (!module)
-                throw qvn::db::DbError(qvn::db::DbError::Kind::Connection, error);
+                throw qvn::db::DbError(qvn::db::DbError::Kind::Connection, QString::fromLatin1(kNoNetModule));
             m_real = module->engine(m_transport);
         }
         return *m_real;
@@ -71,23 +77,17 @@ private:
 int main(int argc, char *argv[])
 {
     MakePdfViewer = [](QWidget *parent) -> PdfViewForm * {
-        QString error;
-        const QvnNetModule *module = netModule(&error);
-        if (!module) {
-            qvn::ui::MessageDlg(error, QStringLiteral("View PDF File"), qvn::ui::MsgType::Error);
-            return nullptr;
-        }
-        return module->pdfViewer(parent);
+        const QvnNetModule *module = netModule();
+        return module ? module->pdfViewer(parent) : nullptr;
     };
     // The data module reaches the server through the connection manager over the TCP and single-user
     // transports; its engine is the remote engine on that chain. Both come from the network module, loaded when
     // the login first needs them.
     return RunQVNStock(argc, argv, [] {
         auto transports = std::make_shared<qvn::net::DeferredTransportFactory>([] {
-            QString error;
-            const QvnNetModule *module = netModule(&error);
+            const QvnNetModule *module = netModule();
             if (!module)
-                throw qvn::net::TransportError(error.toStdString());
+                throw qvn::net::TransportError(kNoNetModule);
             return module->transports();
         });
         return std::make_unique<TDataModule1>(

@@ -55,6 +55,7 @@ private slots:
     void programNeedsNoNetworkOrPdfLibrary();
     void moduleHasNothingOfItsOwnThatTheProgramHas();
     void loginGoesThroughTheModule();
+    void missingModuleIsSaid();
 };
 
 void TestNetModule::programNeedsNoNetworkOrPdfLibrary_data()
@@ -93,19 +94,30 @@ void TestNetModule::moduleHasNothingOfItsOwnThatTheProgramHas()
     QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QLatin1Char(' '))));
 }
 
-void TestNetModule::loginGoesThroughTheModule()
+namespace {
+
+struct LoginRun {
+    int exitCode = -1;
+    QStringList lines; // what the probe said
+};
+
+// The program started in a company folder as the run command lays it out, its server already serving it, and
+// logged in by the probe.
+LoginRun runLogin(const QString &programFile)
 {
-    // A company folder as the run command lays it out, its server already serving it.
+    LoginRun run;
     CompanyFolder company(CompanyFolder::Uls | CompanyFolder::ShippedDefaults | CompanyFolder::Company);
     QFile marker(company.filePath(QStringLiteral("lastserv.dat")));
-    QVERIFY(marker.open(QIODevice::WriteOnly));
+    if (!marker.open(QIODevice::WriteOnly))
+        return run;
     marker.close();
     ServerProcess server(company.dataPath());
-    QVERIFY2(server.start(), qPrintable(server.why()));
-
+    if (!server.start()) {
+        run.lines << server.why();
+        return run;
+    }
     QTemporaryDir gate; // the start gate's folder, the user's own
-    QVERIFY(
-        QFile::setPermissions(gate.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QFile::setPermissions(gate.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), gate.path());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -118,20 +130,42 @@ void TestNetModule::loginGoesThroughTheModule()
     QProcess program;
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(company.path());
-    program.start(QStringLiteral(QVN_QVNSTOCK), QStringList());
-    QVERIFY(program.waitForStarted(10000));
+    program.start(programFile, QStringList());
     if (!program.waitForFinished(60000)) {
         program.kill();
         program.waitForFinished(5000);
-        QFAIL("the program did not log in within a minute");
+        run.lines << QStringLiteral("the program did not end within a minute");
+        return run;
     }
-    const QString said = QString::fromLocal8Bit(program.readAllStandardOutput());
-    const QStringList lines = said.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY2(program.exitCode() == 0, qPrintable(said));
-    // At the login dialog, none of it was loaded; the login loaded the module and the network library with it.
-    QCOMPARE(lines.value(0), QStringLiteral("dialog network=0 pdf=0 module=0"));
-    QCOMPARE(lines.value(1), QStringLiteral("logged-in  Login ID: ADMIN  network=1 module=1"));
+    run.exitCode = program.exitCode();
+    run.lines = QString::fromLocal8Bit(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     server.stop();
+    return run;
+}
+
+} // namespace
+
+void TestNetModule::loginGoesThroughTheModule()
+{
+    const LoginRun run = runLogin(QStringLiteral(QVN_QVNSTOCK));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.lines.join(QLatin1Char('\n'))));
+    // At the login dialog, none of it was loaded; the login loaded the module and the network library with it.
+    QCOMPARE(run.lines.value(0), QStringLiteral("dialog network=0 pdf=0 module=0"));
+    QCOMPARE(run.lines.value(1), QStringLiteral("logged-in  Login ID: ADMIN  network=1 module=1"));
+}
+
+void TestNetModule::missingModuleIsSaid()
+{
+    // The program alone in a folder of its own.
+    QTemporaryDir folder;
+    const QString alone = folder.filePath(QStringLiteral("QVNStock"));
+    QVERIFY(QFile::copy(QStringLiteral(QVN_QVNSTOCK), alone));
+    const LoginRun run = runLogin(alone);
+    QCOMPARE(run.exitCode, 3); // the probe saw a message instead of the login
+    QCOMPARE(run.lines.value(0), QStringLiteral("dialog network=0 pdf=0 module=0"));
+    QVERIFY2(run.lines.value(1).startsWith(QStringLiteral("message The program's network module ")) &&
+                 run.lines.value(1).contains(QStringLiteral("libqvn_netmod.so could not be loaded")),
+             qPrintable(run.lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestNetModule)
