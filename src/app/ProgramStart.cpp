@@ -120,7 +120,7 @@ void CreateRemainingForms(const DataModuleFactory &makeDataModule)
     AboutBox.makeWhenNeeded([] { return new TAboutBox(MainForm); });
     PWSetup.makeWhenNeeded([] { return new TPWSetup(MainForm); });
     SetupPW.makeWhenNeeded([] { return new TSetupPW(MainForm); });
-    PdfViewer.makeWhenNeeded([] { return new TPdfViewer(MainForm); });
+    PdfViewer.makeWhenNeeded([]() -> PdfViewForm * { return MakePdfViewer ? MakePdfViewer(MainForm) : nullptr; });
     VenListForm.makeWhenNeeded([] { return new TVenListForm(MainForm); });
     VenEditDlg.makeWhenNeeded([] { return new TVenEditDlg(MainForm); });
     ProdList.makeWhenNeeded([] { return new TProdList(MainForm); });

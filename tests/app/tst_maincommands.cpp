@@ -34,6 +34,7 @@
 #include "shell/dialogs/MyMsgBx.h"
 #include "shell/dialogs/PdfViewer.h"
 #include "shell/dialogs/TimerForm.h"
+#include "shell/pdfview/PdfView.h"
 #include "shell/session/DataModule.h"
 #include "shell/session/LoginQV.h"
 #include "shell/session/Rights.h"

@@ -5,6 +5,7 @@
 #include "support/WindowChecks.h"
 
 #include <QDir>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -71,6 +73,9 @@ private slots:
     void gateFindsRunningInstance();
     void gateProceedsWhenNoInstanceRuns();
     void staleSocketOfDeadInstanceIsReplaced();
+    void socketIsTheUsersOnly();
+    void onlyOurRequestIsAnswered_data();
+    void onlyOurRequestIsAnswered();
     void secondProgramStartRestoresMinimisedWindow();
     void secondStartDuringFirstStartWaitsForItsWindow();
 
@@ -180,6 +185,53 @@ void TestSingleInstance::staleSocketOfDeadInstanceIsReplaced()
     qvn::sys::ActivationListener listener(&window);
     QVERIFY(listener.listen());
     qvn::sys::ReleaseStartMutex();
+}
+
+void TestSingleInstance::socketIsTheUsersOnly()
+{
+    const QByteArray socket = QFile::encodeName(qvn::sys::ActivationSocket());
+    {
+        QWidget window;
+        qvn::sys::ActivationListener listener(&window);
+        QVERIFY(listener.listen());
+        struct stat made;
+        QVERIFY(::stat(socket.constData(), &made) == 0);
+        QVERIFY(S_ISSOCK(made.st_mode));
+        QCOMPARE(made.st_mode & 0777, mode_t(0700));
+        // Nothing of its making is left beside it.
+        QCOMPARE(QDir(m_gate->path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{QFileInfo(qvn::sys::ActivationSocket()).fileName()});
+    }
+    QVERIFY(!QFileInfo::exists(qvn::sys::ActivationSocket()));
+}
+
+void TestSingleInstance::onlyOurRequestIsAnswered_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("ours") << QByteArray("QVNSTOCK-ACTIVATE 1\n") << true;
+    QTest::newRow("another program's") << QByteArray("QVNBKUP-ACTIVATE 1\n") << false;
+    QTest::newRow("ours with more after it") << QByteArray("QVNSTOCK-ACTIVATE 1 2\n") << false;
+    QTest::newRow("a flood without a line end") << QByteArray(4096, 'x') << false;
+}
+
+void TestSingleInstance::onlyOurRequestIsAnswered()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(bool, answered);
+    QWidget window;
+    qvn::sys::ActivationListener listener(&window);
+    QVERIFY(listener.listen());
+    QSignalSpy asked(&listener, &qvn::sys::ActivationListener::activationRequested);
+
+    QLocalSocket peer;
+    peer.connectToServer(qvn::sys::ActivationSocket());
+    QVERIFY(peer.waitForConnected(5000));
+    peer.write(request);
+    // Either way the instance ends the connection.
+    QTRY_COMPARE_WITH_TIMEOUT(peer.state(), QLocalSocket::UnconnectedState, 5000);
+    QCOMPARE(peer.readAll(), answered ? QByteArray("OK\n") : QByteArray());
+    QCOMPARE(asked.count(), answered ? 1 : 0);
 }
 
 void TestSingleInstance::secondProgramStartRestoresMinimisedWindow()

@@ -40,6 +40,7 @@
 #include "shell/dialogs/PdfViewer.h"
 #include "shell/dialogs/SelTerms.h"
 #include "shell/dialogs/ShipWin.h"
+#include "shell/pdfview/PdfView.h"
 #include "shell/settings/FormsOptions.h"
 #include "support/Tools.h"
 #include <QScopeGuard>

@@ -5,11 +5,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUrl>
 #include <QUuid>
+
+#include <arpa/inet.h>
 
 namespace qvn::mail {
 
@@ -282,8 +283,17 @@ bool isLoopbackHost(const QString &host)
         return true;
     if (h.startsWith(QLatin1Char('[')) && h.endsWith(QLatin1Char(']')))
         h = h.mid(1, h.size() - 2);
-    QHostAddress address;
-    return address.setAddress(h) && address.isLoopback();
+    // An address in its standard written form only: 127.0.0.0/8, ::1, or 127.0.0.0/8 written as IPv6.
+    const QByteArray text = h.toLatin1();
+    in_addr v4;
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6;
+    if (::inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6))
+        return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
 TlsPlan tlsPlan(const QString &host, int port, bool authenticate)

@@ -9,6 +9,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <atomic>
 
 namespace qvn::net {
 
@@ -81,10 +82,28 @@ void setAutomaticClientTransport(Transport *transport)
     g_automaticTransport.store(transport);
 }
 
+// ---- Interface work ------------------------------------------------------------------------
+
+namespace {
+// Function pointers only, constant-initialised: registration may come from another file's start-up code.
+std::atomic<QStringList (*)(const InterfaceSource &)> g_localEntries{nullptr};
+std::atomic<bool (*)(const InterfaceSource &, const InterfaceChoice &)> g_choose{nullptr};
+} // namespace
+
+void setInterfaceWork(const InterfaceWork &work)
+{
+    g_localEntries.store(work.localEntries);
+    g_choose.store(work.choose);
+}
+
+InterfaceWork interfaceWork()
+{
+    return {g_localEntries.load(), g_choose.load()};
+}
+
 // ---- Construction and properties -----------------------------------------------------------
 
-TFFConnectionManager::TFFConnectionManager(std::shared_ptr<TransportFactory> factory)
-    : m_factory(std::move(factory)), m_interfaces(defaultInterfaceSource())
+TFFConnectionManager::TFFConnectionManager(std::shared_ptr<TransportFactory> factory) : m_factory(std::move(factory))
 {
     if (!m_factory)
         throw std::invalid_argument("the connection manager needs a transport factory");
@@ -257,7 +276,7 @@ void TFFConnectionManager::SetRespondToBroadcasts(bool value)
 
 void TFFConnectionManager::SetInterfaceSource(InterfaceSource source)
 {
-    m_interfaces = source ? std::move(source) : defaultInterfaceSource();
+    m_interfaces = std::move(source);
 }
 
 QString TFFConnectionManager::KeptLoginUserName()
@@ -482,9 +501,8 @@ QStringList TFFConnectionManager::LocalAddressList(TTryProtocolType p, const QSt
     QStringList locals;
     try {
         if (p == ptTCPIP) {
-            locals = interfaceListText(m_interfaces());
-            if (!locals.isEmpty())
-                locals.removeFirst(); // the entry for all interfaces names no adapter
+            if (const InterfaceWork work = interfaceWork(); work.localEntries)
+                locals = work.localEntries(m_interfaces);
             if (servers.size() == 1 && servers.first() == LocalServerEntry)
                 locals.append(LocalServerEntry);
         }
@@ -603,29 +621,18 @@ void TFFConnectionManager::ChooseInterface()
 {
     if (m_tryNIC == tnDefault)
         return;
+    const InterfaceWork work = interfaceWork();
+    if (!work.choose)
+        return;
     try {
-        const QList<NetInterface> ifaces = m_interfaces();
-        std::unique_ptr<TRasConnectionsList> ras;
-        if (RasAvailable()) {
-            ras = std::make_unique<TRasConnectionsList>([ifaces] { return ifaces; });
-            ras->refresh();
-        }
-        const QList<LocalInterface> locals = localInterfaces(ifaces);
-        for (int n = 0; n < locals.size(); ++n) {
-            const LocalInterface &li = locals.at(n);
-            const bool isRasConnection = ras && ras->hasAddress(li.address);
+        work.choose(m_interfaces, [this](const QString &hostName, quint32 address, bool isRasConnection) {
             if (OnFoundNIC) {
                 bool useNIC = false;
-                OnFoundNIC(li.hostName, li.address.toIPv4Address(), isRasConnection, useNIC);
-                if (useNIC) {
-                    setChosenInterface({n, li.address});
-                    return;
-                }
-            } else if ((m_tryNIC == tnLocalNIC && !isRasConnection) || (m_tryNIC == tnDialUp && isRasConnection)) {
-                setChosenInterface({n, li.address});
-                return;
+                OnFoundNIC(hostName, address, isRasConnection, useNIC);
+                return useNIC;
             }
-        }
+            return (m_tryNIC == tnLocalNIC && !isRasConnection) || (m_tryNIC == tnDialUp && isRasConnection);
+        });
     } catch (const std::exception &) {
     }
 }

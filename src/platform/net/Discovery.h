@@ -78,6 +78,8 @@ QString serverEntryText(const QString &name, const QString &address, quint16 tcp
 // Splits "<name>@<host>[:<port>]". Without "@" the whole text is the host and the name is
 // empty. Returns false when the port part is present but not a port number.
 bool parseServerEntry(const QString &entry, QString *name, QString *host, quint16 *tcpPort);
+// A port as entries write it: 1..65535 in plain decimal digits.
+bool parsePort(QStringView text, quint16 *port);
 // The host of an address text "<host>[:<port>]" (the port, when present, removed).
 QString addressHost(const QString &address);
 

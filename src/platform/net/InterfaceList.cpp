@@ -35,6 +35,37 @@ InterfaceSource defaultInterfaceSource()
     return &systemInterfaces;
 }
 
+QStringList localInterfaceEntries(const InterfaceSource &source)
+{
+    QStringList entries = interfaceListText(source ? source() : systemInterfaces());
+    entries.removeFirst(); // the entry for all interfaces names no adapter
+    return entries;
+}
+
+bool chooseLocalInterface(const InterfaceSource &source, const InterfaceChoice &use)
+{
+    const QList<NetInterface> ifaces = source ? source() : systemInterfaces();
+    std::unique_ptr<TRasConnectionsList> ras;
+    if (RasAvailable()) {
+        ras = std::make_unique<TRasConnectionsList>([ifaces] { return ifaces; });
+        ras->refresh();
+    }
+    const QList<LocalInterface> locals = localInterfaces(ifaces);
+    for (int n = 0; n < locals.size(); ++n) {
+        const LocalInterface &li = locals.at(n);
+        if (use(li.hostName, li.address.toIPv4Address(), ras && ras->hasAddress(li.address))) {
+            setChosenInterface({n, li.address});
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+// Wherever this file is linked or loaded, the connection manager's interface work is its own.
+const bool kInterfaceWorkRegistered = (setInterfaceWork({&localInterfaceEntries, &chooseLocalInterface}), true);
+} // namespace
+
 bool isDialUpInterface(const NetInterface &iface)
 {
     if (iface.pointToPoint)

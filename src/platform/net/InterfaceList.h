@@ -77,6 +77,28 @@ struct ChosenInterface {
 ChosenInterface chosenInterface();
 void setChosenInterface(const ChosenInterface &choice);
 
+// ---- The connection manager's interface work -------------------------------------------------
+// The connection manager is part of the main program's start and the interface list is not (it needs the network
+// library, which the program loads with its network module on first use), so the manager reaches these two
+// through the functions registered with setInterfaceWork: this file registers its own wherever it is linked or
+// loaded. A null source stands for the machine's interfaces (systemInterfaces).
+
+// The local entries of the TCP/IP interface list: interfaceListText without the entry for all interfaces.
+QStringList localInterfaceEntries(const InterfaceSource &source);
+// Makes the first local interface that `use` accepts the chosen interface; `use` is given its host name, its
+// IPv4 address and whether it is a dial-up link. False when it accepted none.
+using InterfaceChoice = std::function<bool(const QString &hostName, quint32 address, bool dialUp)>;
+bool chooseLocalInterface(const InterfaceSource &source, const InterfaceChoice &use);
+
+struct InterfaceWork {
+    QStringList (*localEntries)(const InterfaceSource &source) = nullptr;
+    bool (*choose)(const InterfaceSource &source, const InterfaceChoice &use) = nullptr;
+};
+// Kept by the connection manager (ConnectionManager.cpp); until something is registered the manager finds no
+// local interfaces.
+void setInterfaceWork(const InterfaceWork &work);
+InterfaceWork interfaceWork();
+
 // ---- Dial-up connections -------------------------------------------------------------------
 
 // Whether the dial-up functions are available on this workstation. On Linux they always are

@@ -1,5 +1,6 @@
 #include "platform/remote/ClientTransport.h"
 
+#include "platform/net/DeferredTransport.h"
 #include "platform/net/Discovery.h"
 
 namespace qvn::remote {
@@ -144,11 +145,11 @@ void ClientTransport::disconnect()
 
 ClientTransport *ClientTransport::find(net::Transport *transport)
 {
-    if (auto *t = dynamic_cast<ClientTransport *>(transport))
-        return t;
     if (auto *m = dynamic_cast<net::TFFConnectionManager *>(transport))
-        return dynamic_cast<ClientTransport *>(m->base());
-    return nullptr;
+        transport = m->base();
+    if (auto *d = dynamic_cast<net::DeferredTransport *>(transport))
+        transport = &d->real();
+    return dynamic_cast<ClientTransport *>(transport);
 }
 
 std::unique_ptr<net::Transport> ClientTransportFactory::createTransport()

@@ -61,7 +61,7 @@ public:
     std::shared_ptr<Channel> channel() const { return m_channel; }
 
     // The transport a Transport pointer stands for: itself, or the one a connection manager
-    // wraps; nullptr when it is neither.
+    // wraps, or the one a deferred transport makes; nullptr when it is none of these.
     static ClientTransport *find(net::Transport *transport);
 
 private:

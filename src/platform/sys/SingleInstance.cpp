@@ -4,20 +4,24 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QThread>
 #include <QWidget>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace qvn::sys {
@@ -51,6 +55,41 @@ struct StartMutex {
 };
 
 constexpr int kLockPollMs = 10;
+constexpr int kListenBacklog = 50;
+constexpr int kConnectRetryMs = 10;
+
+// The local socket address of a path; false when the path is too long for one.
+bool localAddress(const QByteArray &path, sockaddr_un *address)
+{
+    std::memset(address, 0, sizeof *address);
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address->sun_path)
+        return false;
+    address->sun_family = AF_UNIX;
+    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+// Waits until the descriptor is ready for the events (or has failed); false when the time ran out first.
+bool waitUntilReady(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, int(qBound<qint64>(0, deadline.remainingTime(), qint64(INT_MAX))));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+struct OwnedFd {
+    int fd;
+    ~OwnedFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 StartMutex &startMutex()
 {
@@ -179,18 +218,41 @@ bool StartMutexHeld()
 
 bool AskRunningInstanceToActivate(int timeoutMs)
 {
-    QLocalSocket socket;
-    socket.connectToServer(ActivationSocket());
-    if (!socket.waitForConnected(timeoutMs))
+    sockaddr_un address;
+    if (!localAddress(QFile::encodeName(ActivationSocket()), &address))
         return false;
-    socket.write(activateRequest());
-    socket.waitForBytesWritten(timeoutMs);
-    // The instance is there whether or not its answer comes in time; the answer only lets the request finish
-    // before this process ends.
-    QByteArray reply;
-    while (reply.size() < kActivateReply.size() && socket.waitForReadyRead(timeoutMs))
-        reply += socket.readAll();
-    socket.disconnectFromServer();
+    const OwnedFd socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    if (socket.fd < 0)
+        return false;
+    const QDeadlineTimer deadline(qMax(0, timeoutMs));
+    // A local connection is made at once or refused; only a full queue of waiting connections makes it wait.
+    while (::connect(socket.fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || deadline.hasExpired())
+            return false;
+        QThread::msleep(qMin<qint64>(kConnectRetryMs, qMax<qint64>(1, deadline.remainingTime())));
+    }
+    // The instance is there whether or not the request and its answer go through in time; the answer only lets
+    // the request finish before this process ends.
+    const QByteArray request = activateRequest();
+    qsizetype sent = 0;
+    while (sent < request.size() && waitUntilReady(socket.fd, POLLOUT, deadline)) {
+        const ssize_t n = ::send(socket.fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+        if (n < 0 && errno != EINTR && errno != EAGAIN)
+            return true;
+        if (n > 0)
+            sent += n;
+    }
+    qsizetype received = 0;
+    while (sent == request.size() && received < kActivateReply.size() && waitUntilReady(socket.fd, POLLIN, deadline)) {
+        char reply[16];
+        const ssize_t n = ::recv(socket.fd, reply, sizeof reply, 0);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+            break;
+        if (n > 0)
+            received += n;
+    }
     return true;
 }
 
@@ -224,53 +286,138 @@ void BringWindowForward(QWidget *window)
     window->activateWindow();
 }
 
-ActivationListener::ActivationListener(QWidget *window, QObject *parent)
-    : QObject(parent), m_window(window), m_server(new QLocalServer(this))
-{
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &ActivationListener::acceptConnection);
-}
+struct ActivationListener::Connection {
+    QSocketNotifier *notifier = nullptr;
+    QByteArray received;
+};
+
+ActivationListener::ActivationListener(QWidget *window, QObject *parent) : QObject(parent), m_window(window) {}
 
 ActivationListener::~ActivationListener()
 {
-    m_server->close();
+    close();
 }
 
 bool ActivationListener::listen()
 {
-    if (m_server->isListening())
+    if (isListening())
         return true;
+    const QByteArray path = QFile::encodeName(ActivationSocket());
     // Only a dead instance can have left the socket: a live one would have answered the gate.
-    QLocalServer::removeServer(ActivationSocket());
-    return m_server->listen(ActivationSocket());
+    ::unlink(path.constData());
+
+    // The socket is made in a folder of its own that only this user may enter, narrowed to this user, and only
+    // then moved to its name: nobody else can reach it at any moment.
+    QByteArray folder = path + QByteArrayLiteral("-XXXXXX");
+    if (!::mkdtemp(folder.data()))
+        return false;
+    const QByteArray made = folder + QByteArrayLiteral("/s");
+    sockaddr_un address;
+    int fd = localAddress(made, &address) ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
+    const bool listening = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
+                           ::listen(fd, kListenBacklog) == 0 && ::chmod(made.constData(), S_IRWXU) == 0 &&
+                           ::rename(made.constData(), path.constData()) == 0;
+    ::unlink(made.constData());
+    ::rmdir(folder.constData());
+    if (!listening) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    m_listenFd = fd;
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ActivationListener::acceptConnections);
+    return true;
 }
 
 bool ActivationListener::isListening() const
 {
-    return m_server->isListening();
+    return m_listenFd >= 0;
 }
 
-void ActivationListener::acceptConnection()
+void ActivationListener::close()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->bytesAvailable() > activateRequest().size() * 4) {
-                socket->abort(); // not one of ours
-                return;
-            }
-            if (!socket->canReadLine())
-                return;
-            const QByteArray line = socket->readLine();
-            if (line == activateRequest()) {
-                BringWindowForward(m_window);
-                socket->write(kActivateReply);
-                socket->flush();
-                emit activationRequested();
-            }
-            socket->disconnectFromServer();
-        });
+    while (!m_connections.empty())
+        closeConnection(m_connections.begin()->first);
+    if (m_listenFd < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(m_listenFd);
+    m_listenFd = -1;
+    ::unlink(QFile::encodeName(ActivationSocket()).constData());
+}
+
+void ActivationListener::acceptConnections()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        auto connection = std::make_unique<Connection>();
+        connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(connection->notifier, &QSocketNotifier::activated, this, [this, fd] { readRequest(fd); });
+        m_connections[fd] = std::move(connection);
     }
+}
+
+void ActivationListener::readRequest(int fd)
+{
+    const auto found = m_connections.find(fd);
+    if (found == m_connections.end())
+        return;
+    QByteArray &received = found->second->received;
+    const qsizetype limit = activateRequest().size() * 4;
+    bool ended = false;
+    for (;;) {
+        char chunk[512];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            received.append(chunk, n);
+            if (received.size() > limit)
+                break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
+    }
+    if (received.size() > limit) {
+        closeConnection(fd); // not one of ours
+        return;
+    }
+    const qsizetype lineEnd = received.indexOf('\n');
+    if (lineEnd < 0) {
+        if (ended)
+            closeConnection(fd);
+        return;
+    }
+    const bool asked = received.left(lineEnd + 1) == activateRequest();
+    if (asked) {
+        BringWindowForward(m_window);
+        const ssize_t n = ::send(fd, kActivateReply.constData(), size_t(kActivateReply.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        Q_UNUSED(n);
+    }
+    closeConnection(fd);
+    if (asked)
+        emit activationRequested();
+}
+
+void ActivationListener::closeConnection(int fd)
+{
+    const auto found = m_connections.find(fd);
+    if (found == m_connections.end())
+        return;
+    // The notifier may be the one whose signal is being handled: it goes once that is over.
+    found->second->notifier->setEnabled(false);
+    found->second->notifier->deleteLater();
+    m_connections.erase(found);
+    ::close(fd);
 }
 
 } // namespace qvn::sys

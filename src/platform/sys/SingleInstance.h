@@ -16,7 +16,10 @@
 #include <QPointer>
 #include <QString>
 
-class QLocalServer;
+#include <map>
+#include <memory>
+
+class QSocketNotifier;
 class QWidget;
 
 namespace qvn::sys {
@@ -56,7 +59,9 @@ void CheckSingleInstance();
 bool AskRunningInstanceToActivate(int timeoutMs);
 
 // The running instance's end of the gate: listens on the socket and brings the window forward when a later
-// start asks for it.
+// start asks for it. The socket is the system's own local socket, made by this user and usable by this user only
+// (it is made in a private folder of its own, closed to others, before it takes its name), so the program's start
+// needs no network library.
 class ActivationListener : public QObject {
     Q_OBJECT
 public:
@@ -73,10 +78,17 @@ signals:
     void activationRequested();
 
 private:
-    void acceptConnection();
+    struct Connection;
+
+    void acceptConnections();
+    void readRequest(int fd);
+    void closeConnection(int fd);
+    void close();
 
     QPointer<QWidget> m_window;
-    QLocalServer *m_server;
+    int m_listenFd = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    std::map<int, std::unique_ptr<Connection>> m_connections;
 };
 
 // Brings a top-level window forward: shown restored when minimised, otherwise raised and activated.

@@ -116,6 +116,8 @@ void TestSmtp::tlsPlanByHostPortAndLogin_data()
     QTest::newRow("login to localhost") << "LocalHost" << 25 << true << false << false;
     QTest::newRow("login to ::1") << "::1" << 25 << true << false << false;
     QTest::newRow("login to [::1]") << "[::1]" << 25 << true << false << false;
+    QTest::newRow("login to 127.0.0.1 written as IPv6") << "::ffff:127.0.0.1" << 25 << true << false << false;
+    QTest::newRow("login to a name that starts as 127.0.0.1") << "127.0.0.1.example.com" << 25 << true << false << true;
     QTest::newRow("port 465: TLS from the start") << "smtp.example.com" << 465 << true << true << false;
     QTest::newRow("port 465 without login") << "smtp.example.com" << 465 << false << true << false;
 }

@@ -16,6 +16,7 @@
 #include "reports/windows/rtreport.h"
 #include "shell/dialogs/MyMsgBx.h"
 #include "shell/dialogs/PdfViewer.h"
+#include "shell/pdfview/PdfView.h"
 #include "shell/settings/FontDialog.h"
 #include "shell/settings/FormsOptions.h"
 
