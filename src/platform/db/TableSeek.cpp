@@ -27,6 +27,19 @@ void Table::placeIfPending() const
     // not what the table is, so the const accessors may do it.
     if (m_firstPending)
         const_cast<Table *>(this)->placeOnFirst();
+    else if (m_currentStale)
+        const_cast<Table *>(this)->readCurrentAgain();
+}
+
+void Table::readCurrentAgain()
+{
+    m_currentStale = false;
+    const Row *row = current();
+    if (!row)
+        return;
+    // A record gone since stays shown as it was, as any record another session deletes does.
+    if (std::optional<Row> fresh = session().readRecord(m_tableName, row->id, timeout()))
+        m_rows[m_current] = *std::move(fresh);
 }
 
 QList<Row> Table::read(const FetchRequest &request)
@@ -164,6 +177,35 @@ void Table::readKeysAhead(const QList<QStringList> &keys)
     }
     if (!requests.isEmpty())
         session().fetchMany(requests);
+}
+
+void Table::addToField(const QStringList &key, const QString &field, const qvn::Decimal &amount,
+                       const QStringList &skipWhenTrue, const QString &tooLongMessage)
+{
+    checkBrowseMode();
+    checkKeyIndex();
+    FieldAddition a;
+    a.table = m_tableName;
+    a.index = m_index;
+    a.key = key;
+    a.field = fieldByName(field).position();
+    a.amount = amount.toFixed(amount.scale());
+    for (const QString &flag : skipWhenTrue)
+        a.skipWhenTrue.append(fieldByName(flag).position());
+    a.tooLongMessage = tooLongMessage;
+    a.timeoutMs = timeout();
+    session().addToField(a);
+    // The engine does not say which record it changed, if any: the one standing on the key is read again when it
+    // is next used, and the rows read around it are not served again.
+    const Row *row = current();
+    const qsizetype n = std::min(key.size(), qsizetype(m_def.indexes[m_index - 1].fields.size()));
+    const bool onKey = row && compareKeys(recordKey(m_def, m_index, *row).mid(0, n),
+                                          normalisedSearchKey(m_def, m_index, key.mid(0, n))) == 0;
+    dropCachedRows();
+    if (onKey)
+        m_currentStale = true;
+    if (m_database)
+        m_database->tableWritten(m_tableName, this, {});
 }
 
 int Table::cachedLanding(const QStringList &key) const
