@@ -644,9 +644,6 @@ void Table::writtenElsewhere(const RecordChange &change)
     if (m_open && (change.before || change.after))
         emit recordChanged(change);
     dropCachedRows();
-    // A write that names no record may have changed the current one.
-    if (!change.before && !change.after && current())
-        m_currentStale = true;
 }
 
 // --- fields ----------------------------------------------------------------------------------

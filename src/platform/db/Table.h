@@ -333,6 +333,9 @@ private:
     // The current record may have been changed by an addition: read again before it is used.
     bool m_currentStale = false;
     void readCurrentAgain();
+    // An addition to the record of this key (normalised, in index number index) was made through a handle of the
+    // table: the rows read are not served again, and a current record with that key is read again when used.
+    void added(int index, const QStringList &key);
 };
 
 } // namespace qvn::db

@@ -195,17 +195,26 @@ void Table::addToField(const QStringList &key, const QString &field, const qvn::
     a.tooLongMessage = tooLongMessage;
     a.timeoutMs = timeout();
     session().addToField(a);
-    // The engine does not say which record it changed, if any: the one standing on the key is read again when it
-    // is next used, and the rows read around it are not served again.
-    const Row *row = current();
+    // The engine does not say which record it changed, if any: every handle of the table in the database hears of
+    // the key.
     const qsizetype n = std::min(key.size(), qsizetype(m_def.indexes[m_index - 1].fields.size()));
-    const bool onKey = row && compareKeys(recordKey(m_def, m_index, *row).mid(0, n),
-                                          normalisedSearchKey(m_def, m_index, key.mid(0, n))) == 0;
-    dropCachedRows();
-    if (onKey)
-        m_currentStale = true;
+    const QStringList searched = normalisedSearchKey(m_def, m_index, key.mid(0, n));
+    const int index = m_index;
+    added(index, searched);
     if (m_database)
-        m_database->tableWritten(m_tableName, this, {});
+        for (Table *t : m_database->tables())
+            if (t != this && t->m_open && t->m_tableName.compare(m_tableName, Qt::CaseInsensitive) == 0)
+                t->added(index, searched);
+}
+
+void Table::added(int index, const QStringList &key)
+{
+    // Marked before the views hear of the change, so what they read of the current record is fresh. A row read in
+    // part may lack the key fields of another index: it is read again whatever it holds.
+    if (const Row *row = current(); row && ((!m_wanted.isEmpty() && index != m_index) ||
+                                            compareKeys(recordKey(m_def, index, *row).mid(0, key.size()), key) == 0))
+        m_currentStale = true;
+    dropCachedRows();
 }
 
 int Table::cachedLanding(const QStringList &key) const
