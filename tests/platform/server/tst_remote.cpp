@@ -771,22 +771,6 @@ void TestRemote::malformedRequestsCloseOnlyTheirConnection_data()
     QTest::newRow("login of another connection") << QByteArray("another connection") << 1;
     QTest::newRow("body cut short") << rawFrame(5, proto::Op::OpenTable, [](proto::Writer &w) { w.u32(1000); }) << 2;
     QTest::newRow("body too long") << rawFrame(5, proto::Op::ClientCount, [](proto::Writer &w) { w.u32(1); }) << 2;
-    auto addition = [](proto::Writer &w) {
-        db::FieldAddition a;
-        a.table = QStringLiteral("Products");
-        a.key = {QStringLiteral("G")};
-        a.field = 0;
-        a.amount = QStringLiteral("1");
-        proto::writeFieldAddition(w, a);
-    };
-    QTest::newRow("addition cut short") << rawFrame(5, proto::Op::AddToField, [](proto::Writer &w) {
-        w.str(QStringLiteral("Products"));
-        w.i32(1);
-    }) << 2;
-    QTest::newRow("addition too long") << rawFrame(5, proto::Op::AddToField, [&](proto::Writer &w) {
-        addition(w);
-        w.u8(0);
-    }) << 2;
     QTest::newRow("not our greeting") << rawFrame(1, proto::Op::Hello, [](proto::Writer &w) { w.u32(0x47455420); })
                                       << 0;
     QTest::newRow("text instead of frames") << QByteArray("GET / HTTP/1.0\r\n\r\n") << 0;

@@ -6,6 +6,7 @@
 #include "support/CompanyTables.h"
 #include "support/ConnectionsThread.h"
 #include "support/DataFolder.h"
+#include "support/RawFrames.h"
 #include "support/RemoteLogin.h"
 
 #include "platform/db/Database.h"
@@ -14,7 +15,9 @@
 #include "platform/db/Table.h"
 #include "platform/remote/RemoteEngine.h"
 
+#include <QHostAddress>
 #include <QMap>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <thread>
@@ -33,6 +36,7 @@ const QString kTooLong = QStringLiteral("%1 would become %2, over %3");
 struct Company {
     DataFolder dir;
     std::unique_ptr<ConnectionsThread> connections;
+    quint16 port = 0;
     QString address;
 
     explicit Company(bool overServer)
@@ -50,7 +54,8 @@ struct Company {
                        {{"ProdCode", "LONGCODE000000000001"}, {"ProdOnHand", "1"}}});
         if (overServer) {
             connections = std::make_unique<ConnectionsThread>(dir.engine());
-            address = QStringLiteral("127.0.0.1:%1").arg(connections->startListening());
+            port = connections->startListening();
+            address = QStringLiteral("127.0.0.1:%1").arg(port);
         }
     }
 
@@ -89,6 +94,41 @@ QString addInTransaction(db::Database &db, db::Table &products, const QString &c
     }
 }
 
+// AddToField requests the program's client would never send.
+QByteArray additionCutShort()
+{
+    return rawFrame(5, proto::Op::AddToField, [](proto::Writer &w) {
+        w.str(QStringLiteral("Products"));
+        w.i32(1);
+    });
+}
+
+QByteArray additionWithBytesAfterIt()
+{
+    return rawFrame(5, proto::Op::AddToField, [](proto::Writer &w) {
+        db::FieldAddition a;
+        a.table = QStringLiteral("Products");
+        a.key = {QStringLiteral("A1")};
+        a.field = companyField("Products", "ProdOnHand");
+        a.amount = QStringLiteral("1");
+        proto::writeFieldAddition(w, a);
+        w.u8(0);
+    });
+}
+
+QByteArray additionWithMoreFlagsThanBody()
+{
+    return rawFrame(5, proto::Op::AddToField, [](proto::Writer &w) {
+        w.str(QStringLiteral("Products"));
+        w.i32(1);
+        w.strs({QStringLiteral("A1")});
+        w.i32(companyField("Products", "ProdOnHand"));
+        w.str(QStringLiteral("1"));
+        w.u32(1000000);
+        w.i32(5);
+    });
+}
+
 } // namespace
 
 class TestServerAddition : public QObject {
@@ -102,6 +142,8 @@ private slots:
     void twoWorkstationsAtOnceLoseNothing_data();
     void twoWorkstationsAtOnceLoseNothing();
     void usersTableKeepsItsRules();
+    void malformedAdditionsAreRefused_data();
+    void malformedAdditionsAreRefused();
 };
 
 void TestServerAddition::additions_data()
@@ -274,6 +316,36 @@ void TestServerAddition::usersTableKeepsItsRules()
     QVERIFY(attempt(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword), QStringLiteral("ADMIN"),
                     QStringLiteral("plword")) != DbError::Kind(-1));
     QCOMPARE(rights(), before);
+}
+
+void TestServerAddition::malformedAdditionsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("cut short") << additionCutShort();
+    QTest::newRow("bytes after it") << additionWithBytesAfterIt();
+    QTest::newRow("more flag fields than the body holds") << additionWithMoreFlagsThanBody();
+}
+
+void TestServerAddition::malformedAdditionsAreRefused()
+{
+    QFETCH(QByteArray, frame);
+    Company company(true);
+    const QMap<QString, QString> before = company.stocks();
+    QTcpSocket bad;
+    bad.connectToHost(QHostAddress::LocalHost, company.port);
+    QVERIFY(bad.waitForConnected(5000));
+    RawLink link(bad);
+    QCOMPARE(link.logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+    link.write(frame);
+    const std::optional<RawReply> reply = link.read();
+    QVERIFY(reply);
+    QCOMPARE(reply->status, proto::Status::Error);
+    proto::Reader r(reply->body);
+    const DbError e = proto::readError(r);
+    QCOMPARE(e.kind(), DbError::Kind::Connection);
+    QVERIFY2(e.message().contains(QStringLiteral("refused a request")), qPrintable(e.message()));
+    QVERIFY(waitForClose(bad));
+    QCOMPARE(company.stocks(), before);
 }
 
 QTEST_GUILESS_MAIN(TestServerAddition)
