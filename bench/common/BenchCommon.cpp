@@ -269,21 +269,10 @@ double DocumentTables::post(int doc, int lines)
         setFields(m_lines, lineFields(doc, line));
         m_lines.post();
     }
-    // As the program's posting does: the products read in one request, then their stock moved.
-    QList<QStringList> codes;
+    // As the program's posting does (MoveStock): the server adds to each product's stock while it holds the table.
     for (int line = 1; line <= lines; ++line)
-        codes.append(QStringList{lineProductCode(doc, line)});
-    m_prod.readKeysAhead(codes);
-    for (int line = 1; line <= lines; ++line) {
-        m_prod.setKey();
-        m_prod.fieldByName(QStringLiteral("ProdCode")).setAsString(lineProductCode(doc, line));
-        if (!m_prod.gotoKey())
-            throw std::runtime_error("product not found");
-        m_prod.edit();
-        const Field onHand = m_prod.fieldByName(QStringLiteral("ProdOnHand"));
-        onHand.setAsString(lessOne(onHand.asString()));
-        m_prod.post();
-    }
+        m_prod.addToField({lineProductCode(doc, line)}, QStringLiteral("ProdOnHand"), qvn::Decimal(-1),
+                          {QStringLiteral("PNoStock"), QStringLiteral("PNoDeplet")});
     m_db.commit();
     return msSince(t);
 }

@@ -8,8 +8,9 @@
 //   2. the same posting on a PostgreSQL server started for the run (the Debian packages' server
 //      in a temporary folder on a loopback port; skipped with a message when it is not installed,
 //      or when the bench was built without libpq), through libpq, one statement per round trip,
-//      default durability. Like ours, it reads the posting's products in one statement (WHERE
-//      "ProdCode" = ANY($1), locking them) before it moves their stock one update at a time.
+//      default durability. It reads the posting's products in one statement (WHERE "ProdCode" =
+//      ANY($1), locking them) before it moves their stock one update at a time; ours has the server
+//      add to each product's stock (SessionBackend::addToField), sent without waiting.
 //      Its postings taken in turn with ours and raw SQLite's (below), our posting at most 1.5
 //      times its time (on a quiet disk: a busy one makes both wait for their syncs, and ours has
 //      more of them); and our four clients' postings per second against its four clients'

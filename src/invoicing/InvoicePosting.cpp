@@ -18,8 +18,6 @@ using qvn::db::Table;
 
 namespace {
 
-constexpr int kStockWidth = 10;
-
 using invoicing_fields::get;
 using invoicing_fields::put;
 
@@ -33,11 +31,6 @@ void inTransaction(const InvoiceTables &tables, Work work)
 // The quantities of the lines out of stock.
 void takeOutOfStock(Table &products, const InvoiceLines &lines)
 {
-    QStringList codes;
-    for (int n = 1; n <= kInvoiceLines; ++n)
-        if (!lines[std::size_t(n)].cell(kColQuantity).trimmed().isEmpty())
-            codes.append(lines[std::size_t(n)].code());
-    ReadProductsAhead(products, codes);
     for (int n = 1; n <= kInvoiceLines; ++n) {
         const InvoiceLine &line = lines[std::size_t(n)];
         if (!line.code().isEmpty() && !line.cell(kColQuantity).trimmed().isEmpty())
@@ -158,24 +151,16 @@ bool ProductOnFile(Table &products, const QString &code)
     return !code.trimmed().isEmpty() && findProduct(products, code);
 }
 
-bool MoveStock(Table &products, const QString &code, const Decimal &change)
+void MoveStock(Table &products, const QString &code, const Decimal &change)
 {
-    if (code.trimmed().isEmpty() || !findProduct(products, code))
-        return false;
-    if (!StockMoves(get(products, "PNoStock"), get(products, "PNoDeplet")))
-        return false;
-    products.edit();
-    const QString stock = (qvn::toAmount(get(products, "ProdOnHand")) + change).toShortest();
-    if (stock.size() > kStockWidth)
-        throw qvn::db::DbError(qvn::db::DbError::Kind::BadValue,
-                               QStringLiteral("The stock on hand of product %1 would become %2, longer than the %3 "
-                                              "characters of its field. Nothing was saved.")
-                                   .arg(code.trimmed(), stock)
-                                   .arg(kStockWidth),
-                               products.tableName(), QStringLiteral("ProdOnHand"));
-    put(products, "ProdOnHand", stock);
-    products.post();
-    return true;
+    if (code.trimmed().isEmpty())
+        return;
+    // The server adds while it holds the table, so the posting waits for no read of the product.
+    useCodeIndex(products);
+    products.addToField({code.trimmed()}, QStringLiteral("ProdOnHand"), change,
+                        {QStringLiteral("PNoStock"), QStringLiteral("PNoDeplet")},
+                        QStringLiteral("The stock on hand of product %1 would become %2, longer than the %3 characters "
+                                       "of its field. Nothing was saved."));
 }
 
 void ReadProductsAhead(Table &products, const QStringList &codes)
@@ -399,12 +384,6 @@ void PostEditedInvoice(const InvoiceTables &tables, const InvoiceDraft &draft, c
         if (master)
             return;
         if (storedTran != QLatin1String("Q")) {
-            QStringList codes;
-            for (int k = 1; k <= kInvoiceLines; ++k)
-                codes.append(draft.lines[std::size_t(k)].values.origCode);
-            for (const DeletedLine &d : draft.deleted)
-                codes.append(d.code);
-            ReadProductsAhead(products, codes);
             for (int k = 1; k <= kInvoiceLines; ++k) {
                 const LineValues &v = draft.lines[std::size_t(k)].values;
                 if (!v.origCode.trimmed().isEmpty() && !v.origQty.trimmed().isEmpty())

@@ -86,11 +86,13 @@ private:
 // Whether a product with this code (trimmed, without regard to case) is on file; it is then the current record.
 bool ProductOnFile(qvn::db::Table &products, const QString &code);
 
-// Adds change to the stock on hand of the product coded code; false (nothing written) when the product is not
-// on file or its stock does not move.
-bool MoveStock(qvn::db::Table &products, const QString &code, const qvn::Decimal &change);
-// Reads the products of these codes in one request before a posting moves their stock (blank codes are passed
-// over): inside the posting's transaction the MoveStock calls for them that follow ask the server nothing more.
+// Adds change to the stock on hand of the product coded code, done by the database while it holds the table
+// (Table::addToField): nothing is written when the product is not on file or its stock does not move. Inside a
+// posting's transaction over a server its refusal (a figure too long for its field) may come only with the
+// commit. Leaves the products table's cursor where it was.
+void MoveStock(qvn::db::Table &products, const QString &code, const qvn::Decimal &change);
+// Reads the products of these codes in one request before a posting looks them up (blank codes are passed over):
+// inside the posting's transaction the ProductOnFile calls for them that follow ask the server nothing more.
 void ReadProductsAhead(qvn::db::Table &products, const QStringList &codes);
 
 struct NewInvoiceResult {

@@ -32,8 +32,7 @@ QString sortDate(const QDate &date)
 }
 
 // The lines of a document, read before any is written, so that lines appended meanwhile are not met again.
-// The lines of a document; with codes, also the product codes of the lines that move stock.
-std::vector<qvn::db::Bookmark> linesOf(Table &lines, const QString &ivNum, QStringList *codes = nullptr)
+std::vector<qvn::db::Bookmark> linesOf(Table &lines, const QString &ivNum)
 {
     lines.setIndexName(QStringLiteral("DtlInvNo"));
     lines.setKey();
@@ -44,8 +43,6 @@ std::vector<qvn::db::Bookmark> linesOf(Table &lines, const QString &ivNum, QStri
     const qvn::db::Field number = lines.fieldByName(QStringLiteral("DtlInvNum"));
     for (; !lines.eof() && number.asString().trimmed().compare(ivNum, Qt::CaseInsensitive) == 0; lines.next()) {
         marks.push_back(lines.bookmark());
-        if (codes && !get(lines, "DtlQuan").trimmed().isEmpty())
-            codes->append(get(lines, "DtlPCode"));
     }
     return marks;
 }
@@ -172,9 +169,7 @@ void PostRepeatSetup(const InvoiceTables &tables, const RepeatSetup &setup, cons
         invs.post();
         if (!wasInvoice)
             return;
-        QStringList codes;
-        const std::vector<qvn::db::Bookmark> marks = linesOf(lines, ivNum, &codes);
-        ReadProductsAhead(products, codes);
+        const std::vector<qvn::db::Bookmark> marks = linesOf(lines, ivNum);
         for (const qvn::db::Bookmark &mark : marks) {
             lines.gotoBookmark(mark);
             lines.edit();
@@ -309,9 +304,7 @@ void copyLines(Table &lines, Table &products, const QString &master, const QStri
 {
     static const char *const copied[] = {"DtlQuan",   "DtlPCode",  "DtlCustNo", "DtlSName", "DtlDesc",
                                          "DtlUnitPr", "DtlExtend", "DtlTaxed",  "DtlPCost"};
-    QStringList codes;
-    const std::vector<qvn::db::Bookmark> marks = linesOf(lines, master, &codes);
-    ReadProductsAhead(products, codes);
+    const std::vector<qvn::db::Bookmark> marks = linesOf(lines, master);
     for (const qvn::db::Bookmark &mark : marks) {
         lines.gotoBookmark(mark);
         QStringList values;

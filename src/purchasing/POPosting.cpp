@@ -161,13 +161,6 @@ NewPOResult PostNewPO(const POTables &tables, const PODraft &draft, const Postin
         put(orders, "iulogin", context.loginId);
         orders.post();
 
-        if (draft.markReceived) {
-            QStringList codes;
-            for (int n = 1; n <= kInvoiceLines; ++n)
-                if (isLine(draft.lines[std::size_t(n)]))
-                    codes.append(draft.lines[std::size_t(n)].code());
-            ReadProductsAhead(products, codes);
-        }
         for (int n = 1; n <= kInvoiceLines; ++n) {
             const InvoiceLine &line = draft.lines[std::size_t(n)];
             if (!isLine(line))

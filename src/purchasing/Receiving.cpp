@@ -282,12 +282,18 @@ ReceiptResult PostReceipt(const ReceiptTables &tables, const ReceiptPosting &pos
         for (const ReceivingRow &row : posting.rows)
             codes.append(row.code.trimmed().left(20));
         ReadProductsAhead(products, codes);
-        for (const ReceivingRow &row : posting.rows) {
-            const QString code = row.code.trimmed().left(20);
+        // Looked up before any stock moves: a stock move makes the session read the products table again.
+        std::vector<bool> onFile;
+        onFile.reserve(codes.size());
+        for (const QString &code : std::as_const(codes))
+            onFile.push_back(ProductOnFile(products, code));
+        for (std::size_t i = 0; i < posting.rows.size(); ++i) {
+            const ReceivingRow &row = posting.rows[i];
+            const QString code = codes[qsizetype(i)];
             const Decimal quantity = quantityOf(StripCommas(row.inToday).trimmed().left(10));
             if (code.isEmpty() || quantity.isZero())
                 continue;
-            if (!ProductOnFile(products, code)) {
+            if (!onFile[i]) {
                 result.missingProduct = true;
                 continue;
             }

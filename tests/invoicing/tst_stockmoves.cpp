@@ -1,5 +1,5 @@
-// Stock moved by postings that read their products in one request first, over a real server: the stock stays exact
-// when two workstations post the same products at once, and a product not on file moves nothing.
+// Stock moved by postings, which the server adds to while it holds the products table, over a real server: the stock
+// stays exact when two workstations post the same products at once, and a product not on file moves nothing.
 
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
@@ -23,13 +23,12 @@ namespace {
 
 const QStringList kCodes{"P1", "P2", "P3", "P4", "P5"};
 
-// One posting's stock moves: the products read in one request, then each line's quantity out of stock (a code
-// may come twice, as two lines of one product do).
+// One posting's stock moves: each line's quantity out of stock (a code may come twice, as two lines of one product
+// do).
 void postMoves(db::Database &db, db::Table &products, const QStringList &codes, int quantity)
 {
     db.startTransaction();
     try {
-        ReadProductsAhead(products, codes);
         for (const QString &code : codes)
             MoveStock(products, code, Decimal(-quantity));
         db.commit();

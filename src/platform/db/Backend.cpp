@@ -1,5 +1,6 @@
 #include "platform/db/Backend.h"
 
+#include "platform/db/Addition.h"
 #include "platform/db/DbError.h"
 #include "platform/db/UserAccess.h"
 
@@ -111,6 +112,16 @@ void SessionBackend::fetchEach(const FetchRequest &request, RowSink &sink)
             values[i] = row.utf8(fields.isEmpty() ? i : fields[i]);
         sink.row(row.id, values.constData(), count);
     }
+}
+
+void SessionBackend::addToField(const FieldAddition &addition)
+{
+    const TableDef def = openTable(addition.table, addition.timeoutMs);
+    checkAddition(def, addition);
+    const QList<Row> rows = fetch(additionSearch(addition));
+    const std::optional<Row> found = rows.isEmpty() ? std::nullopt : std::optional<Row>(rows.first());
+    if (const std::optional<QString> value = addedValue(def, addition, found))
+        updateFields(addition.table, found->id, {addition.field}, {*value}, addition.timeoutMs);
 }
 
 void SessionBackend::setPassword(const QString &login, const QString &password, int timeoutMs)

@@ -136,6 +136,30 @@ enum class LoginRefusal : quint8 {
     PasswordNotValid,
 };
 
+// An addition to a number kept as text (a count of something), made where the record is stored.
+//
+// The record is the one a key search of the index lands on (the first whose key, cut and compared as the index
+// compares it, equals key), taken only when each key field, trimmed, equals the value asked, trimmed, without
+// regard to case (so a value longer than its field never matches). None, or one where a field of skipWhenTrue
+// reads as true (platform/core/FlagText.h): nothing is written and nothing is refused. Else the field becomes the
+// stored number plus amount in the shortest decimal form (Decimal::toShortest; it may go below zero). Refused
+// with BadValue: a stored value or an amount that is no number, and a sum longer than the field (the message is
+// tooLongMessage with %1 the first key value asked, trimmed, %2 the sum and %3 the field's width, or one of the
+// engine's own when it is empty). Refused as updateFields refuses: a record another session holds locked, a field
+// or index outside the table (BadName), a write the user may not make.
+struct FieldAddition {
+    QString table;
+    int index = 1;   // 1 .. number of indexes
+    QStringList key; // the key fields' values in the index's order
+    int field = -1;  // by position
+    QString amount;  // exact decimal text ("-2", "8.5")
+    QList<int> skipWhenTrue;
+    QString tooLongMessage;
+    int timeoutMs = 10000;
+
+    bool operator==(const FieldAddition &) const = default;
+};
+
 // One client of the database. Not for use by two threads at once; different sessions may run
 // on different threads at the same time.
 class SessionBackend {
@@ -245,6 +269,13 @@ public:
     // (a server writing its reply), which then needs no record of its own for each row. Throws what fetch throws,
     // possibly after some rows were handed on. The default fetches and hands on the rows.
     virtual void fetchEach(const FetchRequest &request, RowSink &sink);
+
+    // Adds an exact amount to a field that holds a number as text, in the record a key search finds, reading and
+    // writing it while holding the table so no other session's addition can come in between (see FieldAddition).
+    // An engine that waits for a server may send it inside a transaction without waiting for it, as writeFields.
+    // This default does it with fetch and updateFields: inside a transaction the table is held all along, outside
+    // one another session may write the record between the two.
+    virtual void addToField(const FieldAddition &addition);
 };
 
 // A database: hands out sessions and answers the server-wide requests.

@@ -266,6 +266,7 @@ public:
     void rollbackTransaction() override;
     bool inTransaction() const override { return m_inTransaction; }
     Row drawCounter(const QString &table, int timeoutMs) override;
+    void addToField(const FieldAddition &addition) override; // LocalEngineAddition.cpp
 
 private:
     using IndexSql = detail::IndexSql;

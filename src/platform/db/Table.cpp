@@ -366,6 +366,7 @@ bool Table::cachedRowsFresh() const
 void Table::setRows(QList<Row> rows, int currentRow)
 {
     m_firstPending = false;
+    m_currentStale = false;
     m_rowsRead.start();
     m_rows = std::move(rows);
     m_current = m_rows.isEmpty() ? -1 : currentRow;
@@ -622,9 +623,11 @@ void Table::dropCachedRows()
         const Row keep = *row;
         const bool bof = m_bof;
         const bool eof = m_eof;
+        const bool stale = m_currentStale;
         setRows({keep}, 0);
         m_bof = bof;
         m_eof = eof;
+        m_currentStale = stale;
     }
     emit dataChanged();
 }

@@ -17,6 +17,7 @@
 //
 // Every failure is thrown as DbError (see DbError.h for the kinds).
 
+#include "platform/core/Decimal.h"
 #include "platform/db/Backend.h"
 #include "platform/db/Schema.h"
 
@@ -318,6 +319,23 @@ public:
     // from what it read (see SessionBackend::fetchMany); outside one this only reads. Moves
     // nothing.
     void readKeysAhead(const QList<QStringList> &keys);
+
+    // Adds amount to a field holding a number as text, in the record whose key in the selected index is key (the
+    // values of its key fields in order), done by the engine while it holds the table (SessionBackend::addToField
+    // gives the rules: nothing written when no record has the key or a field of skipWhenTrue reads as true; what
+    // is refused). Inside a transaction over a server the refusal may come with a later request, the commit at the
+    // latest. Moves nothing: a handle of the table in this database standing on a record the addition may have
+    // changed reads it again when its values are next asked for.
+    void addToField(const QStringList &key, const QString &field, const qvn::Decimal &amount,
+                    const QStringList &skipWhenTrue = {}, const QString &tooLongMessage = {});
+
+private:
+    // The current record may have been changed by an addition: read again before it is used.
+    bool m_currentStale = false;
+    void readCurrentAgain();
+    // An addition to the record of this key (normalised, in index number index) was made through a handle of the
+    // table: the rows read are not served again, and a current record with that key is read again when used.
+    void added(int index, const QStringList &key);
 };
 
 } // namespace qvn::db

@@ -27,6 +27,19 @@ void Table::placeIfPending() const
     // not what the table is, so the const accessors may do it.
     if (m_firstPending)
         const_cast<Table *>(this)->placeOnFirst();
+    else if (m_currentStale)
+        const_cast<Table *>(this)->readCurrentAgain();
+}
+
+void Table::readCurrentAgain()
+{
+    m_currentStale = false;
+    const Row *row = current();
+    if (!row)
+        return;
+    // A record gone since stays shown as it was, as any record another session deletes does.
+    if (std::optional<Row> fresh = session().readRecord(m_tableName, row->id, timeout()))
+        m_rows[m_current] = *std::move(fresh);
 }
 
 QList<Row> Table::read(const FetchRequest &request)
@@ -164,6 +177,44 @@ void Table::readKeysAhead(const QList<QStringList> &keys)
     }
     if (!requests.isEmpty())
         session().fetchMany(requests);
+}
+
+void Table::addToField(const QStringList &key, const QString &field, const qvn::Decimal &amount,
+                       const QStringList &skipWhenTrue, const QString &tooLongMessage)
+{
+    checkBrowseMode();
+    checkKeyIndex();
+    FieldAddition a;
+    a.table = m_tableName;
+    a.index = m_index;
+    a.key = key;
+    a.field = fieldByName(field).position();
+    a.amount = amount.toFixed(amount.scale());
+    for (const QString &flag : skipWhenTrue)
+        a.skipWhenTrue.append(fieldByName(flag).position());
+    a.tooLongMessage = tooLongMessage;
+    a.timeoutMs = timeout();
+    session().addToField(a);
+    // The engine does not say which record it changed, if any: every handle of the table in the database hears of
+    // the key.
+    const qsizetype n = std::min(key.size(), qsizetype(m_def.indexes[m_index - 1].fields.size()));
+    const QStringList searched = normalisedSearchKey(m_def, m_index, key.mid(0, n));
+    const int index = m_index;
+    added(index, searched);
+    if (m_database)
+        for (Table *t : m_database->tables())
+            if (t != this && t->m_open && t->m_tableName.compare(m_tableName, Qt::CaseInsensitive) == 0)
+                t->added(index, searched);
+}
+
+void Table::added(int index, const QStringList &key)
+{
+    // Marked before the views hear of the change, so what they read of the current record is fresh. A row read in
+    // part may lack the key fields of another index: it is read again whatever it holds.
+    if (const Row *row = current(); row && ((!m_wanted.isEmpty() && index != m_index) ||
+                                            compareKeys(recordKey(m_def, index, *row).mid(0, key.size()), key) == 0))
+        m_currentStale = true;
+    dropCachedRows();
 }
 
 int Table::cachedLanding(const QStringList &key) const

@@ -198,6 +198,15 @@ public:
             m_inner->writeFields(table, id, fields, values, timeoutMs);
     }
 
+    void addToField(const FieldAddition &addition) override
+    {
+        // The guarded tables go through this session's own reads and updates, under their rules.
+        if (isTable(addition.table, kUsers) || isTable(addition.table, kCompany))
+            SessionBackend::addToField(addition);
+        else
+            m_inner->addToField(addition);
+    }
+
     void deleteRecord(const QString &table, qint64 id, int timeoutMs) override
     {
         guardWholeRecords(table, timeoutMs);

@@ -130,6 +130,11 @@ enum class Op : quint8 {
     //              count:u32 then that fetch's rows; at most MaxFetchManyRequests fetches of at
     //              most MaxFetchManyRows rows each
     FetchMany = 26,
+
+    // AddToField -> table index:i32 key:strs field:i32 amount:str skipWhenTrue:(count:u32 i32...)
+    //               tooLongMessage:str timeout:i32   (db::FieldAddition)
+    //            <- (empty); sent pipelined inside a transaction like the other writes
+    AddToField = 27,
 };
 
 // Whether a request code names a request.

@@ -460,9 +460,41 @@ bool isKnownOp(quint8 code)
     case Op::StartPack:
     case Op::StartReindex:
     case Op::TaskStatus:
-    case Op::FetchMany: return true;
+    case Op::FetchMany:
+    case Op::AddToField: return true;
     }
     return false;
+}
+
+void writeFieldAddition(Writer &w, const db::FieldAddition &addition)
+{
+    w.str(addition.table);
+    w.i32(addition.index);
+    w.strs(addition.key);
+    w.i32(addition.field);
+    w.str(addition.amount);
+    w.u32(quint32(addition.skipWhenTrue.size()));
+    for (int f : addition.skipWhenTrue)
+        w.i32(f);
+    w.str(addition.tooLongMessage);
+    w.i32(addition.timeoutMs);
+}
+
+db::FieldAddition readFieldAddition(Reader &r)
+{
+    db::FieldAddition a;
+    a.table = r.str();
+    a.index = r.i32();
+    a.key = r.strs();
+    a.field = r.i32();
+    a.amount = r.str();
+    const quint32 flags = r.count(4);
+    a.skipWhenTrue.reserve(flags);
+    for (quint32 i = 0; i < flags; ++i)
+        a.skipWhenTrue.append(r.i32());
+    a.tooLongMessage = r.str();
+    a.timeoutMs = r.i32();
+    return a;
 }
 
 const char *opName(Op op)
@@ -496,6 +528,7 @@ const char *opName(Op op)
     case Op::StartReindex: return "StartReindex";
     case Op::TaskStatus: return "TaskStatus";
     case Op::FetchMany: return "FetchMany";
+    case Op::AddToField: return "AddToField";
     }
     return "unknown";
 }

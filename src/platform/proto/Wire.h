@@ -203,4 +203,8 @@ db::Row readFieldsRow(Reader &r, const QList<int> &fields, qsizetype fieldCount)
 void writeTaskStatus(Writer &w, const db::TaskStatus &status);
 db::TaskStatus readTaskStatus(Reader &r);
 
+// The body of AddToField (Protocol.h); the timeout is the addition's own.
+void writeFieldAddition(Writer &w, const db::FieldAddition &addition);
+db::FieldAddition readFieldAddition(Reader &r);
+
 } // namespace qvn::proto

@@ -304,6 +304,16 @@ public:
                    Mode::Checked, timeoutMs);
     }
 
+    void addToField(const db::FieldAddition &addition) override
+    {
+        // The server works the record out: nothing this session knows of the table can be trusted after it.
+        dropAnswers(addition.table);
+        m_known.remove(addition.table.toLower());
+        send(
+            Op::AddToField, [&](Writer &w) { proto::writeFieldAddition(w, addition); }, addition.timeoutMs,
+            pipelining());
+    }
+
     void deleteRecord(const QString &table, qint64 id, int timeoutMs) override
     {
         forget(table, id);

@@ -226,6 +226,7 @@ private:
     QString m_closeReason;
 
     void handleFetchMany(quint32 id, bool pipelined, proto::Reader &r);
+    void handleAddToField(quint32 id, bool pipelined, proto::Reader &r);
 };
 
 } // namespace qvn::server

@@ -67,6 +67,7 @@ const ServerConnection::RequestHandler *ServerConnection::handlerFor(Op op)
         {Op::StartReindex, &ServerConnection::handleStartReindex, false},
         {Op::TaskStatus, &ServerConnection::handleTaskStatus, false},
         {Op::FetchMany, &ServerConnection::handleFetchMany, false},
+        {Op::AddToField, &ServerConnection::handleAddToField, true},
     };
     for (const RequestHandler &h : handlers)
         if (h.op == op)
@@ -252,6 +253,15 @@ void ServerConnection::handleUpdateFields(quint32 id, bool pipelined, Reader &r)
     beginReply(id, Status::Ok);
     proto::writeRow(m_writer, row);
     endReply();
+}
+
+void ServerConnection::handleAddToField(quint32 id, bool, Reader &r)
+{
+    db::FieldAddition addition = proto::readFieldAddition(r);
+    r.expectEnd();
+    addition.timeoutMs = clampTimeout(addition.timeoutMs);
+    session().addToField(addition);
+    replyEmpty(id);
 }
 
 void ServerConnection::handleDelete(quint32 id, bool, Reader &r)

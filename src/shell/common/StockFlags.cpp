@@ -1,11 +1,10 @@
 #include "shell/common/StockFlags.h"
 
+#include "platform/core/FlagText.h"
+
 bool ReadsAsTrue(const QString &text)
 {
-    if (text.isEmpty())
-        return false;
-    const QChar c = text.at(0);
-    return c == u'Y' || c == u'y' || c == u'T' || c == u't';
+    return qvn::readsAsTrue(text);
 }
 
 QString StockFlagFrom(const QString &noStock, const QString &noDeplete)

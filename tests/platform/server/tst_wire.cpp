@@ -22,6 +22,7 @@ private slots:
     void errorKeepsKindAndTexts_data();
     void errorKeepsKindAndTexts();
     void truncatedBodyIsRefused();
+    void fieldAdditionTravelsWholeOrNotAtAll();
     void hostileCountsAreRefused_data();
     void hostileCountsAreRefused();
     void frameLimits_data();
@@ -250,6 +251,38 @@ void TestWire::truncatedBodyIsRefused()
     Reader longer(out);
     readRow(longer);
     QVERIFY_THROWS_EXCEPTION(ProtocolError, longer.expectEnd());
+}
+
+void TestWire::fieldAdditionTravelsWholeOrNotAtAll()
+{
+    db::FieldAddition a;
+    a.table = QStringLiteral("Products");
+    a.index = 2;
+    a.key = {QStringLiteral("W\u00e9dge "), QString()};
+    a.field = 22;
+    a.amount = QStringLiteral("-12.125");
+    a.skipWhenTrue = {5, 6};
+    a.tooLongMessage = QStringLiteral("%1 would become %2");
+    a.timeoutMs = 2500;
+    QByteArray out;
+    Writer w(out);
+    writeFieldAddition(w, a);
+    Reader whole(out);
+    QCOMPARE(readFieldAddition(whole), a);
+    QVERIFY(whole.atEnd());
+    for (qsizetype n = 0; n < out.size(); ++n) {
+        Reader r(out.constData(), n);
+        QVERIFY_THROWS_EXCEPTION(ProtocolError, readFieldAddition(r));
+    }
+    // A list of flag fields longer than the body.
+    a.skipWhenTrue = {};
+    QByteArray hostile;
+    Writer h(hostile);
+    writeFieldAddition(h, a);
+    const qsizetype flags = hostile.size() - 4 - (4 + a.tooLongMessage.toUtf8().size()) - 4;
+    qToBigEndian(quint32(0x40000000), hostile.data() + flags);
+    Reader r(hostile);
+    QVERIFY_THROWS_EXCEPTION(ProtocolError, readFieldAddition(r));
 }
 
 void TestWire::hostileCountsAreRefused_data()
