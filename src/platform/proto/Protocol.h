@@ -87,7 +87,7 @@
 namespace qvn::proto {
 
 inline constexpr quint32 HelloMagic = 0x51564E53; // "QVNS"
-inline constexpr quint16 ProtocolVersion = 4;
+inline constexpr quint16 ProtocolVersion = 5;
 // The alias under which a server serves its data folder.
 inline const QString DefaultAlias = QStringLiteral("NWSTK");
 
