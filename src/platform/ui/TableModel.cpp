@@ -5,6 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Filter.h"
 
+#include <QEvent>
 #include <QItemSelectionModel>
 #include <QScopeGuard>
 #include <QTableView>
@@ -945,6 +946,27 @@ TableViewLink::TableViewLink(QTableView *view, TableModel *model) : QObject(view
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current, const QModelIndex &) { viewRowChanged(current); });
     modelRowChanged(model->currentRow());
+    view->installEventFilter(this);
+}
+
+TableViewLink::~TableViewLink()
+{
+    if (m_hidden && m_model)
+        m_model->enableControls();
+}
+
+bool TableViewLink::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && m_model) {
+        if (event->type() == QEvent::Hide && !m_hidden) {
+            m_hidden = true;
+            m_model->disableControls();
+        } else if (event->type() == QEvent::Show && m_hidden) {
+            m_hidden = false;
+            m_model->enableControls();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TableViewLink::modelRowChanged(int row)

@@ -191,10 +191,17 @@ private:
 // Keeps a view's current row and a model's table cursor together, both ways: a move of the
 // table's cursor makes its row the view's current row (scrolled into sight), and a new current
 // row in the view makes its record the table's current record. Sets the model on the view.
+// While the view is hidden (its window closed), the model does not follow the table: a closed
+// manager's grid would otherwise read the table again at every write a posting makes to it, inside
+// the posting's hold on the table. Shown again, it reads the table as it is then.
 class TableViewLink : public QObject {
     Q_OBJECT
 public:
     TableViewLink(QTableView *view, TableModel *model);
+    ~TableViewLink() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QTableView *view() const { return m_view; }
     TableModel *model() const { return m_model; }
@@ -206,6 +213,7 @@ private:
     QPointer<QTableView> m_view;
     QPointer<TableModel> m_model;
     bool m_syncing = false;
+    bool m_hidden = false; // the model's controls are disabled for the hidden view
 };
 
 } // namespace qvn::ui

@@ -150,6 +150,7 @@ private slots:
     void everyRowDrawnFromItsRecordAfterWrites_data();
     void everyRowDrawnFromItsRecordAfterWrites();
     void disabledControlsDoNotFollow();
+    void hiddenViewReadsNothingUntilShown();
     void othersWritesShowAfterReload();
     void firstRecordNoLongerFirst();
     void closedTableShowsNothing();
@@ -682,6 +683,50 @@ void TestTableModel::disabledControlsDoNotFollow()
     QCOMPARE(view.currentIndex().row(), 10);
     model.enableControls(); // one too many changes nothing
     QCOMPARE(model.stats().counts, 1);
+}
+
+void TestTableModel::hiddenViewReadsNothingUntilShown()
+{
+    QList<db::NewRecord> records;
+    for (int i = 0; i < 10; ++i)
+        records.append({QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i * 10)}}});
+    ItemsByCode items(records);
+    db::Table &table = items.table;
+    TableModel model(&table, kColumns);
+    QWidget window; // a manager's window with its grid
+    QTableView *view = new QTableView(&window);
+    TableViewLink link(view, &model);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // The window closed, as a manager is after use: writes to its table (a posting's) read nothing for it.
+    window.hide();
+    model.resetStats();
+    for (int i = 0; i < 5; ++i) {
+        table.append();
+        table.fieldByName(QStringLiteral("Code")).setAsString(codeOf(i * 10 + 5));
+        table.post();
+    }
+    QCOMPARE(model.stats().counts, 0);
+    QCOMPARE(model.stats().requests, 0);
+
+    // Shown again, it shows the table as it is now.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(model.stats().counts, 1);
+    QCOMPARE(model.rowCount(), 15);
+    QCOMPARE(model.data(model.index(model.currentRow(), 0)).toString(), codeOf(45));
+
+    // The program's own disabling still counts on its own.
+    model.disableControls();
+    window.hide();
+    window.show();
+    table.append();
+    table.fieldByName(QStringLiteral("Code")).setAsString(codeOf(99));
+    table.post();
+    QCOMPARE(model.rowCount(), 15);
+    model.enableControls();
+    QCOMPARE(model.rowCount(), 16);
 }
 
 void TestTableModel::othersWritesShowAfterReload()
