@@ -273,6 +273,7 @@ double DocumentTables::post(int doc, int lines)
     for (int line = 1; line <= lines; ++line)
         m_prod.addToField({lineProductCode(doc, line)}, QStringLiteral("ProdOnHand"), qvn::Decimal(-1),
                           {QStringLiteral("PNoStock"), QStringLiteral("PNoDeplet")});
+    m_msToCommit = msSince(t);
     m_db.commit();
     return msSince(t);
 }

@@ -105,12 +105,17 @@ public:
     // Posts document doc (1 header, lines lines, lines stock updates) in one transaction;
     // returns the time taken in ms.
     double post(int doc, int lines = kLines);
+    // The time from the start of the last posting to its commit's request, in ms. Over a server the
+    // posting's writes go out with that request (they are sent without waiting, and a posting's are
+    // far fewer than a send's worth), so only from then on does the posting wait for the tables.
+    double msToCommit() const { return m_msToCommit; }
 
 private:
     qvn::db::Database m_db;
     qvn::db::Table m_inv;
     qvn::db::Table m_lines;
     qvn::db::Table m_prod;
+    double m_msToCommit = 0;
 };
 
 // Opens Customer on its name index and reads the first kFirstRows rows; returns the time in ms

@@ -2,9 +2,9 @@
 // classes) over a loopback qvnserver, in one run:
 //   1. one client posting, then four clients posting at once, each on its own connection:
 //      postings per second (target: four clients at least as many as one), the longest a posting
-//      took, and the most postings of the others that finished while one was under way (target:
-//      no more than the three that can be queued before it; a posting overtaken more often
-//      waited longer than the postings before it)
+//      took, and the most postings of the others that finished while one waited for the tables,
+//      from its writes' reaching the server to its end (target: no more than the three that can be
+//      queued before it; a posting overtaken more often waited longer than the postings before it)
 //   2. the same posting on a PostgreSQL server started for the run (the Debian packages' server
 //      in a temporary folder on a loopback port; skipped with a message when it is not installed,
 //      or when the bench was built without libpq), through libpq, one statement per round trip,
@@ -109,11 +109,15 @@ void makeFolder(const QString &folder)
 
 // A posting client: posts a document and returns the time it took in ms.
 using Poster = std::function<double(int)>;
+// Set by a client of ours after each posting: the time from its start to its commit's request, in ms, when
+// the posting's writes reach the server (DocumentTables::msToCommit); 0 for a client that does not say.
+thread_local double t_msToCommit = 0;
 
 struct Outcome {
     struct Posting {
         int client;
-        qint64 start; // ns on the run's clock
+        qint64 start;  // ns on the run's clock
+        qint64 queued; // when its writes reached the server, asking for the tables
         qint64 end;
         double ms() const { return double(end - start) / 1e6; }
     };
@@ -133,14 +137,17 @@ struct Outcome {
         const std::vector<double> t = times();
         return *std::max_element(t.begin(), t.end());
     }
-    // The most postings of other clients that ended while one posting was under way.
-    int mostOvertaken() const
+    // The most postings of other clients that ended while one posting waited for the tables: from its
+    // request for them to its end. Before that, its client builds the posting and holds nothing, and others
+    // going ahead of it meanwhile did not overtake it.
+    int mostOvertaken(bool fromStart = false) const
     {
         int most = 0;
         for (const Posting &p : postings) {
+            const qint64 from = fromStart ? p.start : p.queued;
             int n = 0;
             for (const Posting &q : postings)
-                n += q.client != p.client && q.end > p.start && q.end < p.end;
+                n += q.client != p.client && q.end > from && q.end < p.end;
             most = std::max(most, n);
         }
         return most;
@@ -174,8 +181,10 @@ Outcome postAtOnce(int clients, int postings, const std::function<Poster()> &mak
                     std::this_thread::yield();
                 for (int i = 0; i < postings; ++i) {
                     const qint64 start = clock.nsecsElapsed();
+                    t_msToCommit = 0;
                     post(g_nextDocument++);
-                    times[c].push_back({c, start, clock.nsecsElapsed()});
+                    const qint64 queued = start + qint64(t_msToCommit * 1e6);
+                    times[c].push_back({c, start, queued, clock.nsecsElapsed()});
                 }
             } catch (const std::exception &e) {
                 errors[c] = QString::fromUtf8(e.what());
@@ -206,7 +215,11 @@ Poster remoteClient(const QString &endpoint)
     logInForBench(*engine);
     auto tables = std::make_shared<DocumentTables>(engine.get());
     // The tables go before the engine they use.
-    return [engine, tables](int doc) { return tables->post(doc, kLinesPerPosting); };
+    return [engine, tables](int doc) {
+        const double ms = tables->post(doc, kLinesPerPosting);
+        t_msToCommit = tables->msToCommit();
+        return ms;
+    };
 }
 
 // Postings done in process, with the syncs they make counted.
@@ -535,8 +548,10 @@ int main(int argc, char *argv[])
                          scaling >= 1.0});
         lines.push_back({QStringLiteral("four clients: longest posting, ms (one client's longest)"),
                          QStringLiteral("%1 (%2)").arg(number(four.longest(), 2), number(one.longest(), 2))});
-        lines.push_back({QStringLiteral("four clients: most postings of others ended during one"),
+        lines.push_back({QStringLiteral("four clients: most postings of others ended while one waited"),
                          QString::number(four.mostOvertaken()), QStringLiteral("<= 3"), four.mostOvertaken() <= 3});
+        lines.push_back({QStringLiteral("  (while one was built and waited)"),
+                         QString::number(four.mostOvertaken(true))});
 
 #ifdef QVN_WITH_LIBPQ
         PgServer pg;
