@@ -203,7 +203,7 @@ void Database::transactionEnded()
 {
     // What was read inside the transaction may have been rolled back.
     for (Table *t : std::as_const(m_tables))
-        t->dropCachedRows();
+        t->transactionEnded();
 }
 
 void Database::tableWritten(const QString &table, Table *writer, const RecordChange &change)

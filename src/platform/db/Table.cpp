@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace qvn::db {
 
@@ -632,15 +633,35 @@ void Table::dropCachedRows()
     emit dataChanged();
 }
 
+void Table::transactionEnded()
+{
+    if (std::exchange(m_writtenInTransaction, false) && m_open)
+        emit recordChanged(RecordChange{});
+    if (m_open) {
+        dropCachedRows();
+        return;
+    }
+    // A view holds still through a transaction (the table may have been closed meanwhile).
+    emit dataChanged();
+}
+
+void Table::noteWriteInTransaction()
+{
+    if (m_database && m_database->inTransaction())
+        m_writtenInTransaction = true;
+}
+
 void Table::written(const RecordChange &change)
 {
     if (m_database)
         m_database->tableWritten(m_tableName, this, change);
+    noteWriteInTransaction();
     emit recordChanged(change);
 }
 
 void Table::writtenElsewhere(const RecordChange &change)
 {
+    noteWriteInTransaction();
     if (m_open && (change.before || change.after))
         emit recordChanged(change);
     dropCachedRows();
@@ -897,6 +918,7 @@ void Table::emptyTable()
     clearCursor();
     if (m_database)
         m_database->tableWritten(m_tableName, this, {});
+    noteWriteInTransaction();
     emit dataChanged();
     emit currentChanged();
 }

@@ -209,10 +209,12 @@ public:
 
 signals:
     // One record was written by this session (through this handle or another of the table in
-    // the same database); dataChanged follows.
+    // the same database); dataChanged follows. A change naming no record says that any record
+    // may have changed: the table was written during a transaction that has just ended (and
+    // the writes may have been rolled back).
     void recordChanged(const qvn::db::RecordChange &change);
     // The set or the order of the records may have changed (open, close, a write, a filter or
-    // index change, a transaction end).
+    // index change, a transaction end: at that end also when the table is closed).
     void dataChanged();
     // Another record became current.
     void currentChanged();
@@ -239,6 +241,10 @@ private:
     void placeOn(const Row &row);
     void clearCursor();
     void dropCachedRows();
+    // The database's transaction was committed or rolled back.
+    void transactionEnded();
+    // Notes a write made while a transaction is under way (see transactionEnded).
+    void noteWriteInTransaction();
     // The rows read ahead are not served again; the position and the signals stay as they are.
     void forgetReadAhead() { m_rowsRead.invalidate(); }
     // The database's session was replaced: the edit and the ids of the old one are gone.
@@ -336,6 +342,8 @@ private:
     // An addition to the record of this key (normalised, in index number index) was made through a handle of the
     // table: the rows read are not served again, and a current record with that key is read again when used.
     void added(int index, const QStringList &key);
+    // The table was written during the transaction under way.
+    bool m_writtenInTransaction = false;
 };
 
 } // namespace qvn::db

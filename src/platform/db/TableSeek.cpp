@@ -214,6 +214,7 @@ void Table::added(int index, const QStringList &key)
     if (const Row *row = current(); row && ((!m_wanted.isEmpty() && index != m_index) ||
                                             compareKeys(recordKey(m_def, index, *row).mid(0, key.size()), key) == 0))
         m_currentStale = true;
+    noteWriteInTransaction();
     dropCachedRows();
 }
 

@@ -237,6 +237,7 @@ void TableModel::refill(bool keepRows)
     else if (m_change)
         expected += applyChange(*m_change);
     m_change.reset();
+    m_rowsUnknown = false;
     m_missingFrom = INT_MAX;
     m_missingBelow = 0;
 
@@ -313,21 +314,33 @@ void TableModel::enableControls()
         reload();
 }
 
+bool TableModel::following() const
+{
+    // While a transaction is under way the view holds still: what it read then would be read while the
+    // transaction holds the table (a posting's writes after the one heard of would wait for it), and a
+    // rollback may take it back. The transaction's end tells it what changed (Table::transactionEnded).
+    return m_disabled == 0 && !(m_table && m_table->database() && m_table->database()->inTransaction());
+}
+
 void TableModel::tableRecordChanged(const db::RecordChange &change)
 {
-    if (m_disabled == 0)
+    if (!following())
+        return;
+    if (change.before || change.after)
         m_change = change;
+    else
+        m_rowsUnknown = true;
 }
 
 void TableModel::tableDataChanged()
 {
-    if (m_disabled == 0)
-        refill(true);
+    if (following())
+        refill(!m_rowsUnknown);
 }
 
 void TableModel::tableCurrentChanged()
 {
-    if (m_disabled == 0)
+    if (following())
         followCursor();
 }
 

@@ -123,6 +123,8 @@ private:
         int newBase;
     };
 
+    // Whether the view follows the table's signals now (not while disabled or inside a transaction).
+    bool following() const;
     void tableRecordChanged(const db::RecordChange &change);
     void tableDataChanged();
     void tableCurrentChanged();
@@ -174,6 +176,7 @@ private:
     int m_count = 0;
     mutable int m_currentRow = -1;
     std::optional<db::RecordChange> m_change; // announced by the table, applied at its dataChanged
+    bool m_rowsUnknown = false;               // any record may have changed: read again at dataChanged
 
     mutable std::vector<Run> m_runs; // by base, which is also their order in the index
     mutable quint64 m_nextSerial = 1;

@@ -151,6 +151,8 @@ private slots:
     void everyRowDrawnFromItsRecordAfterWrites();
     void disabledControlsDoNotFollow();
     void hiddenViewReadsNothingUntilShown();
+    void transactionsWritesShowAtItsEnd_data();
+    void transactionsWritesShowAtItsEnd();
     void othersWritesShowAfterReload();
     void firstRecordNoLongerFirst();
     void closedTableShowsNothing();
@@ -515,12 +517,12 @@ void TestTableModel::followsWrites()
     QCOMPARE(model.currentRow(), 1);
     QCOMPARE(model.data(model.index(1, 0)).toString(), codeOf(10));
 
-    // A rolled-back append disappears again.
+    // A rolled-back append never shows: the grid holds still while the transaction is under way.
     database.startTransaction();
     table.append();
     table.fieldByName(QStringLiteral("Code")).setAsString(codeOf(2));
     table.post();
-    QCOMPARE(model.rowCount(), 11);
+    QCOMPARE(model.rowCount(), 10);
     database.rollback();
     QCOMPARE(model.rowCount(), 10);
     QCOMPARE(model.data(model.index(1, 0)).toString(), codeOf(10));
@@ -727,6 +729,60 @@ void TestTableModel::hiddenViewReadsNothingUntilShown()
     QCOMPARE(model.rowCount(), 15);
     model.enableControls();
     QCOMPARE(model.rowCount(), 16);
+}
+
+void TestTableModel::transactionsWritesShowAtItsEnd_data()
+{
+    QTest::addColumn<bool>("throughGrid"); // written through the grid's own handle, or another (a posting's)
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("another handle, committed") << false << true;
+    QTest::newRow("another handle, rolled back") << false << false;
+    QTest::newRow("the grid's handle, committed") << true << true;
+    QTest::newRow("the grid's handle, rolled back") << true << false;
+}
+
+void TestTableModel::transactionsWritesShowAtItsEnd()
+{
+    QFETCH(bool, throughGrid);
+    QFETCH(bool, commit);
+    QList<db::NewRecord> records;
+    for (int i = 0; i < 10; ++i)
+        records.append(
+            {QStringLiteral("Items"), {{QStringLiteral("Code"), codeOf(i * 10)}, {QStringLiteral("Name"), nameOf(i)}}});
+    ItemsByCode items(records);
+    db::Table &table = items.table;
+    TableModel model(&table, kColumns);
+    ShownGrid grid(model);
+    QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+    db::Table other(&items.database, QStringLiteral("Items"));
+    other.setIndexName(QStringLiteral("byCode"));
+    other.open();
+    db::Table &writer = throughGrid ? table : other;
+
+    items.database.startTransaction();
+    model.resetStats();
+    writer.append();
+    writer.fieldByName(QStringLiteral("Code")).setAsString(codeOf(45));
+    writer.post();
+    writer.first();
+    writer.edit();
+    writer.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("Renamed"));
+    writer.post();
+    // The writing handle sees its writes; the grid reads nothing while the transaction holds the table, and
+    // shows what it showed.
+    QCOMPARE(writer.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("Renamed"));
+    QCOMPARE(model.stats().counts, 0);
+    QCOMPARE(model.stats().requests, 0);
+    QCOMPARE(model.rowCount(), 10);
+    QCOMPARE(model.data(model.index(0, 1)).toString(), nameOf(0));
+
+    if (commit)
+        items.database.commit();
+    else
+        items.database.rollback();
+    QCOMPARE(model.rowCount(), commit ? 11 : 10);
+    QCOMPARE(model.data(model.index(0, 1)).toString(), commit ? QStringLiteral("Renamed") : nameOf(0));
+    QCOMPARE(model.data(model.index(5, 0)).toString(), commit ? codeOf(45) : codeOf(50));
 }
 
 void TestTableModel::othersWritesShowAfterReload()
