@@ -36,8 +36,10 @@ qintptr descriptorOf(QIODevice *device)
         return local->socketDescriptor();
     return -1;
 }
-// Pipelined requests wait to leave together until they make up this much.
-constexpr qsizetype MaxUnsentRequests = 64 * 1024;
+// Pipelined requests wait to leave together until they make up this much. A posting's writes still leave in one
+// send; a long run of them (a pass writing hundreds of rows in one transaction) goes out in parts, so the server
+// works through the first while the workstation makes the rest.
+constexpr qsizetype MaxUnsentRequests = 16 * 1024;
 // Beyond this much unsent data the sender waits for the link to take it.
 constexpr qint64 MaxUnsentBytes = 1024 * 1024;
 

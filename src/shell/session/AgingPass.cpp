@@ -138,21 +138,32 @@ private:
             // Enough for the items still wanted, and a few more for rows that are passed over.
             request.limit = kAgingStretch - int(rows.size()) + 16;
             const QList<Row> read = m_db.session().fetch(request);
-            for (const Row &row : read) {
+            bool full = false;
+            qsizetype looked = 0;
+            for (; looked < read.size() && !full; ++looked) {
+                const Row &row = read[looked];
                 if (!goingOn(row))
-                    return false;
-                request.mode = qvn::db::FetchMode::After;
-                request.key = qvn::db::recordKey(m_writer.definition(), request.index, row);
-                request.id = row.id;
+                    return false; // the walk ends here: nobody reads from the request again
                 if (ages(row)) {
                     rows << row;
-                    if (rows.size() == kAgingStretch)
-                        return true;
+                    full = rows.size() == kAgingStretch;
                 }
             }
+            // Only the last row looked at positions the next read: its key is worked out once.
+            if (looked > 0)
+                moveAfter(request, read[looked - 1]);
+            if (full)
+                return true;
             if (read.size() < request.limit)
                 return false;
         }
+    }
+
+    void moveAfter(qvn::db::FetchRequest &request, const Row &row)
+    {
+        request.mode = qvn::db::FetchMode::After;
+        request.key = qvn::db::recordKey(m_writer.definition(), request.index, row);
+        request.id = row.id;
     }
 
     template <class Going, class Ages>
