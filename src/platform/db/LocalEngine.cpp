@@ -34,6 +34,17 @@ QString opSql(FilterTerm::Op op)
     return {};
 }
 
+// The text of a column of the row a statement stands on, valid until it steps on. Taken through the column's value:
+// sqlite3_column_text and sqlite3_column_bytes would each check the statement again, for every value a fetch reads.
+// The value is the unprotected kind, which is sound here because a session's connection is used by one thread at a
+// time.
+QByteArrayView columnText(sqlite3_stmt *st, int column)
+{
+    sqlite3_value *v = sqlite3_column_value(st, column);
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return QByteArrayView(text, sqlite3_value_bytes(v));
+}
+
 } // namespace
 
 Row LocalSession::readRow(sqlite3_stmt *st, const Tab &t) const
@@ -41,10 +52,8 @@ Row LocalSession::readRow(sqlite3_stmt *st, const Tab &t) const
     // The text pointers stay valid until the statement steps on: one copy into the row's block.
     const int n = int(t.def.fields.size());
     QVarLengthArray<QByteArrayView, 64> values(n);
-    for (int i = 0; i < n; ++i) {
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i + 1));
-        values[i] = QByteArrayView(text, sqlite3_column_bytes(st, i + 1));
-    }
+    for (int i = 0; i < n; ++i)
+        values[i] = columnText(st, i + 1);
     return Row::fromUtf8(sqlite3_column_int64(st, 0), values.constData(), n);
 }
 
@@ -53,11 +62,8 @@ Row LocalSession::readFields(sqlite3_stmt *st, const Tab &t, const QList<int> &f
     const int n = int(t.def.fields.size());
     // Spelled out: the array leaves its elements of a plain type uninitialised.
     QVarLengthArray<QByteArrayView, 64> values(n, QByteArrayView());
-    for (qsizetype i = 0; i < fields.size(); ++i) {
-        const int column = int(i) + 1;
-        const char *text = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-        values[fields[i]] = QByteArrayView(text, sqlite3_column_bytes(st, column));
-    }
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        values[fields[i]] = columnText(st, int(i) + 1);
     return Row::fromUtf8(sqlite3_column_int64(st, 0), values.constData(), n);
 }
 
@@ -198,8 +204,7 @@ void LocalSession::fetchEach(const FetchRequest &r, RowSink &sink)
         const int count = int(r.fields.isEmpty() ? t.def.fields.size() : r.fields.size());
         values.resize(count);
         for (int i = 0; i < count; ++i)
-            values[i] = QByteArrayView(reinterpret_cast<const char *>(sqlite3_column_text(st, i + 1)),
-                                       sqlite3_column_bytes(st, i + 1));
+            values[i] = columnText(st, i + 1);
         sink.row(sqlite3_column_int64(st, 0), values.constData(), count);
     });
 }

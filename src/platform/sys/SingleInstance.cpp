@@ -204,7 +204,10 @@ void ReleaseStartMutex()
     if (m.depth == 0)
         return;
     if (--m.depth == 0) {
-        // Removed while still locked: a start waiting on this file finds it gone and makes a new one.
+        // Removed while still locked: a start waiting on this file finds it gone and makes a new one. It is emptied
+        // first: letting go of a removed file that still holds its contents costs milliseconds on a busy disk.
+        const int emptied = ::ftruncate(m.fd, 0);
+        Q_UNUSED(emptied);
         ::unlink(QFile::encodeName(StartLockPath()).constData());
         ::close(m.fd);
         m.fd = -1;
@@ -306,22 +309,22 @@ bool ActivationListener::listen()
     // Only a dead instance can have left the socket: a live one would have answered the gate.
     ::unlink(path.constData());
 
-    // The socket is made in a folder of its own that only this user may enter, narrowed to this user, and only
-    // then moved to its name: nobody else can reach it at any moment.
-    QByteArray folder = path + QByteArrayLiteral("-XXXXXX");
-    if (!::mkdtemp(folder.data()))
-        return false;
-    const QByteArray made = folder + QByteArrayLiteral("/s");
+    // The socket file is made with the socket's own permissions, narrowed to this user before it is bound, and
+    // takes connections only once its name is narrowed too: nobody else can reach it at any moment. No folder is
+    // made and removed around it, which costs milliseconds on a busy disk.
     sockaddr_un address;
-    int fd = localAddress(made, &address) ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
-    const bool listening = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 &&
-                           ::listen(fd, kListenBacklog) == 0 && ::chmod(made.constData(), S_IRWXU) == 0 &&
-                           ::rename(made.constData(), path.constData()) == 0;
-    ::unlink(made.constData());
-    ::rmdir(folder.constData());
+    if (!localAddress(path, &address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const bool made = ::fchmod(fd, S_IRWXU) == 0 &&
+                      ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    const bool listening = made && ::chmod(path.constData(), S_IRWXU) == 0 && ::listen(fd, kListenBacklog) == 0;
     if (!listening) {
-        if (fd >= 0)
-            ::close(fd);
+        if (made)
+            ::unlink(path.constData());
+        ::close(fd);
         return false;
     }
     m_listenFd = fd;

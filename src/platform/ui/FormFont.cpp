@@ -1,7 +1,7 @@
 #include "platform/ui/FormFont.h"
 
 #include <QFont>
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QWidget>
 
 namespace qvn::ui {
@@ -18,8 +18,9 @@ void SetFormFont(QWidget *form)
     const bool inPoints = font.pointSize() > 0;
     const int oldSize = inPoints ? font.pointSize() : font.pixelSize();
     font.setFamilies({segoe});
-    // Ask what the font system would really use: a request for a missing family resolves to a substitute.
-    if (QFontInfo(font).family().compare(segoe, Qt::CaseInsensitive) == 0) {
+    // Only a family the system really has is used; a request for a missing one resolves to a substitute. Asked of
+    // the font database, so that no font is loaded to answer it.
+    if (QFontDatabase::hasFamily(segoe)) {
         if (inPoints)
             font.setPointSize(oldSize + 1);
         else if (oldSize > 0)

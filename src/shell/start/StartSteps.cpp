@@ -7,6 +7,7 @@
 #include "shell/start/RunProgram.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -61,13 +62,17 @@ QString LocalDataFolder(const QString &startFolder)
 
 bool IsLocalServerRunning(const QString &dataFolder)
 {
-    const QDir dir(dataFolder);
-    const QStringList tables = dir.entryList({QStringLiteral("*.FF2")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString &t : tables) {
+    // The table files picked by their ending rather than by a name pattern, whose matcher the start would
+    // otherwise compile for this alone.
+    QDirIterator tables(dataFolder, QDir::Files);
+    while (tables.hasNext()) {
+        const QString table = tables.next();
+        if (!table.endsWith(QLatin1String(".FF2"), Qt::CaseInsensitive))
+            continue;
         // A reader's hold is refused only while a server holds the file; it is given back at once.
         qvn::FileLock probe;
         try {
-            if (!probe.tryLock(dir.filePath(t), qvn::FileLock::Mode::Shared))
+            if (!probe.tryLock(table, qvn::FileLock::Mode::Shared))
                 return true;
         } catch (const std::runtime_error &) {
             // A file that cannot be opened is held by no server.
