@@ -3,6 +3,8 @@
 // 100,000 invoices for 50,000 customers:
 //
 // - First screen: `Invs` opened on its number index and its first 20 rows read, as a manager opens.
+// - First screen through the grid: a grid model made on `Invs` just opened on its number index (the invoice
+//   manager's columns), its count and the cells of its first 20 rows read as a view draws them.
 // - Invoice by number: on the open table, the key set and gone to (gotoKey), its row read.
 // - Customer's aging: one customer's documents aged (AgeCustomer: a table of its own opened on "custn", the
 //   customer's number gone to, its rows walked and summed).
@@ -20,6 +22,7 @@
 #include "platform/core/DateFormat.h"
 #include "platform/db/TableFile.h"
 #include "platform/remote/RemoteEngine.h"
+#include "platform/ui/TableModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -83,6 +86,16 @@ QList<int> lookupKeys(int run, int count)
     for (int i = 0; i < kLookups; ++i)
         keys << int((qint64(i) * 7919 + run * 104729) % count);
     return keys;
+}
+
+// The invoice manager's grid columns.
+QList<qvn::ui::TableColumn> invoiceColumns()
+{
+    QList<qvn::ui::TableColumn> columns;
+    for (const char *field : {"ivsortdt", "ivtran", "ivnum", "ivcustno", "ivsname", "ivtot", "ivbaldue", "ivskey",
+                              "ivpaid", "ivpddate", "iulogin", "ivnotes"})
+        columns.append({QString::fromLatin1(field), {}});
+    return columns;
 }
 
 void report(const char *what, double core, double raw)
@@ -159,6 +172,26 @@ int main(int argc, char *argv[])
             return msSince(t) / kLookups;
         };
 
+        const QList<qvn::ui::TableColumn> columns = invoiceColumns();
+        auto coreGrid = [&](int) {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < kLookups; ++i) {
+                Table inv(&db, QStringLiteral("Invs"));
+                inv.setIndexName(QStringLiteral("ino"));
+                inv.open();
+                qvn::ui::TableModel grid(&inv, columns);
+                if (grid.rowCount() != kInvoices || grid.currentRow() != 0 || !grid.lastError().isEmpty())
+                    throw std::runtime_error("the grid did not open on the first invoice");
+                for (int c = 0; c < grid.columnCount(); ++c)
+                    g_sink += quint64(grid.headerData(c, Qt::Horizontal).toString().size());
+                for (int r = 0; r < kScreenRows; ++r)
+                    for (int c = 0; c < grid.columnCount(); ++c)
+                        g_sink += quint64(grid.data(grid.index(r, c)).toString().size());
+            }
+            return msSince(t) / kLookups;
+        };
+
         Table open(&db, QStringLiteral("Invs"));
         open.setIndexName(QStringLiteral("ino"));
         open.open();
@@ -223,15 +256,18 @@ int main(int argc, char *argv[])
         };
 
         const auto [screenCore, screenRaw] = measure(kRuns, coreScreen, rawScreen);
+        const auto [gridCore, gridRaw] = measure(kRuns, coreGrid, rawScreen);
         const auto [numberCore, numberRaw] = measure(kRuns, coreNumber, rawNumber);
         const auto [agingCore, agingRaw] = measure(kRuns, coreAging, rawAging);
         if (coreTotal != rawTotal)
             throw std::runtime_error("the aging and the raw reads did not sum the same balances");
         std::printf("Look-ups in %d invoices for %d customers\n\n", kInvoices, kCustomersWithInvoices);
         report("Invs opened on its number index, its first 20 rows read", screenCore, screenRaw);
+        report("the invoice manager's grid on Invs just opened, its count and first 20 rows drawn", gridCore, gridRaw);
         report("an invoice gone to by its number", numberCore, numberRaw);
         report("one customer's aging (AgeCustomer)", agingCore, agingRaw);
-        const bool met = screenCore <= 3 * screenRaw && numberCore <= 3 * numberRaw && agingCore <= 3 * agingRaw;
+        const bool met = screenCore <= 3 * screenRaw && gridCore <= 3 * gridRaw && numberCore <= 3 * numberRaw &&
+                         agingCore <= 3 * agingRaw;
         // A quick run only shows that the bench works; its few rows measure nothing.
         if (!quickMode() && !met)
             throw std::runtime_error("target not met");

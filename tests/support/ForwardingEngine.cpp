@@ -21,6 +21,11 @@ QList<db::Row> ForwardingSession::fetch(const db::FetchRequest &request)
     return m_inner->fetch(request);
 }
 
+void ForwardingSession::readAhead(const db::FetchRequest &next)
+{
+    m_inner->readAhead(next);
+}
+
 qint64 ForwardingSession::count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs,
                                 int timeoutMs)
 {

@@ -344,6 +344,15 @@ private:
     void added(int index, const QStringList &key);
     // The table was written during the transaction under way.
     bool m_writtenInTransaction = false;
+
+public:
+    // For a view that reads this table's order itself (a grid): whether open() has left the first record to be
+    // read, and the cursor placed on it from rows the view read from the start of the order, with the request
+    // fetchRequest(FetchMode::First, n) gives now (any n), so that the view's read is the open's only one. Does
+    // nothing and returns false when no first record is pending or the rows were read in another order, filter
+    // or choice of fields.
+    bool firstRecordPending() const { return m_open && m_firstPending; }
+    bool placeFirstFrom(const FetchRequest &request, const QList<Row> &rows);
 };
 
 } // namespace qvn::db

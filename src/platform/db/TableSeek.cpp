@@ -31,6 +31,23 @@ void Table::placeIfPending() const
         const_cast<Table *>(this)->readCurrentAgain();
 }
 
+bool Table::placeFirstFrom(const FetchRequest &request, const QList<Row> &rows)
+{
+    if (!firstRecordPending() || request.mode != FetchMode::First || rows.size() > request.limit ||
+        !(request == fetchRequest(FetchMode::First, request.limit)))
+        return false;
+    // As placeOnFirst() leaves it, with the view's rows for the batch it would have read (the batch is still at
+    // its first size: nothing has moved since the open).
+    growBatch();
+    m_openUnconfirmed = false;
+    const bool empty = rows.isEmpty();
+    setRows(rows, 0);
+    m_lastDirection = 1;
+    m_bof = true;
+    m_eof = empty;
+    return true;
+}
+
 void Table::readCurrentAgain()
 {
     m_currentStale = false;

@@ -5,10 +5,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Filter.h"
 
-#include <QEvent>
-#include <QItemSelectionModel>
 #include <QScopeGuard>
-#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
@@ -243,12 +240,17 @@ void TableModel::refill(bool keepRows)
 
     m_count = 0;
     std::optional<db::Row> current;
+    std::optional<QList<db::Row>> startRows; // the page from the start, read for a table just opened
     if (m_open) {
-        current = m_table->currentRecord();
-        // The page the view starts from goes out with the count, so both come in one round trip
-        // (see place()).
-        if (current && cursorOnFirst(m_table, *current))
-            m_table->database()->session().readAhead(firstPageRequest(m_request, m_pageSize));
+        const db::FetchRequest firstPage = firstPageRequest(m_request, m_pageSize);
+        // A table just opened has not read its first record yet: the view's page from the start brings it, so the
+        // open, the count and the first screen are one round trip.
+        const bool firstPending = m_table->firstRecordPending();
+        if (!firstPending)
+            current = m_table->currentRecord();
+        // The page the view starts from goes out with the count, so both come in one round trip (see place()).
+        if (firstPending || (current && cursorOnFirst(m_table, *current)))
+            m_table->database()->session().readAhead(firstPage);
         try {
             ++m_stats.counts;
             const qint64 n = m_table->database()->session().count(m_request.table, m_request.filter,
@@ -256,6 +258,17 @@ void TableModel::refill(bool keepRows)
             m_count = int(std::min<qint64>(n, INT_MAX));
         } catch (const db::DbError &e) {
             m_lastError = e.message();
+        }
+        if (firstPending) {
+            try {
+                startRows = fetch(db::FetchMode::First, nullptr, firstPage.limit);
+                if (!m_table->placeFirstFrom(firstPage, *startRows))
+                    startRows.reset();
+            } catch (const db::DbError &) {
+                // The table's own read of its first record reports what went wrong (a table file gone since
+                // closes the table, as a failed open leaves it).
+            }
+            current = m_table->currentRecord();
         }
         // Another session wrote meanwhile: where each row is now is not known.
         if (m_count != expected)
@@ -277,7 +290,8 @@ void TableModel::refill(bool keepRows)
     if (current && m_count > 0) {
         try {
             // Without rows to go by, the current record stays where the view had it.
-            row = place(*current, keepRows && sameView && m_runs.empty() ? previousRow : -1);
+            row = place(*current, keepRows && sameView && m_runs.empty() ? previousRow : -1,
+                        startRows ? &*startRows : nullptr);
         } catch (const db::DbError &e) {
             m_lastError = e.message();
         }
@@ -821,7 +835,7 @@ void TableModel::walk(quint64 serial, bool forward, int target) const
     }
 }
 
-int TableModel::place(const db::Row &record, int preferredRow) const
+int TableModel::place(const db::Row &record, int preferredRow, const QList<db::Row> *startRows) const
 {
     const int half = std::max(4, m_pageSize / 2);
     const Pos at = posOf(record);
@@ -830,8 +844,9 @@ int TableModel::place(const db::Row &record, int preferredRow) const
     // The table's cursor on the first record of the order (just opened, or gone to the start): the page from the
     // start shows whether it still is, in one read, where the records before it would be asked for in vain. When
     // another session has put records before it since, the page is placed the general way.
-    if (cursorOnFirst(m_table, record)) {
-        rest = fetch(db::FetchMode::First, nullptr, firstPageRequest(m_request, m_pageSize).limit);
+    if (startRows || cursorOnFirst(m_table, record)) {
+        rest = startRows ? *startRows
+                         : fetch(db::FetchMode::First, nullptr, firstPageRequest(m_request, m_pageSize).limit);
         if (!rest.isEmpty() && rest.first().id != record.id)
             rest.clear();
     }
@@ -948,66 +963,6 @@ int TableModel::place(const db::Row &record, int preferredRow) const
     }
     settleRuns();
     return there ? heldRow(record.id) : -1;
-}
-
-// --- view link -------------------------------------------------------------------------------
-
-TableViewLink::TableViewLink(QTableView *view, TableModel *model) : QObject(view), m_view(view), m_model(model)
-{
-    view->setModel(model);
-    connect(model, &TableModel::currentRowChanged, this, &TableViewLink::modelRowChanged);
-    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex &current, const QModelIndex &) { viewRowChanged(current); });
-    modelRowChanged(model->currentRow());
-    view->installEventFilter(this);
-}
-
-TableViewLink::~TableViewLink()
-{
-    if (m_hidden && m_model)
-        m_model->enableControls();
-}
-
-bool TableViewLink::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_view && m_model) {
-        if (event->type() == QEvent::Hide && !m_hidden) {
-            m_hidden = true;
-            m_model->disableControls();
-        } else if (event->type() == QEvent::Show && m_hidden) {
-            m_hidden = false;
-            m_model->enableControls();
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void TableViewLink::modelRowChanged(int row)
-{
-    if (!m_view || !m_model)
-        return;
-    m_syncing = true;
-    if (row < 0) {
-        m_view->selectionModel()->clearCurrentIndex();
-    } else {
-        const int column = std::max(0, m_view->currentIndex().column());
-        const QModelIndex index = m_model->index(row, column);
-        m_view->setCurrentIndex(index);
-        m_view->scrollTo(index);
-    }
-    m_syncing = false;
-}
-
-void TableViewLink::viewRowChanged(const QModelIndex &current)
-{
-    if (m_syncing || !m_model || !current.isValid() || current.row() == m_model->currentRow())
-        return;
-    try {
-        m_model->setCurrentRow(current.row());
-    } catch (const db::DbError &) {
-        // The record is gone: show the table as it is now.
-        m_model->reload();
-    }
 }
 
 } // namespace qvn::ui

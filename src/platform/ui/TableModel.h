@@ -6,7 +6,8 @@
 // table's size when the table opens, moves, is written or ends a transaction: the row count is
 // the table's record count (which the engine keeps for a whole table; a filtered view's is
 // counted), and rows are read in pages around what the view asks for and around the current
-// record, straight from the table's session (the table's own cursor does not move).
+// record, straight from the table's session (the table's own cursor does not move). A table just opened takes its
+// first record from the model's first page, which goes out with the count: the open is one round trip.
 //
 // What the model holds are runs of rows in index order, each placed at a row number. A run read
 // from the start or the end of the order, or joined to one, is at its exact place. A record the
@@ -141,8 +142,9 @@ private:
     void load(int row) const;
     // Extends a run toward a row (forward or backward), joining the run it meets.
     void walk(quint64 serial, bool forward, int target) const;
-    // Reads the page around a record and places it; returns the record's row (-1: gone).
-    int place(const db::Row &record, int preferredRow) const;
+    // Reads the page around a record and places it; returns the record's row (-1: gone). startRows: the page from
+    // the start of the order, read already, whose first row is the record.
+    int place(const db::Row &record, int preferredRow, const QList<db::Row> *startRows = nullptr) const;
     // The row of a record the model holds, -1 when it holds none.
     int heldRow(qint64 id) const;
     std::size_t indexOf(quint64 serial) const;

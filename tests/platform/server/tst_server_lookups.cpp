@@ -1,6 +1,6 @@
 // What a look-up asks of the server: a table opened again and searched is one read, with nothing else waited for,
-// a manager's grid opens with the table's read and its page sent with the count, and a failure of the first read
-// leaves the table closed as a failed open does.
+// a manager's grid opens a table with one page sent with the count (the table's first read as well), and a failure
+// of the first read leaves the table closed as a failed open does.
 
 #include "support/ConnectionsThread.h"
 #include "support/DataFolder.h"
@@ -60,7 +60,7 @@ class TestServerLookups : public QObject {
 
 private slots:
     void lookupIsOneRead();
-    void managerGridOpensInTwoRoundTrips();
+    void managerGridOpensInOneRoundTrip();
     void failedReadOfAReopenedTableLeavesItClosed();
 };
 
@@ -99,7 +99,7 @@ void TestServerLookups::lookupIsOneRead()
     QCOMPARE(server.engine.otherReads.load(), 0);
 }
 
-void TestServerLookups::managerGridOpensInTwoRoundTrips()
+void TestServerLookups::managerGridOpensInOneRoundTrip()
 {
     CountingServer server;
     auto remote = loggedInEngine(QStringLiteral("127.0.0.1:%1").arg(server.port));
@@ -119,10 +119,13 @@ void TestServerLookups::managerGridOpensInTwoRoundTrips()
     QCOMPARE(grid.currentRow(), 0);
     for (int row : {0, 1, 32})
         QCOMPARE(grid.data(grid.index(row, 0)).toString(), QString::number(1001 + row));
-    // The table's first read; then the grid's first page, sent ahead of the count, so the two come back together.
+    // The grid's first page, sent ahead of the count so the two come back together, is the table's first read too.
     QCOMPARE(server.engine.opens.load(), 0);
-    QCOMPARE(server.engine.fetches.load(), 2);
-    QCOMPARE(server.engine.fetchesBeforeCount.load(), 2);
+    QCOMPARE(server.engine.fetches.load(), 1);
+    QCOMPARE(server.engine.fetchesBeforeCount.load(), 1);
+    QCOMPARE(invs.fieldByName(QStringLiteral("IvNum")).asString(), QStringLiteral("1001"));
+    QVERIFY(invs.bof());
+    QCOMPARE(server.engine.fetches.load(), 1);
     QCOMPARE(grid.stats().requests, 1);
     QCOMPARE(grid.data(grid.index(49, 0)).toString(), QStringLiteral("1050"));
 }

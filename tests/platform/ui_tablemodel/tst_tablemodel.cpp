@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 using namespace qvn;
 using qvn::ui::TableModel;
@@ -63,6 +64,7 @@ struct Counts {
     int fetches = 0;
     qint64 rows = 0;
     int counts = 0;
+    int waits = 0; // requests a session over a link waits for: counts, and fetches not sent ahead (readAhead)
 };
 
 class CountingSession final : public test::ForwardingSession {
@@ -76,16 +78,23 @@ public:
         QList<db::Row> rows = ForwardingSession::fetch(r);
         ++m_c.fetches;
         m_c.rows += rows.size();
+        // A link answers the fetch sent ahead from the reply already on its way, and only that one.
+        if (!(m_ahead && *m_ahead == r))
+            ++m_c.waits;
+        m_ahead.reset();
         return rows;
     }
+    void readAhead(const db::FetchRequest &next) override { m_ahead = next; }
     qint64 count(const QString &t, const db::FilterProgram &f, int fms, int ms) override
     {
         ++m_c.counts;
+        ++m_c.waits;
         return ForwardingSession::count(t, f, fms, ms);
     }
 
 private:
     Counts &m_c;
+    std::optional<db::FetchRequest> m_ahead;
 };
 
 class CountingEngine final : public test::ForwardingEngine {
@@ -136,6 +145,8 @@ private slots:
     void cleanup();
 
     void bigTableOpensWithFewRowsRead();
+    void freshlyOpenedTableIsOneRoundTrip_data();
+    void freshlyOpenedTableIsOneRoundTrip();
     void rowsAnywhereInTheOrder_data();
     void rowsAnywhereInTheOrder();
     void nearbyRowsAfterFarJumpAreCheap();
@@ -221,6 +232,7 @@ void TestTableModel::bigTableOpensWithFewRowsRead()
     // The table's cursor is on the first record: the page from the start is the one read.
     QCOMPARE(m_engine->counts.fetches, 1);
     QCOMPARE(m_engine->counts.counts, 1);
+    QCOMPARE(m_engine->counts.waits, 1); // the page went out ahead of the count
     QCOMPARE(model.stats().rows, m_engine->counts.rows);
 
     const int shown = view.rowAt(view.viewport()->height() - 1);
@@ -231,6 +243,63 @@ void TestTableModel::bigTableOpensWithFewRowsRead()
     }
     QCOMPARE(view.currentIndex().row(), 0);
     QCOMPARE(model.currentRow(), 0);
+}
+
+void TestTableModel::freshlyOpenedTableIsOneRoundTrip_data()
+{
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("kind"); // the filter's; "" for none
+    QTest::addColumn<QStringList>("fieldsWanted");
+    QTest::newRow("by name") << QStringLiteral("byName") << QString() << QStringList();
+    QTest::newRow("insertion order") << QString() << QString() << QStringList();
+    QTest::newRow("filtered") << QStringLiteral("byName") << QStringLiteral("B") << QStringList();
+    QTest::newRow("a few fields") << QStringLiteral("byCode") << QString() << QStringList{QStringLiteral("Name")};
+    QTest::newRow("nothing in view") << QStringLiteral("byName") << QStringLiteral("D") << QStringList();
+}
+
+void TestTableModel::freshlyOpenedTableIsOneRoundTrip()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, kind);
+    QFETCH(QStringList, fieldsWanted);
+    QList<int> order; // the record numbers in the view's order
+    for (int k = 0; k < kBig; ++k) {
+        const int i = index == QLatin1String("byName") ? m_byName[k] : k;
+        if (kind.isEmpty() || kindOf(i) == kind)
+            order.append(i);
+    }
+    m_db = std::make_unique<db::Database>(m_engine.get());
+    m_table = std::make_unique<db::Table>(m_db.get(), QStringLiteral("Items"));
+    m_table->setIndexName(index);
+    m_table->setFilter(QStringLiteral("Kind = '%1'").arg(kind));
+    m_table->setFiltered(!kind.isEmpty());
+    m_table->setFieldsWanted(fieldsWanted);
+    m_table->open();
+    m_engine->counts = {};
+
+    // The grid's page from the start goes out ahead of the count and brings the table's first record as well.
+    TableModel model(m_table.get(), kColumns);
+    ShownGrid grid(model);
+    QVERIFY(QTest::qWaitForWindowExposed(&grid.view));
+    grid.view.grab();
+    QCOMPARE(m_engine->counts.waits, 1);
+    QCOMPARE(m_engine->counts.fetches, 1);
+    QCOMPARE(m_engine->counts.counts, 1);
+    QCOMPARE(model.rowCount(), order.size());
+    QCOMPARE(model.currentRow(), order.isEmpty() ? -1 : 0);
+    QCOMPARE(grid.view.currentIndex().row(), model.currentRow());
+    for (int row = 0; row < std::min<qsizetype>(order.size(), 10); ++row)
+        QCOMPARE(model.data(model.index(row, 1)).toString(), nameOf(order[row]));
+
+    // The table's cursor stands as its own read would have left it, and walks on past the rows the grid read.
+    QVERIFY(m_table->bof());
+    QCOMPARE(m_table->eof(), order.isEmpty());
+    for (int k = 0; k < std::min<qsizetype>(order.size(), 80); ++k, m_table->next()) {
+        QCOMPARE(m_table->fieldByName(QStringLiteral("Code")).asString(), codeOf(order[k]));
+        QCOMPARE(m_table->fieldByName(QStringLiteral("Name")).asString(), nameOf(order[k]));
+        QCOMPARE(model.currentRow(), k);
+    }
+    QCOMPARE(m_table->eof(), order.isEmpty());
 }
 
 void TestTableModel::rowsAnywhereInTheOrder_data()
