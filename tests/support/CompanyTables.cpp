@@ -10,6 +10,7 @@
 #include "platform/db/TableFile.h"
 
 #include <QFile>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -25,13 +26,15 @@ bool isUsers(const QString &table)
 }
 
 // A table file's rows as they are on disk, read without an engine: the engine holds the files of its folder
-// for itself, and a running server holds them for its own engine.
+// for itself, and a running server holds them for its own engine. That process keeps SQLite's lock on each
+// file it has used, so the file is read without taking one: only while nothing writes it.
 QList<db::Row> rowsOnDisk(const QString &dataFolder, const QString &table)
 {
     const QString path = db::findTableFile(dataFolder, table);
     sqlite3 *handle = nullptr;
-    if (path.isEmpty() ||
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?nolock=1";
+    if (path.isEmpty() || sqlite3_open_v2(uri.constData(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+                              SQLITE_OK) {
         sqlite3_close_v2(handle);
         qFatal("cannot read the table file of %s in %s", qPrintable(table), qPrintable(dataFolder));
     }

@@ -164,6 +164,15 @@ private:
     std::atomic<qint64> m_nextCommitIdPrune{0};
 };
 
+// SQLite's file system layer for every connection the engine opens on a data folder. The process
+// holds the folder's table files alone (TableFileLocks), so it takes SQLite's lock on each file once
+// for the whole process and keeps it: the connections of the process still exclude each other as
+// before, but a read no longer costs four lock calls to the kernel. A program outside the engine (an
+// sqlite3 shell) can no longer read a file the process has open. Every connection on a held file
+// must use it: a connection of another kind would change the process's lock on the file under the
+// others.
+inline constexpr const char *kTableFileVfs = "unix-excl";
+
 // A session id (also for the pack tasks' turns in the writer queue), unique in the process.
 quint64 newSessionId();
 

@@ -36,7 +36,8 @@ void runTask(const std::shared_ptr<EngineShared> &shared, int id, QString path, 
         folder.takeWriteLock(turn, path, file, wait);
         queued = true;
         wait.deadlineSet = false;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, detail::kTableFileVfs) !=
+            SQLITE_OK)
             throw DbError(DbError::Kind::Io, QStringLiteral("The table file %1 cannot be opened").arg(file));
         detail::registerCollation(db);
         sqlite3_busy_handler(db, &detail::FolderState::sqliteBusy, &wait);
@@ -190,7 +191,8 @@ void settleFolder(const QString &folder)
         const QByteArray path = QFile::encodeName(QDir(system).filePath(QStringLiteral("commit.db")));
         const QByteArray sql = QByteArrayLiteral("CREATE TABLE IF NOT EXISTS ") + kCommitIdTable +
                                QByteArrayLiteral("(id TEXT PRIMARY KEY, stamp INTEGER NOT NULL)");
-        const int rc = sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const int rc =
+            sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, detail::kTableFileVfs);
         const bool made = rc == SQLITE_OK && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close_v2(db);
         if (!made)
@@ -204,7 +206,8 @@ void settleFolder(const QString &folder)
         if (!QFileInfo(table).isFile())
             continue;
         sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(QFile::encodeName(table).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        if (sqlite3_open_v2(QFile::encodeName(table).constData(), &db, SQLITE_OPEN_READWRITE, detail::kTableFileVfs) ==
+            SQLITE_OK) {
             detail::registerCollation(db);
             sqlite3_exec(db, "SELECT count(*) FROM qvn_meta", nullptr, nullptr, nullptr);
         }

@@ -25,7 +25,7 @@ LocalSession::LocalSession(std::shared_ptr<EngineShared> shared) : m_shared(std:
     const QByteArray path = QFile::encodeName(m_shared->commitPath);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX |
                       SQLITE_OPEN_EXRESCODE;
-    if (sqlite3_open_v2(path.constData(), &m_db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.constData(), &m_db, flags, kTableFileVfs) != SQLITE_OK) {
         const QString msg = m_db ? sqliteMessage(m_db) : QStringLiteral("out of memory");
         sqlite3_close_v2(m_db);
         m_db = nullptr;

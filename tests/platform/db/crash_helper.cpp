@@ -9,12 +9,13 @@
 //     kill-before-super-delete  die just before the commit point (the super-journal's deletion)
 //     kill-after-super-delete   die just after it, before the table files' journals are removed
 //
-// The kill points are found by a thin VFS over SQLite's default one, installed as the default
-// before the engine opens anything.
+// The kill points are found by a thin VFS over the engine's own, installed in front of it under
+// its name (and as the default) before the engine opens anything.
 
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
+#include "platform/db/LocalEngineInternal.h"
 #include "platform/db/Table.h"
 
 #include <sqlite3.h>
@@ -185,10 +186,10 @@ int xDelete(sqlite3_vfs *, const char *name, int syncDir)
 
 void installShim()
 {
-    g_real = sqlite3_vfs_find(nullptr);
+    // The engine asks for its VFS by name: the shim takes that name, in front of the real one.
+    g_real = sqlite3_vfs_find(qvn::db::detail::kTableFileVfs);
     g_vfs = *g_real;
     g_vfs.iVersion = 1; // the shim forwards only the version 1 calls below
-    g_vfs.zName = "qvn_crash_shim";
     g_vfs.szOsFile = int(sizeof(ShimFile)) + g_real->szOsFile;
     g_vfs.pAppData = nullptr;
     g_vfs.xOpen = xOpen;
