@@ -218,6 +218,15 @@ public:
         Q_UNUSED(timeoutMs);
         return std::nullopt;
     }
+    // A server sends the reply that ends a transaction before the sessions waiting for its tables
+    // are let on. Woken first, the next writer takes the processor the reply was to leave from, and
+    // the client would learn of its commit only once that writer had worked for a while. While on,
+    // the end of a transaction keeps the tables' turns (not their locks in the files) until
+    // handOnTables(); the session hands them on itself before its next transaction begins.
+    virtual void setHandOnAfterReply(bool on) { Q_UNUSED(on); }
+    // Whether a transaction has ended since the turns were last handed on.
+    virtual bool holdsTurnsToHandOn() const { return false; }
+    virtual void handOnTables() {}
     // False once the session's link to its server is gone for good (every request fails).
     virtual bool isConnected() const { return true; }
 

@@ -591,6 +591,8 @@ void LocalSession::beginTransaction(int timeoutMs)
     if (m_inTransaction)
         throw DbError(DbError::Kind::State, QStringLiteral("A transaction is already active"));
     beginRequest(timeoutMs);
+    // Turns still kept from the transaction before would be taken for this one's.
+    handOnTables();
     exec(QStringLiteral("BEGIN"));
     m_inTransaction = true;
 }
@@ -733,6 +735,7 @@ Row LocalSession::drawCounter(const QString &table, int timeoutMs)
     const bool own = !m_inTransaction;
     if (own) {
         beginRequest(timeoutMs);
+        handOnTables();
         exec(QStringLiteral("BEGIN"));
         m_inTransaction = true;
     }

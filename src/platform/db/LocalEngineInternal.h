@@ -274,6 +274,9 @@ public:
     std::optional<bool> transactionCommitted(const QString &transactionId, int timeoutMs) override;
     void rollbackTransaction() override;
     bool inTransaction() const override { return m_inTransaction; }
+    void setHandOnAfterReply(bool on) override;
+    bool holdsTurnsToHandOn() const override { return !m_turnsToHandOn.isEmpty(); }
+    void handOnTables() override;
     Row drawCounter(const QString &table, int timeoutMs) override;
     void addToField(const FieldAddition &addition) override; // LocalEngineAddition.cpp
 
@@ -475,6 +478,8 @@ private:
     int m_busyMs = 10000;
     SqliteWait m_wait;
     QStringList m_writeLocks;                   // table files whose write lock the open transaction holds
+    bool m_handOnAfterReply = false;
+    QStringList m_turnsToHandOn; // write locks of ended transactions, kept until the reply has left
     QHash<QString, CountChange> m_countChanges; // the open transaction's, by count key
     void countChanged(const Tab &t, bool absolute, qint64 value);
     quint64 m_clock = 0;

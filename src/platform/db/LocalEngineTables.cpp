@@ -52,6 +52,7 @@ LocalSession::~LocalSession()
         m_tabs.clear();
         sqlite3_close_v2(m_db);
         m_shared->state->giveBackWriteLocks(m_id, m_writeLocks);
+        m_shared->state->giveBackWriteLocks(m_id, m_turnsToHandOn);
         m_shared->state->stopWaiting(m_wait);
     }
     {
@@ -411,13 +412,34 @@ sqlite3_stmt *LocalSession::statement(Tab &t, const QString &sql)
     return st;
 }
 
+void LocalSession::setHandOnAfterReply(bool on)
+{
+    m_handOnAfterReply = on;
+    if (!on)
+        handOnTables();
+}
+
+void LocalSession::handOnTables()
+{
+    m_shared->state->giveBackWriteLocks(m_id, m_turnsToHandOn);
+    m_turnsToHandOn.clear();
+}
+
 void LocalSession::endTransaction()
 {
     m_inTransaction = false;
     for (Tab *t : std::as_const(m_tabs))
         t->reserved = false;
     m_shared->state->stopWaiting(m_wait);
-    m_shared->state->giveBackWriteLocks(m_id, m_writeLocks);
+    if (m_handOnAfterReply && !m_writeLocks.isEmpty()) {
+        for (const QString &path : std::as_const(m_writeLocks))
+            if (!m_turnsToHandOn.contains(path))
+                m_turnsToHandOn.append(path);
+        // The files' own locks are gone: whoever waits for those need not wait for the reply.
+        m_shared->state->sqliteLocksReleased();
+    } else {
+        m_shared->state->giveBackWriteLocks(m_id, m_writeLocks);
+    }
     m_writeLocks.clear();
     m_countChanges.clear();
     if (sqlite3_get_autocommit(m_db)) {

@@ -231,6 +231,9 @@ public:
     void unlockRecord(const QString &table, qint64 id) override { m_inner->unlockRecord(table, id); }
     void beginTransaction(int timeoutMs) override { m_inner->beginTransaction(timeoutMs); }
     void commitTransaction(int timeoutMs) override { m_inner->commitTransaction(timeoutMs); }
+    void setHandOnAfterReply(bool on) override { m_inner->setHandOnAfterReply(on); }
+    bool holdsTurnsToHandOn() const override { return m_inner->holdsTurnsToHandOn(); }
+    void handOnTables() override { m_inner->handOnTables(); }
     void commitTransactionAs(int timeoutMs, const QString &transactionId) override
     {
         m_inner->commitTransactionAs(timeoutMs, transactionId);

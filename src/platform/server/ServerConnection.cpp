@@ -262,6 +262,10 @@ void ServerConnection::serve(Link &link)
                 return;
             }
             pos += proto::FrameHeaderSize + size;
+            // A transaction that request ended: its reply leaves before the sessions waiting for its
+            // tables are let on (see SessionBackend::setHandOnAfterReply).
+            if (m_session && m_session->holdsTurnsToHandOn() && !sendOut())
+                return;
             if (m_close)
                 break;
             if (!wasSecure && m_secure.isActive()) {
@@ -375,11 +379,19 @@ void ServerConnection::refuseMalformed(quint32 id, const char *what)
     m_closeReason = QStringLiteral("malformed request");
 }
 
+void ServerConnection::handOnTables()
+{
+    if (m_session && m_session->holdsTurnsToHandOn())
+        m_session->handOnTables();
+}
+
 bool ServerConnection::sendOut()
 {
     Link &link = *m_link;
-    if (m_out.isEmpty() && m_clearOut.isEmpty())
+    if (m_out.isEmpty() && m_clearOut.isEmpty()) {
+        handOnTables();
         return true;
+    }
     QByteArray wire = std::exchange(m_clearOut, QByteArray());
     if (!m_out.isEmpty()) {
         if (m_secure.isActive())
@@ -389,6 +401,8 @@ bool ServerConnection::sendOut()
     }
     const bool allSent = proto::writeToSocket(*link.dev, link.descriptor(), wire);
     m_out.clear();
+    // The reply is on its way: a client slow to take the rest of it holds no other session up.
+    handOnTables();
     if (allSent)
         return true;
     link.flush();

@@ -135,8 +135,10 @@ private:
 
     void serve(Link &link);
     // Hands the replies so far to the link and waits until it has taken them; false when the
-    // link broke or the client took nothing for ReplyWriteTimeoutMs.
+    // link broke or the client took nothing for ReplyWriteTimeoutMs. The tables of a transaction
+    // that ended are handed on once the replies are on their way.
     bool sendOut();
+    void handOnTables();
     void handleFrame(const char *payload, quint32 size);
     // Takes bytes the link brought into in: as they are until the greeting is answered, opened
     // from the encrypted stream after it (throws ProtocolError for a record that does not open).

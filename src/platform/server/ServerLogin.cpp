@@ -190,6 +190,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         throw ProtocolError("a login of an unknown kind");
     }
     m_session = db::userSession(std::move(engineSession), m_user);
+    m_session->setHandOnAfterReply(true);
     m_loggedIn.store(true);
     m_clientId = m_shared->nextClientId.fetch_add(1);
     beginReply(id, Status::Ok);

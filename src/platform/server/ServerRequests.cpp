@@ -106,6 +106,7 @@ void ServerConnection::handleResetSession(quint32 id, bool, Reader &r)
     m_poisoned.clear();
     m_lostTransaction = false;
     m_session = db::userSession(m_shared->engine->createSession(), m_user);
+    m_session->setHandOnAfterReply(true);
     replyEmpty(id);
 }
 

@@ -177,6 +177,8 @@ private slots:
     void writerWaitsThenTimesOut();
     void writerWaitsForCommit();
     void writersQueueFirstComeFirstServed();
+    void endedTransactionKeepsItsTurnsUntilHandedOn_data();
+    void endedTransactionKeepsItsTurnsUntilHandedOn();
     void oppositeOrderDoesNotDeadlock();
     void concurrentCounterDraws();
     void killedTransaction_data();
@@ -741,6 +743,66 @@ void TestSessions::writersQueueFirstComeFirstServed()
         t.join();
     QCOMPARE(errors, QStringList(names.size()));
     QCOMPARE(column(ta, QStringLiteral("Name")), QStringList({"one", "two", "a", "b", "c", "d"}));
+}
+
+void TestSessions::endedTransactionKeepsItsTurnsUntilHandedOn_data()
+{
+    QTest::addColumn<bool>("byNextTransaction"); // else handed on when asked
+    QTest::newRow("handed on when asked") << false;
+    QTest::newRow("handed on as its next transaction begins") << true;
+}
+
+void TestSessions::endedTransactionKeepsItsTurnsUntilHandedOn()
+{
+    QFETCH(bool, byNextTransaction);
+    const int wait = 20000;
+    const QString items = QStringLiteral("Items");
+    auto row = [](const char *name) { return QStringList{QString(), QString::fromLatin1(name), QString(), QString()}; };
+    Folder f;
+    auto a = f.engine()->createSession();
+    a->setHandOnAfterReply(true);
+    a->openTable(items, wait);
+    a->beginTransaction(wait);
+    a->insertRecord(items, row("first"), wait);
+    a->commitTransaction(wait);
+    QVERIFY(a->holdsTurnsToHandOn());
+
+    std::atomic<bool> done{false};
+    QString error;
+    std::thread writer([&] {
+        try {
+            auto b = f.engine()->createSession();
+            b->openTable(items, wait);
+            b->beginTransaction(wait);
+            b->insertRecord(items, row("second"), wait);
+            b->commitTransaction(wait);
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        done = true;
+    });
+    QVERIFY(writersWaiting(f.path(), 1));
+    // Only the turn is kept: the commit is done and can be read.
+    auto reader = f.engine()->createSession();
+    reader->openTable(items, wait);
+    QCOMPARE(reader->count(items, {}, 0, wait), qint64(3));
+    QThread::msleep(50);
+    QVERIFY(!done);
+
+    if (byNextTransaction)
+        a->beginTransaction(wait);
+    else
+        a->handOnTables();
+    QVERIFY(!a->holdsTurnsToHandOn());
+    writer.join();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(reader->count(items, {}, 0, wait), qint64(4));
+    if (byNextTransaction) {
+        // The new transaction takes the turn after the writer that waited.
+        a->insertRecord(items, row("third"), wait);
+        a->commitTransaction(wait);
+        QCOMPARE(reader->count(items, {}, 0, wait), qint64(5));
+    }
 }
 
 void TestSessions::oppositeOrderDoesNotDeadlock()

@@ -26,6 +26,7 @@
 #include "platform/server/ServerConnection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTest>
@@ -127,6 +128,8 @@ private slots:
     void tableClassesOverTheLink();
     void endedSessionLeavesNothingBehindOnALiveLink();
     void lockRefusedInTransactionStopsTheCommit();
+    void endedTransactionLetsTheNextWriterOn_data();
+    void endedTransactionLetsTheNextWriterOn();
     void transactionGivenUpUnderPipelinedWritesWritesNothingMore();
     void failedPipelinedBeginWritesNothing();
     void pipelinedWritesLeaveWhenIdle();
@@ -617,6 +620,51 @@ void TestRemote::lockRefusedInTransactionStopsTheCommit()
     tb.cancel();
     tb.refresh();
     QCOMPARE(tb.fieldByName(QStringLiteral("ProdOnHand")).asString(), QStringLiteral("3"));
+}
+
+void TestRemote::endedTransactionLetsTheNextWriterOn_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("committed") << 0;
+    QTest::newRow("committed under an id") << 1;
+    QTest::newRow("rolled back") << 2;
+    QTest::newRow("a counter drawn in a transaction of its own") << 3;
+}
+
+void TestRemote::endedTransactionLetsTheNextWriterOn()
+{
+    QFETCH(int, how);
+    const QString products = QStringLiteral("Products");
+    const QString counter = QStringLiteral("icounter");
+    auto a = client();
+    auto sa = a->createSession();
+    auto b = client();
+    auto sb = b->createSession();
+    if (how == 3) {
+        sa->drawCounter(counter, T);
+    } else {
+        sa->beginTransaction(T);
+        sa->insertRecord(products, product(QStringLiteral("A1")), T);
+        if (how == 0)
+            sa->commitTransaction(T);
+        else if (how == 1)
+            sa->commitTransactionAs(T, QStringLiteral("t-1"));
+        else
+            sa->rollbackTransaction();
+    }
+    // a's client stays connected and sends nothing more: b's writes do not wait for it.
+    const int shortWait = 2000;
+    QElapsedTimer took;
+    took.start();
+    if (how == 3) {
+        sb->drawCounter(counter, shortWait);
+    } else {
+        sb->beginTransaction(shortWait);
+        sb->insertRecord(products, product(QStringLiteral("B1")), shortWait);
+        sb->commitTransaction(shortWait);
+        QCOMPARE(sb->count(products, {}, 0, T), qint64(how == 2 ? 1 : 2));
+    }
+    QVERIFY(took.elapsed() < shortWait);
 }
 
 void TestRemote::transactionGivenUpUnderPipelinedWritesWritesNothingMore()
