@@ -33,6 +33,9 @@ public:
     void commitTransactionAs(int timeoutMs, const QString &transactionId) override;
     std::optional<bool> transactionCommitted(const QString &transactionId, int timeoutMs) override;
     bool isConnected() const override;
+    void setHandOnAfterReply(bool on) override { m_inner->setHandOnAfterReply(on); }
+    bool holdsTurnsToHandOn() const override { return m_inner->holdsTurnsToHandOn(); }
+    void handOnTables() override { m_inner->handOnTables(); }
     void rollbackTransaction() override;
     bool inTransaction() const override;
     db::Row drawCounter(const QString &table, int timeoutMs) override;
