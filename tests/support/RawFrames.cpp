@@ -110,15 +110,31 @@ bool RawLink::greet(const QString &alias)
     return m_stream.startAsClient(m_keys, m_greeting.publicKey);
 }
 
-int RawLink::logIn(const QString &login, const QString &password)
+int RawLink::logIn(const QString &login, const QString &password, int timeoutMs)
+{
+    return logInWith(proto::LoginWithPassword, login, password.toUtf8(), timeoutMs);
+}
+
+int RawLink::logInWithToken(const QString &login, const QByteArray &token, int timeoutMs)
+{
+    return logInWith(proto::LoginWithToken, login, token, timeoutMs);
+}
+
+int RawLink::logInWith(quint8 kind, const QString &login, const QByteArray &secret, int timeoutMs)
 {
     if (!greet())
         return -1;
-    write(loginFrame(2, m_greeting, login, password.toUtf8()));
-    const std::optional<RawReply> reply = read();
+    write(loginFrame(2, m_greeting, login, secret, kind));
+    const std::optional<RawReply> reply = read(timeoutMs);
     if (!reply || reply->status != proto::Status::Ok || reply->body.isEmpty())
         return -1;
-    return quint8(reply->body.at(0));
+    proto::Reader r(reply->body);
+    const quint8 refusal = r.u8();
+    if (refusal == 0) {
+        r.i64();
+        m_token = r.bytes().toByteArray();
+    }
+    return refusal;
 }
 
 QByteArray RawLink::sealed(const QByteArray &frames)

@@ -57,8 +57,12 @@ public:
     bool greet(const QString &alias = proto::DefaultAlias);
     const RawGreeting &greeting() const { return m_greeting; }
     // Greets and logs in; the refusal (db::LoginRefusal) the server answered, -1 when it answered an error or
-    // nothing.
-    int logIn(const QString &login, const QString &password);
+    // nothing within timeoutMs.
+    int logIn(const QString &login, const QString &password, int timeoutMs = 5000);
+    // The same with the token an earlier login was granted.
+    int logInWithToken(const QString &login, const QByteArray &token, int timeoutMs = 5000);
+    // The token the login of this link was granted; empty until one was.
+    QByteArray token() const { return m_token; }
 
     // Frames sealed as the stream's next records (before the greeting: the bytes as they are).
     QByteArray sealed(const QByteArray &frames);
@@ -69,12 +73,15 @@ public:
     std::optional<RawReply> read(int timeoutMs = 5000);
 
 private:
+    int logInWith(quint8 kind, const QString &login, const QByteArray &secret, int timeoutMs);
+
     QTcpSocket &m_s;
     proto::KeyPair m_keys;
     proto::SecureStream m_stream;
     RawGreeting m_greeting;
     QByteArray m_wire;
     QByteArray m_plain;
+    QByteArray m_token;
 };
 
 } // namespace qvn::test

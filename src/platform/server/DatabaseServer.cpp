@@ -189,6 +189,7 @@ void DatabaseServer::start()
     m_shared->pingTimeoutMs = m_settings.pingTimeoutMs;
     m_shared->pollIntervalMs = qMax(10, m_settings.pollIntervalMs);
     m_shared->loginTimeoutMs = qMax(100, m_settings.loginTimeoutMs);
+    m_shared->tokens.setGraceMs(m_settings.tokenGraceMs);
 
     const QFileInfo folder(m_settings.dataFolder);
     if (!folder.isDir())

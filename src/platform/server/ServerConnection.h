@@ -10,6 +10,7 @@
 #include "platform/proto/SecureStream.h"
 #include "platform/proto/Wire.h"
 #include "platform/server/LoginThrottle.h"
+#include "platform/server/ServerSettings.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -36,13 +37,11 @@ namespace qvn::server {
 // what became of the commit it was waiting for.
 class SessionTokens {
 public:
-    static constexpr qint64 TokenGraceMs = 10 * 60 * 1000;
-
     QByteArray grant(const db::SessionUser &user);
     // The user of a token still in use, counted as used once more; nothing for any other token.
     std::optional<db::SessionUser> take(const QByteArray &token);
     void release(const QByteArray &token);
-    // Tests: the time after the last connection closed that a token lasts.
+    // How long after the last connection closed a token lasts.
     void setGraceMs(qint64 ms) { m_graceMs = ms; }
 
 private:

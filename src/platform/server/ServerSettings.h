@@ -34,6 +34,8 @@
 namespace qvn::server {
 
 inline constexpr const char ConfigFileName[] = "qvnserver.conf";
+// How long a login's token lasts after the last connection that used it closed.
+inline constexpr qint64 TokenGraceMs = 10 * 60 * 1000;
 
 class SettingsError : public std::runtime_error {
 public:
@@ -58,6 +60,8 @@ struct ServerSettings {
     int loginTimeoutMs = 5000;
     // Not in the file: how often a connection looks at its stop flag and its idle time.
     int pollIntervalMs = 200;
+    // Not in the file: how long a login's token lasts after its last connection closed.
+    qint64 tokenGraceMs = TokenGraceMs;
 
     // The server name to use: name, else the host name (cut to 63 characters, "@" removed).
     QString effectiveName() const;

@@ -1,7 +1,8 @@
 // Who gets into the company, against a real qvnserver on loopback: the three ways an attacker on the network took
 // the ADMIN login (a clear-text password written into the ADMIN row, the no-password switch turned off, a new user
 // with right 9), each tried without a login and as a user without right 9 and followed through to the login it
-// was meant to open; and a server that answers with another key than the one the workstation pinned.
+// was meant to open; a server that answers with another key than the one the workstation pinned; and a login's
+// token, which holds while a connection of the login is open and ends its grace after the last one closed.
 
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
@@ -9,6 +10,7 @@
 #include "support/RawFrames.h"
 #include "support/RemoteLogin.h"
 #include "support/ServerProcess.h"
+#include "support/ServerThread.h"
 #include "support/Wait.h"
 
 #include "platform/db/DbError.h"
@@ -55,6 +57,8 @@ private slots:
     void takeovers();
     void serverWithAnotherKeyIsRefused();
     void userWithoutRight9LocksNobodyOut();
+    void tokenEndsItsGraceAfterTheLastConnection_data();
+    void tokenEndsItsGraceAfterTheLastConnection();
 
 private:
     // The attack's write and the login it is meant to open.
@@ -282,6 +286,50 @@ void TestServerAccess::userWithoutRight9LocksNobodyOut()
              QStringLiteral("7.25"));
     const int task = admin->startPackTable(QStringLiteral("Products"));
     QVERIFY(waitFor([&] { return admin->taskStatus(task).finished; }));
+}
+
+void TestServerAccess::tokenEndsItsGraceAfterTheLastConnection_data()
+{
+    QTest::addColumn<qint64>("graceMs");
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<bool>("tokenTaken"); // the token, that long after the login's last connection closed
+    QTest::newRow("within the grace") << server::TokenGraceMs << 300 << true;
+    QTest::newRow("after the grace") << qint64(300) << 800 << false;
+}
+
+void TestServerAccess::tokenEndsItsGraceAfterTheLastConnection()
+{
+    QFETCH(qint64, graceMs);
+    QFETCH(int, waitMs);
+    QFETCH(bool, tokenTaken);
+    server::ServerSettings settings = loopbackSettings(m_dir->path());
+    settings.tokenGraceMs = graceMs;
+    ServerThread server(settings);
+    QString error;
+    QVERIFY2(server.startServer(&error), qPrintable(error));
+    const QString admin = QStringLiteral("ADMIN");
+    const auto logInWithToken = [&](const QByteArray &token) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, server.port());
+        return s.waitForConnected(5000) ? RawLink(s).logInWithToken(admin, token) : -2;
+    };
+    QByteArray token;
+    {
+        QTcpSocket first;
+        first.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(first.waitForConnected(5000));
+        RawLink login(first);
+        QCOMPARE(login.logIn(admin, QString::fromLatin1(kAdminPassword)), 0);
+        token = login.token();
+        QCOMPARE(token.size(), proto::SessionTokenSize);
+        // However long the login's first connection stays open, its token holds.
+        QTest::qWait(waitMs);
+        QCOMPARE(logInWithToken(token), 0);
+    }
+    // The token's connections are released before their sessions end.
+    QVERIFY(waitFor([&] { return server.clientCount() == 0; }));
+    QTest::qWait(waitMs);
+    QCOMPARE(logInWithToken(token), tokenTaken ? 0 : -1);
 }
 
 QTEST_GUILESS_MAIN(TestServerAccess)

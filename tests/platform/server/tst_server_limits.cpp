@@ -1,6 +1,7 @@
 // What no peer can take from the server, against a real qvnserver on loopback: a connection that does not log in
 // (silent, or trickling its bytes) is closed in time, one peer at its limit leaves another served, a large fetch
-// that is never read keeps the server's memory bounded, and pack tasks leave no threads behind.
+// that is never read keeps the server's memory bounded, pack tasks leave no threads behind, and failed logins slow
+// the next logins from their address and of their login id, and no others.
 
 #include "support/DataFolder.h"
 #include "support/RawFrames.h"
@@ -18,6 +19,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <array>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -57,6 +59,7 @@ private slots:
     void unreadLargeFetchKeepsMemoryBounded();
     void repeatedPacksLeaveNoThreadsBehind();
     void failedLoginsMakeLaterOnesWait();
+    void failedLoginsSlowTheirAddressAndLoginIdOnly();
     void realLoginIsServedDuringAGuessingFlood();
     void waitingConnectionsNeverTakeALoggedInPlace();
     void loginLinesOfOneUserAreLimited();
@@ -234,6 +237,66 @@ void TestServerLimits::failedLoginsMakeLaterOnesWait()
     QVERIFY(throttle.takeHashSlot(QStringLiteral("10.0.0.7"), QDeadlineTimer(0)));
     throttle.releaseHashSlot(guesser);
     QVERIFY(throttle.takeHashSlot(guesser, QDeadlineTimer(0)));
+}
+
+void TestServerLimits::failedLoginsSlowTheirAddressAndLoginIdOnly()
+{
+    using server::LoginThrottle;
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    const QString guesser = QStringLiteral("127.0.0.50"), guessed = QStringLiteral("MALLORY");
+    const QString admin = QStringLiteral("ADMIN"), password = QString::fromLatin1(kAdminPassword);
+    const auto logIn = [&](const QString &from, const QString &login, const QString &secret) {
+        QTcpSocket s;
+        s.bind(QHostAddress(from));
+        s.connectToHost(QHostAddress::LocalHost, server.port());
+        return s.waitForConnected(5000) ? RawLink(s).logIn(login, secret, 30000) : -2;
+    };
+
+    // As many failures as bring both waits to their longest.
+    LoginThrottle expected;
+    int failures = 0;
+    for (; expected.waitMs(guessed, guesser) < LoginThrottle::AddressMaxWaitMs; ++failures)
+        expected.failed(guessed, guesser);
+    QCOMPARE(expected.waitMs(guessed, QStringLiteral("127.0.0.51")), LoginThrottle::LoginMaxWaitMs);
+    for (int i = 0; i < failures; ++i)
+        QCOMPARE(logIn(guesser, guessed, QStringLiteral("guess-%1").arg(i)), int(db::LoginRefusal::LoginNotFound));
+
+    // Three logins at once: from the guessing address, of the guessed login id, and of neither. The server's wait
+    // starts when a login reaches it, so a slowed one is answered no sooner than its wait after they set off.
+    struct Attempt {
+        QString from, login, secret;
+        int refusal = -3;
+        qint64 answeredAfter = -1;
+    };
+    std::array<Attempt, 3> attempts = {Attempt{guesser, admin, password},
+                                       Attempt{QStringLiteral("127.0.0.51"), guessed, QStringLiteral("guess")},
+                                       Attempt{QStringLiteral("127.0.0.52"), admin, password}};
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::thread> threads;
+    for (Attempt &a : attempts) {
+        threads.emplace_back([&logIn, &clock, attempt = &a] {
+            attempt->refusal = logIn(attempt->from, attempt->login, attempt->secret);
+            attempt->answeredAfter = clock.elapsed();
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    const auto &[fromGuesser, ofGuessedId, ofNeither] = attempts;
+    QCOMPARE(fromGuesser.refusal, int(db::LoginRefusal::None));
+    QCOMPARE(ofGuessedId.refusal, int(db::LoginRefusal::LoginNotFound));
+    QCOMPARE(ofNeither.refusal, int(db::LoginRefusal::None));
+    // A wait's deadline may be coarse by a few per cent.
+    QVERIFY2(fromGuesser.answeredAfter >= LoginThrottle::AddressMaxWaitMs * 9 / 10,
+             qPrintable(QString::number(fromGuesser.answeredAfter)));
+    QVERIFY2(ofGuessedId.answeredAfter >= LoginThrottle::LoginMaxWaitMs * 9 / 10,
+             qPrintable(QString::number(ofGuessedId.answeredAfter)));
+    // The login of neither was served while the guessing address still waited.
+    QVERIFY2(ofNeither.answeredAfter < fromGuesser.answeredAfter,
+             qPrintable(QStringLiteral("%1 ms, the guessing address's %2 ms")
+                            .arg(ofNeither.answeredAfter)
+                            .arg(fromGuesser.answeredAfter)));
 }
 
 void TestServerLimits::realLoginIsServedDuringAGuessingFlood()
