@@ -1,7 +1,7 @@
-// The statement renderers on the recording canvas (continuation pages, letterhead, the sales-message block and
-// the notes, currency symbols, a shading spacing of 0, the too-big-font message), the statement PDF read back with
-// poppler's tools (properties, texts, every word inside the paper and its margins, a name holding "/"), and the
-// plain-text statement as golden text.
+// The statement renderers on the recording canvas (every invoice's row whole and in order, continuation pages,
+// letterhead, the sales-message block and the notes, currency symbols, a shading spacing of 0, the too-big-font
+// message), the statement PDF read back with poppler's tools (properties, texts, every word inside the paper and its
+// margins, a name holding "/"), and the plain-text statement as golden text.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/Tools.h"
@@ -77,6 +77,8 @@ private slots:
     void init();
     void cleanup();
 
+    void everyInvoiceRowPrinted_data();
+    void everyInvoiceRowPrinted();
     void continuationPages();
     void textClearOfTheBoxLine_data();
     void textClearOfTheBoxLine();
@@ -106,6 +108,45 @@ void TestStatementPage::init()
 void TestStatementPage::cleanup()
 {
     m_company.reset();
+}
+
+void TestStatementPage::everyInvoiceRowPrinted_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("dpi"); // of a letter page: a printer's dots, the PDF's tenths of a millimetre
+    QTest::newRow("printer") << int(StatementTarget::Printer) << 300;
+    QTest::newRow("PDF") << int(StatementTarget::Pdf) << 254;
+}
+
+void TestStatementPage::everyInvoiceRowPrinted()
+{
+    QFETCH(int, target);
+    QFETCH(int, dpi);
+    setSheet(0);
+    const QList<StatementRow> invoices = {
+        {"2024/01/05", "A101", "Seed order", "250.00", "250.00", "0.00", "I"},
+        {"2024/02/11", "A117", "Garden tools", "1,024.50", "24.50", "1,000.00", "I"},
+        {"2024/03/02", "A123", "Finance charge", "15.00", "0.00", "15.00", "F"},
+        {"2024/03/18", "A130", "Fence posts", "480.00", "80.00", "400.00", "I"},
+    };
+    const QStringList dates = {"Jan 05, 2024", "Feb 11, 2024", "Mar 02, 2024", "Mar 18, 2024"};
+    for (const StatementRow &r : invoices)
+        StmtSheet.grid.insert(StmtSheet.grid.size() - 1, r);
+    RecordingCanvas canvas(dpi * 17 / 2, dpi * 11, dpi, dpi);
+    DrawStatementPage(canvas, StatementTarget(target), kToday);
+    int above = -1;
+    for (qsizetype k = 0; k < invoices.size(); ++k) {
+        const StatementRow &r = invoices.at(k);
+        const CanvasOp *number = canvas.findText(r[1]);
+        QVERIFY2(number, qPrintable(r[1]));
+        QStringList line;
+        for (const CanvasOp &op : canvas.ops(CanvasOp::TextOut))
+            if (op.to.y() == number->to.y())
+                line << op.text;
+        QCOMPARE(line, (QStringList{dates.at(k), r[1], r[2], r[3], r[4], r[5], r[6]}));
+        QVERIFY2(number->to.y() > above, qPrintable(r[1]));
+        above = number->to.y();
+    }
 }
 
 void TestStatementPage::continuationPages()
