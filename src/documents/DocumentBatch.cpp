@@ -117,7 +117,7 @@ BatchRunResult RunDocumentBatch(qvn::db::Table &view, const DocumentBatchJob &jo
         job.setEmailMode(true);
         if (MyMsgBx)
             MyMsgBx->setWindowTitle(QStringLiteral("E-Mail Mode"));
-    } else if (job.asksForPrinter && !job.printerSetup()) {
+    } else if ((job.printRefused && job.printRefused()) || (job.asksForPrinter && !job.printerSetup())) {
         // Asked once for the whole run.
         return {};
     }

@@ -60,6 +60,8 @@ struct DocumentBatchJob {
     // The document context's modes: a batch e-mail run, and a batch run producing documents.
     std::function<void(bool)> setEmailMode;
     std::function<void(bool)> setBatchMode;
+    // Whether a printed run is refused before the printer is asked for (having said why); none lets every run go.
+    std::function<bool()> printRefused;
     // The printer set-up before a printed run; false when cancelled.
     std::function<bool()> printerSetup;
     bool asksForPrinter = false;

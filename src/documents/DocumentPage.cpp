@@ -354,7 +354,7 @@ void PageDrawer::tableHead(bool firstPage)
 void PageDrawer::item(const QString &image)
 {
     const QString code = imageField(image, 1, 20).trimmed();
-    const bool totalsLine = d.totalsLine && d.totalsLine(code);
+    const bool totalsLine = d.totalsLine && d.totalsLine(code, imageField(image, 33, 282).trimmed());
     const bool packingSlip = d.hidePrices;
     if (packingSlip && totalsLine && !pdf)
         return;

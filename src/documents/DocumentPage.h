@@ -62,7 +62,8 @@ struct DocumentPage {
     bool productBarCodes = false;   // a bar code under each product's line
     bool quantityTotal = false;     // the "Total <quantity>: " line
     bool hidePrices = false;        // a packing slip: "xxxxxxxxxx" for prices, its totals lines left out
-    bool (*totalsLine)(const QString &code) = nullptr; // lines of the totals (sub-totals, discounts)
+    // Lines of the totals (sub-totals, discounts).
+    bool (*totalsLine)(const QString &code, const QString &description) = nullptr;
     std::vector<PageTotalRow> totals;
     int totalsTail = 0;                               // further lines after the last totals row
     std::array<QString, 4> messages;                  // the message lines (the party's notes when it prints them)

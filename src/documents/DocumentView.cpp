@@ -146,7 +146,7 @@ QSize PreviewDrawer::draw()
         if (!quantity.isEmpty()) {
             const qvn::Decimal q = qvn::toAmount(quantity);
             rightAligned(quantityRight, y, QuantityTotalText(q));
-            if (!p.totalsLine || !p.totalsLine(d.code))
+            if (!p.totalsLine || !p.totalsLine(d.code, d.description))
                 quantityTotal += q;
         }
         const QString code = d.code.trimmed();

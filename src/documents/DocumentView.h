@@ -40,7 +40,7 @@ struct DocumentPreview {
     std::vector<DocumentDetail> details;
     bool printProductCodes = false;
     bool quantityTotal = false;
-    bool (*totalsLine)(const QString &code) = nullptr;     // lines left out of the quantity total
+    bool (*totalsLine)(const QString &code, const QString &description) = nullptr; // left out of the quantity total
     QString besideGrandTotal;                              // at the quantity column's rule, on the grand total's row
     std::optional<std::pair<QString, QString>> balanceRow; // a row after the grand total: caption and amount
     QString besideBalance;

@@ -11,6 +11,7 @@
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
+#include "shell/common/OpenItems.h"
 
 #include <algorithm>
 
@@ -128,25 +129,8 @@ QList<InterestItem> ScanOpenItems(qvn::db::Database &db, const AgingLimits &limi
     qvn::setShortDateFormat(qvn::ShortDatePattern::MonthFirst);
     QList<std::pair<QString, InterestItem>> lines;
     Table invs(&db, QStringLiteral("Invs"));
-    invs.setIndexName(QStringLiteral("ipaid"));
     invs.open();
-    // The rows never paid sort first.
-    for (invs.first(); !invs.eof() && get(invs, "IvPdDate").trimmed().size() < 5; invs.next()) {
-        const QString tran = get(invs, "IvTran");
-        if (tran == QLatin1String("Q") || tran == QLatin1String("R") || get(invs, "IvNum").isEmpty())
-            continue;
-        addItem(lines, invs, limits, today);
-    }
-    // Deposits carry their payment date from the start.
-    invs.setIndexName(QStringLiteral("itran"));
-    invs.setKey();
-    invs.fieldByName(QStringLiteral("IvTran")).setAsString(QStringLiteral("D"));
-    invs.gotoNearest();
-    for (; !invs.eof() && get(invs, "IvTran") == QLatin1String("D"); invs.next()) {
-        if (get(invs, "IvNum").isEmpty() || get(invs, "IvPostFlg") == QLatin1String("P"))
-            continue;
-        addItem(lines, invs, limits, today);
-    }
+    WalkOpenItems(invs, [&] { addItem(lines, invs, limits, today); });
     std::stable_sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QList<InterestItem> items;
     for (const auto &[line, item] : lines)

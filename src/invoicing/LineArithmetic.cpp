@@ -9,12 +9,12 @@ using qvn::Decimal;
 
 namespace {
 
-const QString kSubTotalCode = QStringLiteral("SUB-TOTAL");
-const QString kDiscountCode = QStringLiteral("DISCOUNT");
+const QString kSubTotalWord = QStringLiteral("SUB-TOTAL");
+const QString kDiscountWord = QStringLiteral("DISCOUNT");
 
-QString upperCode(const InvoiceLine &line)
+bool holds(const QString &code, const QString &description, const QString &word)
 {
-    return line.code().toUpper();
+    return code.trimmed().toUpper().contains(word) || description.trimmed().toUpper().contains(word);
 }
 
 } // namespace
@@ -55,23 +55,29 @@ QString LineExtension(const QString &quantity, const QString &price)
     return ShownAmount((*q * *p).rounded(2));
 }
 
+bool IsSubTotalLine(const QString &code, const QString &description)
+{
+    return holds(code, description, kSubTotalWord);
+}
+
 bool IsSubTotalLine(const InvoiceLine &line)
 {
-    return upperCode(line) == kSubTotalCode;
+    return IsSubTotalLine(line.cell(kColCode), line.cell(kColDescription));
+}
+
+bool IsDiscountLine(const QString &code, const QString &description)
+{
+    return holds(code, description, kDiscountWord);
 }
 
 bool IsDiscountLine(const InvoiceLine &line)
 {
-    const QString code = upperCode(line);
-    return code == kDiscountCode || (code.startsWith(kDiscountCode) && DiscountPercent(line).has_value());
+    return IsDiscountLine(line.cell(kColCode), line.cell(kColDescription));
 }
 
 std::optional<Decimal> DiscountPercent(const InvoiceLine &line)
 {
-    const QString code = upperCode(line);
-    if (!code.startsWith(kDiscountCode))
-        return std::nullopt;
-    const QString rest = code.mid(kDiscountCode.size()).trimmed();
+    const QString rest = line.code().mid(kDiscountWord.size()).trimmed();
     if (rest.isEmpty())
         return std::nullopt;
     return Decimal::fromText(rest);

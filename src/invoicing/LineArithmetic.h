@@ -6,9 +6,11 @@
 // shown carries thousands separators (",0.00"), what is stored does not ("0.00"); every amount is read after its
 // commas are removed.
 //
-// Sub-total and discount lines are told by their product code alone: "SUB-TOTAL", and "DISCOUNT" followed by the
-// percentage (DISCOUNT10 takes ten per cent off). A real product whose code or description merely holds one of
-// those words is an ordinary line.
+// A line whose code or description holds "SUB-TOTAL" is a sub-total line, one whose code or description holds
+// "DISCOUNT" a discount line, in any letter case; the percentage of a discount stands in the code after the word
+// (DISCOUNT10 takes ten per cent off). So a product whose code or description merely holds one of those words is
+// taken as such a line too: every place that tells these lines (the editor, its sort, the printouts, the reports)
+// asks the two routines below, so they all agree on which lines they are.
 
 #include "platform/core/Decimal.h"
 
@@ -74,10 +76,13 @@ qvn::Decimal FieldAmount(const QString &text);
 // quantity x unit price rounded to cents, shown; a blank cell counts as 0, a cell that is no number gives "0.00".
 QString LineExtension(const QString &quantity, const QString &price);
 
+bool IsSubTotalLine(const QString &code, const QString &description);
 bool IsSubTotalLine(const InvoiceLine &line);
-// A line coded DISCOUNT, with or without a percentage after the word.
+// With or without a percentage in the code.
+bool IsDiscountLine(const QString &code, const QString &description);
 bool IsDiscountLine(const InvoiceLine &line);
-// The percentage of a discount line; nullopt when the code carries none that reads as a number.
+// The percentage of a discount line: what its trimmed code holds after the word's eight characters; nullopt when
+// that is no number (a code without a percentage, or "DISCOUNT" standing in the description only).
 std::optional<qvn::Decimal> DiscountPercent(const InvoiceLine &line);
 
 struct TotalsInput {

@@ -6,6 +6,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/Table.h"
 #include "shell/common/AgingCategory.h"
+#include "shell/common/OpenItems.h"
 
 #include <algorithm>
 #include <map>
@@ -127,19 +128,7 @@ AgingOpenItems BuildAgingOpenItems(qvn::db::Database &db, const QString &days1, 
         out.lines << get(invs, "IvCustNo").leftJustified(8, QLatin1Char(' ')) + QLatin1Char(' ') + category +
                          QLatin1Char(' ') + get(invs, "IvBalDue").trimmed().rightJustified(12, QLatin1Char(' '), true);
     };
-    invs.setIndexName(QStringLiteral("ipaid"));
-    for (invs.first(); !invs.eof() && get(invs, "IvPdDate").trimmed().size() <= 4; invs.next()) {
-        const QString tran = get(invs, "IvTran");
-        if (tran != QLatin1String("Q") && tran != QLatin1String("R") && !get(invs, "IvNum").isEmpty())
-            add();
-    }
-    invs.setIndexName(QStringLiteral("itran"));
-    invs.setKey();
-    invs.fieldByName(QStringLiteral("IvTran")).setAsString(QStringLiteral("D"));
-    invs.gotoNearest();
-    for (; !invs.eof() && get(invs, "IvTran") == QLatin1String("D"); invs.next())
-        if (!get(invs, "IvNum").isEmpty() && get(invs, "IvPostFlg") != QLatin1String("P"))
-            add();
+    WalkOpenItems(invs, add);
     invs.close();
 
     out.none = out.lines.isEmpty();
@@ -189,7 +178,7 @@ QList<LabelRow> AgingCategoryRows(qvn::db::Database &db, const QStringList &open
     QString last;
     for (const QString &line : openItems) {
         const QString number = line.left(8).trimmed();
-        if (!inCategory(line) || number == last)
+        if (!inCategory(line) || qvn::db::compareKeyText(number, last) == 0)
             continue;
         const std::optional<LabelRow> &row = found.at(keyOf(number));
         if (!row)

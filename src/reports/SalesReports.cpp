@@ -1,17 +1,21 @@
 // The ten reports of sales and receivables: the detail reports over `idetail` (Quote Detail List, Sales Report,
 // Profit Report) and the document reports over `Invs`.
 //
-// Three departures from the reports as first described, each a plainly wrong result: the Profit Report leaves
-// SUB-TOTAL lines out as the Sales Report does (their amounts repeat the lines above them, so the sums counted
+// Four departures from the reports as first described, each a plainly wrong result: the Profit Report leaves
+// sub-total lines out as the Sales Report does (their amounts repeat the lines above them, so the sums counted
 // them twice); the Payment Register and the Tax Report list a record that both of their passes select once, from
-// the first pass (it was listed twice and summed twice).
+// the first pass (it was listed twice and summed twice); the Accounts Receivable Report lists a deposit whose paid
+// date is empty once (OpenItems.h), where both of its passes took it. A sub-total line is told as the invoice
+// editor tells it (LineArithmetic.h).
 
 #include "reports/ReportFrame.h"
 #include "reports/ReportGenerators.h"
 
+#include "invoicing/LineArithmetic.h"
 #include "platform/core/Conversion.h"
 #include "shell/common/AgingCategory.h"
 #include "shell/common/CompanyGlobals.h"
+#include "shell/common/OpenItems.h"
 
 #include <QSet>
 
@@ -33,11 +37,6 @@ ReportShape datedShape(const char *caption, int lastKey, int lastNumeric)
     s.noFilteredRecord = kNoFilteredRecord;
     s.focusFromDate = true;
     return s;
-}
-
-bool isSubTotal(const QString &description)
-{
-    return description.toUpper().contains(QLatin1String("SUB-TOTAL"));
 }
 
 // The Quote Detail List and the Sales Report: the lines of quotes, or of every other kind but repeat masters.
@@ -67,7 +66,7 @@ ReportOutcome detailReport(qvn::db::Database &db, const ReportRequest &request, 
         if (quotes ? t != QLatin1String("Q") : (t == QLatin1String("R") || t == QLatin1String("Q")))
             continue;
         const QString description = r.value(desc);
-        if (!keys.inRange(d) || isSubTotal(description))
+        if (!keys.inRange(d) || IsSubTotalLine(r.value(code), description))
             continue;
         const QString product = TextOr(r.value(code), 20, "*None*");
         const QString number = r.value(num), customer = r.value(cust), shortName = r.value(sname);
@@ -181,7 +180,8 @@ ReportOutcome BuildProfitReport(qvn::db::Database &db, const ReportRequest &requ
             break;
         const QString t = r.value(type);
         const QString description = r.value(desc);
-        if (t == QLatin1String("R") || t == QLatin1String("Q") || !keys.inRange(d) || isSubTotal(description))
+        if (t == QLatin1String("R") || t == QLatin1String("Q") || !keys.inRange(d) ||
+            IsSubTotalLine(r.value(code), description))
             continue;
         const QString number = r.value(num), customer = r.value(cust), storedCode = r.value(code);
         if (!keys.passes({description, number, storedCode, customer}))
@@ -390,11 +390,10 @@ ReportOutcome BuildAccountsReceivableReport(qvn::db::Database &db, const ReportR
             r.fromKey(QStringLiteral("D"), 64);
         while (r.next()) {
             const QString t = r.value(tran);
-            if (openPass ? r.value(pdDate).trimmed().size() > 4 : t != QLatin1String("D"))
+            if (openPass ? !NeverPaid(r.value(pdDate)) : t != QLatin1String("D"))
                 break;
-            if (r.value(num).trimmed().isEmpty())
-                continue;
-            if (openPass ? (t == QLatin1String("Q") || t == QLatin1String("R")) : r.value(post) == QLatin1String("P"))
+            if (openPass ? !IsUnpaidOpenItem(t, r.value(num))
+                         : !IsOpenDeposit(r.value(num), r.value(post), r.value(pdDate)))
                 continue;
             const int age = int(qvn::toDate(r.value(date).trimmed(), qvn::ShortDatePattern::MonthFirst).daysTo(today));
             // Later rules replace earlier ones; limits out of order may leave none holding, then the item is current.

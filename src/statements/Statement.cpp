@@ -5,6 +5,7 @@
 #include "platform/db/Table.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/Helpers.h"
+#include "shell/common/OpenItems.h"
 #include "shell/common/LabelQueue.h"
 #include "shell/session/DataModule.h"
 #include "shell/settings/FormsOptions.h"
@@ -221,21 +222,8 @@ QList<OpenItem> ScanStatementOpenItems(qvn::db::Database &db, const AgingLimits 
                      PadLeft(field(t, "IvBalDue"), 12);
     };
     qvn::db::Table invs(&db, QStringLiteral("Invs"));
-    invs.setIndexName(QStringLiteral("ipaid"));
     invs.open();
-    for (invs.first(); !invs.eof() && field(invs, "IvPdDate").trimmed().size() <= 4; invs.next()) {
-        const QString tran = field(invs, "IvTran");
-        if (tran != QLatin1String("Q") && tran != QLatin1String("R") && !field(invs, "IvNum").trimmed().isEmpty())
-            item(invs);
-    }
-    // Deposits not yet used up are open whatever their paid date says.
-    invs.setIndexName(QStringLiteral("itran"));
-    invs.setKey();
-    invs.fieldByName(QStringLiteral("IvTran")).setAsString(QStringLiteral("D"));
-    invs.gotoNearest();
-    for (; !invs.eof() && field(invs, "IvTran") == QLatin1String("D"); invs.next())
-        if (!field(invs, "IvNum").trimmed().isEmpty() && field(invs, "IvPostFlg") != QLatin1String("P"))
-            item(invs);
+    WalkOpenItems(invs, [&] { item(invs); });
     std::stable_sort(lines.begin(), lines.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QList<OpenItem> items;

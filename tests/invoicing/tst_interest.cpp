@@ -235,6 +235,10 @@ void TestInterest::openItemsCollected()
     addItem(*m_db, "DP52", "C1", 75, "-30.00", QStringLiteral("D"));
     addRecord(*m_db, "Invs", {{"IvNum", "A4"}, {"IvTran", "I"}, {"IvCustNo", "C1"}, {"IvDate", "01/01/2024"},
                               {"IvBalDue", "0.00"}, {"IvPostFlg", "P"}, {"IvPdDate", "2024/02/01"}}); // paid
+    // A deposit without a paid date is met by both walks and counted once.
+    addRecord(*m_db, "Invs", {{"IvNum", "DP53"}, {"IvTran", "D"}, {"IvCustNo", "C3"},
+                              {"IvDate", kToday.addDays(-50).toString(QStringLiteral("MM/dd/yyyy"))},
+                              {"IvBalDue", "-5.00"}, {"IvPdDate", " "}});
     qvn::db::Table t(m_db.get(), QStringLiteral("Invs"));
     t.setIndexName(QStringLiteral("ino"));
     t.open();
@@ -245,7 +249,8 @@ void TestInterest::openItemsCollected()
     t.fieldByName("IvPostFlg").setAsString("P"); // an applied deposit
     t.post();
     const QList<InterestItem> items = ScanOpenItems(*m_db, kLimits, kToday);
-    QCOMPARE(items, (QList<InterestItem>{{"C1", 3, "-20.00"}, {"C1", 4, "300.00"}, {"C2", 2, "100.00"}}));
+    QCOMPARE(items, (QList<InterestItem>{{"C1", 3, "-20.00"}, {"C1", 4, "300.00"}, {"C2", 2, "100.00"},
+                                         {"C3", 2, "-5.00"}}));
 }
 
 void TestInterest::chargeOnTheItemsOverTheLimit()

@@ -258,7 +258,9 @@ void TestInvoiceEditing::sortRefusals_data()
     QTest::addColumn<QString>("refusal");
     QTest::newRow("discount") << "DISCOUNT5" << "" << QString::fromLatin1(kSortRefusedText);
     QTest::newRow("sub-total") << "SUB-TOTAL" << "" << QString::fromLatin1(kSortRefusedText);
-    QTest::newRow("the word in a description") << "RUG" << "Rug at a DISCOUNT" << "";
+    QTest::newRow("discount in a description") << "RUG" << "Rug at a DISCOUNT" << QString::fromLatin1(kSortRefusedText);
+    QTest::newRow("sub-total in a description") << "" << "Sub-total of parts" << QString::fromLatin1(kSortRefusedText);
+    QTest::newRow("an ordinary line") << "RUG" << "Rug, woven" << "";
     QTest::newRow("nothing in use") << "" << "" << QString::fromLatin1(kNothingToSortText);
 }
 

@@ -1,5 +1,5 @@
-// Invoice line arithmetic: the line extension, sub-total and discount lines told by their code alone, tax with its
-// half cent, total and balance, the paid-in-full rule, and what the paid box takes.
+// Invoice line arithmetic: the line extension, sub-total and discount lines told by their code or their description,
+// tax with its half cent, total and balance, the paid-in-full rule, and what the paid box takes.
 
 #include "invoicing/LineArithmetic.h"
 
@@ -44,8 +44,10 @@ private slots:
     void totals_data();
     void totals();
     void subTotalAndDiscountLines();
-    void specialLinesByTheirCodeAlone_data();
-    void specialLinesByTheirCodeAlone();
+    void byCodeOrDescription_data();
+    void byCodeOrDescription();
+    void specialLines_data();
+    void specialLines();
     void paidInFull_data();
     void paidInFull();
     void paidBox_data();
@@ -140,7 +142,44 @@ void TestLineArithmetic::subTotalAndDiscountLines()
     QCOMPARE(t.total, QStringLiteral("345.00"));
 }
 
-void TestLineArithmetic::specialLinesByTheirCodeAlone_data()
+// A 100.00 taxable line, then the line of the case (quantity 1, price 5, so an ordinary line would add 5.00), at a
+// tax rate of 10 per cent.
+void TestLineArithmetic::byCodeOrDescription_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("net");
+    QTest::addColumn<QString>("tax");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("sub-total by code") << "SUB-TOTAL-1|1||5|Y" << "*** Sub-Total SUB-TOTAL-1 $100.00" << "" << "" << "100.00" << "10.00" << "110.00";
+    QTest::newRow("sub-total by description") << "|1|Sub-total of parts|5|Y" << "*** Sub-Total  $100.00" << "" << "" << "100.00" << "10.00" << "110.00";
+    QTest::newRow("sub-total by description, with a code") << "PARTS|1| sub-total of parts |5|Y" << "*** Sub-Total PARTS $100.00" << "" << "" << "100.00" << "10.00" << "110.00";
+    QTest::newRow("discount by code") << "DISCOUNT10|1||5|N" << "10% Discount on $100.00" << "-10.00" << "-10.00" << "90.00" << "10.00" << "100.00";
+    QTest::newRow("discount by description") << "COUPON|1|Discount coupon|5|N" << "" << "0.00" << "0.00" << "100.00" << "10.00" << "110.00";
+    QTest::newRow("discount by description, taxable") << "COUPON|1|Discount coupon|5|Y" << "" << "0.00" << "0.00" << "100.00" << "10.00" << "110.00";
+    QTest::newRow("the word inside a code: no percentage") << "XDISCOUNT10|1|rug|5|N" << "" << "0.00" << "0.00" << "100.00" << "10.00" << "110.00";
+    QTest::newRow("an ordinary line") << "RUG|1|Rug|5|Y" << "Rug" << "5" << "5.00" << "105.00" << "10.50" << "115.50";
+}
+
+void TestLineArithmetic::byCodeOrDescription()
+{
+    QFETCH(QString, line);
+    InvoiceLines l = linesOf({QStringLiteral("A|1|a|100.00|Y"), line});
+    const InvoiceTotals t = ComputeInvoiceTotals(l, {QStringLiteral("10"), true, QStringLiteral("0"), QStringLiteral("$")});
+    QTEST(l[2].cell(kColDescription), "description");
+    QTEST(l[2].cell(kColPrice), "price");
+    QTEST(l[2].cell(kColExtension), "extension");
+    QTEST(t.net, "net");
+    QTEST(t.tax, "tax");
+    QTEST(t.total, "total");
+    // A second pass over the lines it wrote gives the same amounts.
+    const InvoiceTotals again = ComputeInvoiceTotals(l, {QStringLiteral("10"), true, QStringLiteral("0"), QStringLiteral("$")});
+    QCOMPARE(again.total, t.total);
+}
+
+void TestLineArithmetic::specialLines_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("description");
@@ -149,13 +188,15 @@ void TestLineArithmetic::specialLinesByTheirCodeAlone_data()
     QTest::newRow("sub-total") << " sub-total " << "" << true << false;
     QTest::newRow("discount with percentage") << "discount12.5" << "" << false << true;
     QTest::newRow("discount alone") << "DISCOUNT" << "" << false << true;
-    QTest::newRow("a product named DISCOUNTED") << "DISCOUNTED-RUG" << "" << false << false;
-    QTest::newRow("discount in the description") << "RUG" << "Rug at a DISCOUNT" << false << false;
-    QTest::newRow("sub-total in the description") << "" << "see SUB-TOTAL below" << false << false;
-    QTest::newRow("sub-total inside a code") << "XSUB-TOTAL" << "" << false << false;
+    QTest::newRow("a code holding DISCOUNT") << "DISCOUNTED-RUG" << "" << false << true;
+    QTest::newRow("discount in the description") << "RUG" << "Rug at a DISCOUNT" << false << true;
+    QTest::newRow("sub-total in the description") << "" << "see SUB-TOTAL below" << true << false;
+    QTest::newRow("sub-total inside a code") << "XSUB-TOTAL" << "" << true << false;
+    QTest::newRow("sub-tot is not sub-total") << "SUB-TOT" << "Sub total" << false << false;
+    QTest::newRow("an ordinary line") << "RUG" << "Rug, woven" << false << false;
 }
 
-void TestLineArithmetic::specialLinesByTheirCodeAlone()
+void TestLineArithmetic::specialLines()
 {
     QFETCH(QString, code);
     QFETCH(QString, description);

@@ -1,6 +1,7 @@
 // The label wizard driven through its named controls: the changed-queue flag after each action and after a failed
 // print job, the record list and address export through the file dialogs, a start label past the sheet refused,
-// labels printed to a PDF file, the layout saved and restored at the next start, and a missing last layout.
+// labels printed to a PDF file, the layout saved and restored at the next start, a missing last layout, and the
+// topics the help commands open.
 
 #include "support/ManagerFixture.h"
 #include "support/Tools.h"
@@ -8,14 +9,17 @@
 #include "labels/LabelLayout.h"
 #include "labels/windows/lblwiz.h"
 #include "platform/db/Table.h"
+#include "platform/sys/Help.h"
 #include "shell/common/SharedPrinter.h"
 
+#include <QAction>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace qvn::test;
@@ -67,6 +71,7 @@ private slots:
     void startPastTheSheetRefused();
     void layoutSavedAndRestored();
     void missingLastLayout();
+    void helpOpensItsTopic();
 
 private:
     std::unique_ptr<ManagerTestCompany> m_company;
@@ -216,6 +221,21 @@ void TestLblwiz::missingLastLayout()
     QVERIFY(!next.PrnButn->isEnabled());
     QCOMPARE(next.status(), QStringLiteral("Open a label layout file (Label Menu)..."));
     QVERIFY(!QFile::exists(m_company->dir->filePath("Lastlbl.DAT")));
+}
+
+void TestLblwiz::helpOpensItsTopic()
+{
+    DialogScript script;
+    script.autoOk();
+    m_wiz->findChild<QToolButton *>(QStringLiteral("HelpBtn"))->click();
+    m_wiz->findChild<QAction *>(QStringLiteral("Overview1"))->trigger();
+    m_wiz->findChild<QToolButton *>(QStringLiteral("FilterHelpBtn"))->click();
+    QCOMPARE(m_wiz->findChild<QAction *>(QStringLiteral("Overview1"))->text(), QStringLiteral("&Overview"));
+    QCOMPARE(m_wiz->findChild<QToolButton *>(QStringLiteral("HelpBtn"))->toolTip(), QStringLiteral("Help"));
+    const QString wizard = qvn::sys::HelpNotInstalledText(QStringLiteral("Label Wizard"));
+    QCOMPARE(script.messageTexts(),
+             (QStringList{wizard, wizard, qvn::sys::HelpNotInstalledText(QStringLiteral("Label Filter - Label Wizard"))}));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
 }
 
 QTEST_MAIN(TestLblwiz)

@@ -92,7 +92,7 @@ void TestQueueLoads::agingCategory_data()
     QTest::addColumn<QString>("category");
     QTest::addColumn<QStringList>("customers");
     QTest::newRow("30 days is category 1") << "1" << QStringList{"A1"};
-    QTest::newRow("31 days is category 2, two items one row") << "2" << QStringList{"B2"};
+    QTest::newRow("31 days is category 2, two items one row, the number in either case") << "2" << QStringList{"B2"};
     QTest::newRow("open deposit counts") << "3" << QStringList{"C3"};
     QTest::newRow("91 days is over, the gone customer adds nothing") << "4" << QStringList{"D4"};
 }
@@ -103,15 +103,18 @@ void TestQueueLoads::agingCategory()
     QFETCH(QStringList, customers);
     addItem(*m_db, "1", "A1", "I", 30);
     addItem(*m_db, "2", "B2", "I", 31);
-    addItem(*m_db, "3", "B2", "I", 45);
+    addItem(*m_db, "3", "b2", "I", 45);
     addItem(*m_db, "4", "C3", "D", 70);
     addItem(*m_db, "5", "C3", "D", 75, "P"); // a posted deposit is not open
     addItem(*m_db, "6", "D4", "I", 91);
     addItem(*m_db, "7", "GONE", "I", 120);
     addItem(*m_db, "8", "A1", "Q", 100); // quotes never count
+    // A deposit without a paid date: both walks meet it, it counts once.
+    add(*m_db, "Invs", {{"IvNum", "9"}, {"IvCustNo", "C3"}, {"IvTran", "D"}, {"IvDate", kToday.addDays(-80).toString("MM/dd/yyyy")}, {"IvBalDue", "-5.00"}});
     const AgingOpenItems items = BuildAgingOpenItems(*m_db, "30", " 60", "90 ", kToday);
     QVERIFY(!items.blankLimit && !items.none);
-    QCOMPARE(items.lines.size(), 6); // not the quote, not the posted deposit
+    QCOMPARE(items.lines.size(), 7); // not the quote, not the posted deposit, the deposit without a paid date once
+    QCOMPARE(items.lines.filter(QStringLiteral("-5.00")).size(), 1);
     QCOMPARE(items.lines[0], QStringLiteral("A1       1        10.00"));
     QStringList got;
     for (const LabelRow &r : AgingCategoryRows(*m_db, items.lines, category))

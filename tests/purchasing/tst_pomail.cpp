@@ -2,7 +2,8 @@
 // a real SMTP server (aiosmtpd on 127.0.0.1): what reaches the server (a PDF only, a bad vendor address), the
 // e-mailed marks, written only for what went, and the work files, gone however a command ends; the batch's
 // selection in the view's order and its number to process, bypassed orders, a refusal part-way, a cancelled
-// subject dialog, and the refusal while a second workstation is logged in on a real qvnserver.
+// subject dialog, the printed run refused in receipt printer mode as Print is, and the refusal while a second
+// workstation is logged in on a real qvnserver.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/DataFolder.h"
@@ -25,6 +26,7 @@
 #include "purchasing/documents/POPage.h"
 #include "purchasing/documents/POText.h"
 #include "purchasing/windows/POManager.h"
+#include "purchasing/windows/POPrinting.h"
 #include "shell/common/SharedPrinter.h"
 #include "shell/dialogs/MyMsgBx.h"
 #include "shell/session/Rights.h"
@@ -79,6 +81,7 @@ private slots:
     void batchEmails_data();
     void batchEmails();
     void batchRefusedPartWay();
+    void batchPrintRefusedInReceiptMode();
     void batchRefusedWhileAnotherWorkstationIsIn();
 
 private:
@@ -487,6 +490,23 @@ void TestPOMail::batchRefusedPartWay()
     QCOMPARE(mark("A3"), kUnmarked);
     QCOMPARE(workFiles(), QStringList());
     QVERIFY(!POEmailMode && !POBatchMode);
+}
+
+void TestPOMail::batchPrintRefusedInReceiptMode()
+{
+    FormSettings.receiptPrinterMode = QStringLiteral("Y");
+    FormSettings.showPrinterDialog = QStringLiteral("Y");
+    addOrder(QStringLiteral("A01"), "V1");
+    DialogScript script;
+    script.autoOk();
+    runCommand(script, QStringLiteral("BatchPrint1"), [&] { chooseBatch(script, std::nullopt, QStringLiteral("1")); });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    // Refused before the printer is asked for, nothing printed or marked.
+    QCOMPARE(script.messageTexts(), QStringList{kPOReceiptModeText});
+    for (const qvn::ui::RecordedForm &f : script.forms())
+        QVERIFY2(f.className != QLatin1String("QPrintDialog"), qPrintable(f.className));
+    QCOMPARE(printedFlags(), QStringLiteral("N"));
+    QVERIFY(!POBatchMode);
 }
 
 void TestPOMail::batchRefusedWhileAnotherWorkstationIsIn()

@@ -360,20 +360,21 @@ void TestPOManager::refusals()
 
 void TestPOManager::deleteOfAReceivedOrder()
 {
-    addRecord(db(), "PORec", {{"IvNum", "A9"}, {"IvTran", "O"}, {"PORecDt", "2024/03/01"}});
-    addRecord(db(), "PODetRec", {{"DtlPONum", "A9"}, {"DtlType", "P"}, {"DtlIndexLine", "A901"}, {"DtlPCode", "A"}, {"DtlQuan", "4"}, {"DtlRecQuan", "4"}});
+    // A number of ten characters: the messages name its first nine.
+    addRecord(db(), "PORec", {{"IvNum", "A123456789"}, {"IvTran", "O"}, {"PORecDt", "2024/03/01"}});
+    addRecord(db(), "PODetRec", {{"DtlPONum", "A123456789"}, {"DtlType", "P"}, {"DtlIndexLine", "A12345678901"}, {"DtlPCode", "A"}, {"DtlQuan", "4"}, {"DtlRecQuan", "4"}});
     DialogScript script;
     script.autoOk();
     // A queued answer goes to the next box of any kind: the warning, then the question.
     script.answer(qvn::ui::mrOk).answer(qvn::ui::mrOk);
     inManager(script, [&](TPOManager *form) {
         form->Button2Click();
-        QCOMPARE(form->statusPanelText(1), QStringLiteral("Deleted PO A9"));
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Deleted PO A12345678"));
     });
     QStringList captions;
     for (const auto &m : script.messages())
         captions << m.caption;
-    QCOMPARE(captions, (QStringList{"Warning: PO Received", "Delete PO: A9", "Receivers Present"}));
+    QCOMPARE(captions, (QStringList{"Warning: PO Received", "Delete PO: A12345678", "Receivers Present"}));
     QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"6"});
     QVERIFY(columnOf(db(), "PODetRec", "DtlPONum").isEmpty());
 }

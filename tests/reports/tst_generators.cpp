@@ -132,6 +132,7 @@ private slots:
     void receivablesAging_data();
     void receivablesAging();
     void badAmountStops();
+    void depositWithoutPaidDateOnce();
 
 private:
     void add(const char *table, const Fields &fields);
@@ -519,6 +520,18 @@ void TestGenerators::badAmountStops()
     QVERIFY_THROWS_EXCEPTION(std::exception, run(QStringLiteral("Invoice Register"), QStringLiteral("01/01/2025"),
                                                  QStringLiteral("01/31/2025")));
     QVERIFY(run(QStringLiteral("Quote List"), QStringLiteral("03/01/2024"), QStringLiteral("03/31/2024")).data);
+}
+
+void TestGenerators::depositWithoutPaidDateOnce()
+{
+    // Both passes of the report meet a deposit whose paid date is empty; it is listed once.
+    add("Invs", invoice("DEP3", "D", QDate(2024, 1, 10), "C1", "Abbott", "", "5.00", "0.00", "5.00", "5.00", "-5.00"));
+    const ReportOutcome outcome = run(QStringLiteral("Accounts Receivable"), QString(), QString());
+    QVERIFY(outcome.data);
+    int listed = 0;
+    for (const QStringList &row : outcome.data->rows)
+        listed += row[1].trimmed() == QLatin1String("DEP3") ? 1 : 0;
+    QCOMPARE(listed, 1);
 }
 
 QTEST_GUILESS_MAIN(TestGenerators)

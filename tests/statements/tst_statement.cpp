@@ -224,11 +224,13 @@ void TestStatement::scanOpenItems()
     // A deposit not yet used up is open whatever its paid date; one used up is not.
     add("D1", "D", 100, "-25.00", "0.00", "-25.00", {{"IvPdDate", "2024/01/01"}, {"IvCustNo", "C2"}});
     add("D2", "D", 100, "-25.00", "0.00", "0.00", {{"IvPdDate", "2024/01/01"}, {"IvPostFlg", "P"}});
+    // Both walks meet a deposit without a paid date; it counts once.
+    add("D3", "D", 70, "-5.00", "0.00", "-5.00", {{"IvCustNo", "C3"}});
     const QList<OpenItem> items = ScanStatementOpenItems(db(), {30, 60, 90}, m_today);
     QStringList lines;
     for (const OpenItem &i : items)
         lines << i.custNo + QLatin1Char(' ') + i.category + QLatin1Char(' ') + i.balance;
-    QCOMPARE(lines, (QStringList{"C1 1 10.00", "C1 2 10.00", "C2 4 -25.00"}));
+    QCOMPARE(lines, (QStringList{"C1 1 10.00", "C1 2 10.00", "C2 4 -25.00", "C3 3 -5.00"}));
 }
 
 void TestStatement::chooseCustomers_data()

@@ -56,11 +56,9 @@ std::vector<InvoiceDetail> ReadInvoiceDetails(qvn::db::Database &db, const QStri
     return out;
 }
 
-bool IsSubTotalOrDiscount(const QString &code)
+bool IsSubTotalOrDiscount(const QString &code, const QString &description)
 {
-    InvoiceLine line;
-    line.cell(kColCode) = code;
-    return IsSubTotalLine(line) || IsDiscountLine(line);
+    return IsSubTotalLine(code, description) || IsDiscountLine(code, description);
 }
 
 void MarkInvoicePrinted(qvn::db::Database &db, const QString &number)

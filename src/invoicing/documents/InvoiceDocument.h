@@ -37,8 +37,8 @@ InvoiceCustomer FindInvoiceCustomer(qvn::db::Database &db, const QString &custNo
 using InvoiceDetail = DocumentDetail;
 std::vector<InvoiceDetail> ReadInvoiceDetails(qvn::db::Database &db, const QString &number);
 
-// Sub-total and discount lines, told by their product code as the invoice editor makes them.
-bool IsSubTotalOrDiscount(const QString &code);
+// Sub-total and discount lines, told as the invoice editor tells them.
+bool IsSubTotalOrDiscount(const QString &code, const QString &description);
 
 // Marks the document's own row printed ("Y") unless it is already; no transaction of its own, so inside a
 // posting's transaction the mark is part of it.

@@ -126,6 +126,9 @@ Tlblwiz::Tlblwiz(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("LblwFo
     item(Label1, "Open2", QStringLiteral("&Open..."), &Tlblwiz::Open2Click);
     SaveAs1 = item(Label1, "SaveAs1", QStringLiteral("&Save As..."), &Tlblwiz::SaveAs1Click);
     item(Label1, "CalibrationRuler1", QStringLiteral("Calibration &Ruler"), &Tlblwiz::CalibrationRuler1Click);
+    Help1 = MainMenu->addMenu(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    item(Help1, "Overview1", QStringLiteral("&Overview"), &Tlblwiz::HelpClick);
 
     // The layout panel.
     auto *layoutPanel = new QWidget(this);
@@ -199,8 +202,9 @@ Tlblwiz::Tlblwiz(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("LblwFo
                              QStringLiteral("Load Records from Saved File"));
     ExportText = toolButton(this, "ExportText", QStringLiteral("Export"), QStringLiteral("Address export to file"));
     CanButn = toolButton(this, "CanButn", QStringLiteral("Close"), QStringLiteral("Close"));
-    for (QToolButton *b :
-         {AddOne, AddOneVend, SpeedButton5, DeleteBtn, SpeedButton3, SavetoFile, LoadFrmFile, ExportText, CanButn})
+    HelpBtn = toolButton(this, "HelpBtn", QStringLiteral("Help"), QStringLiteral("Help"));
+    for (QToolButton *b : {AddOne, AddOneVend, SpeedButton5, DeleteBtn, SpeedButton3, SavetoFile, LoadFrmFile,
+                           ExportText, CanButn, HelpBtn})
         tools->addWidget(b);
     tools->addStretch();
     PrnButn = qvn::ui::NamedButton(this, "PrnButn", QStringLiteral("&Print Labels"));
@@ -230,12 +234,13 @@ Tlblwiz::Tlblwiz(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("LblwFo
     Button1 = qvn::ui::NamedButton(this, "Button1", QStringLiteral("&Customers"));
     Button2 = qvn::ui::NamedButton(this, "Button2", QStringLiteral("&Vendors"));
     Button3 = qvn::ui::NamedButton(this, "Button3", QStringLiteral("Prod&ucts"));
+    FilterHelpBtn = toolButton(this, "FilterHelpBtn", QStringLiteral("?"), QStringLiteral("Help"));
     zero30 = qvn::ui::NamedButton(this, "zero30", QString());
     A3060 = qvn::ui::NamedButton(this, "A3060", QString());
     A6090 = qvn::ui::NamedButton(this, "A6090", QString());
     AOver90 = qvn::ui::NamedButton(this, "AOver90", QString());
-    for (QWidget *w : std::initializer_list<QWidget *>{filterLabel, lblfilter, Button1, Button2, Button3, zero30, A3060,
-                                                       A6090, AOver90})
+    for (QWidget *w : std::initializer_list<QWidget *>{filterLabel, lblfilter, FilterHelpBtn, Button1, Button2, Button3,
+                                                       zero30, A3060, A6090, AOver90})
         loads->addWidget(w);
 
     StatusBar1 = new QStatusBar(this);
@@ -274,6 +279,8 @@ Tlblwiz::Tlblwiz(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("LblwFo
     connect(LoadFrmFile, &QToolButton::clicked, this, guard(&Tlblwiz::LoadFrmFileClick));
     connect(ExportText, &QToolButton::clicked, this, guard(&Tlblwiz::ExportTextClick));
     connect(CanButn, &QToolButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });
+    connect(HelpBtn, &QToolButton::clicked, this, guard(&Tlblwiz::HelpClick));
+    connect(FilterHelpBtn, &QToolButton::clicked, this, guard(&Tlblwiz::FilterHelpClick));
     connect(Button1, &QPushButton::clicked, this, guard(&Tlblwiz::Button1Click));
     connect(Button2, &QPushButton::clicked, this, guard(&Tlblwiz::Button2Click));
     connect(Button3, &QPushButton::clicked, this, guard(&Tlblwiz::Button3Click));
@@ -478,10 +485,20 @@ void Tlblwiz::Button3Click()
     filter(2);
 }
 
+void Tlblwiz::HelpClick()
+{
+    qvn::sys::ShowHelpTopic(QStringLiteral("Label Wizard"));
+}
+
+void Tlblwiz::FilterHelpClick()
+{
+    qvn::sys::ShowHelpTopic(QStringLiteral("Label Filter - Label Wizard"));
+}
+
 void Tlblwiz::loadAgingCategory(const QString &category, QPushButton *button)
 {
-    const QList<QWidget *> held{AddOne, DeleteBtn, SavetoFile,   LoadFrmFile, zero30,       A3060,
-                                A6090,  AOver90,   SpeedButton3, CanButn,     SpeedButton4, PrnButn};
+    const QList<QWidget *> held{AddOne,       DeleteBtn, SavetoFile, LoadFrmFile,  zero30,  A3060,  A6090,
+                                AOver90,      SpeedButton3, HelpBtn, CanButn,  SpeedButton4, PrnButn};
     for (QWidget *w : held)
         w->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -53,6 +53,8 @@ public:
     void A6090Click();
     void AOver90Click();
     void ExportTextClick();
+    void HelpClick();       // the Help tool button and "&Overview"
+    void FilterHelpClick(); // the help button beside the filter
     // Handlers of the layout and printing.
     void Open2Click();
     void SaveAs1Click();
@@ -67,6 +69,7 @@ public:
     QMenuBar *MainMenu = nullptr;
     QMenu *Records1 = nullptr; // "&Records"
     QMenu *Label1 = nullptr;   // "&Label"
+    QMenu *Help1 = nullptr;    // "&Help"
     QAction *SaveAs1 = nullptr;
     FrameShape *Shape1 = nullptr;
     QTableView *LabelListView = nullptr; // objectName "LabelList"
@@ -105,6 +108,8 @@ public:
     QToolButton *LoadFrmFile = nullptr;
     QToolButton *ExportText = nullptr;
     QToolButton *CanButn = nullptr;
+    QToolButton *HelpBtn = nullptr;
+    QToolButton *FilterHelpBtn = nullptr;
     QPushButton *PrnButn = nullptr;
     QPushButton *SpeedButton4 = nullptr;
     QStatusBar *StatusBar1 = nullptr;

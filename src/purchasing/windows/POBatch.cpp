@@ -61,6 +61,7 @@ BatchRunResult RunPOBatch(qvn::db::Table &view, const std::function<void(const Q
                                          "PRINT any POs not emailed.");
     job.setEmailMode = [](bool on) { POEmailMode = on; };
     job.setBatchMode = [](bool on) { POBatchMode = on; };
+    job.printRefused = &POReceiptPrinterRefuses;
     job.asksForPrinter = FormSettings.showPrinterDialog == QLatin1String("Y");
     job.printerSetup = printers.printerSetup;
     job.print = [&](const BatchDocument &order) { PrintPOInBatch({order.number, order.custNo}, printers); };

@@ -50,6 +50,12 @@ using qvn::ui::MsgType;
 
 constexpr std::uint32_t kButtonFace = 0xFF00000Fu;
 
+// The messages of Edit and Delete name an order by the nine characters its detail rows were once filed under.
+QString shownPONumber(const QString &ivNum)
+{
+    return ivNum.trimmed().left(9);
+}
+
 ManagerLayout poLayout()
 {
     ManagerLayout l;
@@ -369,10 +375,7 @@ void TPOManager::Button1Click()
         // The printer is chosen before the transaction, so that no dialog waits while products are locked; a
         // cancelled choice stores the order unprinted. Printed inside the posting, a failing job rolls it back.
         const DocumentPrinters printers = SharedPOPrinters();
-        const bool receiptPrinter = FormSettings.receiptPrinterMode == QLatin1String("Y");
-        if (draft.print && receiptPrinter)
-            qvn::ui::ShowMessage(QString::fromLatin1(kPOReceiptModeText));
-        const bool print = draft.print && !receiptPrinter &&
+        const bool print = draft.print && !POReceiptPrinterRefuses() &&
                            (FormSettings.showPrinterDialog != QLatin1String("Y") || printers.printerSetup());
         std::function<void()> printNew;
         if (print)
@@ -471,7 +474,7 @@ void TPOManager::EdittnClick()
         ShowStandardError(e);
         return;
     }
-    setStatusPanelText(1, QStringLiteral("Edit PO ") + stored.ivNum + QStringLiteral(" complete."));
+    setStatusPanelText(1, QStringLiteral("Edit PO ") + shownPONumber(stored.ivNum) + QStringLiteral(" complete."));
 }
 
 void TPOManager::Button2Click()
@@ -494,12 +497,12 @@ void TPOManager::Button2Click()
                                            "REMOVED from stock!"),
                             QStringLiteral("Warning: PO Received"), MsgType::Information);
     if (qvn::ui::MessageDlg(QStringLiteral("Are you sure that you want to delete this record?"),
-                            QStringLiteral("Delete PO: ") + number, MsgType::Confirmation,
+                            QStringLiteral("Delete PO: ") + shownPONumber(number), MsgType::Confirmation,
                             MsgButtons::OkCancel) != qvn::ui::mrOk)
         return;
     HideAgingChartForPosting();
     const bool hadReceivers = DeletePO(poTables());
-    setStatusPanelText(1, QStringLiteral("Deleted PO ") + number);
+    setStatusPanelText(1, QStringLiteral("Deleted PO ") + shownPONumber(number));
     countRecords();
     if (hadReceivers)
         qvn::ui::MessageDlg(QString::fromLatin1(kReceiversPresentText), QString::fromLatin1(kReceiversPresentCaption),

@@ -36,16 +36,22 @@ DocumentPrinters SharedPOPrinters()
     return p;
 }
 
+bool POReceiptPrinterRefuses()
+{
+    if (FormSettings.receiptPrinterMode != QLatin1String("Y") || POPdfMode)
+        return false;
+    qvn::ui::ShowMessage(QString::fromLatin1(kPOReceiptModeText));
+    return true;
+}
+
 QString DispatchPOPrint(const POPrintRow &row, const DocumentPrinters &printers, bool askPrinter)
 {
     if (row.ivNum.trimmed().isEmpty()) {
         qvn::ui::ShowMessage(QString::fromLatin1(kNoRecordText));
         return QString();
     }
-    if (FormSettings.receiptPrinterMode == QLatin1String("Y") && !POPdfMode) {
-        qvn::ui::ShowMessage(QString::fromLatin1(kPOReceiptModeText));
+    if (POReceiptPrinterRefuses())
         return QString();
-    }
     SetPOContext(row.ivNum, row.custNo, QString::fromLatin1(kPOModeOrder));
     POBatchMode = false;
     if (POPdfMode)

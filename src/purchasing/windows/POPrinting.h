@@ -21,8 +21,12 @@ DocumentPrinters SharedPOPrinters();
 // again however it ends; errors pass on.
 QString DispatchPOPrint(const POPrintRow &row, const DocumentPrinters &printers, bool askPrinter);
 
+// The receipt printer takes no purchase order: true, after saying so, while receipt printer mode is on and the
+// order goes to a printer rather than to its PDF file. Print, a new order's print and Batch Print all ask it.
+bool POReceiptPrinterRefuses();
+
 // One order of Batch Print, whose printer was chosen once for the run: the order and its file copies, with
-// POBatchMode on (the vendor's label goes to the queue); no refusal. The printer's copies are 1 again however it
+// POBatchMode on (the vendor's label goes to the queue); the run has asked POReceiptPrinterRefuses already. The printer's copies are 1 again however it
 // ends; errors pass on.
 QString PrintPOInBatch(const POPrintRow &row, const DocumentPrinters &printers);
 

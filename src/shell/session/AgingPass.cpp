@@ -8,6 +8,7 @@
 #include "shell/common/AgingCategory.h"
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
+#include "shell/common/OpenItems.h"
 #include "shell/session/DataModule.h"
 #include "shell/session/Login.h"
 
@@ -17,12 +18,6 @@ using qvn::Decimal;
 using qvn::db::DbError;
 using qvn::db::Field;
 using qvn::db::Table;
-
-bool isBlankOrShort(const QString &date)
-{
-    // An open item's paid date is empty or a single blank; a paid one holds a whole sort date.
-    return date.trimmed().size() <= 4;
-}
 
 // What a stretch of the pass found; added to the result once its writes are stored.
 struct Tally {
@@ -73,12 +68,8 @@ public:
     {
         walk(
             from("ipaid", qvn::db::FetchMode::First, {}),
-            [this](const Row &row) { return isBlankOrShort(row.value(m_paidDate)); },
-            [this](const Row &row) {
-                const QString tran = row.value(m_tran);
-                return tran != QLatin1String("Q") && tran != QLatin1String("R") &&
-                       !row.value(m_num).trimmed().isEmpty();
-            });
+            [this](const Row &row) { return NeverPaid(row.value(m_paidDate)); },
+            [this](const Row &row) { return IsUnpaidOpenItem(row.value(m_tran), row.value(m_num)); });
     }
 
     // Deposits carry their payment date from the start, so the open-item walk does not reach them; one the walk
@@ -91,9 +82,7 @@ public:
                 return row.value(m_tran).trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
             },
             [this](const Row &row) {
-                return !row.value(m_num).trimmed().isEmpty() &&
-                       row.value(m_postFlag).trimmed() != QLatin1String("P") &&
-                       !isBlankOrShort(row.value(m_paidDate));
+                return IsOpenDeposit(row.value(m_num), row.value(m_postFlag), row.value(m_paidDate));
             });
     }
 

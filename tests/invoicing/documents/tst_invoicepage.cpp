@@ -280,7 +280,8 @@ void TestInvoicePage::packingSlip()
              {{"A", "3", "Apple", "12.00", "N", "36.00"},
               {"SUB-TOTAL", "", "*** Sub-Total SUB-TOTAL $36.00", "", "", ""},
               {"", "", "Gift wrapped", "", "", ""},
-              {"DISCOUNT10", "", "10% Discount", "-3.60", "", "-3.60"}});
+              {"DISCOUNT10", "", "10% Discount", "-3.60", "", "-3.60"},
+              {"COUPON", "1", "Discount coupon", "0.00", "N", "0.00"}});
     const auto canvas = render("A100", "PSL");
     const QStringList texts = canvas->texts();
     QCOMPARE(texts.count("xxxxxxxxxx"), 2);

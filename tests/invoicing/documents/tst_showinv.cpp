@@ -113,8 +113,8 @@ void TestShowInv::page()
                           "Account Number: C1", "Payment Terms: Net 30", "Rush order", "Product Code: A", "1,234.5",
                           "1.125", "1,388.81", "Delivered Tuesday", "Total:", "41.00", "Balance Due:"})
         QVERIFY2(texts.contains(QLatin1String(t)), t);
-    // A real product whose description holds "Discount" counts; the sub-total and discount lines do not.
-    QVERIFY(texts.contains("Total Quantity: 1,236.5"));
+    // The sub-total and discount lines do not count, also one told by its description alone.
+    QVERIFY(texts.contains("Total Quantity: 1,234.5"));
     QCOMPARE(canvas.findText("Acme Ltd")->to, QPoint(10, 5));
     QCOMPARE(canvas.findText("Ship To:")->to, QPoint(387, 5));
     QCOMPARE(canvas.findText("Account Number: C1")->to.x(), 516);
