@@ -5,6 +5,7 @@
 #include "platform/core/Conversion.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
@@ -233,6 +234,7 @@ std::optional<Notice> PaymentDateRefusal(const QString &paymentDate)
 
 void PostPayment(qvn::db::Database &db, const PaymentPosting &input, const PostingContext &context)
 {
+    qvn::db::RunPosting(db, [&] {
     Table invs(&db, QStringLiteral("Invs"));
     invs.setIndexName(QStringLiteral("ino"));
     invs.open();
@@ -257,5 +259,6 @@ void PostPayment(qvn::db::Database &db, const PaymentPosting &input, const Posti
             else
                 posting.payWhole(item);
         }
+    });
     });
 }

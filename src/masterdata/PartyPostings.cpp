@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Transaction.h"
 
 using qvn::db::InTransaction;
@@ -54,8 +55,12 @@ QString NumberForNewParty(const QString &base, const QString &userId,
 QString AddParty(qvn::db::Table &parties, qvn::db::Table &counter, PartyFields &fields, const QString &userId,
                  const PartyDef &def)
 {
-    if (fields.number.trimmed().isEmpty())
+    qvn::db::Posting posting(qvn::db::DatabaseOf(parties));
+    return posting.run([&] {
+    if (fields.number.trimmed().isEmpty()) {
         fields.number = DrawCounterNumber(counter);
+        posting.drawnNumber(fields.number);
+    }
     return InTransaction(parties, [&] {
         const QString number = NumberForNewParty(
             fields.number.trimmed(), userId, [&](const QString &n) { return goToNumber(parties, def, n); }, def);
@@ -66,6 +71,7 @@ QString AddParty(qvn::db::Table &parties, qvn::db::Table &counter, PartyFields &
             parties.fieldByName(QString::fromLatin1(balance)).setAsString(QStringLiteral("0.00"));
         parties.post();
         return number;
+    });
     });
 }
 

@@ -1,12 +1,16 @@
 #include "purchasing/Receiving.h"
 
 #include "invoicing/InvoicePosting.h"
+#include "invoicing/Numbering.h"
 #include "invoicing/TableFields.h"
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
+
+#include <algorithm>
 
 using invoicing_fields::get;
 using invoicing_fields::put;
@@ -203,9 +207,7 @@ bool ReceiverDateAfterToday(const QString &receiverDate, const QString &dateOrde
 QString DrawReceiverNumber(Table &counter)
 {
     const bool opened = !counter.isOpen();
-    if (opened)
-        counter.open();
-    const QString number = counter.drawCounter().trimmed();
+    const QString number = DrawCounterNumber(counter);
     if (opened)
         counter.close();
     return number;
@@ -252,12 +254,6 @@ ReceiptResult PostReceipt(const ReceiptTables &tables, const ReceiptPosting &pos
     Table &orders = *tables.orders;
     Table &lines = *tables.lines;
     Table &products = *tables.products;
-    const QString receiver = receiverOf(posting.userId, posting.receiverNumber);
-    if (receiver.size() > kReceiverNumberWidth)
-        throw qvn::ConversionError(QStringLiteral("The receiver number %1 is longer than the %2 characters of a "
-                                                  "receiver number. Nothing was received.")
-                                       .arg(receiver)
-                                       .arg(kReceiverNumberWidth));
     const QDate date = qvn::parseShortDate(posting.receiverDate.trimmed(), displayPattern(posting.dateOrder));
     qvn::setShortDateFormat(displayPattern(posting.dateOrder));
     if (!date.isValid())
@@ -269,6 +265,19 @@ ReceiptResult PostReceipt(const ReceiptTables &tables, const ReceiptPosting &pos
         sum += quantityOf(row.inToday);
 
     ReceiptResult result;
+    result.receiverNumber = posting.receiverNumber.trimmed();
+    qvn::db::Posting steps(qvn::db::DatabaseOf(lines));
+    steps.run([&] {
+    if (posting.receiverNumber.trimmed() == QLatin1String(kAutoReceiver)) {
+        result.receiverNumber = DrawReceiverNumber(*tables.counter);
+        steps.drawnNumber(receiverOf(posting.userId, result.receiverNumber));
+    }
+    const QString receiver = receiverOf(posting.userId, result.receiverNumber);
+    if (receiver.size() > kReceiverNumberWidth)
+        throw qvn::ConversionError(QStringLiteral("The receiver number %1 is longer than the %2 characters of a "
+                                                  "receiver number. Nothing was received.")
+                                       .arg(receiver)
+                                       .arg(kReceiverNumberWidth));
     const OpenForPosting open(products);
     const OpenForPosting openOrders(orders);
     if (!lines.isOpen())
@@ -278,6 +287,10 @@ ReceiptResult PostReceipt(const ReceiptTables &tables, const ReceiptPosting &pos
     if (result.headerFound)
         orders.edit();
     qvn::db::InTransaction({&lines, &orders, &products}, [&] {
+        // Read again inside the transaction, which waits for any receipt of the order still being stored: a
+        // receipt booked since the wizard loaded the order refuses this one before anything is written.
+        if (!StillAsLoaded(LoadReceiving(lines, posting.poKey, false), posting.rows))
+            throw ReceiptChangedError(posting.poKey);
         QStringList codes;
         for (const ReceivingRow &row : posting.rows)
             codes.append(row.code.trimmed().left(20));
@@ -325,7 +338,35 @@ ReceiptResult PostReceipt(const ReceiptTables &tables, const ReceiptPosting &pos
             orders.post();
         }
     });
+    });
     return result;
+}
+
+bool StillAsLoaded(const ReceivingList &now, const std::vector<ReceivingRow> &loaded)
+{
+    for (const ReceivingRow &row : loaded) {
+        if (quantityOf(StripCommas(row.inToday).trimmed()).isZero())
+            continue;
+        const bool same = std::any_of(now.rows.begin(), now.rows.end(), [&](const ReceivingRow &r) {
+            return r.code.compare(row.code.trimmed(), Qt::CaseInsensitive) == 0 && r.type == row.type &&
+                   quantityOf(r.toDate) == quantityOf(row.toDate);
+        });
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+QString ReceiptChangedText(const QString &poKey)
+{
+    return QStringLiteral("PO %1 was received on another workstation after it was loaded here. Nothing was "
+                          "received: the PO is loaded again with what is still outstanding.")
+        .arg(poKey);
+}
+
+ReceiptChangedError::ReceiptChangedError(const QString &poKey)
+    : std::runtime_error(ReceiptChangedText(poKey).toStdString()), m_poKey(poKey)
+{
 }
 
 QString ReceivingMissingProductText(const QString &poKey)

@@ -1,6 +1,6 @@
 // The customer, vendor and product editors when the link to the server breaks while a new or edited record is
-// stored: "not stored" brings the editor back with what was typed, and the second OK stores it; "stored" and "in
-// doubt" close the editor as after any posting. A new customer's or vendor's number drawn in a commit of its own
+// stored: "not stored" brings the editor back with what was typed, and the second OK stores it; "in doubt" brings it
+// back as well (here cancelled, the record being there); "stored" closes the editor as after any posting. A new customer's or vendor's number drawn in a commit of its own
 // whose answer is lost keeps what was typed too. Whatever the user was told, the record is there once, as typed.
 
 #include "support/CustomerRows.h"
@@ -183,7 +183,8 @@ void TestEditorsNotStored::linkLostWhileStoring()
     TManagerForm *manager = product                               ? static_cast<TManagerForm *>(ProdList)
                             : editor == QLatin1String("customer") ? static_cast<TManagerForm *>(CustListForm)
                                                                   : static_cast<TManagerForm *>(VenListForm);
-    const bool comesBack = told == Database::lostCommitText(DbError::Outcome::NotStored) ||
+    const bool inDoubt = told == Database::lostCommitText(DbError::Outcome::Unknown);
+    const bool comesBack = inDoubt || told == Database::lostCommitText(DbError::Outcome::NotStored) ||
                            told == QString::fromLatin1(kLostNumberDrawText);
 
     DialogScript script;
@@ -198,6 +199,8 @@ void TestEditorsNotStored::linkLostWhileStoring()
     const auto again = [&](QWidget *d) {
         ++shown;
         shownAgain = shownIn(d);
+        if (inDoubt)
+            return int(qvn::ui::mrCancel);
         pressOk(d);
         return DialogScript::FormResult;
     };

@@ -42,6 +42,8 @@ public:
 
 protected:
     db::SessionBackend &inner() { return *m_inner; }
+    // Called before each request is passed on (not before the questions about the session's state).
+    virtual void beforeRequest() {}
 
 private:
     std::unique_ptr<db::SessionBackend> m_inner;

@@ -229,6 +229,10 @@ private:
 
     void handleFetchMany(quint32 id, bool pipelined, proto::Reader &r);
     void handleAddToField(quint32 id, bool pipelined, proto::Reader &r);
+
+signals:
+    // The login went through (emitted on the connection's thread).
+    void loggedIn();
 };
 
 } // namespace qvn::server

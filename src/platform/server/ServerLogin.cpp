@@ -192,6 +192,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     m_session = db::userSession(std::move(engineSession), m_user);
     m_session->setHandOnAfterReply(true);
     m_loggedIn.store(true);
+    emit loggedIn();
     m_clientId = m_shared->nextClientId.fetch_add(1);
     beginReply(id, Status::Ok);
     m_writer.u8(quint8(db::LoginRefusal::None));
