@@ -51,6 +51,8 @@ private slots:
     void failureInTheMiddleLeavesEverything();
     void lockedHeaderIsRefused();
     void twoWorkstationsDrawDistinctNumbers();
+    void receiptLoadedTwiceIsBookedOnce();
+    void receiptOfWhatIsStillOutstanding();
 
 private:
     // Stores an order of "code=quantity" lines (the code is the description too) under the typed number.
@@ -324,6 +326,80 @@ void TestReceiving::twoWorkstationsDrawDistinctNumbers()
         drawn << DrawReceiverNumber(theirs);
     }
     QCOMPARE(drawn, (QStringList{"1001", "1002", "1003", "1004", "1005", "1006"}));
+}
+
+void TestReceiving::receiptLoadedTwiceIsBookedOnce()
+{
+    addOrder(QStringLiteral("1"), QStringLiteral("A=5,B=3"));
+    // Two workstations load the order as the wizard does, each with In Today as typed.
+    Database other(&m_store->engine);
+    other.open();
+    Table theirOrders(&other, QStringLiteral("PORec")), theirLines(&other, QStringLiteral("PODetRec")),
+        theirProducts(&other, QStringLiteral("Products")), theirCounter(&other, QStringLiteral("RecvTbl"));
+    theirLines.open();
+    const auto loaded = [](Table &lines, const QString &inToday) {
+        ReceivingList list = LoadReceiving(lines, QStringLiteral("A1"), false);
+        const QMap<QString, QString> q = quantities(inToday);
+        for (ReceivingRow &row : list.rows)
+            row.inToday = q.value(row.code, QStringLiteral("0"));
+        return list;
+    };
+    m_store->lines.open();
+    const ReceivingList mine = loaded(m_store->lines, QStringLiteral("A=5,B=3"));
+    const ReceivingList theirs = loaded(theirLines, QStringLiteral("A=5"));
+    const auto post = [](const ReceiptTables &tables, const ReceivingList &list) {
+        return PostReceipt(tables, {list.poKey, QStringLiteral("*AUTO*"), QStringLiteral("A"),
+                                    QStringLiteral("03/25/2024"), QStringLiteral("M"), list.rows,
+                                    list.open().toShortest()});
+    };
+    ReceiptTables myTables = tables();
+    myTables.counter = &m_store->counter;
+    QVERIFY(post(myTables, mine).closed);
+    try {
+        post({&theirOrders, &theirLines, &theirProducts, &theirCounter}, theirs);
+        QFAIL("a receipt loaded before another was booked");
+    } catch (const ReceiptChangedError &e) {
+        QCOMPARE(QString::fromStdString(e.what()), ReceiptChangedText(QStringLiteral("A1")));
+        QVERIFY(ReceiptChangedText(QStringLiteral("A1")).contains(QLatin1String("PO A1 ")));
+    }
+    // The stock moved once.
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("15"));
+    QCOMPARE(m_store->onHand(QStringLiteral("B")), QStringLiteral("5"));
+    QCOMPARE(LoadReceiving(m_store->lines, QStringLiteral("A1"), false).received, qvn::Decimal(8));
+    QVERIFY(!other.inTransaction());
+}
+
+void TestReceiving::receiptOfWhatIsStillOutstanding()
+{
+    addOrder(QStringLiteral("1"), QStringLiteral("A=5,B=3"));
+    Database other(&m_store->engine);
+    other.open();
+    Table theirOrders(&other, QStringLiteral("PORec")), theirLines(&other, QStringLiteral("PODetRec")),
+        theirProducts(&other, QStringLiteral("Products")), theirCounter(&other, QStringLiteral("RecvTbl"));
+    theirLines.open();
+    // Loaded here, then part of it received on the other workstation: refused, loaded again, and the rest goes
+    // through.
+    m_store->lines.open();
+    ReceivingList stale = LoadReceiving(m_store->lines, QStringLiteral("A1"), false);
+    receive(QStringLiteral("A1"), QStringLiteral("A=2"));
+    for (ReceivingRow &row : stale.rows)
+        row.inToday = row.code == QLatin1String("A") ? QStringLiteral("5") : QStringLiteral("0");
+    const ReceiptPosting posting{stale.poKey, QStringLiteral("*AUTO*"), QStringLiteral("A"),
+                                 QStringLiteral("03/25/2024"), QStringLiteral("M"), stale.rows,
+                                 stale.open().toShortest()};
+    QVERIFY_THROWS_EXCEPTION(ReceiptChangedError,
+                             PostReceipt({&theirOrders, &theirLines, &theirProducts, &theirCounter}, posting));
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("12"));
+    ReceivingList again = LoadReceiving(theirLines, QStringLiteral("A1"), false);
+    for (ReceivingRow &row : again.rows)
+        row.inToday = ReceivingOutstanding(row.ordered, row.toDate);
+    const ReceiptResult r = PostReceipt({&theirOrders, &theirLines, &theirProducts, &theirCounter},
+                                        {again.poKey, QStringLiteral("*AUTO*"), QStringLiteral("A"),
+                                         QStringLiteral("03/25/2024"), QStringLiteral("M"), again.rows,
+                                         again.open().toShortest()});
+    QVERIFY(r.closed);
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("15"));
+    QCOMPARE(m_store->onHand(QStringLiteral("B")), QStringLiteral("5"));
 }
 
 QTEST_MAIN(TestReceiving)
