@@ -22,6 +22,7 @@
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
 #include "shell/dialogs/SelTerms.h"
+#include "shell/dialogs/ServerWait.h"
 #include "shell/dialogs/ShipWin.h"
 
 #include <QLineEdit>
@@ -206,6 +207,9 @@ void TestEditorsNotStored::linkLostWhileStoring()
     };
     InManager<TManagerForm>(script, manager, [&](TManagerForm *form) {
         script.onModal(first);
+        // The server gone, the program asks again while it might come back: cancelled here.
+        if (inDoubt)
+            script.onModal<TServerWait>([](TServerWait *) { return int(qvn::ui::mrCancel); });
         if (comesBack)
             script.onModal(again);
         (draw ? m_company->engine->loseDrawReply : m_company->engine->loseCommitReply) = LostCommitReply(lose);

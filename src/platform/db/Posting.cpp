@@ -12,7 +12,8 @@ void Posting::rethrowLost()
     try {
         RethrowFailedWork(m_db);
     } catch (const DbError &e) {
-        if (e.outcome() == DbError::Outcome::None || m_drawn.isEmpty())
+        // A posting in doubt may hold its number.
+        if (e.outcome() != DbError::Outcome::NotStored || m_drawn.isEmpty())
             throw;
         throw DbError(e.kind(), e.message() + QLatin1Char(' ') + skippedNumberText(m_drawn), e.outcome());
     }

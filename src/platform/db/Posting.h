@@ -20,8 +20,8 @@ class Posting {
 public:
     explicit Posting(Database &db) : m_db(db) {}
 
-    // A number drawn from a counter for this posting: when the posting ends unstored, the message says the number
-    // is skipped.
+    // A number drawn from a counter for this posting: when the posting ends "not stored", the message says the
+    // number is skipped.
     void drawnNumber(const QString &number) { m_drawn = number.trimmed(); }
 
     template <class Work>

@@ -240,6 +240,8 @@ void DatabaseServer::start()
             log(QStringLiteral("Made %1 table files readable by their owner only").arg(n));
         bool made = false;
         m_shared->keys = loadOrCreateServerKeys(path, &made);
+        // Logins outlast a restart for a while, so that postings in doubt are settled when the server is back.
+        m_shared->tokens.keepIn(QDir(path).filePath(QStringLiteral(".qvnsys/logins")));
         if (made)
             log(QStringLiteral("Made this server's key pair (%1, key %2); workstations pin the key at their first "
                                "login")

@@ -33,10 +33,16 @@ namespace qvn::server {
 // password (it travels only inside the encrypted stream, sealed behind the connection's
 // challenge). A token lasts while a connection that logged in with it is open, and for
 // TokenGraceMs after the last one closed, so a workstation whose link broke can come back and ask
-// what became of the commit it was waiting for.
+// what became of the commit it was waiting for. Kept in a file of the server's own folder, the
+// tokens also outlast a server that stopped or was killed: after the start they last TokenGraceMs,
+// so a workstation settles a posting in doubt once the server is back. Only hashes of the tokens
+// are kept, in memory and in the file.
 class SessionTokens {
 public:
     static constexpr qint64 TokenGraceMs = 10 * 60 * 1000;
+
+    // Keeps the tokens in the file (owner-only), taking over those it holds.
+    void keepIn(const QString &file);
 
     QByteArray grant(const db::SessionUser &user);
     // The user of a token still in use, counted as used once more; nothing for any other token.
@@ -52,9 +58,11 @@ private:
         qint64 endsAt = 0; // when connections is 0: the clock's time the token ends at
     };
     void dropEnded(qint64 now);
+    void save();
 
     QMutex m_mutex;
-    QHash<QByteArray, Use> m_uses;
+    QHash<QByteArray, Use> m_uses; // by the token's hash
+    QString m_file;
     QElapsedTimer m_clock;
     qint64 m_graceMs = TokenGraceMs;
 };
