@@ -37,22 +37,18 @@ using qvn::db::DbError;
 namespace {
 
 // The remote engine, with a moment of the test's own just before a commit or a counter draw leaves.
-class CommitHookEngine : public qvn::db::Engine {
+class CommitHookEngine : public WrappingEngine {
 public:
-    explicit CommitHookEngine(qvn::db::Engine *inner) : m_inner(inner) {}
+    using WrappingEngine::WrappingEngine;
     std::function<void()> beforeCommit;
     std::function<void()> beforeDraw;
     std::function<void()> beforeAsk; // before a lost commit is asked about
 
-    qvn::db::LoginRefusal logIn(const qvn::db::LoginRequest &request) override { return m_inner->logIn(request); }
-    std::unique_ptr<qvn::db::SessionBackend> createSession() override
+protected:
+    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> session) override
     {
-        return std::make_unique<Session>(m_inner->createSession(), this);
+        return std::make_unique<Session>(std::move(session), this);
     }
-    int clientCount() override { return m_inner->clientCount(); }
-    int startPackTable(const QString &table) override { return m_inner->startPackTable(table); }
-    int startReindexTable(const QString &table, int index) override { return m_inner->startReindexTable(table, index); }
-    qvn::db::TaskStatus taskStatus(int taskId) override { return m_inner->taskStatus(taskId); }
 
 private:
     class Session : public ForwardingSession {
@@ -83,7 +79,6 @@ private:
     private:
         CommitHookEngine *m_engine;
     };
-    qvn::db::Engine *m_inner;
 };
 
 enum class Cut { AtOnce, WhenAnswered, ServerKilled };

@@ -43,22 +43,18 @@ namespace {
 enum class Cut { AtOnce, AnswerLost };
 
 // The remote engine, counting the requests of its sessions; the request numbered cutAt is cut as the test says.
-class CuttingEngine : public qvn::db::Engine {
+class CuttingEngine : public WrappingEngine {
 public:
-    CuttingEngine(qvn::db::Engine *inner, Relay &relay) : m_inner(inner), m_relay(relay) {}
+    CuttingEngine(qvn::db::Engine *inner, Relay &relay) : WrappingEngine(inner), m_relay(relay) {}
     int requests = 0;
     int cutAt = 0; // 0: none
     Cut cut = Cut::AtOnce;
 
-    qvn::db::LoginRefusal logIn(const qvn::db::LoginRequest &request) override { return m_inner->logIn(request); }
-    std::unique_ptr<qvn::db::SessionBackend> createSession() override
+protected:
+    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> session) override
     {
-        return std::make_unique<Session>(m_inner->createSession(), this);
+        return std::make_unique<Session>(std::move(session), this);
     }
-    int clientCount() override { return m_inner->clientCount(); }
-    int startPackTable(const QString &table) override { return m_inner->startPackTable(table); }
-    int startReindexTable(const QString &table, int index) override { return m_inner->startReindexTable(table, index); }
-    qvn::db::TaskStatus taskStatus(int taskId) override { return m_inner->taskStatus(taskId); }
 
 private:
     void request()
@@ -83,7 +79,6 @@ private:
     private:
         CuttingEngine *m_engine;
     };
-    qvn::db::Engine *m_inner;
     Relay &m_relay;
 };
 

@@ -31,6 +31,21 @@ QMap<QString, QString> quantities(const QString &spec)
     return q;
 }
 
+// Another workstation's database and receiving tables on the same engine, its lines open.
+struct OtherWorkstation {
+    explicit OtherWorkstation(qvn::db::Engine &engine)
+        : db(&engine), orders(&db, QStringLiteral("PORec")), lines(&db, QStringLiteral("PODetRec")),
+          products(&db, QStringLiteral("Products")), counter(&db, QStringLiteral("RecvTbl"))
+    {
+        db.open();
+        lines.open();
+    }
+    ReceiptTables tables() { return {&orders, &lines, &products, &counter}; }
+
+    Database db;
+    Table orders, lines, products, counter;
+};
+
 } // namespace
 
 class TestReceiving : public QObject {
@@ -332,11 +347,7 @@ void TestReceiving::receiptLoadedTwiceIsBookedOnce()
 {
     addOrder(QStringLiteral("1"), QStringLiteral("A=5,B=3"));
     // Two workstations load the order as the wizard does, each with In Today as typed.
-    Database other(&m_store->engine);
-    other.open();
-    Table theirOrders(&other, QStringLiteral("PORec")), theirLines(&other, QStringLiteral("PODetRec")),
-        theirProducts(&other, QStringLiteral("Products")), theirCounter(&other, QStringLiteral("RecvTbl"));
-    theirLines.open();
+    OtherWorkstation other(m_store->engine);
     const auto loaded = [](Table &lines, const QString &inToday) {
         ReceivingList list = LoadReceiving(lines, QStringLiteral("A1"), false);
         const QMap<QString, QString> q = quantities(inToday);
@@ -346,7 +357,7 @@ void TestReceiving::receiptLoadedTwiceIsBookedOnce()
     };
     m_store->lines.open();
     const ReceivingList mine = loaded(m_store->lines, QStringLiteral("A=5,B=3"));
-    const ReceivingList theirs = loaded(theirLines, QStringLiteral("A=5"));
+    const ReceivingList theirs = loaded(other.lines, QStringLiteral("A=5"));
     const auto post = [](const ReceiptTables &tables, const ReceivingList &list) {
         return PostReceipt(tables, {list.poKey, QStringLiteral("*AUTO*"), QStringLiteral("A"),
                                     QStringLiteral("03/25/2024"), QStringLiteral("M"), list.rows,
@@ -356,7 +367,7 @@ void TestReceiving::receiptLoadedTwiceIsBookedOnce()
     myTables.counter = &m_store->counter;
     QVERIFY(post(myTables, mine).closed);
     try {
-        post({&theirOrders, &theirLines, &theirProducts, &theirCounter}, theirs);
+        post(other.tables(), theirs);
         QFAIL("a receipt loaded before another was booked");
     } catch (const ReceiptChangedError &e) {
         QCOMPARE(QString::fromStdString(e.what()), ReceiptChangedText(QStringLiteral("A1")));
@@ -366,17 +377,13 @@ void TestReceiving::receiptLoadedTwiceIsBookedOnce()
     QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("15"));
     QCOMPARE(m_store->onHand(QStringLiteral("B")), QStringLiteral("5"));
     QCOMPARE(LoadReceiving(m_store->lines, QStringLiteral("A1"), false).received, qvn::Decimal(8));
-    QVERIFY(!other.inTransaction());
+    QVERIFY(!other.db.inTransaction());
 }
 
 void TestReceiving::receiptOfWhatIsStillOutstanding()
 {
     addOrder(QStringLiteral("1"), QStringLiteral("A=5,B=3"));
-    Database other(&m_store->engine);
-    other.open();
-    Table theirOrders(&other, QStringLiteral("PORec")), theirLines(&other, QStringLiteral("PODetRec")),
-        theirProducts(&other, QStringLiteral("Products")), theirCounter(&other, QStringLiteral("RecvTbl"));
-    theirLines.open();
+    OtherWorkstation other(m_store->engine);
     // Loaded here, then part of it received on the other workstation: refused, loaded again, and the rest goes
     // through.
     m_store->lines.open();
@@ -388,12 +395,12 @@ void TestReceiving::receiptOfWhatIsStillOutstanding()
                                  QStringLiteral("03/25/2024"), QStringLiteral("M"), stale.rows,
                                  stale.open().toShortest()};
     QVERIFY_THROWS_EXCEPTION(ReceiptChangedError,
-                             PostReceipt({&theirOrders, &theirLines, &theirProducts, &theirCounter}, posting));
+                             PostReceipt(other.tables(), posting));
     QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("12"));
-    ReceivingList again = LoadReceiving(theirLines, QStringLiteral("A1"), false);
+    ReceivingList again = LoadReceiving(other.lines, QStringLiteral("A1"), false);
     for (ReceivingRow &row : again.rows)
         row.inToday = ReceivingOutstanding(row.ordered, row.toDate);
-    const ReceiptResult r = PostReceipt({&theirOrders, &theirLines, &theirProducts, &theirCounter},
+    const ReceiptResult r = PostReceipt(other.tables(),
                                         {again.poKey, QStringLiteral("*AUTO*"), QStringLiteral("A"),
                                          QStringLiteral("03/25/2024"), QStringLiteral("M"), again.rows,
                                          again.open().toShortest()});
