@@ -1,8 +1,8 @@
 #include "documents/DocumentEmail.h"
 
 #include "documents/DocumentText.h"
-#include "platform/db/Posting.h"
 #include "platform/db/Database.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "platform/print/PainterCanvas.h"
 #include "platform/ui/Dialogs.h"

@@ -191,53 +191,53 @@ NewInvoiceResult PostNewInvoice(const InvoiceTables &tables, const InvoiceDraft 
     const DocumentDate date = DocumentDateFrom(draft.date, context.dateOrder);
     qvn::db::Posting posting(qvn::db::DatabaseOf(invs));
     return posting.run([&] {
-    const InvoiceNumber number = InvoiceNumberFromBox(draft.number, context.userId, *tables.counter);
-    if (number.drawn)
-        posting.drawnNumber(number.ivNum);
-    NewInvoiceResult result{number.box, number.ivNum, 0};
-    inTransaction(tables, [&] {
-        // Another workstation may have stored the same number since it was checked.
-        if (DocumentNumberInUse(qvn::db::DatabaseOf(invs), number.ivNum))
-            throw NumberInUseError();
-        invs.append();
-        put(invs, "IvNum", number.ivNum);
-        put(invs, "IvTran", draft.quote ? QStringLiteral("Q") : QStringLiteral("I"));
-        writeHeaderFields(invs, draft, date);
-        const QString paid = paidText(draft);
-        put(invs, "IvPaid", paid);
-        put(invs, "IvPdDate", QString());
-        const Decimal total = qvn::toAmount(draft.total);
-        const Decimal paidAmount = qvn::toAmount(paid);
-        put(invs, "iagedays", daysOld(date, context.today));
-        if (PaidInFull(total, paidAmount)) {
-            put(invs, "IvPostFlg", QStringLiteral("P"));
-            put(invs, "iagedays", QStringLiteral("0"));
-            put(invs, "IvPdDate", date.sortDate);
-        }
-        put(invs, "IvBalDue", StoredAmount(BalanceDue(total, paidAmount)));
-        put(invs, "iulogin", context.loginId);
-        invs.post();
+        const InvoiceNumber number = InvoiceNumberFromBox(draft.number, context.userId, *tables.counter);
+        if (number.drawn)
+            posting.drawnNumber(number.ivNum);
+        NewInvoiceResult result{number.box, number.ivNum, 0};
+        inTransaction(tables, [&] {
+            // Another workstation may have stored the same number since it was checked.
+            if (DocumentNumberInUse(qvn::db::DatabaseOf(invs), number.ivNum))
+                throw NumberInUseError();
+            invs.append();
+            put(invs, "IvNum", number.ivNum);
+            put(invs, "IvTran", draft.quote ? QStringLiteral("Q") : QStringLiteral("I"));
+            writeHeaderFields(invs, draft, date);
+            const QString paid = paidText(draft);
+            put(invs, "IvPaid", paid);
+            put(invs, "IvPdDate", QString());
+            const Decimal total = qvn::toAmount(draft.total);
+            const Decimal paidAmount = qvn::toAmount(paid);
+            put(invs, "iagedays", daysOld(date, context.today));
+            if (PaidInFull(total, paidAmount)) {
+                put(invs, "IvPostFlg", QStringLiteral("P"));
+                put(invs, "iagedays", QStringLiteral("0"));
+                put(invs, "IvPdDate", date.sortDate);
+            }
+            put(invs, "IvBalDue", StoredAmount(BalanceDue(total, paidAmount)));
+            put(invs, "iulogin", context.loginId);
+            invs.post();
 
-        const QString type = draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
-        for (int n = 1; n <= kInvoiceLines; ++n) {
-            const InvoiceLine &line = draft.lines[std::size_t(n)];
-            if (line.cell(kColCode).left(kCodeWidth).trimmed().isEmpty() &&
-                line.cell(kColDescription).trimmed().isEmpty())
-                continue;
-            lines.append();
-            put(lines, "DtlCoNum", QStringLiteral(" "));
-            writeLineFields(lines, line, number.ivNum, ++result.lines, date, type, draft);
-            put(lines, "DtlDesc", line.cell(kColDescription));
-            put(lines, "DtlTaxed", line.cell(kColTaxed));
-            lines.post();
-        }
+            const QString type = draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
+            for (int n = 1; n <= kInvoiceLines; ++n) {
+                const InvoiceLine &line = draft.lines[std::size_t(n)];
+                if (line.cell(kColCode).left(kCodeWidth).trimmed().isEmpty() &&
+                    line.cell(kColDescription).trimmed().isEmpty())
+                    continue;
+                lines.append();
+                put(lines, "DtlCoNum", QStringLiteral(" "));
+                writeLineFields(lines, line, number.ivNum, ++result.lines, date, type, draft);
+                put(lines, "DtlDesc", line.cell(kColDescription));
+                put(lines, "DtlTaxed", line.cell(kColTaxed));
+                lines.post();
+            }
 
-        if (!draft.quote)
-            takeOutOfStock(products, draft.lines);
-        if (print)
-            print();
-    });
-    return result;
+            if (!draft.quote)
+                takeOutOfStock(products, draft.lines);
+            if (print)
+                print();
+        });
+        return result;
     });
 }
 

@@ -54,8 +54,8 @@ inline constexpr char kDuplicateInvoiceNumberCaption[] = "Duplicate Invoice Numb
 inline constexpr int kMaxNumberDraws = 100;
 
 struct InvoiceNumber {
-    QString box;   // what the number box shows afterwards: the drawn number, or the box as it was
-    QString ivNum; // the document number to store
+    QString box;        // what the number box shows afterwards: the drawn number, or the box as it was
+    QString ivNum;      // the document number to store
     bool drawn = false; // from the counter table
 };
 

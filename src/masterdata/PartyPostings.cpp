@@ -3,8 +3,8 @@
 #include "invoicing/Numbering.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
-#include "platform/db/Table.h"
 #include "platform/db/Posting.h"
+#include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
 using qvn::db::InTransaction;
@@ -57,21 +57,21 @@ QString AddParty(qvn::db::Table &parties, qvn::db::Table &counter, PartyFields &
 {
     qvn::db::Posting posting(qvn::db::DatabaseOf(parties));
     return posting.run([&] {
-    if (fields.number.trimmed().isEmpty()) {
-        fields.number = DrawCounterNumber(counter);
-        posting.drawnNumber(fields.number);
-    }
-    return InTransaction(parties, [&] {
-        const QString number = NumberForNewParty(
-            fields.number.trimmed(), userId, [&](const QString &n) { return goToNumber(parties, def, n); }, def);
-        parties.append();
-        parties.fieldByName(QStringLiteral("CustNo")).setAsString(number);
-        WritePartyFields(parties, fields, def);
-        for (const char *balance : {"CustBal", "CAgeCur", "CAge3060", "CAge6090", "CAgeOver90"})
-            parties.fieldByName(QString::fromLatin1(balance)).setAsString(QStringLiteral("0.00"));
-        parties.post();
-        return number;
-    });
+        if (fields.number.trimmed().isEmpty()) {
+            fields.number = DrawCounterNumber(counter);
+            posting.drawnNumber(fields.number);
+        }
+        return InTransaction(parties, [&] {
+            const QString number = NumberForNewParty(
+                fields.number.trimmed(), userId, [&](const QString &n) { return goToNumber(parties, def, n); }, def);
+            parties.append();
+            parties.fieldByName(QStringLiteral("CustNo")).setAsString(number);
+            WritePartyFields(parties, fields, def);
+            for (const char *balance : {"CustBal", "CAgeCur", "CAge3060", "CAge6090", "CAgeOver90"})
+                parties.fieldByName(QString::fromLatin1(balance)).setAsString(QStringLiteral("0.00"));
+            parties.post();
+            return number;
+        });
     });
 }
 

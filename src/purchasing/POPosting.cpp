@@ -153,38 +153,38 @@ NewPOResult PostNewPO(const POTables &tables, const PODraft &draft, const Postin
     const Dates dates = datesOf(draft, context.dateOrder);
     qvn::db::Posting posting(qvn::db::DatabaseOf(orders));
     return posting.run([&] {
-    const InvoiceNumber number = PONumberFromBox(draft.number, context.userId, *tables.counter);
-    if (number.drawn)
-        posting.drawnNumber(number.ivNum);
-    NewPOResult result{number.box, number.ivNum, 0};
-    inTransaction(tables, [&] {
-        // Another workstation may have stored the same number since it was checked.
-        if (PONumberInUse(qvn::db::DatabaseOf(orders), number.ivNum))
-            throw NumberInUseError(QString::fromLatin1(kDuplicatePONumberText),
-                                   QString::fromLatin1(kDuplicatePONumberCaption));
-        orders.append();
-        put(orders, "IvNum", number.ivNum);
-        writeHeader(orders, draft, dates, context);
-        put(orders, "IvPdDate", QString());
-        put(orders, "iulogin", context.loginId);
-        orders.post();
+        const InvoiceNumber number = PONumberFromBox(draft.number, context.userId, *tables.counter);
+        if (number.drawn)
+            posting.drawnNumber(number.ivNum);
+        NewPOResult result{number.box, number.ivNum, 0};
+        inTransaction(tables, [&] {
+            // Another workstation may have stored the same number since it was checked.
+            if (PONumberInUse(qvn::db::DatabaseOf(orders), number.ivNum))
+                throw NumberInUseError(QString::fromLatin1(kDuplicatePONumberText),
+                                       QString::fromLatin1(kDuplicatePONumberCaption));
+            orders.append();
+            put(orders, "IvNum", number.ivNum);
+            writeHeader(orders, draft, dates, context);
+            put(orders, "IvPdDate", QString());
+            put(orders, "iulogin", context.loginId);
+            orders.post();
 
-        for (int n = 1; n <= kInvoiceLines; ++n) {
-            const InvoiceLine &line = draft.lines[std::size_t(n)];
-            if (!isLine(line))
-                continue;
-            lines.append();
-            writeLine(lines, line, number.ivNum, ++result.lines, draft, dates);
-            writeReceipt(lines, line, draft, dates);
-            lines.post();
-            if (draft.markReceived)
-                if (const std::optional<Decimal> q = bookedQuantity(line))
-                    MoveStock(products, line.code(), *q);
-        }
-        if (print)
-            print();
-    });
-    return result;
+            for (int n = 1; n <= kInvoiceLines; ++n) {
+                const InvoiceLine &line = draft.lines[std::size_t(n)];
+                if (!isLine(line))
+                    continue;
+                lines.append();
+                writeLine(lines, line, number.ivNum, ++result.lines, draft, dates);
+                writeReceipt(lines, line, draft, dates);
+                lines.post();
+                if (draft.markReceived)
+                    if (const std::optional<Decimal> q = bookedQuantity(line))
+                        MoveStock(products, line.code(), *q);
+            }
+            if (print)
+                print();
+        });
+        return result;
     });
 }
 

@@ -5,6 +5,7 @@
 #include "invoicing/TableFields.h"
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
@@ -268,76 +269,80 @@ ReceiptResult PostReceipt(const ReceiptTables &tables, const ReceiptPosting &pos
     result.receiverNumber = posting.receiverNumber.trimmed();
     qvn::db::Posting steps(qvn::db::DatabaseOf(lines));
     steps.run([&] {
-    if (posting.receiverNumber.trimmed() == QLatin1String(kAutoReceiver)) {
-        result.receiverNumber = DrawReceiverNumber(*tables.counter);
-        steps.drawnNumber(receiverOf(posting.userId, result.receiverNumber));
-    }
-    const QString receiver = receiverOf(posting.userId, result.receiverNumber);
-    if (receiver.size() > kReceiverNumberWidth)
-        throw qvn::ConversionError(QStringLiteral("The receiver number %1 is longer than the %2 characters of a "
-                                                  "receiver number. Nothing was received.")
-                                       .arg(receiver)
-                                       .arg(kReceiverNumberWidth));
-    const OpenForPosting open(products);
-    const OpenForPosting openOrders(orders);
-    if (!lines.isOpen())
-        lines.open();
-    // The lock comes first: a header another workstation is booking refuses this receipt before anything is written.
-    result.headerFound = findHeader(orders, posting.poKey);
-    if (result.headerFound)
-        orders.edit();
-    qvn::db::InTransaction({&lines, &orders, &products}, [&] {
-        // Read again inside the transaction, which waits for any receipt of the order still being stored: a
-        // receipt booked since the wizard loaded the order refuses this one before anything is written.
-        if (!StillAsLoaded(LoadReceiving(lines, posting.poKey, false), posting.rows))
-            throw ReceiptChangedError(posting.poKey);
-        QStringList codes;
-        for (const ReceivingRow &row : posting.rows)
-            codes.append(row.code.trimmed().left(20));
-        ReadProductsAhead(products, codes);
-        // Looked up before any stock moves: a stock move makes the session read the products table again.
-        std::vector<bool> onFile;
-        onFile.reserve(codes.size());
-        for (const QString &code : std::as_const(codes))
-            onFile.push_back(ProductOnFile(products, code));
-        for (std::size_t i = 0; i < posting.rows.size(); ++i) {
-            const ReceivingRow &row = posting.rows[i];
-            const QString code = codes[qsizetype(i)];
-            const Decimal quantity = quantityOf(StripCommas(row.inToday).trimmed().left(10));
-            if (code.isEmpty() || quantity.isZero())
-                continue;
-            if (!onFile[i]) {
-                result.missingProduct = true;
-                continue;
-            }
-            MoveStock(products, code, quantity);
-            if (!findLine(lines, posting.poKey, code))
-                continue;
-            const QString vendNo = get(lines, "DtlVendNo").trimmed();
-            const QString shortName = get(lines, "DTLSName").trimmed();
-            if (quantityOf(get(lines, "DtlRecQuan")).isZero()) {
-                lines.edit();
+        if (posting.receiverNumber.trimmed() == QLatin1String(kAutoReceiver)) {
+            if (!tables.counter)
+                throw qvn::db::DbError(qvn::db::DbError::Kind::State,
+                                       QStringLiteral("No receiver counter table to draw the receiver number from."));
+            result.receiverNumber = DrawReceiverNumber(*tables.counter);
+            steps.drawnNumber(receiverOf(posting.userId, result.receiverNumber));
+        }
+        const QString receiver = receiverOf(posting.userId, result.receiverNumber);
+        if (receiver.size() > kReceiverNumberWidth)
+            throw qvn::ConversionError(QStringLiteral("The receiver number %1 is longer than the %2 characters of a "
+                                                      "receiver number. Nothing was received.")
+                                           .arg(receiver)
+                                           .arg(kReceiverNumberWidth));
+        const OpenForPosting open(products);
+        const OpenForPosting openOrders(orders);
+        if (!lines.isOpen())
+            lines.open();
+        // The lock comes first: a header another workstation is booking refuses this receipt before anything is
+        // written.
+        result.headerFound = findHeader(orders, posting.poKey);
+        if (result.headerFound)
+            orders.edit();
+        qvn::db::InTransaction({&lines, &orders, &products}, [&] {
+            // Read again inside the transaction, which waits for any receipt of the order still being stored: a
+            // receipt booked since the wizard loaded the order refuses this one before anything is written.
+            if (!StillAsLoaded(LoadReceiving(lines, posting.poKey, false), posting.rows))
+                throw ReceiptChangedError(posting.poKey);
+            QStringList codes;
+            for (const ReceivingRow &row : posting.rows)
+                codes.append(row.code.trimmed().left(20));
+            ReadProductsAhead(products, codes);
+            // Looked up before any stock moves: a stock move makes the session read the products table again.
+            std::vector<bool> onFile;
+            onFile.reserve(codes.size());
+            for (const QString &code : std::as_const(codes))
+                onFile.push_back(ProductOnFile(products, code));
+            for (std::size_t i = 0; i < posting.rows.size(); ++i) {
+                const ReceivingRow &row = posting.rows[i];
+                const QString code = codes[qsizetype(i)];
+                const Decimal quantity = quantityOf(StripCommas(row.inToday).trimmed().left(10));
+                if (code.isEmpty() || quantity.isZero())
+                    continue;
+                if (!onFile[i]) {
+                    result.missingProduct = true;
+                    continue;
+                }
+                MoveStock(products, code, quantity);
+                if (!findLine(lines, posting.poKey, code))
+                    continue;
+                const QString vendNo = get(lines, "DtlVendNo").trimmed();
+                const QString shortName = get(lines, "DTLSName").trimmed();
+                if (quantityOf(get(lines, "DtlRecQuan")).isZero()) {
+                    lines.edit();
+                    writeReceipt(lines, sortDate, quantity, receiver);
+                    lines.post();
+                    continue;
+                }
+                lines.append();
+                put(lines, "DtlPONum", posting.poKey);
+                put(lines, "DtlPCode", code);
+                put(lines, "DtlDesc2", row.description.trimmed());
+                put(lines, "DtlVendNo", vendNo);
+                put(lines, "DTLSName", shortName);
+                put(lines, "DtlQuan", QStringLiteral(" "));
+                put(lines, "DtlType", QStringLiteral("L"));
                 writeReceipt(lines, sortDate, quantity, receiver);
                 lines.post();
-                continue;
             }
-            lines.append();
-            put(lines, "DtlPONum", posting.poKey);
-            put(lines, "DtlPCode", code);
-            put(lines, "DtlDesc2", row.description.trimmed());
-            put(lines, "DtlVendNo", vendNo);
-            put(lines, "DTLSName", shortName);
-            put(lines, "DtlQuan", QStringLiteral(" "));
-            put(lines, "DtlType", QStringLiteral("L"));
-            writeReceipt(lines, sortDate, quantity, receiver);
-            lines.post();
-        }
-        if (result.headerFound) {
-            result.closed = (quantityOf(StripCommas(posting.openAmt)) - sum).isZero();
-            put(orders, "PORecDt", result.closed ? sortDate : QStringLiteral(" "));
-            orders.post();
-        }
-    });
+            if (result.headerFound) {
+                result.closed = (quantityOf(StripCommas(posting.openAmt)) - sum).isZero();
+                put(orders, "PORecDt", result.closed ? sortDate : QStringLiteral(" "));
+                orders.post();
+            }
+        });
     });
     return result;
 }

@@ -126,7 +126,7 @@ struct ReceiptPosting {
 struct ReceiptResult {
     bool missingProduct = false; // a row's product code is not on file: neither stock nor line was touched
     bool headerFound = false;
-    bool closed = false; // PORecDt now holds the receiver date
+    bool closed = false;    // PORecDt now holds the receiver date
     QString receiverNumber; // as typed or drawn
 };
 

@@ -125,8 +125,9 @@ PODraft poDraft()
 }
 
 // One kind of posting: set up before each trial (on the checker's database, with what the window would have read
-// before the posting), the posting itself on the workstation's (with the tables its window holds open), and what of the trial's posting the tables hold
-// (read before and after: stored when it changed; a posting found half stored says "half").
+// before the posting), the posting itself on the workstation's (with the tables its window holds open), and what of the
+// trial's posting the tables hold (read before and after: stored when it changed; a posting found half stored says
+// "half").
 struct Kind {
     std::function<void(Database &checker, int trial)> prepare;
     // begin is called once the tables the window holds open are open, just before the posting.
@@ -191,7 +192,10 @@ Kind kindNamed(const QString &name)
                 [](Database &db, int trial, const std::function<void()> &begin) {
                     begin();
                     PostPayment(db,
-                                {{g_paid}, QStringLiteral("03/20/2024"), QStringLiteral("Check"), numbered("PC", trial),
+                                {{g_paid},
+                                 QStringLiteral("03/20/2024"),
+                                 QStringLiteral("Check"),
+                                 numbered("PC", trial),
                                  QStringLiteral("ACME")},
                                 kContext);
                 },
@@ -264,23 +268,25 @@ Kind kindNamed(const QString &name)
                 },
                 [](Database &db, int trial) {
                     return QString::number(
-                        rowsWhere(db, QStringLiteral("Customer"), QStringLiteral("CustName"), numbered("Cut ", trial)).size());
+                        rowsWhere(db, QStringLiteral("Customer"), QStringLiteral("CustName"), numbered("Cut ", trial))
+                            .size());
                 }};
     if (name == QLatin1String("product"))
-        return {[](Database &, int) {},
-                [](Database &db, int trial, const std::function<void()> &begin) {
-                    Table products(&db, QStringLiteral("Products"));
-                    products.open();
-                    ProductFields f = NewProductFields();
-                    f.code = numbered("N", trial);
-                    f.description = QStringLiteral("Nut");
-                    begin();
-                    AddProduct(products, f, QStringLiteral("03/07/2024"), false);
-                },
-                [](Database &db, int trial) {
-                    return QString::number(
-                        rowsWhere(db, QStringLiteral("Products"), QStringLiteral("ProdCode"), numbered("N", trial)).size());
-                }};
+        return {
+            [](Database &, int) {},
+            [](Database &db, int trial, const std::function<void()> &begin) {
+                Table products(&db, QStringLiteral("Products"));
+                products.open();
+                ProductFields f = NewProductFields();
+                f.code = numbered("N", trial);
+                f.description = QStringLiteral("Nut");
+                begin();
+                AddProduct(products, f, QStringLiteral("03/07/2024"), false);
+            },
+            [](Database &db, int trial) {
+                return QString::number(
+                    rowsWhere(db, QStringLiteral("Products"), QStringLiteral("ProdCode"), numbered("N", trial)).size());
+            }};
     // The e-mailed mark of an invoice.
     return {[](Database &db, int trial) {
                 addRecord(db, QStringLiteral("Invs"),
@@ -391,12 +397,15 @@ void TestEveryCut::everyRequestOfAPosting()
                                       .arg(kind)
                                       .arg(at)
                                       .arg(requests)
-                                      .arg(cut == Cut::AtOnce ? QStringLiteral("cut at once") : QStringLiteral("answer lost"), told);
+                                      .arg(cut == Cut::AtOnce ? QStringLiteral("cut at once")
+                                                              : QStringLiteral("answer lost"),
+                                           told);
             // "Stored" or "not stored", and true.
             QVERIFY2(!failed || outcome == DbError::Outcome::NotStored, qPrintable(where));
             const QString after = k.state(checker, trial);
             QVERIFY2(!after.contains(QLatin1String("half")), qPrintable(where));
-            QVERIFY2((after != before) == !failed, qPrintable(where + QStringLiteral(" (%1 -> %2)").arg(before, after)));
+            QVERIFY2((after != before) == !failed,
+                     qPrintable(where + QStringLiteral(" (%1 -> %2)").arg(before, after)));
             failed ? ++notStoredCount : ++storedCount;
             db.close();
             // The engine's idle connection may have been cut with the others: a request finds that out (as the

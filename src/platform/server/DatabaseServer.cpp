@@ -11,8 +11,8 @@
 #include "platform/server/ServerKeys.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -407,9 +407,9 @@ bool DatabaseServer::admit(qintptr descriptor, bool fromQueue)
         if (fromQueue)
             return false;
         if (int(m_impl->queued.size()) >= MaxQueued)
-            return refuse(QStringLiteral("already %1 connections waiting for their turn").arg(MaxQueued),
-                          QStringLiteral("The server %1 takes no more connections from your address")
-                              .arg(m_impl->name));
+            return refuse(
+                QStringLiteral("already %1 connections waiting for their turn").arg(MaxQueued),
+                QStringLiteral("The server %1 takes no more connections from your address").arg(m_impl->name));
         QElapsedTimer since;
         since.start();
         m_impl->queued.push_back({descriptor, peerText, since});

@@ -100,7 +100,7 @@ private:
         int written = 0;
         int left = 0; // lines left out in that minute
     };
-    QHash<QString, qint64> m_refusalsLogged; // peer -> when its last line was written (ms)
+    QHash<QString, qint64> m_refusalsLogged;     // peer -> when its last line was written (ms)
     QHash<QString, SessionLines> m_sessionLines; // lower-case login id
     QElapsedTimer m_clock;
 };

@@ -50,8 +50,8 @@ void SessionTokens::keepIn(const QString &file)
             const qint64 row = parts[1].toLongLong(&ok);
             const QByteArray hash = QByteArray::fromHex(parts[0]);
             if (ok && hash.size() == crypto_generichash_BYTES && !m_uses.contains(hash))
-                m_uses.insert(hash, Use{db::SessionUser{QString::fromUtf8(parts[2]), row}, 0,
-                                        m_clock.elapsed() + m_graceMs});
+                m_uses.insert(hash,
+                              Use{db::SessionUser{QString::fromUtf8(parts[2]), row}, 0, m_clock.elapsed() + m_graceMs});
         }
     }
     save();

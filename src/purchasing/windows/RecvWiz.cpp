@@ -457,13 +457,12 @@ void TRecvWiz::PostBtnClick()
     PostBtn->setEnabled(false);
     ReceiptResult result;
     try {
-        result = PostReceipt({DataModule1->POTbl, &lines, DataModule1->ProdTbl, DataModule1->NxtRecvNumbTbl},
-                             {poKey, RNum->text().trimmed(), UserID, entry.receiverDate, DateOrder, entry.rows,
-                              entry.openAmt});
+        result = PostReceipt(
+            {DataModule1->POTbl, &lines, DataModule1->ProdTbl, DataModule1->NxtRecvNumbTbl},
+            {poKey, RNum->text().trimmed(), UserID, entry.receiverDate, DateOrder, entry.rows, entry.openAmt});
     } catch (const ReceiptChangedError &e) {
         PostBtn->setEnabled(true);
-        qvn::ui::MessageDlg(QString::fromStdString(e.what()), QString::fromLatin1(kReceivingCaption),
-                            MsgType::Warning);
+        qvn::ui::MessageDlg(QString::fromStdString(e.what()), QString::fromLatin1(kReceivingCaption), MsgType::Warning);
         LoadBtnClick();
         return;
     } catch (const qvn::db::DbError &e) {

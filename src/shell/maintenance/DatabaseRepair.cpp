@@ -13,8 +13,8 @@
 const QList<CounterTable> &CounterTables()
 {
     static const QList<CounterTable> tables = {
-        {"icounter", "Nxtnum", "Invs", "IvNum"},          {"ccounter", "Ncnum", "Customer", "CustNo"},
-        {"POCounter", "pnumber", "PORec", "IvNum"},       {"RecvTbl", "NRecNo", "PODetRec", "DtlRecNum"},
+        {"icounter", "Nxtnum", "Invs", "IvNum"},    {"ccounter", "Ncnum", "Customer", "CustNo"},
+        {"POCounter", "pnumber", "PORec", "IvNum"}, {"RecvTbl", "NRecNo", "PODetRec", "DtlRecNum"},
         {"VenCount", "nvnum", "Vendors", "CustNo"},
     };
     return tables;
@@ -71,7 +71,8 @@ QString CompactCounter(qvn::db::Database &db, const CounterTable &c)
     counter.setIndexNumber(0);
     counter.last();
     QString value = counter.isEmpty() ? QString() : counter.fieldByName(field).asString().trimmed();
-    const std::optional<qint64> highest = highestInUse(db, QString::fromLatin1(c.numbered), QString::fromLatin1(c.numberField));
+    const std::optional<qint64> highest = highestInUse(db, QString::fromLatin1(c.numbered),
+                                                       QString::fromLatin1(c.numberField));
     bool isNumber = false;
     const qint64 last = value.toLongLong(&isNumber);
     if (!isNumber || (highest && *highest > last))

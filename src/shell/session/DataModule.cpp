@@ -86,6 +86,8 @@ TDataModule1::~TDataModule1()
 {
     if (DataModule1 == this)
         DataModule1 = nullptr;
+    // The wait shows a window: not without the program's data module.
+    qvn::db::SetInDoubtWait({});
     try {
         ThisDB->close();
     } catch (...) {
