@@ -2,6 +2,7 @@
 
 #include "documents/DocumentText.h"
 #include "platform/db/Database.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "platform/print/PainterCanvas.h"
 #include "platform/ui/Dialogs.h"
@@ -34,22 +35,17 @@ std::optional<EmailTextFile> WriteEmailTextFile(const QString &number,
 bool MarkEmailed(qvn::db::Database &db, const QString &table, const qvn::db::Bookmark &row, const QDate &day)
 {
     try {
-        qvn::db::Table rows(&db, table);
-        rows.open();
-        db.startTransaction();
-        try {
-            rows.gotoBookmark(row);
-            rows.edit();
-            rows.fieldByName(QStringLiteral("IvPrinted")).setAsString(QStringLiteral("Y"));
-            rows.fieldByName(QStringLiteral("IvEMDate")).setAsString(day.toString(QStringLiteral("yyyy/MM/dd")));
-            rows.post();
-            db.commit();
-        } catch (...) {
-            if (rows.state() == qvn::db::Table::State::Edit)
-                rows.cancel();
-            db.rollback();
-            throw;
-        }
+        qvn::db::RunPosting(db, [&] {
+            qvn::db::Table rows(&db, table);
+            rows.open();
+            qvn::db::InTransaction(rows, [&] {
+                rows.gotoBookmark(row);
+                rows.edit();
+                rows.fieldByName(QStringLiteral("IvPrinted")).setAsString(QStringLiteral("Y"));
+                rows.fieldByName(QStringLiteral("IvEMDate")).setAsString(day.toString(QStringLiteral("yyyy/MM/dd")));
+                rows.post();
+            });
+        });
     } catch (const std::exception &e) {
         ShowStandardError(e);
         return false;

@@ -6,6 +6,7 @@
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
@@ -22,10 +23,14 @@ using invoicing_fields::get;
 using invoicing_fields::put;
 
 // One transaction over the posting's tables.
+// One posting over the document's tables: Products opened for it, and one transaction over them all.
 template <class Work>
 void inTransaction(const InvoiceTables &tables, Work work)
 {
-    qvn::db::InTransaction({tables.invs, tables.lines, tables.products}, work);
+    qvn::db::RunPosting(qvn::db::DatabaseOf(*tables.invs), [&] {
+        const OpenForPosting open(*tables.products);
+        qvn::db::InTransaction({tables.invs, tables.lines, tables.products}, work);
+    });
 }
 
 // The quantities of the lines out of stock.
@@ -183,53 +188,57 @@ NewInvoiceResult PostNewInvoice(const InvoiceTables &tables, const InvoiceDraft 
     Table &invs = *tables.invs;
     Table &lines = *tables.lines;
     Table &products = *tables.products;
-    const InvoiceNumber number = InvoiceNumberFromBox(draft.number, context.userId, *tables.counter);
     const DocumentDate date = DocumentDateFrom(draft.date, context.dateOrder);
-    NewInvoiceResult result{number.box, number.ivNum, 0};
-    const OpenForPosting open(products);
-    inTransaction(tables, [&] {
-        // Another workstation may have stored the same number since it was checked.
-        if (DocumentNumberInUse(qvn::db::DatabaseOf(invs), number.ivNum))
-            throw NumberInUseError();
-        invs.append();
-        put(invs, "IvNum", number.ivNum);
-        put(invs, "IvTran", draft.quote ? QStringLiteral("Q") : QStringLiteral("I"));
-        writeHeaderFields(invs, draft, date);
-        const QString paid = paidText(draft);
-        put(invs, "IvPaid", paid);
-        put(invs, "IvPdDate", QString());
-        const Decimal total = qvn::toAmount(draft.total);
-        const Decimal paidAmount = qvn::toAmount(paid);
-        put(invs, "iagedays", daysOld(date, context.today));
-        if (PaidInFull(total, paidAmount)) {
-            put(invs, "IvPostFlg", QStringLiteral("P"));
-            put(invs, "iagedays", QStringLiteral("0"));
-            put(invs, "IvPdDate", date.sortDate);
-        }
-        put(invs, "IvBalDue", StoredAmount(BalanceDue(total, paidAmount)));
-        put(invs, "iulogin", context.loginId);
-        invs.post();
+    qvn::db::Posting posting(qvn::db::DatabaseOf(invs));
+    return posting.run([&] {
+        const InvoiceNumber number = InvoiceNumberFromBox(draft.number, context.userId, *tables.counter);
+        if (number.drawn)
+            posting.drawnNumber(number.ivNum);
+        NewInvoiceResult result{number.box, number.ivNum, 0};
+        inTransaction(tables, [&] {
+            // Another workstation may have stored the same number since it was checked.
+            if (DocumentNumberInUse(qvn::db::DatabaseOf(invs), number.ivNum))
+                throw NumberInUseError();
+            invs.append();
+            put(invs, "IvNum", number.ivNum);
+            put(invs, "IvTran", draft.quote ? QStringLiteral("Q") : QStringLiteral("I"));
+            writeHeaderFields(invs, draft, date);
+            const QString paid = paidText(draft);
+            put(invs, "IvPaid", paid);
+            put(invs, "IvPdDate", QString());
+            const Decimal total = qvn::toAmount(draft.total);
+            const Decimal paidAmount = qvn::toAmount(paid);
+            put(invs, "iagedays", daysOld(date, context.today));
+            if (PaidInFull(total, paidAmount)) {
+                put(invs, "IvPostFlg", QStringLiteral("P"));
+                put(invs, "iagedays", QStringLiteral("0"));
+                put(invs, "IvPdDate", date.sortDate);
+            }
+            put(invs, "IvBalDue", StoredAmount(BalanceDue(total, paidAmount)));
+            put(invs, "iulogin", context.loginId);
+            invs.post();
 
-        const QString type = draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
-        for (int n = 1; n <= kInvoiceLines; ++n) {
-            const InvoiceLine &line = draft.lines[std::size_t(n)];
-            if (line.cell(kColCode).left(kCodeWidth).trimmed().isEmpty() &&
-                line.cell(kColDescription).trimmed().isEmpty())
-                continue;
-            lines.append();
-            put(lines, "DtlCoNum", QStringLiteral(" "));
-            writeLineFields(lines, line, number.ivNum, ++result.lines, date, type, draft);
-            put(lines, "DtlDesc", line.cell(kColDescription));
-            put(lines, "DtlTaxed", line.cell(kColTaxed));
-            lines.post();
-        }
+            const QString type = draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
+            for (int n = 1; n <= kInvoiceLines; ++n) {
+                const InvoiceLine &line = draft.lines[std::size_t(n)];
+                if (line.cell(kColCode).left(kCodeWidth).trimmed().isEmpty() &&
+                    line.cell(kColDescription).trimmed().isEmpty())
+                    continue;
+                lines.append();
+                put(lines, "DtlCoNum", QStringLiteral(" "));
+                writeLineFields(lines, line, number.ivNum, ++result.lines, date, type, draft);
+                put(lines, "DtlDesc", line.cell(kColDescription));
+                put(lines, "DtlTaxed", line.cell(kColTaxed));
+                lines.post();
+            }
 
-        if (!draft.quote)
-            takeOutOfStock(products, draft.lines);
-        if (print)
-            print();
+            if (!draft.quote)
+                takeOutOfStock(products, draft.lines);
+            if (print)
+                print();
+        });
+        return result;
     });
-    return result;
 }
 
 // ---- edit -----------------------------------------------------------------------------------------------------
@@ -323,7 +332,6 @@ void PostEditedInvoice(const InvoiceTables &tables, const InvoiceDraft &draft, c
     const bool master = storedTran == QLatin1String("R");
     const QString ivNum = draft.number.trimmed().toUpper();
     const DocumentDate date = DocumentDateFrom(draft.date, context.dateOrder);
-    const OpenForPosting open(products);
     inTransaction(tables, [&] {
         put(invs, "IvNum", ivNum);
         QString tran = draft.quote ? QStringLiteral("Q") : QStringLiteral("I");
@@ -450,7 +458,6 @@ void DeleteInvoice(const InvoiceTables &tables, bool returnStock)
     Table &products = *tables.products;
     const QString ivNum = get(invs, "IvNum").trimmed();
     const QString tran = get(invs, "IvTran");
-    const OpenForPosting open(products);
     inTransaction(tables, [&] {
         if (isPaymentRow(tran)) {
             const Decimal amount = qvn::toAmount(get(invs, "IvPaid"));

@@ -15,6 +15,12 @@ QString DrawCounterNumber(qvn::db::Table &counter)
     try {
         number = counter.drawCounter().trimmed();
     } catch (const qvn::db::DbError &e) {
+        // Nothing was drawn from a counter without a number to go on from; what was typed is kept while the
+        // counter is rebuilt.
+        if (e.outcome() == qvn::db::DbError::Outcome::None &&
+            (e.kind() == qvn::db::DbError::Kind::NotFound || e.kind() == qvn::db::DbError::Kind::BadValue))
+            throw qvn::db::DbError(e.kind(), CounterUnusableText(counter.tableName()),
+                                   qvn::db::DbError::Outcome::NotStored);
         // The draw is a commit of its own, before the document's posting: whatever became of it, nothing of the
         // document is stored, so what was typed is kept to be saved again.
         if (e.kind() != qvn::db::DbError::Kind::Connection || e.outcome() != qvn::db::DbError::Outcome::None)
@@ -24,6 +30,14 @@ QString DrawCounterNumber(qvn::db::Table &counter)
     }
     ProcessMessages();
     return number;
+}
+
+QString CounterUnusableText(const QString &table)
+{
+    return QStringLiteral("The counter table %1 holds no number to count on from, so no new number could be drawn. "
+                          "Nothing was stored. Choose Tools, Rebuild Data Files: it sets the counter from the highest "
+                          "number in use. Then save again.")
+        .arg(table);
 }
 
 bool DocumentNumberInUse(qvn::db::Database &db, const QString &ivNum)
@@ -95,7 +109,7 @@ InvoiceNumber DocumentNumberFromBox(const QString &box, const QString &userId, q
         const QString drawn = DrawCounterNumber(counter).left(10);
         const QString ivNum = documentNumber(userId, drawn);
         if (!kind.inUse(ivNum))
-            return {drawn, ivNum};
+            return {drawn, ivNum, true};
     }
     throw qvn::db::DbError(qvn::db::DbError::Kind::BadValue,
                            QStringLiteral("The next %1 %2 numbers are all on file already. Set the next %2 "

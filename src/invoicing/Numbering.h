@@ -19,10 +19,12 @@
 
 // The next number of a counter table (opened when it is closed, and left open), trimmed; window messages run
 // afterwards. An empty counter table or a last value that is not a number fails with qvn::db::DbError before
-// anything is appended. A link to the server lost during the draw fails with DbError Connection whose outcome is
-// "not stored" and whose message is kLostNumberDrawText: the number may have been drawn, but the document it was for
-// is not stored.
+// anything is appended, its outcome "not stored" and its message CounterUnusableText, so that the editor stays
+// while the counter is rebuilt. A link to the server lost during the draw fails with DbError Connection whose
+// outcome is "not stored" and whose message is kLostNumberDrawText: the number may have been drawn, but the
+// document it was for is not stored.
 QString DrawCounterNumber(qvn::db::Table &counter);
+QString CounterUnusableText(const QString &table);
 inline constexpr char kLostNumberDrawText[] =
     "The connection to the database server was lost while the next number was being drawn. Nothing of what you "
     "entered was stored: it can be saved again once the server answers. The number may have been used up, and is "
@@ -52,8 +54,9 @@ inline constexpr char kDuplicateInvoiceNumberCaption[] = "Duplicate Invoice Numb
 inline constexpr int kMaxNumberDraws = 100;
 
 struct InvoiceNumber {
-    QString box;   // what the number box shows afterwards: the drawn number, or the box as it was
-    QString ivNum; // the document number to store
+    QString box;        // what the number box shows afterwards: the drawn number, or the box as it was
+    QString ivNum;      // the document number to store
+    bool drawn = false; // from the counter table
 };
 
 // The number of a new invoice or quote from the editor's number box: a box that is blank or holds "UTO" anywhere

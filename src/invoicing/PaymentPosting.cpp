@@ -5,6 +5,7 @@
 #include "platform/core/Conversion.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
@@ -233,29 +234,31 @@ std::optional<Notice> PaymentDateRefusal(const QString &paymentDate)
 
 void PostPayment(qvn::db::Database &db, const PaymentPosting &input, const PostingContext &context)
 {
-    Table invs(&db, QStringLiteral("Invs"));
-    invs.setIndexName(QStringLiteral("ino"));
-    invs.open();
-    const QString note = input.note.trimmed().isEmpty() ? QStringLiteral("Payment") : input.note;
-    Posting posting{invs, input, context, DocumentDateFrom(input.paymentDate.left(10), context.dateOrder), note};
-    qvn::db::InTransaction(invs, [&] {
-        QSet<QString> checked;
-        for (const PaymentItem &item : postingOrder(input.lines)) {
-            if (item.isDeposit()) {
-                posting.appendDeposit(item);
-                continue;
+    qvn::db::RunPosting(db, [&] {
+        Table invs(&db, QStringLiteral("Invs"));
+        invs.setIndexName(QStringLiteral("ino"));
+        invs.open();
+        const QString note = input.note.trimmed().isEmpty() ? QStringLiteral("Payment") : input.note;
+        Posting posting{invs, input, context, DocumentDateFrom(input.paymentDate.left(10), context.dateOrder), note};
+        qvn::db::InTransaction(invs, [&] {
+            QSet<QString> checked;
+            for (const PaymentItem &item : postingOrder(input.lines)) {
+                if (item.isDeposit()) {
+                    posting.appendDeposit(item);
+                    continue;
+                }
+                posting.goToOpenRow(item.number);
+                const QString key = item.number.toUpper();
+                if (!checked.contains(key)) {
+                    if (FieldAmount(get(invs, "IvBalDue")) != item.listedBalance)
+                        throw Posting::changed(item.number);
+                    checked.insert(key);
+                }
+                if (item.partial)
+                    posting.payPartly(item);
+                else
+                    posting.payWhole(item);
             }
-            posting.goToOpenRow(item.number);
-            const QString key = item.number.toUpper();
-            if (!checked.contains(key)) {
-                if (FieldAmount(get(invs, "IvBalDue")) != item.listedBalance)
-                    throw Posting::changed(item.number);
-                checked.insert(key);
-            }
-            if (item.partial)
-                posting.payPartly(item);
-            else
-                posting.payWhole(item);
-        }
+        });
     });
 }

@@ -3,6 +3,7 @@
 #include "invoicing/Numbering.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
@@ -54,18 +55,23 @@ QString NumberForNewParty(const QString &base, const QString &userId,
 QString AddParty(qvn::db::Table &parties, qvn::db::Table &counter, PartyFields &fields, const QString &userId,
                  const PartyDef &def)
 {
-    if (fields.number.trimmed().isEmpty())
-        fields.number = DrawCounterNumber(counter);
-    return InTransaction(parties, [&] {
-        const QString number = NumberForNewParty(
-            fields.number.trimmed(), userId, [&](const QString &n) { return goToNumber(parties, def, n); }, def);
-        parties.append();
-        parties.fieldByName(QStringLiteral("CustNo")).setAsString(number);
-        WritePartyFields(parties, fields, def);
-        for (const char *balance : {"CustBal", "CAgeCur", "CAge3060", "CAge6090", "CAgeOver90"})
-            parties.fieldByName(QString::fromLatin1(balance)).setAsString(QStringLiteral("0.00"));
-        parties.post();
-        return number;
+    qvn::db::Posting posting(qvn::db::DatabaseOf(parties));
+    return posting.run([&] {
+        if (fields.number.trimmed().isEmpty()) {
+            fields.number = DrawCounterNumber(counter);
+            posting.drawnNumber(fields.number);
+        }
+        return InTransaction(parties, [&] {
+            const QString number = NumberForNewParty(
+                fields.number.trimmed(), userId, [&](const QString &n) { return goToNumber(parties, def, n); }, def);
+            parties.append();
+            parties.fieldByName(QStringLiteral("CustNo")).setAsString(number);
+            WritePartyFields(parties, fields, def);
+            for (const char *balance : {"CustBal", "CAgeCur", "CAge3060", "CAge6090", "CAgeOver90"})
+                parties.fieldByName(QString::fromLatin1(balance)).setAsString(QStringLiteral("0.00"));
+            parties.post();
+            return number;
+        });
     });
 }
 

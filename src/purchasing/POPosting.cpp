@@ -4,6 +4,7 @@
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
@@ -20,10 +21,14 @@ namespace {
 
 const QString kAutoReceived = QStringLiteral("Auto-Rec");
 
+// One posting over the document's tables: Products opened for it, and one transaction over them all.
 template <class Work>
 void inTransaction(const POTables &tables, Work work)
 {
-    qvn::db::InTransaction({tables.orders, tables.lines, tables.products}, work);
+    qvn::db::RunPosting(qvn::db::DatabaseOf(*tables.orders), [&] {
+        const OpenForPosting open(*tables.products);
+        qvn::db::InTransaction({tables.orders, tables.lines, tables.products}, work);
+    });
 }
 
 qvn::ShortDatePattern displayPattern(const QString &dateOrder)
@@ -146,37 +151,41 @@ NewPOResult PostNewPO(const POTables &tables, const PODraft &draft, const Postin
     Table &products = *tables.products;
     // Every date is checked before a number is drawn.
     const Dates dates = datesOf(draft, context.dateOrder);
-    const InvoiceNumber number = PONumberFromBox(draft.number, context.userId, *tables.counter);
-    NewPOResult result{number.box, number.ivNum, 0};
-    const OpenForPosting open(products);
-    inTransaction(tables, [&] {
-        // Another workstation may have stored the same number since it was checked.
-        if (PONumberInUse(qvn::db::DatabaseOf(orders), number.ivNum))
-            throw NumberInUseError(QString::fromLatin1(kDuplicatePONumberText),
-                                   QString::fromLatin1(kDuplicatePONumberCaption));
-        orders.append();
-        put(orders, "IvNum", number.ivNum);
-        writeHeader(orders, draft, dates, context);
-        put(orders, "IvPdDate", QString());
-        put(orders, "iulogin", context.loginId);
-        orders.post();
+    qvn::db::Posting posting(qvn::db::DatabaseOf(orders));
+    return posting.run([&] {
+        const InvoiceNumber number = PONumberFromBox(draft.number, context.userId, *tables.counter);
+        if (number.drawn)
+            posting.drawnNumber(number.ivNum);
+        NewPOResult result{number.box, number.ivNum, 0};
+        inTransaction(tables, [&] {
+            // Another workstation may have stored the same number since it was checked.
+            if (PONumberInUse(qvn::db::DatabaseOf(orders), number.ivNum))
+                throw NumberInUseError(QString::fromLatin1(kDuplicatePONumberText),
+                                       QString::fromLatin1(kDuplicatePONumberCaption));
+            orders.append();
+            put(orders, "IvNum", number.ivNum);
+            writeHeader(orders, draft, dates, context);
+            put(orders, "IvPdDate", QString());
+            put(orders, "iulogin", context.loginId);
+            orders.post();
 
-        for (int n = 1; n <= kInvoiceLines; ++n) {
-            const InvoiceLine &line = draft.lines[std::size_t(n)];
-            if (!isLine(line))
-                continue;
-            lines.append();
-            writeLine(lines, line, number.ivNum, ++result.lines, draft, dates);
-            writeReceipt(lines, line, draft, dates);
-            lines.post();
-            if (draft.markReceived)
-                if (const std::optional<Decimal> q = bookedQuantity(line))
-                    MoveStock(products, line.code(), *q);
-        }
-        if (print)
-            print();
+            for (int n = 1; n <= kInvoiceLines; ++n) {
+                const InvoiceLine &line = draft.lines[std::size_t(n)];
+                if (!isLine(line))
+                    continue;
+                lines.append();
+                writeLine(lines, line, number.ivNum, ++result.lines, draft, dates);
+                writeReceipt(lines, line, draft, dates);
+                lines.post();
+                if (draft.markReceived)
+                    if (const std::optional<Decimal> q = bookedQuantity(line))
+                        MoveStock(products, line.code(), *q);
+            }
+            if (print)
+                print();
+        });
+        return result;
     });
-    return result;
 }
 
 // ---- edit -----------------------------------------------------------------------------------------------------
@@ -283,7 +292,6 @@ void PostEditedPO(const POTables &tables, const PODraft &draft, const PostingCon
     Table &products = *tables.products;
     const QString ivNum = get(orders, "IvNum").trimmed().toUpper();
     const Dates dates = datesOf(draft, context.dateOrder);
-    const OpenForPosting open(products);
     inTransaction(tables, [&] {
         put(orders, "IvNum", ivNum);
         writeHeader(orders, draft, dates, context);
@@ -395,7 +403,6 @@ bool DeletePO(const POTables &tables)
     Table &products = *tables.products;
     const QString ivNum = get(orders, "IvNum").trimmed();
     bool hadReceivers = false;
-    const OpenForPosting open(products);
     inTransaction(tables, [&] {
         orders.deleteRecord();
         for (const DocumentLine &row : PORowsOf(lines, ivNum)) {

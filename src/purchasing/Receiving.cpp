@@ -1,12 +1,17 @@
 #include "purchasing/Receiving.h"
 
 #include "invoicing/InvoicePosting.h"
+#include "invoicing/Numbering.h"
 #include "invoicing/TableFields.h"
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
+
+#include <algorithm>
 
 using invoicing_fields::get;
 using invoicing_fields::put;
@@ -203,9 +208,7 @@ bool ReceiverDateAfterToday(const QString &receiverDate, const QString &dateOrde
 QString DrawReceiverNumber(Table &counter)
 {
     const bool opened = !counter.isOpen();
-    if (opened)
-        counter.open();
-    const QString number = counter.drawCounter().trimmed();
+    const QString number = DrawCounterNumber(counter);
     if (opened)
         counter.close();
     return number;
@@ -252,12 +255,6 @@ ReceiptResult PostReceipt(const ReceiptTables &tables, const ReceiptPosting &pos
     Table &orders = *tables.orders;
     Table &lines = *tables.lines;
     Table &products = *tables.products;
-    const QString receiver = receiverOf(posting.userId, posting.receiverNumber);
-    if (receiver.size() > kReceiverNumberWidth)
-        throw qvn::ConversionError(QStringLiteral("The receiver number %1 is longer than the %2 characters of a "
-                                                  "receiver number. Nothing was received.")
-                                       .arg(receiver)
-                                       .arg(kReceiverNumberWidth));
     const QDate date = qvn::parseShortDate(posting.receiverDate.trimmed(), displayPattern(posting.dateOrder));
     qvn::setShortDateFormat(displayPattern(posting.dateOrder));
     if (!date.isValid())
@@ -269,63 +266,112 @@ ReceiptResult PostReceipt(const ReceiptTables &tables, const ReceiptPosting &pos
         sum += quantityOf(row.inToday);
 
     ReceiptResult result;
-    const OpenForPosting open(products);
-    const OpenForPosting openOrders(orders);
-    if (!lines.isOpen())
-        lines.open();
-    // The lock comes first: a header another workstation is booking refuses this receipt before anything is written.
-    result.headerFound = findHeader(orders, posting.poKey);
-    if (result.headerFound)
-        orders.edit();
-    qvn::db::InTransaction({&lines, &orders, &products}, [&] {
-        QStringList codes;
-        for (const ReceivingRow &row : posting.rows)
-            codes.append(row.code.trimmed().left(20));
-        ReadProductsAhead(products, codes);
-        // Looked up before any stock moves: a stock move makes the session read the products table again.
-        std::vector<bool> onFile;
-        onFile.reserve(codes.size());
-        for (const QString &code : std::as_const(codes))
-            onFile.push_back(ProductOnFile(products, code));
-        for (std::size_t i = 0; i < posting.rows.size(); ++i) {
-            const ReceivingRow &row = posting.rows[i];
-            const QString code = codes[qsizetype(i)];
-            const Decimal quantity = quantityOf(StripCommas(row.inToday).trimmed().left(10));
-            if (code.isEmpty() || quantity.isZero())
-                continue;
-            if (!onFile[i]) {
-                result.missingProduct = true;
-                continue;
-            }
-            MoveStock(products, code, quantity);
-            if (!findLine(lines, posting.poKey, code))
-                continue;
-            const QString vendNo = get(lines, "DtlVendNo").trimmed();
-            const QString shortName = get(lines, "DTLSName").trimmed();
-            if (quantityOf(get(lines, "DtlRecQuan")).isZero()) {
-                lines.edit();
+    result.receiverNumber = posting.receiverNumber.trimmed();
+    qvn::db::Posting steps(qvn::db::DatabaseOf(lines));
+    steps.run([&] {
+        if (posting.receiverNumber.trimmed() == QLatin1String(kAutoReceiver)) {
+            if (!tables.counter)
+                throw qvn::db::DbError(qvn::db::DbError::Kind::State,
+                                       QStringLiteral("No receiver counter table to draw the receiver number from."));
+            result.receiverNumber = DrawReceiverNumber(*tables.counter);
+            steps.drawnNumber(receiverOf(posting.userId, result.receiverNumber));
+        }
+        const QString receiver = receiverOf(posting.userId, result.receiverNumber);
+        if (receiver.size() > kReceiverNumberWidth)
+            throw qvn::ConversionError(QStringLiteral("The receiver number %1 is longer than the %2 characters of a "
+                                                      "receiver number. Nothing was received.")
+                                           .arg(receiver)
+                                           .arg(kReceiverNumberWidth));
+        const OpenForPosting open(products);
+        const OpenForPosting openOrders(orders);
+        if (!lines.isOpen())
+            lines.open();
+        // The lock comes first: a header another workstation is booking refuses this receipt before anything is
+        // written.
+        result.headerFound = findHeader(orders, posting.poKey);
+        if (result.headerFound)
+            orders.edit();
+        qvn::db::InTransaction({&lines, &orders, &products}, [&] {
+            // Read again inside the transaction, which waits for any receipt of the order still being stored: a
+            // receipt booked since the wizard loaded the order refuses this one before anything is written.
+            if (!StillAsLoaded(LoadReceiving(lines, posting.poKey, false), posting.rows))
+                throw ReceiptChangedError(posting.poKey);
+            QStringList codes;
+            for (const ReceivingRow &row : posting.rows)
+                codes.append(row.code.trimmed().left(20));
+            ReadProductsAhead(products, codes);
+            // Looked up before any stock moves: a stock move makes the session read the products table again.
+            std::vector<bool> onFile;
+            onFile.reserve(codes.size());
+            for (const QString &code : std::as_const(codes))
+                onFile.push_back(ProductOnFile(products, code));
+            for (std::size_t i = 0; i < posting.rows.size(); ++i) {
+                const ReceivingRow &row = posting.rows[i];
+                const QString code = codes[qsizetype(i)];
+                const Decimal quantity = quantityOf(StripCommas(row.inToday).trimmed().left(10));
+                if (code.isEmpty() || quantity.isZero())
+                    continue;
+                if (!onFile[i]) {
+                    result.missingProduct = true;
+                    continue;
+                }
+                MoveStock(products, code, quantity);
+                if (!findLine(lines, posting.poKey, code))
+                    continue;
+                const QString vendNo = get(lines, "DtlVendNo").trimmed();
+                const QString shortName = get(lines, "DTLSName").trimmed();
+                if (quantityOf(get(lines, "DtlRecQuan")).isZero()) {
+                    lines.edit();
+                    writeReceipt(lines, sortDate, quantity, receiver);
+                    lines.post();
+                    continue;
+                }
+                lines.append();
+                put(lines, "DtlPONum", posting.poKey);
+                put(lines, "DtlPCode", code);
+                put(lines, "DtlDesc2", row.description.trimmed());
+                put(lines, "DtlVendNo", vendNo);
+                put(lines, "DTLSName", shortName);
+                put(lines, "DtlQuan", QStringLiteral(" "));
+                put(lines, "DtlType", QStringLiteral("L"));
                 writeReceipt(lines, sortDate, quantity, receiver);
                 lines.post();
-                continue;
             }
-            lines.append();
-            put(lines, "DtlPONum", posting.poKey);
-            put(lines, "DtlPCode", code);
-            put(lines, "DtlDesc2", row.description.trimmed());
-            put(lines, "DtlVendNo", vendNo);
-            put(lines, "DTLSName", shortName);
-            put(lines, "DtlQuan", QStringLiteral(" "));
-            put(lines, "DtlType", QStringLiteral("L"));
-            writeReceipt(lines, sortDate, quantity, receiver);
-            lines.post();
-        }
-        if (result.headerFound) {
-            result.closed = (quantityOf(StripCommas(posting.openAmt)) - sum).isZero();
-            put(orders, "PORecDt", result.closed ? sortDate : QStringLiteral(" "));
-            orders.post();
-        }
+            if (result.headerFound) {
+                result.closed = (quantityOf(StripCommas(posting.openAmt)) - sum).isZero();
+                put(orders, "PORecDt", result.closed ? sortDate : QStringLiteral(" "));
+                orders.post();
+            }
+        });
     });
     return result;
+}
+
+bool StillAsLoaded(const ReceivingList &now, const std::vector<ReceivingRow> &loaded)
+{
+    for (const ReceivingRow &row : loaded) {
+        if (quantityOf(StripCommas(row.inToday).trimmed()).isZero())
+            continue;
+        const bool same = std::any_of(now.rows.begin(), now.rows.end(), [&](const ReceivingRow &r) {
+            return r.code.compare(row.code.trimmed(), Qt::CaseInsensitive) == 0 && r.type == row.type &&
+                   quantityOf(r.toDate) == quantityOf(row.toDate);
+        });
+        if (!same)
+            return false;
+    }
+    return true;
+}
+
+QString ReceiptChangedText(const QString &poKey)
+{
+    return QStringLiteral("PO %1 was received on another workstation after it was loaded here. Nothing was "
+                          "received: the PO is loaded again with what is still outstanding.")
+        .arg(poKey);
+}
+
+ReceiptChangedError::ReceiptChangedError(const QString &poKey)
+    : std::runtime_error(ReceiptChangedText(poKey).toStdString()), m_poKey(poKey)
+{
 }
 
 QString ReceivingMissingProductText(const QString &poKey)

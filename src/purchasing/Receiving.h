@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace qvn::db {
@@ -102,18 +103,19 @@ inline constexpr char kFutureReceiverDateText[] =
     "Your received date is AFTER (older than) todays date. It will not appear on your receiving report unless you "
     "include this date in the search. Are you sure you want to do this?";
 
-// Draws the next receiver number from `RecvTbl` (the engine's atomic draw, a transaction of its own).
+// Draws the next receiver number from `RecvTbl` (DrawCounterNumber; the table is closed again when it was).
 QString DrawReceiverNumber(qvn::db::Table &counter);
 
 struct ReceiptTables {
     qvn::db::Table *orders = nullptr;   // PORec
     qvn::db::Table *lines = nullptr;    // PODetRec
     qvn::db::Table *products = nullptr; // Products (opened when closed, closed afterwards)
+    qvn::db::Table *counter = nullptr;  // RecvTbl, for a receiver number "*AUTO*"
 };
 
 struct ReceiptPosting {
     QString poKey;
-    QString receiverNumber; // as typed or drawn, without the user id letter
+    QString receiverNumber; // as typed, without the user id letter; "*AUTO*" draws one
     QString userId;
     QString receiverDate; // display date in the order of dateOrder
     QString dateOrder;
@@ -124,12 +126,28 @@ struct ReceiptPosting {
 struct ReceiptResult {
     bool missingProduct = false; // a row's product code is not on file: neither stock nor line was touched
     bool headerFound = false;
-    bool closed = false; // PORecDt now holds the receiver date
+    bool closed = false;    // PORecDt now holds the receiver date
+    QString receiverNumber; // as typed or drawn
 };
 
-// Books the receipt (see the unit's comment). A header another workstation holds raises the engine's Locked
-// error before anything is written; a receiver number that does not fit `DtlRecNum` raises ConversionError.
+// Books the receipt (see the unit's comment), as one posting with the draw of its receiver number. A header another
+// workstation holds raises the engine's Locked error before anything is written; a receiver number that does not
+// fit `DtlRecNum` raises ConversionError. The order's lines are read again inside the transaction: when a row to be
+// booked no longer has what was received of it when the wizard loaded it (another workstation received it
+// meanwhile), ReceiptChangedError is raised and nothing is booked.
 ReceiptResult PostReceipt(const ReceiptTables &tables, const ReceiptPosting &posting);
+
+// Whether every row with something to book today still has the received-to-date it was loaded with.
+bool StillAsLoaded(const ReceivingList &now, const std::vector<ReceivingRow> &loaded);
+QString ReceiptChangedText(const QString &poKey);
+class ReceiptChangedError : public std::runtime_error {
+public:
+    explicit ReceiptChangedError(const QString &poKey);
+    const QString &poKey() const { return m_poKey; }
+
+private:
+    QString m_poKey;
+};
 
 QString ReceivingMissingProductText(const QString &poKey);
 QString ReceivingPostedText(const QString &poKey);

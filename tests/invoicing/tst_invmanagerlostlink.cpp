@@ -17,6 +17,7 @@
 #include "masterdata/windows/ProdList.h"
 #include "masterdata/windows/UpdProd.h"
 #include "platform/db/Database.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/LabelQueue.h"
@@ -27,6 +28,7 @@
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
 #include "shell/dialogs/SelTerms.h"
+#include "shell/dialogs/ServerWait.h"
 #include "shell/dialogs/ShipWin.h"
 #include "shell/settings/FormsOptions.h"
 
@@ -109,9 +111,9 @@ void TestInvManagerLostLink::newInvoice_data()
     const QString drawLost = QString::fromLatin1(kLostNumberDrawText);
     QTest::newRow("stored") << false << int(LostCommitReply::AfterCommit) << Database::lostCommitStoredText() << 1 << true << "A1001";
     // The draft comes back in the editor and is posted again.
-    QTest::newRow("not stored") << false << int(LostCommitReply::BeforeCommit) << Database::lostCommitText(DbError::Outcome::NotStored) << 2 << true << "A1002";
-    // Stored, but nobody can tell: the draft is not offered again.
-    QTest::newRow("server gone") << false << int(LostCommitReply::ServerGone) << Database::lostCommitText(DbError::Outcome::Unknown) << 1 << false << "A1001";
+    QTest::newRow("not stored") << false << int(LostCommitReply::BeforeCommit) << Database::lostCommitText(DbError::Outcome::NotStored) + QLatin1Char(' ') + qvn::db::Posting::skippedNumberText(QStringLiteral("A1001")) << 2 << true << "A1002";
+    // Stored, but nobody can tell: the draft comes back all the same (here closed, the server being gone).
+    QTest::newRow("server gone") << false << int(LostCommitReply::ServerGone) << Database::lostCommitText(DbError::Outcome::Unknown) << 2 << false << "A1001";
     // Nothing of the invoice was stored; a number drawn before the answer was lost stays used up.
     QTest::newRow("draw not sent") << true << int(LostCommitReply::BeforeCommit) << drawLost << 2 << true << "A1001";
     QTest::newRow("draw answer lost") << true << int(LostCommitReply::AfterCommit) << drawLost << 2 << true << "A1002";
@@ -138,10 +140,15 @@ void TestInvManagerLostLink::newInvoice()
             e->OKButtonClick();
             return DialogScript::FormResult;
         });
+        // The server gone, the program asks again while it might come back: cancelled here.
+        if (LostCommitReply(lose) == LostCommitReply::ServerGone)
+            script.onModal<TServerWait>([](TServerWait *) { return int(qvn::ui::mrCancel); });
         if (editorShown > 1)
             script.onModal<TEditInvoice>([&](TEditInvoice *e) {
                 ++shown;
                 kept << e->INum->text() << e->ICustNo->text() << e->InvGrid->item(0, kColCode)->text();
+                if (LostCommitReply(lose) == LostCommitReply::ServerGone)
+                    return int(qvn::ui::mrCancel);
                 e->OKButtonClick();
                 return DialogScript::FormResult;
             });
@@ -171,7 +178,8 @@ void TestInvManagerLostLink::editedInvoice_data()
     QTest::newRow("stored") << int(LostCommitReply::AfterCommit) << Database::lostCommitStoredText() << 1 << true;
     // The edits come back in the editor, the invoice locked again, and are stored with the second OK.
     QTest::newRow("not stored") << int(LostCommitReply::BeforeCommit) << Database::lostCommitText(DbError::Outcome::NotStored) << 2 << true;
-    QTest::newRow("server gone") << int(LostCommitReply::ServerGone) << Database::lostCommitText(DbError::Outcome::Unknown) << 1 << false;
+    // In doubt: the edits come back all the same (here closed, the server being gone).
+    QTest::newRow("server gone") << int(LostCommitReply::ServerGone) << Database::lostCommitText(DbError::Outcome::Unknown) << 2 << false;
 }
 
 void TestInvManagerLostLink::editedInvoice()
@@ -197,12 +205,16 @@ void TestInvManagerLostLink::editedInvoice()
             e->OKButtonClick();
             return DialogScript::FormResult;
         });
+        if (LostCommitReply(lose) == LostCommitReply::ServerGone)
+            script.onModal<TServerWait>([](TServerWait *) { return int(qvn::ui::mrCancel); });
         if (editorShown > 1)
             script.onModal<TEditInvoice>([&](TEditInvoice *e) {
                 ++shown;
                 kept << e->windowTitle() << e->INVNOTES->text() << e->InvGrid->item(0, kColQuantity)->text()
                      << e->ITotal->text();
                 lockedAgain = form->table()->state() == qvn::db::Table::State::Edit;
+                if (LostCommitReply(lose) == LostCommitReply::ServerGone)
+                    return int(qvn::ui::mrCancel);
                 e->OKButtonClick();
                 return DialogScript::FormResult;
             });
@@ -217,7 +229,7 @@ void TestInvManagerLostLink::editedInvoice()
     QCOMPARE(shown, editorShown);
     if (editorShown > 1) {
         QCOMPARE(kept, (QStringList{"Edit Invoice", "Edited", "4", "48.00"}));
-        QVERIFY(lockedAgain);
+        QCOMPARE(lockedAgain, LostCommitReply(lose) != LostCommitReply::ServerGone);
     }
     QCOMPARE(script.messageTexts(), QStringList{told});
     QFETCH(bool, goesOn);

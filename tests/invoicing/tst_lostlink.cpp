@@ -2,7 +2,8 @@
 // cut once the server has answered (the answer is lost), and the server killed. The process goes on, and what the
 // posting reports matches what the tables hold: stored, not stored, or, with the server gone, in doubt; no posting
 // is ever half stored. A new invoice's number, drawn in a commit of its own before the posting, broken off the same
-// ways: not stored, whatever became of the number.
+// ways: not stored, whatever became of the number. A commit in doubt is settled by a server that restarts while the
+// program asks.
 
 #include "support/DataFolder.h"
 #include "support/ForwardingEngine.h"
@@ -17,9 +18,14 @@
 #include "invoicing/Payments.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/InDoubtWait.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "support/CompanyTables.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -31,21 +37,18 @@ using qvn::db::DbError;
 namespace {
 
 // The remote engine, with a moment of the test's own just before a commit or a counter draw leaves.
-class CommitHookEngine : public qvn::db::Engine {
+class CommitHookEngine : public WrappingEngine {
 public:
-    explicit CommitHookEngine(qvn::db::Engine *inner) : m_inner(inner) {}
+    using WrappingEngine::WrappingEngine;
     std::function<void()> beforeCommit;
     std::function<void()> beforeDraw;
+    std::function<void()> beforeAsk; // before a lost commit is asked about
 
-    qvn::db::LoginRefusal logIn(const qvn::db::LoginRequest &request) override { return m_inner->logIn(request); }
-    std::unique_ptr<qvn::db::SessionBackend> createSession() override
+protected:
+    std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> session) override
     {
-        return std::make_unique<Session>(m_inner->createSession(), this);
+        return std::make_unique<Session>(std::move(session), this);
     }
-    int clientCount() override { return m_inner->clientCount(); }
-    int startPackTable(const QString &table) override { return m_inner->startPackTable(table); }
-    int startReindexTable(const QString &table, int index) override { return m_inner->startReindexTable(table, index); }
-    qvn::db::TaskStatus taskStatus(int taskId) override { return m_inner->taskStatus(taskId); }
 
 private:
     class Session : public ForwardingSession {
@@ -60,6 +63,12 @@ private:
                 hook();
             ForwardingSession::commitTransactionAs(timeoutMs, transactionId);
         }
+        std::optional<bool> transactionCommitted(const QString &transactionId, int timeoutMs) override
+        {
+            if (auto hook = std::exchange(m_engine->beforeAsk, nullptr))
+                hook();
+            return ForwardingSession::transactionCommitted(transactionId, timeoutMs);
+        }
         qvn::db::Row drawCounter(const QString &table, int timeoutMs) override
         {
             if (auto hook = std::exchange(m_engine->beforeDraw, nullptr))
@@ -70,7 +79,6 @@ private:
     private:
         CommitHookEngine *m_engine;
     };
-    qvn::db::Engine *m_inner;
 };
 
 enum class Cut { AtOnce, WhenAnswered, ServerKilled };
@@ -107,6 +115,7 @@ class TestLostLink : public QObject {
 private slots:
     void postingWhoseLinkBreaks_data();
     void postingWhoseLinkBreaks();
+    void inDoubtSettledByARestart();
 };
 
 void TestLostLink::postingWhoseLinkBreaks_data()
@@ -205,7 +214,11 @@ void TestLostLink::postingWhoseLinkBreaks()
         QVERIFY(!stored);
         return;
     }
-    QCOMPARE(told, outcome == DbError::Outcome::None ? QString() : Database::lostCommitText(outcome));
+    QString expected = outcome == DbError::Outcome::None ? QString() : Database::lostCommitText(outcome);
+    // The number drawn for an invoice not stored is skipped.
+    if (kind == QLatin1String("invoice") && outcome == DbError::Outcome::NotStored)
+        expected += QLatin1Char(' ') + qvn::db::Posting::skippedNumberText(QStringLiteral("A1001"));
+    QCOMPARE(told, expected);
     switch (Cut(cut)) {
     case Cut::AtOnce:
         QCOMPARE(outcome, DbError::Outcome::NotStored);
@@ -218,6 +231,58 @@ void TestLostLink::postingWhoseLinkBreaks()
         break;
     case Cut::ServerKilled: QCOMPARE(outcome, DbError::Outcome::Unknown); break;
     }
+}
+
+void TestLostLink::inDoubtSettledByARestart()
+{
+    DataFolder data;
+    appendRecords(data.path(), QStringLiteral("Products"), {{{"ProdCode", "A"}, {"ProdOnHand", "10"}}});
+    auto server = std::make_unique<ServerProcess>(data.path());
+    QVERIFY2(server->start(), qPrintable(server->why()));
+    const quint16 port = server->port();
+    Relay relay(port);
+    std::unique_ptr<qvn::remote::RemoteEngine> remote = loggedInEngine(relay.address());
+    CommitHookEngine engine(remote.get());
+    Database db(&engine);
+    QString notice;
+    db.setLostCommitNotice([&](const QString &text) { notice = text; });
+    qvn::db::Table invs(&db, QStringLiteral("Invs")), lines(&db, QStringLiteral("idetail")),
+        counter(&db, QStringLiteral("icounter")), products(&db, QStringLiteral("Products"));
+    invs.open();
+    lines.open();
+
+    // The commit is stored and its answer lost; the server stops as it is asked about it, and is back within 5 s.
+    engine.beforeCommit = [&] { relay.cutWhenAnswered(); };
+    engine.beforeAsk = [&] {
+        server->process().kill();
+        server->process().waitForFinished(10000);
+    };
+    int waits = 0;
+    bool restarted = false;
+    qvn::db::SetInDoubtWait([&](const std::function<bool()> &askAgain) {
+        ++waits;
+        QThread::msleep(1000);
+        server = std::make_unique<ServerProcess>(data.path(), QStringList{QStringLiteral("--port"), QString::number(port)});
+        restarted = server->start();
+        QElapsedTimer waited;
+        waited.start();
+        while (!askAgain() && waited.elapsed() < 30000)
+            QThread::msleep(100);
+    });
+    const auto noWait = qScopeGuard([] { qvn::db::SetInDoubtWait({}); });
+    try {
+        PostNewInvoice({&invs, &lines, &counter, &products}, draft(), kContext);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.message() + QLatin1Char(' ') + server->why()));
+    }
+    QVERIFY(restarted);
+    QCOMPARE(waits, 1);
+    QCOMPARE(notice, Database::lostCommitStoredText());
+    invs.close();
+    lines.close();
+    remote.reset();
+    server->stop();
+    QCOMPARE(rowsOf(data.path(), QStringLiteral("Invs")).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLostLink)

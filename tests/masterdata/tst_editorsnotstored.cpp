@@ -1,6 +1,6 @@
 // The customer, vendor and product editors when the link to the server breaks while a new or edited record is
-// stored: "not stored" brings the editor back with what was typed, and the second OK stores it; "stored" and "in
-// doubt" close the editor as after any posting. A new customer's or vendor's number drawn in a commit of its own
+// stored: "not stored" brings the editor back with what was typed, and the second OK stores it; "in doubt" brings it
+// back as well (here cancelled, the record being there); "stored" closes the editor as after any posting. A new customer's or vendor's number drawn in a commit of its own
 // whose answer is lost keeps what was typed too. Whatever the user was told, the record is there once, as typed.
 
 #include "support/CustomerRows.h"
@@ -22,6 +22,7 @@
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
 #include "shell/dialogs/SelTerms.h"
+#include "shell/dialogs/ServerWait.h"
 #include "shell/dialogs/ShipWin.h"
 
 #include <QLineEdit>
@@ -183,7 +184,8 @@ void TestEditorsNotStored::linkLostWhileStoring()
     TManagerForm *manager = product                               ? static_cast<TManagerForm *>(ProdList)
                             : editor == QLatin1String("customer") ? static_cast<TManagerForm *>(CustListForm)
                                                                   : static_cast<TManagerForm *>(VenListForm);
-    const bool comesBack = told == Database::lostCommitText(DbError::Outcome::NotStored) ||
+    const bool inDoubt = told == Database::lostCommitText(DbError::Outcome::Unknown);
+    const bool comesBack = inDoubt || told == Database::lostCommitText(DbError::Outcome::NotStored) ||
                            told == QString::fromLatin1(kLostNumberDrawText);
 
     DialogScript script;
@@ -198,11 +200,16 @@ void TestEditorsNotStored::linkLostWhileStoring()
     const auto again = [&](QWidget *d) {
         ++shown;
         shownAgain = shownIn(d);
+        if (inDoubt)
+            return int(qvn::ui::mrCancel);
         pressOk(d);
         return DialogScript::FormResult;
     };
     InManager<TManagerForm>(script, manager, [&](TManagerForm *form) {
         script.onModal(first);
+        // The server gone, the program asks again while it might come back: cancelled here.
+        if (inDoubt)
+            script.onModal<TServerWait>([](TServerWait *) { return int(qvn::ui::mrCancel); });
         if (comesBack)
             script.onModal(again);
         (draw ? m_company->engine->loseDrawReply : m_company->engine->loseCommitReply) = LostCommitReply(lose);

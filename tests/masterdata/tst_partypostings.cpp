@@ -6,8 +6,11 @@
 #include "support/DataFolder.h"
 #include "support/ForwardingEngine.h"
 
+#include "invoicing/Numbering.h"
 #include "masterdata/PartyPostings.h"
 #include "platform/db/DbError.h"
+#include "shell/common/PostingErrors.h"
+#include "shell/maintenance/DatabaseRepair.h"
 
 #include <QSet>
 #include <QtTest>
@@ -41,6 +44,8 @@ private slots:
     void newWithATakenNumber_data();
     void newWithATakenNumber();
     void aFailedNewLeavesTheDrawnNumberUsed();
+    void anEmptiedCounterKeepsWhatWasTypedUntilRepaired_data();
+    void anEmptiedCounterKeepsWhatWasTypedUntilRepaired();
     void editKeepsNumberAndBalances();
     void editOfACustomerDeletedMeanwhile();
     void documentsKeepACustomer_data();
@@ -343,6 +348,44 @@ void TestPartyPostings::vendorPickAndLabelRow()
     QCOMPARE(p.CreditHold, QStringLiteral("Y"));
     QVERIFY(PartyClipboardText(vendors, VendorParty()).endsWith("\r\np@parts.com"));
     QCOMPARE(PartyLabelRow(vendors, VendorParty()).kind, QStringLiteral("V"));
+}
+
+void TestPartyPostings::anEmptiedCounterKeepsWhatWasTypedUntilRepaired_data()
+{
+    QTest::addColumn<QString>("holds"); // empty: the counter table emptied
+    QTest::newRow("emptied") << QString();
+    QTest::newRow("no number") << QStringLiteral("abc");
+}
+
+void TestPartyPostings::anEmptiedCounterKeepsWhatWasTypedUntilRepaired()
+{
+    QFETCH(QString, holds);
+    PartyFields first = typed("", "Acme");
+    QCOMPARE(AddParty(*m_customers, *m_counter, first, "A", CustomerParty()), QStringLiteral("1001A"));
+    m_counter->emptyTable();
+    if (!holds.isEmpty()) {
+        m_counter->append();
+        m_counter->fieldByName(QStringLiteral("Ncnum")).setAsString(holds);
+        m_counter->post();
+    }
+    PartyFields f = typed("", "Bolt Ltd");
+    try {
+        AddParty(*m_customers, *m_counter, f, "A", CustomerParty());
+        QFAIL("a number was drawn from a counter without one");
+    } catch (const qvn::db::DbError &e) {
+        // The table and what to do are named; nothing was stored, so the editor keeps what was typed.
+        QCOMPARE(e.message(), CounterUnusableText(QStringLiteral("ccounter")));
+        QVERIFY(e.message().contains(QLatin1String("ccounter")));
+        QVERIFY(e.message().contains(QLatin1String("Rebuild Data Files")));
+        QVERIFY(KeepsTyped(e));
+    }
+    QCOMPARE(columnOf(*m_db, QStringLiteral("Customer"), QStringLiteral("CustName")), QStringList{"Acme"});
+    // Repaired from the highest number in use, the counter gives the next free one.
+    m_counter->close();
+    const CounterTable &customers = CounterTables().at(1);
+    QCOMPARE(QString::fromLatin1(customers.table), QStringLiteral("ccounter"));
+    QCOMPARE(CompactCounter(*m_db, customers), QStringLiteral("1001"));
+    QCOMPARE(AddParty(*m_customers, *m_counter, f, "A", CustomerParty()), QStringLiteral("1002A"));
 }
 
 QTEST_GUILESS_MAIN(TestPartyPostings)

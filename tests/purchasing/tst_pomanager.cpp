@@ -15,6 +15,7 @@
 #include "masterdata/windows/UpdProd.h"
 #include "masterdata/windows/VenEditDlg.h"
 #include "masterdata/windows/VenListForm.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "purchasing/POViews.h"
 #include "purchasing/windows/EditPO.h"
@@ -28,6 +29,7 @@
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
 #include "shell/dialogs/SelTerms.h"
+#include "shell/dialogs/ServerWait.h"
 #include "shell/dialogs/ShipWin.h"
 #include "shell/settings/FormsOptions.h"
 
@@ -61,6 +63,8 @@ private slots:
     void deleteOfAReceivedOrder();
     void editOfAStoredOrder();
     void twoWorkstations();
+    void newOrderComesBackWhenNotStored_data();
+    void newOrderComesBackWhenNotStored();
 
 private:
     void inManager(DialogScript &script, const std::function<void(TPOManager *)> &work)
@@ -475,6 +479,59 @@ void TestPOManager::twoWorkstations()
     POManager = new TPOManager;
     second.reset();
     first.reset();
+}
+
+void TestPOManager::newOrderComesBackWhenNotStored_data()
+{
+    QTest::addColumn<int>("lose");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("numbers"); // of the orders on file afterwards
+    const QString skipped = QLatin1Char(' ') + qvn::db::Posting::skippedNumberText(QStringLiteral("A1001"));
+    // The order comes back in the editor as typed and is stored with the second OK (its first number skipped).
+    QTest::newRow("not stored") << int(LostCommitReply::BeforeCommit)
+                                << qvn::db::Database::lostCommitText(qvn::db::DbError::Outcome::NotStored) + skipped
+                                << "A1002";
+    // Stored, but nobody can tell: it comes back all the same (here closed, the server being gone).
+    QTest::newRow("in doubt") << int(LostCommitReply::ServerGone)
+                              << qvn::db::Database::lostCommitText(qvn::db::DbError::Outcome::Unknown) << "A1001";
+}
+
+void TestPOManager::newOrderComesBackWhenNotStored()
+{
+    QFETCH(int, lose);
+    QFETCH(QString, told);
+    const bool inDoubt = LostCommitReply(lose) == LostCommitReply::ServerGone;
+    DialogScript script;
+    script.autoOk();
+    QStringList kept;
+    inManager(script, [&](TPOManager *form) {
+        script.onModal<TEditPO>([&](TEditPO *e) {
+            pickVendor(script, e);
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(1);
+            e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
+            if (inDoubt)
+                script.onModal<TServerWait>([](TServerWait *) { return int(qvn::ui::mrCancel); });
+            script.onModal<TEditPO>([&](TEditPO *again) {
+                kept << again->INum->text() << again->ICustNo->text() << again->InvGrid->item(0, kColCode)->text()
+                     << again->InvGrid->item(0, kColQuantity)->text();
+                if (inDoubt)
+                    return int(qvn::ui::mrCancel);
+                again->OKButtonClick();
+                return DialogScript::FormResult;
+            });
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        m_company->engine->loseCommitReply = LostCommitReply(lose);
+        form->Button1Click();
+    });
+    m_company->engine->unreachable = false;
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(script.messageTexts(), QStringList{told});
+    QCOMPARE(kept, (QStringList{"*AUTO*", "V10A", "A", "3"}));
+    QTEST(columnOf(db(), "PORec", "IvNum").join(QLatin1Char(',')), "numbers");
+    QVERIFY(!PostingIsOpen());
 }
 
 QTEST_MAIN(TestPOManager)

@@ -31,6 +31,21 @@ QMap<QString, QString> quantities(const QString &spec)
     return q;
 }
 
+// Another workstation's database and receiving tables on the same engine, its lines open.
+struct OtherWorkstation {
+    explicit OtherWorkstation(qvn::db::Engine &engine)
+        : db(&engine), orders(&db, QStringLiteral("PORec")), lines(&db, QStringLiteral("PODetRec")),
+          products(&db, QStringLiteral("Products")), counter(&db, QStringLiteral("RecvTbl"))
+    {
+        db.open();
+        lines.open();
+    }
+    ReceiptTables tables() { return {&orders, &lines, &products, &counter}; }
+
+    Database db;
+    Table orders, lines, products, counter;
+};
+
 } // namespace
 
 class TestReceiving : public QObject {
@@ -51,6 +66,8 @@ private slots:
     void failureInTheMiddleLeavesEverything();
     void lockedHeaderIsRefused();
     void twoWorkstationsDrawDistinctNumbers();
+    void receiptLoadedTwiceIsBookedOnce();
+    void receiptOfWhatIsStillOutstanding();
 
 private:
     // Stores an order of "code=quantity" lines (the code is the description too) under the typed number.
@@ -324,6 +341,72 @@ void TestReceiving::twoWorkstationsDrawDistinctNumbers()
         drawn << DrawReceiverNumber(theirs);
     }
     QCOMPARE(drawn, (QStringList{"1001", "1002", "1003", "1004", "1005", "1006"}));
+}
+
+void TestReceiving::receiptLoadedTwiceIsBookedOnce()
+{
+    addOrder(QStringLiteral("1"), QStringLiteral("A=5,B=3"));
+    // Two workstations load the order as the wizard does, each with In Today as typed.
+    OtherWorkstation other(m_store->engine);
+    const auto loaded = [](Table &lines, const QString &inToday) {
+        ReceivingList list = LoadReceiving(lines, QStringLiteral("A1"), false);
+        const QMap<QString, QString> q = quantities(inToday);
+        for (ReceivingRow &row : list.rows)
+            row.inToday = q.value(row.code, QStringLiteral("0"));
+        return list;
+    };
+    m_store->lines.open();
+    const ReceivingList mine = loaded(m_store->lines, QStringLiteral("A=5,B=3"));
+    const ReceivingList theirs = loaded(other.lines, QStringLiteral("A=5"));
+    const auto post = [](const ReceiptTables &tables, const ReceivingList &list) {
+        return PostReceipt(tables, {list.poKey, QStringLiteral("*AUTO*"), QStringLiteral("A"),
+                                    QStringLiteral("03/25/2024"), QStringLiteral("M"), list.rows,
+                                    list.open().toShortest()});
+    };
+    ReceiptTables myTables = tables();
+    myTables.counter = &m_store->counter;
+    QVERIFY(post(myTables, mine).closed);
+    try {
+        post(other.tables(), theirs);
+        QFAIL("a receipt loaded before another was booked");
+    } catch (const ReceiptChangedError &e) {
+        QCOMPARE(QString::fromStdString(e.what()), ReceiptChangedText(QStringLiteral("A1")));
+        QVERIFY(ReceiptChangedText(QStringLiteral("A1")).contains(QLatin1String("PO A1 ")));
+    }
+    // The stock moved once.
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("15"));
+    QCOMPARE(m_store->onHand(QStringLiteral("B")), QStringLiteral("5"));
+    QCOMPARE(LoadReceiving(m_store->lines, QStringLiteral("A1"), false).received, qvn::Decimal(8));
+    QVERIFY(!other.db.inTransaction());
+}
+
+void TestReceiving::receiptOfWhatIsStillOutstanding()
+{
+    addOrder(QStringLiteral("1"), QStringLiteral("A=5,B=3"));
+    OtherWorkstation other(m_store->engine);
+    // Loaded here, then part of it received on the other workstation: refused, loaded again, and the rest goes
+    // through.
+    m_store->lines.open();
+    ReceivingList stale = LoadReceiving(m_store->lines, QStringLiteral("A1"), false);
+    receive(QStringLiteral("A1"), QStringLiteral("A=2"));
+    for (ReceivingRow &row : stale.rows)
+        row.inToday = row.code == QLatin1String("A") ? QStringLiteral("5") : QStringLiteral("0");
+    const ReceiptPosting posting{stale.poKey, QStringLiteral("*AUTO*"), QStringLiteral("A"),
+                                 QStringLiteral("03/25/2024"), QStringLiteral("M"), stale.rows,
+                                 stale.open().toShortest()};
+    QVERIFY_THROWS_EXCEPTION(ReceiptChangedError,
+                             PostReceipt(other.tables(), posting));
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("12"));
+    ReceivingList again = LoadReceiving(other.lines, QStringLiteral("A1"), false);
+    for (ReceivingRow &row : again.rows)
+        row.inToday = ReceivingOutstanding(row.ordered, row.toDate);
+    const ReceiptResult r = PostReceipt(other.tables(),
+                                        {again.poKey, QStringLiteral("*AUTO*"), QStringLiteral("A"),
+                                         QStringLiteral("03/25/2024"), QStringLiteral("M"), again.rows,
+                                         again.open().toShortest()});
+    QVERIFY(r.closed);
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("15"));
+    QCOMPARE(m_store->onHand(QStringLiteral("B")), QStringLiteral("5"));
 }
 
 QTEST_MAIN(TestReceiving)

@@ -8,82 +8,98 @@ namespace qvn::test {
 
 db::TableDef ForwardingSession::openTable(const QString &table, int timeoutMs)
 {
+    beforeRequest();
     return m_inner->openTable(table, timeoutMs);
 }
 
 void ForwardingSession::closeTable(const QString &table)
 {
+    beforeRequest();
     m_inner->closeTable(table);
 }
 
 QList<db::Row> ForwardingSession::fetch(const db::FetchRequest &request)
 {
+    beforeRequest();
     return m_inner->fetch(request);
 }
 
 void ForwardingSession::readAhead(const db::FetchRequest &next)
 {
+    beforeRequest();
     m_inner->readAhead(next);
 }
 
 qint64 ForwardingSession::count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs,
                                 int timeoutMs)
 {
+    beforeRequest();
     return m_inner->count(table, filter, filterTimeoutMs, timeoutMs);
 }
 
 std::optional<db::Row> ForwardingSession::readRecord(const QString &table, qint64 id, int timeoutMs)
 {
+    beforeRequest();
     return m_inner->readRecord(table, id, timeoutMs);
 }
 
 db::Row ForwardingSession::insertRecord(const QString &table, const QStringList &values, int timeoutMs)
 {
+    beforeRequest();
     return m_inner->insertRecord(table, values, timeoutMs);
 }
 
 db::Row ForwardingSession::updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs)
 {
+    beforeRequest();
     return m_inner->updateRecord(table, id, values, timeoutMs);
 }
 
 void ForwardingSession::deleteRecord(const QString &table, qint64 id, int timeoutMs)
 {
+    beforeRequest();
     m_inner->deleteRecord(table, id, timeoutMs);
 }
 
 void ForwardingSession::emptyTable(const QString &table, int timeoutMs)
 {
+    beforeRequest();
     m_inner->emptyTable(table, timeoutMs);
 }
 
 void ForwardingSession::lockRecord(const QString &table, qint64 id)
 {
+    beforeRequest();
     m_inner->lockRecord(table, id);
 }
 
 void ForwardingSession::unlockRecord(const QString &table, qint64 id)
 {
+    beforeRequest();
     m_inner->unlockRecord(table, id);
 }
 
 void ForwardingSession::beginTransaction(int timeoutMs)
 {
+    beforeRequest();
     m_inner->beginTransaction(timeoutMs);
 }
 
 void ForwardingSession::commitTransaction(int timeoutMs)
 {
+    beforeRequest();
     m_inner->commitTransaction(timeoutMs);
 }
 
 void ForwardingSession::commitTransactionAs(int timeoutMs, const QString &transactionId)
 {
+    beforeRequest();
     m_inner->commitTransactionAs(timeoutMs, transactionId);
 }
 
 std::optional<bool> ForwardingSession::transactionCommitted(const QString &transactionId, int timeoutMs)
 {
+    beforeRequest();
     return m_inner->transactionCommitted(transactionId, timeoutMs);
 }
 
@@ -94,6 +110,7 @@ bool ForwardingSession::isConnected() const
 
 void ForwardingSession::rollbackTransaction()
 {
+    beforeRequest();
     m_inner->rollbackTransaction();
 }
 
@@ -104,6 +121,7 @@ bool ForwardingSession::inTransaction() const
 
 db::Row ForwardingSession::drawCounter(const QString &table, int timeoutMs)
 {
+    beforeRequest();
     return m_inner->drawCounter(table, timeoutMs);
 }
 

@@ -42,6 +42,8 @@ public:
 
 protected:
     db::SessionBackend &inner() { return *m_inner; }
+    // Called before each request is passed on (not before the questions about the session's state).
+    virtual void beforeRequest() {}
 
 private:
     std::unique_ptr<db::SessionBackend> m_inner;
@@ -83,6 +85,28 @@ protected:
 
 private:
     db::LocalEngine m_inner;
+};
+
+// Passes every call to another engine (a remote one, say); each session it makes goes through wrapSession.
+class WrappingEngine : public db::Engine {
+public:
+    explicit WrappingEngine(db::Engine *inner) : m_inner(inner) {}
+
+    db::LoginRefusal logIn(const db::LoginRequest &request) override { return m_inner->logIn(request); }
+    std::unique_ptr<db::SessionBackend> createSession() override { return wrapSession(m_inner->createSession()); }
+    int clientCount() override { return m_inner->clientCount(); }
+    int startPackTable(const QString &table) override { return m_inner->startPackTable(table); }
+    int startReindexTable(const QString &table, int indexNumber) override
+    {
+        return m_inner->startReindexTable(table, indexNumber);
+    }
+    db::TaskStatus taskStatus(int taskId) override { return m_inner->taskStatus(taskId); }
+
+protected:
+    virtual std::unique_ptr<db::SessionBackend> wrapSession(std::unique_ptr<db::SessionBackend> session) = 0;
+
+private:
+    db::Engine *m_inner;
 };
 
 // An engine that reports as many connected clients as the test says (exclusive-use tests).

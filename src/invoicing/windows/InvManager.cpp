@@ -27,6 +27,7 @@
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
 #include "shell/common/LabelQueue.h"
+#include "shell/common/PostingErrors.h"
 #include "shell/common/Postings.h"
 #include "shell/common/Session.h"
 #include "shell/common/SharedPrinter.h"
@@ -429,9 +430,10 @@ void TInvManager::Button1Click()
             continue;
         } catch (const std::exception &e) {
             ShowStandardError(e);
-            // A printer that failed took the posting back with it, as did a link to the server that broke before
-            // the invoice was stored; what was typed comes back in the editor, to be printed or saved again.
-            if (printFailed || qvn::db::OutcomeOf(e) == qvn::db::DbError::Outcome::NotStored) {
+            // A printer that failed took the posting back with it, as did a link to the server that broke; what was
+            // typed comes back in the editor, to be printed or saved again (after a look, when the message says the
+            // invoice may have been stored).
+            if (printFailed || KeepsTyped(e)) {
                 EditInvoice->keepContentsOnNextShow();
                 continue;
             }
@@ -467,33 +469,6 @@ bool TInvManager::mayRewriteStoredDocument()
         return false;
     }
     return true;
-}
-
-bool TInvManager::lockCurrentRecord()
-{
-    try {
-        table()->edit();
-    } catch (const qvn::db::DbError &e) {
-        if (e.kind() != qvn::db::DbError::Kind::Locked)
-            throw;
-        qvn::ui::ShowMessage(QStringLiteral("Unable to edit. This record is currently locked by another user."));
-        return false;
-    }
-    return true;
-}
-
-bool TInvManager::lockAgain(const qvn::db::Bookmark &invoice)
-{
-    try {
-        table()->gotoBookmark(invoice);
-    } catch (const qvn::db::DbError &e) {
-        if (e.kind() != qvn::db::DbError::Kind::NotFound)
-            throw;
-        qvn::ui::ShowMessage(QStringLiteral("This invoice is no longer on file; it may have been deleted at another "
-                                            "workstation. Your changes were not saved."));
-        return false;
-    }
-    return lockCurrentRecord();
 }
 
 void TInvManager::EdittnClick()
@@ -561,28 +536,23 @@ void TInvManager::EdittnClick()
     EditInvoice->Label11->setText(timerText());
     InvOrigNumber = stored->ivNum;
     InvOrigTotal = stored->origTotal;
-    const qvn::db::Bookmark invoice = t->bookmark();
     InvoiceDraft draft;
-    for (bool posted = false; !posted;) {
-        InvEditMode = 1;
-        const int result = qvn::ui::ShowModal(EditInvoice);
-        InvEditMode = 0;
-        if (result != qvn::ui::mrOk)
-            return;
-        draft = EditInvoice->draft();
-        HideAgingChartForPosting();
-        try {
+    const bool posted = postEditUntilStored(
+        [&] {
+            InvEditMode = 1;
+            const int result = qvn::ui::ShowModal(EditInvoice);
+            InvEditMode = 0;
+            if (result == qvn::ui::mrOk)
+                draft = EditInvoice->draft();
+            return result;
+        },
+        [&] {
+            HideAgingChartForPosting();
             PostEditedInvoice(invoiceTables(), draft, tran, postingContext());
-            posted = true;
-        } catch (const std::exception &e) {
-            ShowStandardError(e);
-            // Nothing of the edit was stored, and the invoice's lock went with the link: locked again, the edits
-            // come back in the editor to be stored again. An edit that may have been stored is not offered again.
-            if (qvn::db::OutcomeOf(e) != qvn::db::DbError::Outcome::NotStored || !lockAgain(invoice))
-                return;
-            EditInvoice->keepContentsOnNextShow();
-        }
-    }
+        },
+        [] { EditInvoice->keepContentsOnNextShow(); }, QStringLiteral("invoice"));
+    if (!posted)
+        return;
     CustGotoNo = draft.custNo.trimmed();
     setStatusPanelText(1, QStringLiteral("Edit invoice ") + InvOrigNumber + QStringLiteral(" complete."));
     if (!draft.quote && tran != QLatin1String("R"))

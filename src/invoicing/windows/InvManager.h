@@ -104,12 +104,6 @@ private:
     // What Edit tests before it rewrites a stored document (right 3, the "A" limit, the audit trail), each
     // refusal shown.
     bool mayRewriteStoredDocument();
-    // Puts the current record in edit state, which locks it; a record another workstation holds is refused with
-    // a message (false).
-    bool lockCurrentRecord();
-    // Back on the invoice and its record locked again, after a lost link took the lock; false (and why shown) when
-    // it is gone or locked by another user.
-    bool lockAgain(const qvn::db::Bookmark &invoice);
     PostingContext postingContext() const;
     // The note when the customer is over the credit limit after a posting.
     void creditLimitNote(const QString &custNo, const QString &creditLimit);

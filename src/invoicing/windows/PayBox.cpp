@@ -11,6 +11,7 @@
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
+#include "shell/common/PostingErrors.h"
 #include "shell/common/Postings.h"
 #include "shell/common/Session.h"
 #include "shell/dialogs/CalForm.h"
@@ -514,8 +515,8 @@ void TPayBox::OKBtnClick()
         ShowNotice(e.notice());
     } catch (const std::exception &e) {
         ShowStandardError(e);
-        // Not stored for certain: the payment stays as typed, to be posted again.
-        if (qvn::db::OutcomeOf(e) == qvn::db::DbError::Outcome::NotStored)
+        // The payment stays as typed, to be posted again once the message's question is settled.
+        if (KeepsTyped(e))
             return;
     }
     setModalResult(qvn::ui::mrOk);

@@ -1,8 +1,12 @@
 #include "masterdata/windows/ManagerForm.h"
 
+#include "platform/db/DbError.h"
+#include "platform/db/Posting.h"
+
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "shell/common/FrameShape.h"
+#include "shell/common/PostingErrors.h"
 #include "shell/common/Postings.h"
 #include "shell/dialogs/FindBox.h"
 #include "shell/dialogs/ListWindow.h"
@@ -216,6 +220,65 @@ bool TManagerForm::postingOpen()
         return true;
     }
     return false;
+}
+
+bool TManagerForm::lockCurrentRecord()
+{
+    try {
+        table()->edit();
+    } catch (const qvn::db::DbError &e) {
+        if (e.kind() != qvn::db::DbError::Kind::Locked)
+            throw;
+        qvn::ui::ShowMessage(QStringLiteral("Unable to edit. This record is currently locked by another user."));
+        return false;
+    }
+    return true;
+}
+
+bool TManagerForm::lockAgain(const qvn::db::Bookmark &row, const QString &noun)
+{
+    try {
+        table()->gotoBookmark(row);
+    } catch (const qvn::db::DbError &e) {
+        if (e.kind() != qvn::db::DbError::Kind::NotFound)
+            throw;
+        qvn::ui::ShowMessage(QStringLiteral("This %1 is no longer on file; it may have been deleted at another "
+                                            "workstation. Your changes were not saved.")
+                                 .arg(noun));
+        return false;
+    }
+    return lockCurrentRecord();
+}
+
+bool TManagerForm::postEditUntilStored(const std::function<int()> &showEditor, const std::function<void()> &post,
+                                       const std::function<void()> &keepTyped, const QString &noun)
+{
+    const qvn::db::Bookmark row = table()->bookmark();
+    bool lockLost = false;
+    for (;;) {
+        if (showEditor() != qvn::ui::mrOk)
+            return false;
+        try {
+            if (lockLost && !qvn::db::RunPosting(qvn::db::DatabaseOf(*table()), [&] { return lockAgain(row, noun); }))
+                return false;
+            lockLost = false;
+            post();
+            return true;
+        } catch (const std::exception &e) {
+            ShowStandardError(e);
+            if (!KeepsTyped(e))
+                return false;
+            keepTyped();
+        }
+        try {
+            if (!lockAgain(row, noun))
+                return false;
+            lockLost = false;
+        } catch (const std::exception &) {
+            // The server is not back yet: locked again before the next try.
+            lockLost = true;
+        }
+    }
 }
 
 // ---- closing --------------------------------------------------------------------------------------------------

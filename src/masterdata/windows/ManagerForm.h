@@ -10,6 +10,7 @@
 // own); any other character typed in the grid moves the focus to the search box, replaces its text with that character
 // and puts the caret after it.
 
+#include "platform/db/Table.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/TableModel.h"
 #include "shell/common/Application.h"
@@ -124,6 +125,17 @@ protected:
     bool currentRowEmpty(const QString &keyField);
     // Postings do not nest: a command that writes beeps and stops while this workstation's posting is open.
     bool postingOpen();
+    // The current row locked for an edit; a row another workstation holds gives the locked-record message: false.
+    bool lockCurrentRecord();
+    // After an edit that was not stored (its lock went with the link): back on the row, locked again; a row gone
+    // meanwhile gives the message naming the noun ("invoice", "PO"): false.
+    bool lockAgain(const qvn::db::Bookmark &row, const QString &noun);
+    // The edit of the locked current row: showEditor shows the editor (its modal result), post stores what it holds.
+    // While the answer is "not stored" or in doubt the message is shown, the editor comes back with what was typed
+    // (keepTyped) and the row is locked again before the next try (its lock went with the link). True once stored;
+    // false when the editor was closed otherwise or another error was shown.
+    bool postEditUntilStored(const std::function<int()> &showEditor, const std::function<void()> &post,
+                             const std::function<void()> &keepTyped, const QString &noun);
     // "Records: " and the count into status panel 0.
     void countRecords();
     // Puts the search box's text aside without searching.

@@ -13,6 +13,7 @@
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
 #include "shell/common/LabelQueue.h"
+#include "shell/common/PostingErrors.h"
 #include "shell/common/Session.h"
 #include "shell/common/SharedPrinter.h"
 #include "shell/session/Rights.h"
@@ -275,7 +276,7 @@ void TPartyListForm::Button1Click()
             qvn::ui::MessageDlg(refusal.message().text, refusal.message().caption, qvn::ui::MsgType::Warning);
         } catch (const std::exception &e) {
             restoreViewIndex();
-            if (!ShowIfNotStored(e))
+            if (!ShowIfKeepsTyped(e))
                 throw;
             editor->setFields(typed);
         }
@@ -315,7 +316,7 @@ void TPartyListForm::EditBtnClick()
             ProcessMessages();
         } catch (const std::exception &e) {
             t->setIndexName(remembered);
-            if (!ShowIfNotStored(e))
+            if (!ShowIfKeepsTyped(e))
                 throw;
         }
     }

@@ -14,6 +14,7 @@
 #include "shell/common/BarCode1.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
+#include "shell/common/PostingErrors.h"
 #include "shell/common/SharedPrinter.h"
 #include "shell/dialogs/ListWindow.h"
 #include "shell/session/DataModule.h"
@@ -190,7 +191,7 @@ bool TProdList::editUntilStored(const std::function<void(const ProductFields &fi
             qvn::ui::MessageDlg(refusal.message().text, refusal.message().caption, qvn::ui::MsgType::Information);
         } catch (const std::exception &e) {
             // What the lost link kept from being stored comes back in the editor, as typed.
-            if (!ShowIfNotStored(e))
+            if (!ShowIfKeepsTyped(e))
                 throw;
         }
     }

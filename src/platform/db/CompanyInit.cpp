@@ -9,9 +9,7 @@ namespace qvn::db {
 
 namespace {
 
-// Numbering starts at 1001; four digits keep invoices eligible as repeat masters and leave
-// room for the user letter and "B" in customer and vendor numbers.
-const QString kCounterSeed = QStringLiteral("1000");
+const QString kCounterSeed = QString::fromLatin1(kCounterSeedValue);
 
 InitialRecord record(const QString &table, QList<QPair<QString, QString>> fields)
 {

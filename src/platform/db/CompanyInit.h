@@ -27,6 +27,10 @@ struct CompanyInitContent {
 // The login box takes at most this many characters, so a longer password could never be typed.
 constexpr int kMaxLoginPasswordLength = 20;
 
+// The last number of every counter table of a new company. Numbering starts at 1001; four digits keep invoices
+// eligible as repeat masters and leave room for the user letter and "B" in customer and vendor numbers.
+inline constexpr char kCounterSeedValue[] = "1000";
+
 // The Global record, the five counters seeded "1000", and the ADMIN user with the hash of the
 // password. The given password is trimmed (the login compares trimmed text); when nothing is
 // left a random one is made. Throws std::invalid_argument when the trimmed password is longer

@@ -1,11 +1,23 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/InDoubtWait.h"
 #include "platform/db/Table.h"
 
 #include <QUuid>
 
 namespace qvn::db {
+
+namespace {
+
+InDoubtWait g_inDoubtWait;
+
+} // namespace
+
+void SetInDoubtWait(InDoubtWait wait)
+{
+    g_inDoubtWait = std::move(wait);
+}
 
 Database::Database(QObject *parent) : QObject(parent) {}
 
@@ -102,16 +114,22 @@ void Database::commitUnrecorded()
 
 DbError::Outcome Database::askAboutLostCommit(const QString &transactionId, bool &stored)
 {
-    try {
-        renewSession();
-        const std::optional<bool> committed = m_session->transactionCommitted(transactionId, m_timeoutMs);
-        if (!committed)
-            return DbError::Outcome::Unknown;
-        stored = *committed;
-        return stored ? DbError::Outcome::None : DbError::Outcome::NotStored;
-    } catch (const std::exception &) {
+    std::optional<bool> committed;
+    const auto ask = [&] {
+        try {
+            renewSession();
+            committed = m_session->transactionCommitted(transactionId, m_timeoutMs);
+        } catch (const std::exception &) {
+            // Not answered: the server is not back yet.
+        }
+        return committed.has_value();
+    };
+    if (!ask() && g_inDoubtWait)
+        g_inDoubtWait(ask);
+    if (!committed)
         return DbError::Outcome::Unknown;
-    }
+    stored = *committed;
+    return stored ? DbError::Outcome::None : DbError::Outcome::NotStored;
 }
 
 QString Database::lostCommitText(DbError::Outcome outcome)

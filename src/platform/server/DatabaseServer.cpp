@@ -12,18 +12,21 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSet>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -64,6 +67,13 @@ struct DatabaseServer::Impl {
     QString name;
     QString address;
     bool running = false;
+    struct Queued {
+        qintptr descriptor;
+        QString peer;
+        QElapsedTimer since;
+    };
+    std::deque<Queued> queued; // in the order they came
+    QTimer queueTimer;         // while some wait: those past their time are refused
 };
 
 namespace {
@@ -150,6 +160,8 @@ DatabaseServer::DatabaseServer(ServerSettings settings, QObject *parent)
     : QObject(parent), m_shared(std::make_shared<ServerShared>()), m_settings(std::move(settings)),
       m_interfaces(net::defaultInterfaceSource()), m_log(logToStderr), m_impl(std::make_unique<Impl>())
 {
+    m_impl->queueTimer.setInterval(500);
+    connect(&m_impl->queueTimer, &QTimer::timeout, this, &DatabaseServer::serveQueued);
 }
 
 DatabaseServer::~DatabaseServer()
@@ -229,6 +241,8 @@ void DatabaseServer::start()
             log(QStringLiteral("Made %1 table files readable by their owner only").arg(n));
         bool made = false;
         m_shared->keys = loadOrCreateServerKeys(path, &made);
+        // Logins outlast a restart for a while, so that postings in doubt are settled when the server is back.
+        m_shared->tokens.keepIn(QDir(path).filePath(QStringLiteral(".qvnsys/logins")));
         if (made)
             log(QStringLiteral("Made this server's key pair (%1, key %2); workstations pin the key at their first "
                                "login")
@@ -310,6 +324,10 @@ void DatabaseServer::stop()
     if (!d.running)
         return;
     d.running = false;
+    d.queueTimer.stop();
+    for (const Impl::Queued &q : d.queued)
+        ::close(int(q.descriptor));
+    d.queued.clear();
     d.discovery.reset();
     if (d.tcp)
         d.tcp->close();
@@ -338,16 +356,22 @@ bool DatabaseServer::isRunning() const
 
 void DatabaseServer::acceptTcp(qintptr descriptor)
 {
+    admit(descriptor, false);
+}
+
+bool DatabaseServer::admit(qintptr descriptor, bool fromQueue)
+{
     const QHostAddress peer = plainAddress(peerOf(descriptor));
     const QString peerText = peer.isNull() ? QStringLiteral("an unknown address") : peer.toString();
     if (!m_impl->running) {
         ::close(int(descriptor));
-        return;
+        return true;
     }
     auto refuse = [&](const QString &why, const QString &message) {
         m_shared->logRefusal(peerText, QStringLiteral("Refused a connection from %1: %2").arg(peerText, why));
         sendRefusal(descriptor, message);
         ::close(int(descriptor));
+        return true;
     };
     if (peer.isNull() || !m_impl->allowed.allows(peer))
         return refuse(QStringLiteral("not in the allowed networks (%1)").arg(m_impl->allowed.describe()),
@@ -371,9 +395,29 @@ void DatabaseServer::acceptTcp(qintptr descriptor)
     if (loggedIn >= m_settings.maxConnections)
         return refuse(QStringLiteral("already %1 connections").arg(m_settings.maxConnections),
                       QStringLiteral("The server %1 takes no more connections").arg(m_impl->name));
-    if (fromPeer >= m_settings.maxConnectionsPerPeer || waitingFromPeer >= MaxWaitingPerPeer)
+    const auto queuedFromPeer = std::count_if(m_impl->queued.cbegin(), m_impl->queued.cend(),
+                                              [&](const Impl::Queued &q) { return q.peer == peerText; });
+    if (!fromQueue)
+        fromPeer += int(queuedFromPeer);
+    if (fromPeer >= m_settings.maxConnectionsPerPeer)
         return refuse(QStringLiteral("already %1 connections from there").arg(fromPeer),
                       QStringLiteral("The server %1 takes no more connections from your address").arg(m_impl->name));
+    // A burst of logins from one address waits its turn rather than being turned away; those already waiting keep
+    // theirs.
+    if (waitingFromPeer >= MaxWaitingPerPeer || (!fromQueue && queuedFromPeer > 0)) {
+        if (fromQueue)
+            return false;
+        if (int(m_impl->queued.size()) >= MaxQueued)
+            return refuse(
+                QStringLiteral("already %1 connections waiting for their turn").arg(MaxQueued),
+                QStringLiteral("The server %1 takes no more connections from your address").arg(m_impl->name));
+        QElapsedTimer since;
+        since.start();
+        m_impl->queued.push_back({descriptor, peerText, since});
+        if (!m_impl->queueTimer.isActive())
+            m_impl->queueTimer.start();
+        return true;
+    }
     if (waiting >= MaxWaiting) {
         // The pool is full: the address holding most of it gives up its oldest for the newcomer.
         QString busiest;
@@ -388,6 +432,39 @@ void DatabaseServer::acceptTcp(qintptr descriptor)
         }
     }
     startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Tcp, descriptor, peerText), descriptor);
+    return true;
+}
+
+void DatabaseServer::serveQueued()
+{
+    auto &queue = m_impl->queued;
+    QSet<QString> full; // addresses with no room now: the later ones of each keep their place behind
+    for (auto it = queue.begin(); it != queue.end();) {
+        if (it->since.elapsed() >= QueueWaitMs) {
+            m_shared->logRefusal(it->peer, QStringLiteral("Refused a connection from %1: it waited %2 s for its turn")
+                                               .arg(it->peer)
+                                               .arg(QueueWaitMs / 1000));
+            sendRefusal(it->descriptor,
+                        QStringLiteral("The server %1 takes no more connections from your address").arg(m_impl->name));
+            ::close(int(it->descriptor));
+            it = queue.erase(it);
+            continue;
+        }
+        if (full.contains(it->peer)) {
+            ++it;
+            continue;
+        }
+        const Impl::Queued waiting = *it;
+        it = queue.erase(it);
+        if (!admit(waiting.descriptor, true)) {
+            // Back in its place, first of its address.
+            it = queue.insert(it, waiting);
+            full.insert(waiting.peer);
+            ++it;
+        }
+    }
+    if (queue.empty())
+        m_impl->queueTimer.stop();
 }
 
 void DatabaseServer::acceptLocal(quintptr descriptor)
@@ -406,6 +483,7 @@ void DatabaseServer::startConnection(ServerConnection *c, qintptr descriptor)
     m_impl->connections.emplace_back(c);
     connect(
         c, &QThread::finished, this, [this, c] { connectionFinished(c); }, Qt::QueuedConnection);
+    connect(c, &ServerConnection::loggedIn, this, &DatabaseServer::serveQueued, Qt::QueuedConnection);
     c->start();
     // A thread that could not be started (the system has none to give) never runs: the
     // connection is turned away with a word instead of being left open and unserved.
@@ -428,6 +506,8 @@ void DatabaseServer::connectionFinished(ServerConnection *c)
         if (it->get() == c) {
             c->wait();
             list.erase(it);
+            if (!m_impl->queued.empty())
+                serveQueued();
             return;
         }
     }

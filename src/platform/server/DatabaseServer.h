@@ -46,9 +46,13 @@ class ServerConnection;
 struct ServerShared;
 
 // Connections that have not logged in yet: at most this many from one address, and this many in all (beyond it
-// the address holding most of them loses its oldest).
+// the address holding most of them loses its oldest). More from one address (an office behind one router logging
+// in at once) wait their turn in a queue of that address, served as the address's logins go through or end; a
+// connection that waited QueueWaitMs is closed with a word, and the queues hold MaxQueued in all.
 inline constexpr int MaxWaitingPerPeer = 4;
 inline constexpr int MaxWaiting = 64;
+inline constexpr int MaxQueued = 256;
+inline constexpr int QueueWaitMs = 10000;
 
 class DatabaseServer : public QObject {
     Q_OBJECT
@@ -92,6 +96,12 @@ public:
 
 private:
     void acceptTcp(qintptr descriptor);
+    // Starts serving the connection, refuses it, or queues it behind its address's logins; false only for one
+    // from the queue that must wait longer (it is not touched then).
+    bool admit(qintptr descriptor, bool fromQueue);
+    // Serves the first connection of each address's queue the address has room for now; refuses those that waited
+    // too long.
+    void serveQueued();
     void acceptLocal(quintptr descriptor);
     void startConnection(ServerConnection *c, qintptr descriptor);
     void connectionFinished(ServerConnection *c);

@@ -34,9 +34,15 @@ namespace qvn::server {
 // password (it travels only inside the encrypted stream, sealed behind the connection's
 // challenge). A token lasts while a connection that logged in with it is open, and for
 // TokenGraceMs after the last one closed, so a workstation whose link broke can come back and ask
-// what became of the commit it was waiting for.
+// what became of the commit it was waiting for. Kept in a file of the server's own folder, the
+// tokens also outlast a server that stopped or was killed: after the start they last TokenGraceMs,
+// so a workstation settles a posting in doubt once the server is back. Only hashes of the tokens
+// are kept, in memory and in the file.
 class SessionTokens {
 public:
+    // Keeps the tokens in the file (owner-only), taking over those it holds.
+    void keepIn(const QString &file);
+
     QByteArray grant(const db::SessionUser &user);
     // The user of a token still in use, counted as used once more; nothing for any other token.
     std::optional<db::SessionUser> take(const QByteArray &token);
@@ -51,9 +57,11 @@ private:
         qint64 endsAt = 0; // when connections is 0: the clock's time the token ends at
     };
     void dropEnded(qint64 now);
+    void save();
 
     QMutex m_mutex;
-    QHash<QByteArray, Use> m_uses;
+    QHash<QByteArray, Use> m_uses; // by the token's hash
+    QString m_file;
     QElapsedTimer m_clock;
     qint64 m_graceMs = TokenGraceMs;
 };
@@ -91,7 +99,7 @@ private:
         int written = 0;
         int left = 0; // lines left out in that minute
     };
-    QHash<QString, qint64> m_refusalsLogged; // peer -> when its last line was written (ms)
+    QHash<QString, qint64> m_refusalsLogged;     // peer -> when its last line was written (ms)
     QHash<QString, SessionLines> m_sessionLines; // lower-case login id
     QElapsedTimer m_clock;
 };
@@ -228,6 +236,10 @@ private:
 
     void handleFetchMany(quint32 id, bool pipelined, proto::Reader &r);
     void handleAddToField(quint32 id, bool pipelined, proto::Reader &r);
+
+signals:
+    // The login went through (emitted on the connection's thread).
+    void loggedIn();
 };
 
 } // namespace qvn::server

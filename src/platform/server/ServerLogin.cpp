@@ -6,6 +6,10 @@
 #include "platform/proto/Protocol.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QThread>
 
 #include <sodium.h>
@@ -17,11 +21,63 @@ using proto::ProtocolError;
 using proto::Reader;
 using proto::Status;
 
+namespace {
+
+QByteArray tokenHash(const QByteArray &token)
+{
+    QByteArray hash(crypto_generichash_BYTES, '\0');
+    crypto_generichash(reinterpret_cast<unsigned char *>(hash.data()), size_t(hash.size()),
+                       reinterpret_cast<const unsigned char *>(token.constData()), size_t(token.size()), nullptr, 0);
+    return hash;
+}
+
+} // namespace
+
+void SessionTokens::keepIn(const QString &file)
+{
+    QMutexLocker lock(&m_mutex);
+    m_file = file;
+    if (!m_clock.isValid())
+        m_clock.start();
+    QFile in(file);
+    if (in.open(QIODevice::ReadOnly)) {
+        // hash (hex), pwords row, login: one a line
+        while (!in.atEnd()) {
+            const QList<QByteArray> parts = in.readLine().trimmed().split('\t');
+            if (parts.size() != 3)
+                continue;
+            bool ok = false;
+            const qint64 row = parts[1].toLongLong(&ok);
+            const QByteArray hash = QByteArray::fromHex(parts[0]);
+            if (ok && hash.size() == crypto_generichash_BYTES && !m_uses.contains(hash))
+                m_uses.insert(hash,
+                              Use{db::SessionUser{QString::fromUtf8(parts[2]), row}, 0, m_clock.elapsed() + m_graceMs});
+        }
+    }
+    save();
+}
+
+void SessionTokens::save()
+{
+    if (m_file.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(m_file).absolutePath());
+    QSaveFile out(m_file);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (auto it = m_uses.cbegin(); it != m_uses.cend(); ++it)
+        out.write(it.key().toHex() + '\t' + QByteArray::number(it.value().user.row) + '\t' +
+                  it.value().user.login.toUtf8() + '\n');
+    out.commit();
+}
+
 void SessionTokens::dropEnded(qint64 now)
 {
     if (!m_clock.isValid())
         m_clock.start();
-    m_uses.removeIf([now](const auto &it) { return it.value().connections <= 0 && it.value().endsAt <= now; });
+    if (m_uses.removeIf([now](const auto &it) { return it.value().connections <= 0 && it.value().endsAt <= now; }))
+        save();
 }
 
 QByteArray SessionTokens::grant(const db::SessionUser &user)
@@ -29,7 +85,8 @@ QByteArray SessionTokens::grant(const db::SessionUser &user)
     const QByteArray token = proto::randomBytes(proto::SessionTokenSize);
     QMutexLocker lock(&m_mutex);
     dropEnded(m_clock.isValid() ? m_clock.elapsed() : 0);
-    m_uses.insert(token, Use{user, 1, 0});
+    m_uses.insert(tokenHash(token), Use{user, 1, 0});
+    save();
     return token;
 }
 
@@ -37,7 +94,7 @@ std::optional<db::SessionUser> SessionTokens::take(const QByteArray &token)
 {
     QMutexLocker lock(&m_mutex);
     dropEnded(m_clock.isValid() ? m_clock.elapsed() : 0);
-    const auto it = m_uses.find(token);
+    const auto it = m_uses.find(tokenHash(token));
     if (it == m_uses.end())
         return std::nullopt;
     ++it->connections;
@@ -47,7 +104,7 @@ std::optional<db::SessionUser> SessionTokens::take(const QByteArray &token)
 void SessionTokens::release(const QByteArray &token)
 {
     QMutexLocker lock(&m_mutex);
-    const auto it = m_uses.find(token);
+    const auto it = m_uses.find(tokenHash(token));
     if (it != m_uses.end() && --it->connections <= 0) {
         if (!m_clock.isValid())
             m_clock.start();
@@ -192,6 +249,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     m_session = db::userSession(std::move(engineSession), m_user);
     m_session->setHandOnAfterReply(true);
     m_loggedIn.store(true);
+    emit loggedIn();
     m_clientId = m_shared->nextClientId.fetch_add(1);
     beginReply(id, Status::Ok);
     m_writer.u8(quint8(db::LoginRefusal::None));

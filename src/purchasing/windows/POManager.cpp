@@ -15,6 +15,7 @@
 #include "shell/common/FrameShape.h"
 #include "shell/common/Helpers.h"
 #include "shell/common/LabelQueue.h"
+#include "shell/common/PostingErrors.h"
 #include "shell/common/Postings.h"
 #include "shell/common/Session.h"
 #include "shell/common/SharedPrinter.h"
@@ -332,19 +333,6 @@ PostingContext TPOManager::postingContext() const
     return {LoginID, UserID, DateOrder, QDate::currentDate()};
 }
 
-bool TPOManager::lockCurrentRecord()
-{
-    try {
-        table()->edit();
-    } catch (const qvn::db::DbError &e) {
-        if (e.kind() != qvn::db::DbError::Kind::Locked)
-            throw;
-        qvn::ui::ShowMessage(QStringLiteral("Unable to edit. This record is currently locked by another user."));
-        return false;
-    }
-    return true;
-}
-
 void TPOManager::addToLabelQueue(const QString &vendNo)
 {
     if (!LabelList || !DataModule1)
@@ -395,7 +383,11 @@ void TPOManager::Button1Click()
             continue;
         } catch (const std::exception &e) {
             ShowStandardError(e);
-            return;
+            // What was typed comes back in the editor whenever the order was not stored or may not have been.
+            if (!KeepsTyped(e))
+                return;
+            EditPO->keepContentsOnNextShow();
+            continue;
         }
         POTodayDate = draft.date.trimmed();
         EditPO->INum->setText(result.number);
@@ -462,18 +454,23 @@ void TPOManager::EdittnClick()
     EditPO->loadStored(stored, *vendor);
     EditPO->Label4->setText(QStringLiteral("Login ID: ") + LoginID + QStringLiteral("     Entered By: ") +
                             stored.iulogin);
-    const int result = qvn::ui::ShowModal(EditPO);
-    POEditMode = 0;
-    if (result != qvn::ui::mrOk)
+    PODraft draft;
+    const bool posted = postEditUntilStored(
+        [&] {
+            POEditMode = 1;
+            const int result = qvn::ui::ShowModal(EditPO);
+            POEditMode = 0;
+            if (result == qvn::ui::mrOk)
+                draft = EditPO->draft();
+            return result;
+        },
+        [&] {
+            HideAgingChartForPosting();
+            PostEditedPO(poTables(), draft, postingContext());
+        },
+        [] { EditPO->keepContentsOnNextShow(); }, QStringLiteral("PO"));
+    if (!posted)
         return;
-    const PODraft draft = EditPO->draft();
-    HideAgingChartForPosting();
-    try {
-        PostEditedPO(poTables(), draft, postingContext());
-    } catch (const std::exception &e) {
-        ShowStandardError(e);
-        return;
-    }
     setStatusPanelText(1, QStringLiteral("Edit PO ") + shownPONumber(stored.ivNum) + QStringLiteral(" complete."));
 }
 

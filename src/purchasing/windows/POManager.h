@@ -87,7 +87,6 @@ private:
     POTables poTables() const;
     POPrintRow currentPrintRow() const;
     PostingContext postingContext() const;
-    bool lockCurrentRecord();
     void addToLabelQueue(const QString &vendNo);
     void setFilterOff();
 };

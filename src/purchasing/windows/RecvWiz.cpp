@@ -454,17 +454,20 @@ void TRecvWiz::PostBtnClick()
     }
     const PostingScope posting;
     const QString poKey = ReceivingKey(entry.poBox);
-    if (entry.receiverBox.trimmed() == QLatin1String(kAutoReceiver))
-        RNum->setText(DrawReceiverNumber(*DataModule1->NxtRecvNumbTbl));
     PostBtn->setEnabled(false);
     ReceiptResult result;
     try {
         result = PostReceipt(
-            {DataModule1->POTbl, &lines, DataModule1->ProdTbl},
+            {DataModule1->POTbl, &lines, DataModule1->ProdTbl, DataModule1->NxtRecvNumbTbl},
             {poKey, RNum->text().trimmed(), UserID, entry.receiverDate, DateOrder, entry.rows, entry.openAmt});
+    } catch (const ReceiptChangedError &e) {
+        PostBtn->setEnabled(true);
+        qvn::ui::MessageDlg(QString::fromStdString(e.what()), QString::fromLatin1(kReceivingCaption), MsgType::Warning);
+        LoadBtnClick();
+        return;
     } catch (const qvn::db::DbError &e) {
         PostBtn->setEnabled(true);
-        if (e.kind() != qvn::db::DbError::Kind::Locked)
+        if (e.kind() != qvn::db::DbError::Kind::Locked || e.outcome() != qvn::db::DbError::Outcome::None)
             throw;
         qvn::ui::ShowMessage(QStringLiteral("Unable to edit. This record is currently locked by another user."));
         return;

@@ -1,6 +1,7 @@
 #include "shell/maintenance/DatabaseRepair.h"
 
 #include "platform/db/Backend.h"
+#include "platform/db/CompanyInit.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
@@ -12,8 +13,9 @@
 const QList<CounterTable> &CounterTables()
 {
     static const QList<CounterTable> tables = {
-        {"icounter", "Nxtnum"}, {"ccounter", "Ncnum"}, {"POCounter", "pnumber"},
-        {"RecvTbl", "NRecNo"},  {"VenCount", "nvnum"},
+        {"icounter", "Nxtnum", "Invs", "IvNum"},    {"ccounter", "Ncnum", "Customer", "CustNo"},
+        {"POCounter", "pnumber", "PORec", "IvNum"}, {"RecvTbl", "NRecNo", "PODetRec", "DtlRecNum"},
+        {"VenCount", "nvnum", "Vendors", "CustNo"},
     };
     return tables;
 }
@@ -30,13 +32,51 @@ const QList<PackStep> &PackSteps()
     return steps;
 }
 
-QString CompactCounter(qvn::db::Database &db, const QString &table, const QString &field)
+std::optional<qint64> CountedNumber(const QString &number)
 {
-    qvn::db::Table counter(&db, table);
+    QString digits = number.trimmed();
+    while (!digits.isEmpty() && digits.front().isLetter())
+        digits.remove(0, 1);
+    while (!digits.isEmpty() && digits.back().isLetter())
+        digits.chop(1);
+    if (digits.isEmpty() || digits.size() > 15 ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    return digits.toLongLong();
+}
+
+namespace {
+
+// The highest number the records of the table hold, read through a handle of its own.
+std::optional<qint64> highestInUse(qvn::db::Database &db, const QString &table, const QString &field)
+{
+    qvn::db::Table records(&db, table);
+    records.open();
+    records.setIndexNumber(0);
+    const qvn::db::Field number = records.fieldByName(field);
+    std::optional<qint64> highest;
+    for (records.first(); !records.eof(); records.next())
+        if (const std::optional<qint64> n = CountedNumber(number.asString()); n && (!highest || *n > *highest))
+            highest = n;
+    return highest;
+}
+
+} // namespace
+
+QString CompactCounter(qvn::db::Database &db, const CounterTable &c)
+{
+    const QString field = QString::fromLatin1(c.field);
+    qvn::db::Table counter(&db, QString::fromLatin1(c.table));
     counter.open();
     counter.setIndexNumber(0);
     counter.last();
-    const QString value = counter.fieldByName(field).asString().trimmed();
+    QString value = counter.isEmpty() ? QString() : counter.fieldByName(field).asString().trimmed();
+    const std::optional<qint64> highest = highestInUse(db, QString::fromLatin1(c.numbered),
+                                                       QString::fromLatin1(c.numberField));
+    bool isNumber = false;
+    const qint64 last = value.toLongLong(&isNumber);
+    if (!isNumber || (highest && *highest > last))
+        value = highest ? QString::number(*highest) : QString::fromLatin1(qvn::db::kCounterSeedValue);
     db.startTransaction();
     try {
         counter.emptyTable();
@@ -88,7 +128,7 @@ void RepairDatabase(qvn::db::Database &db, qvn::db::Engine &engine, const Repair
 
     section(QStringLiteral("Initialize..."));
     for (const CounterTable &c : CounterTables())
-        CompactCounter(db, QString::fromLatin1(c.table), QString::fromLatin1(c.field));
+        CompactCounter(db, c);
 
     for (const PackStep &s : PackSteps()) {
         const QString table = QString::fromLatin1(s.table);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace qvn::db {
 class Database;
@@ -20,6 +21,8 @@ class Engine;
 struct CounterTable {
     const char *table;
     const char *field;
+    const char *numbered;    // the table whose records carry the numbers drawn
+    const char *numberField; // their number field
 };
 // icounter, ccounter, POCounter, RecvTbl, VenCount, in the order they are compacted.
 const QList<CounterTable> &CounterTables();
@@ -32,9 +35,15 @@ struct PackStep {
 // The tables packed, in order.
 const QList<PackStep> &PackSteps();
 
-// Compacts a counter table to one record holding the trimmed value of its last record (an empty table gets one
-// record with an empty number). Returns the value kept.
-QString CompactCounter(qvn::db::Database &db, const QString &table, const QString &field);
+// The number a record's number field holds for counting: the digits between the letters around them (the user id
+// letter in front of a document number, behind a customer or vendor number, a "B" after it), as a whole number;
+// nullopt when they are not all digits ("A1005", "1005A" and "1005AB" give 1005, "10-5" nothing).
+std::optional<qint64> CountedNumber(const QString &number);
+
+// Compacts a counter table to one record: its last value when that is a number no record of the numbered table
+// has passed; otherwise the highest number in use there (the new company's first value when none is), so that an
+// emptied counter or one that holds no number draws a free number again. Returns the value kept.
+QString CompactCounter(qvn::db::Database &db, const CounterTable &counter);
 
 // Waits for a task of the server to end: asks for its status, pausing between the questions (a few
 // milliseconds at first, longer as the task goes on), and calls onPoll after each. A task that failed, or that

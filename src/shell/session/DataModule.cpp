@@ -1,6 +1,8 @@
 #include "shell/session/DataModule.h"
 
+#include "platform/db/InDoubtWait.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/dialogs/ServerWait.h"
 
 #include <QVariant>
 
@@ -84,6 +86,8 @@ TDataModule1::~TDataModule1()
 {
     if (DataModule1 == this)
         DataModule1 = nullptr;
+    // The wait shows a window: not without the program's data module.
+    qvn::db::SetInDoubtWait({});
     try {
         ThisDB->close();
     } catch (...) {
@@ -146,6 +150,8 @@ void TDataModule1::createComponents(std::shared_ptr<net::TransportFactory> trans
     ThisDB->setLostCommitNotice([](const QString &text) {
         qvn::ui::MessageDlg(text, QStringLiteral("Server Connection Lost"), qvn::ui::MsgType::Information);
     });
+    // A posting in doubt is asked about again while the server comes back (a restart settles it).
+    qvn::db::SetInDoubtWait(WaitForServerAnswer);
 
     // -1: the engine's default time-out (10000 ms), for the tables that set none.
     ProdTbl = makeTable("ProdTbl", "Products", 10000);

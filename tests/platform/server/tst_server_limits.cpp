@@ -21,6 +21,7 @@
 
 #include <array>
 #include <atomic>
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,7 @@ private slots:
     void failedLoginsSlowTheirAddressAndLoginIdOnly();
     void realLoginIsServedDuringAGuessingFlood();
     void waitingConnectionsNeverTakeALoggedInPlace();
+    void burstOfLoginsFromOneAddressIsQueued();
     void loginLinesOfOneUserAreLimited();
 
 private:
@@ -348,6 +350,34 @@ void TestServerLimits::waitingConnectionsNeverTakeALoggedInPlace()
     auto second = workstation->createSession();
     QCOMPARE(second->count(QStringLiteral("pwords"), {}, 0, T), qint64(1));
     QCOMPARE(loggedInEngine(server.address())->clientCount(), 3);
+}
+
+void TestServerLimits::burstOfLoginsFromOneAddressIsQueued()
+{
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    // An office behind one address: twenty workstations log in at once, each staying on.
+    constexpr int kWorkstations = 20;
+    std::latch allTried(kWorkstations);
+    std::atomic<int> loggedIn{0};
+    std::vector<QString> errors(kWorkstations);
+    std::vector<std::thread> workstations;
+    for (int i = 0; i < kWorkstations; ++i) {
+        workstations.emplace_back([&, i] {
+            std::unique_ptr<qvn::remote::RemoteEngine> engine;
+            try {
+                engine = loggedInEngine(server.address());
+                loggedIn.fetch_add(1);
+            } catch (const std::exception &e) {
+                errors[std::size_t(i)] = QString::fromUtf8(e.what());
+            }
+            allTried.arrive_and_wait();
+        });
+    }
+    for (std::thread &t : workstations)
+        t.join();
+    QVERIFY2(loggedIn.load() == kWorkstations, qPrintable(QStringList(errors.begin(), errors.end()).join(u' ')));
+    QVERIFY(!server.stderrContains(QStringLiteral("Refused a connection"), 200));
 }
 
 void TestServerLimits::loginLinesOfOneUserAreLimited()

@@ -13,6 +13,7 @@
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
+#include "shell/dialogs/ServerWait.h"
 #include "shell/dialogs/ShipWin.h"
 #include "shell/dialogs/TimerForm.h"
 #include "shell/settings/FontColors.h"
@@ -45,6 +46,8 @@ class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void serverWaitAsksUntilAnswered();
+    void serverWaitCancelLeavesTheQuestion();
     void cleanup() { qvn::test::verifyNoTopLevelWindowsLeft(); }
 
     void calendarDateText_data();
@@ -590,6 +593,46 @@ void TestDialogs::helpNamesTheTopic()
     QCOMPARE(script.messageTexts(),
              (QStringList{QStringLiteral("Help is not installed on this computer. Topic: Date Selection Calendar"),
                           QStringLiteral("Help is not installed on this computer. Topic: Using the Timer")}));
+}
+
+
+void TestDialogs::serverWaitAsksUntilAnswered()
+{
+    int asked = 0;
+    TServerWait wait([&] { return ++asked == 3; });
+    qvn::ui::DialogScript script;
+    QString shown;
+    script.onModal<TServerWait>([&](TServerWait *w) {
+        // Each tick asks once; the third answer closes the window as answered.
+        w->Timer1Timer();
+        w->Timer1Timer();
+        shown = w->Label1->text();
+        w->Timer1Timer();
+        return qvn::ui::DialogScript::FormResult;
+    });
+    QCOMPARE(qvn::ui::ShowModal(&wait), int(qvn::ui::mrOk));
+    QCOMPARE(asked, 3);
+    QCOMPARE(shown, ServerWaitText(0));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestDialogs::serverWaitCancelLeavesTheQuestion()
+{
+    int asked = 0;
+    TServerWait wait([&] {
+        ++asked;
+        return false;
+    });
+    qvn::ui::DialogScript script;
+    script.onModal<TServerWait>([](TServerWait *w) {
+        w->Timer1Timer();
+        w->CancelBtn->click();
+        return qvn::ui::DialogScript::FormResult;
+    });
+    QCOMPARE(qvn::ui::ShowModal(&wait), int(qvn::ui::mrCancel));
+    QCOMPARE(asked, 1);
+    QVERIFY(!wait.Timer1->isActive());
+    QVN_VERIFY_DIALOG_SCRIPT(script);
 }
 
 QTEST_MAIN(TestDialogs)

@@ -123,7 +123,10 @@ private slots:
     void cleanup();
 
     void compactsCountersAndKeepsTheData();
-    void anEmptyCounterGetsOneEmptyNumber();
+    void unusableCounterIsRebuiltFromTheNumbersInUse_data();
+    void unusableCounterIsRebuiltFromTheNumbersInUse();
+    void countedNumbers_data();
+    void countedNumbers();
     void failedCounterCommitKeepsThatCounter();
     void failedIndexRebuildStopsTheRepair();
     void waitsForTasksWithoutSpinning();
@@ -207,17 +210,64 @@ void TestDatabaseRepair::compactsCountersAndKeepsTheData()
     QVERIFY(!m_engine->tasks.contains("pack POCounter"));
 }
 
-void TestDatabaseRepair::anEmptyCounterGetsOneEmptyNumber()
+void TestDatabaseRepair::unusableCounterIsRebuiltFromTheNumbersInUse_data()
 {
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("holds"); // empty: the table emptied
+    QTest::addColumn<QString>("kept");
+    // Invoices A1001 and A1002 and customer 1001A are on file; no vendor is.
+    QTest::newRow("invoices, emptied") << "icounter" << "" << "1002";
+    QTest::newRow("invoices, no number") << "icounter" << "x1" << "1002";
+    QTest::newRow("invoices, behind the numbers in use") << "icounter" << "1001" << "1002";
+    QTest::newRow("invoices, ahead of them") << "icounter" << "1500" << "1500";
+    QTest::newRow("customers, emptied") << "ccounter" << "" << "1001";
+    QTest::newRow("vendors, emptied, none on file") << "VenCount" << "" << "1000";
+}
+
+void TestDatabaseRepair::unusableCounterIsRebuiltFromTheNumbersInUse()
+{
+    QFETCH(QString, counter);
+    QFETCH(QString, holds);
+    QFETCH(QString, kept);
+    const CounterTable &c = *std::find_if(CounterTables().begin(), CounterTables().end(),
+                                          [&](const CounterTable &t) { return counter == QLatin1String(t.table); });
     qvn::db::Database db(m_engine.get());
     {
-        qvn::db::Table t(&db, "VenCount");
+        qvn::db::Table t(&db, counter);
         t.open();
         t.emptyTable();
+        if (!holds.isEmpty()) {
+            t.append();
+            t.fieldByName(QString::fromLatin1(c.field)).setAsString(holds);
+            t.post();
+        }
     }
-    QCOMPARE(CompactCounter(db, "VenCount", "nvnum"), QString());
-    db.close();
-    QCOMPARE(values("VenCount", "nvnum"), QStringList{""});
+    QCOMPARE(CompactCounter(db, c), kept);
+    QCOMPARE(values(counter, QString::fromLatin1(c.field)), QStringList{kept});
+    // The next draw gives a number no record holds.
+    qvn::db::Table t(&db, counter);
+    t.open();
+    QCOMPARE(t.drawCounter().trimmed(), QString::number(kept.toInt() + 1));
+}
+
+void TestDatabaseRepair::countedNumbers_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<qint64>("counted"); // -1: not counted
+    QTest::newRow("user letter in front") << "A1005" << qint64(1005);
+    QTest::newRow("user letter behind") << " 1005A" << qint64(1005);
+    QTest::newRow("and a B") << "1005AB" << qint64(1005);
+    QTest::newRow("plain") << "17" << qint64(17);
+    QTest::newRow("a dash") << "A10-5" << qint64(-1);
+    QTest::newRow("no digits") << "ABC" << qint64(-1);
+    QTest::newRow("blank") << "" << qint64(-1);
+}
+
+void TestDatabaseRepair::countedNumbers()
+{
+    QFETCH(QString, number);
+    QFETCH(qint64, counted);
+    QCOMPARE(CountedNumber(number).value_or(-1), counted);
 }
 
 void TestDatabaseRepair::failedCounterCommitKeepsThatCounter()
