@@ -83,7 +83,7 @@ void TestTransferWindows::importWithMovedColumn()
     });
     m_import->Button2Click();
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(script.messageTexts(), QStringList{"Import Complete."});
+    QCOMPARE(script.messageTexts(), QStringList{"Import Complete. 2 records added."});
     QCOMPARE(columnOf(m_company->db(), "Customer", "CustName"), (QStringList{"555-1", "555-2"}));
     QCOMPARE(columnOf(m_company->db(), "Customer", "CustNo"), (QStringList{"Acme", "Bolt Co"}));
     // The file is forgotten: a second Import needs a new Open File.
