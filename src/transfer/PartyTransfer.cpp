@@ -209,7 +209,10 @@ ImportReport ImportParties(qvn::db::Database &db, const QList<QStringList> &rows
                     if (onFile(byName, QStringLiteral("CustName"), name)) {
                         stored = (name + QLatin1Char(' ') + number).left(40);
                         stage << RowChange(ImportChangeKind::NameExtended,
-                                           QStringLiteral("the name is on file: stored as \"%1\"").arg(stored));
+                                           stored == name
+                                               ? QStringLiteral("the name is on file, and the number after it does "
+                                                                "not fit in 40 characters: stored as it is on file")
+                                               : QStringLiteral("the name is on file: stored as \"%1\"").arg(stored));
                     }
                     QString email = cell(row, 15);
                     if (!ImportableEmail(email)) {

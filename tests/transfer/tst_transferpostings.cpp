@@ -367,9 +367,10 @@ void TestTransferPostings::importReport()
     longName[0] = QString(45, 'N');
     longName[2] = QString(41, 'A');
     longName[15] = "no-address";
-    const QList<QStringList> rows = {{"Acme", "100"}, longName, {"", "9"}, {"Bolt", "ABCDEFGHIJ"}};
+    const QList<QStringList> rows = {{"Acme", "100"}, longName, {"", "9"}, {"Bolt", "ABCDEFGHIJ"},
+                                     {QString(40, 'N'), "7"}};
     const ImportReport r = ImportParties(c.db, rows, options(), CustomerTransfer());
-    QCOMPARE(r.added, 3);
+    QCOMPARE(r.added, 4);
     QCOMPARE(ImportChangeLines(r),
              (QStringList{"Record 1, Acme 100B (100B): the number 100 is on file: stored as 100B",
                           "Record 1, Acme 100B (100B): the name is on file: stored as \"Acme 100B\"",
@@ -379,8 +380,10 @@ void TestTransferPostings::importReport()
                               " (1001A): E-Mail \"no-address\" is no address the editor takes: left empty",
                           "Record 2, " + QString(40, 'N') + " (1001A): Address Filed 1 cut to 40 characters: \"" +
                               QString(40, 'A') + "\"",
-                          "Record 4, Bolt (ABCDEFGH): Number cut to 8 characters: \"ABCDEFGH\""}));
-    QCOMPARE(ImportSummary(r), "Import Complete. 3 records added.");
+                          "Record 4, Bolt (ABCDEFGH): Number cut to 8 characters: \"ABCDEFGH\"",
+                          "Record 5, " + QString(40, 'N') + " (7): the name is on file, and the number after it does "
+                                                            "not fit in 40 characters: stored as it is on file"}));
+    QCOMPARE(ImportSummary(r), "Import Complete. 4 records added.");
 
     addProduct(c.db, "P1", "on file");
     const ImportReport p = ImportProducts(c.db, rowsOf({"P1,d,p,Y,Y,N,N,\"1,200.00\",2,abc,7,,,x"}), false,
