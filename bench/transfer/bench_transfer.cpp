@@ -137,9 +137,9 @@ int main(int argc, char *argv[])
         auto coreImport = [&](int run) {
             QElapsedTimer t;
             t.start();
-            const PartyImportResult r = ImportParties(db, rowsOfRun[run], importOptions, CustomerTransfer());
+            const ImportReport r = ImportParties(db, rowsOfRun[run], importOptions, CustomerTransfer());
             const double ms = msSince(t);
-            if (r.imported != kImportLines)
+            if (r.added != kImportLines)
                 throw std::runtime_error("the import stored another number of customers");
             return ms;
         };

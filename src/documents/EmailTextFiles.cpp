@@ -1,6 +1,6 @@
 #include "documents/EmailTextFiles.h"
 
-#include "platform/files/StagedFile.h"
+#include "platform/files/TextFile.h"
 #include "platform/print/WordWrap.h"
 #include "shell/common/StartFolder.h"
 
@@ -32,20 +32,17 @@ QString EmailTextFilePath(const QString &name)
 
 void SaveEmailTextFile(const QString &path, const QStringList &lines)
 {
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += line.toUtf8() + "\r\n";
-    qvn::StagedFile file(path);
-    if (!file.open() || !file.write(bytes) || !file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(path, file.error()).toStdString());
+    QString error;
+    if (!qvn::writeTextLines(path, lines, &error))
+        throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(path, error).toStdString());
 }
 
 QString ReadEmailTextFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());
-    return QString::fromUtf8(file.readAll());
+    const qvn::TextFileRead file = qvn::readTextFile(path);
+    if (!file.ok)
+        throw std::runtime_error(QStringLiteral("Cannot read \"%1\": %2").arg(path, file.error).toStdString());
+    return file.text;
 }
 
 void EmailWorkFiles::add(const QString &path)

@@ -1,9 +1,6 @@
 #include "invoicing/SavedLines.h"
 
-#include "platform/files/AtomicFile.h"
-#include "platform/files/Windows1252.h"
-
-#include <QFile>
+#include "platform/files/TextFile.h"
 
 namespace {
 
@@ -84,22 +81,14 @@ SavedLines ParseSavedLines(const QStringList &fileLines)
 void WriteSavedLinesFile(const QString &path, const SavedLines &saved)
 {
     QString error;
-    const QByteArray bytes = qvn::toWindows1252(SavedLinesText(saved).join(QLatin1String("\r\n")) +
-                                                QLatin1String("\r\n"));
-    if (!qvn::writeFileAtomically(path, bytes, qvn::FileAccess::Default, &error))
+    if (!qvn::writeTextLines(path, SavedLinesText(saved), &error))
         throw SavedLinesError(error);
 }
 
 SavedLines ReadSavedLinesFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw SavedLinesError(file.errorString());
-    QString text = qvn::fromWindows1252(file.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    // The line end of the last line leaves an empty piece behind it.
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
-    return ParseSavedLines(lines);
+    const qvn::TextFileRead file = qvn::readTextFile(path);
+    if (!file.ok)
+        throw SavedLinesError(file.error);
+    return ParseSavedLines(qvn::splitTextLines(file.text));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Saved line items: the "*.ISL" files in which a user keeps a set of lines to reuse on later invoices and
-// purchase orders. Plain Windows-1252 text, lines ended by CR LF, 199 lines: for each grid line k (1 to 99) a
-// fixed-column item line (2k-1) and its description (2k), then the header line 199.
+// purchase orders. Plain text (UTF-8, read as UTF-8 or Windows-1252: TextFile.h), lines ended by CR LF, 199 lines:
+// for each grid line k (1 to 99) a fixed-column item line (2k-1) and its description (2k), then the header line 199.
 //
 // Item line, positions from 1; every field is padded on the right to its width and never cut, so a longer value
 // pushes the following ones to the right:

@@ -2,7 +2,7 @@
 
 #include "labels/RecordList.h"
 #include "platform/files/AtomicFile.h"
-#include "platform/files/Windows1252.h"
+#include "platform/files/TextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,9 +14,19 @@ namespace {
 
 constexpr int kLastLabelSize = 256;
 
+// The short strings hold UTF-8, so a description or a path with any character comes back whole; a layout written
+// in Windows-1252 before still reads (TextFile.h). A text longer than its field is cut after a whole character.
 void putString(QByteArray &rec, int offset, int size, const QString &text)
 {
-    const QByteArray bytes = qvn::toWindows1252(text.left(size - 1));
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray one = text.mid(i, n).toUtf8();
+        if (bytes.size() + one.size() > size - 1)
+            break;
+        bytes += one;
+        i += n - 1;
+    }
     rec[offset] = char(bytes.size());
     for (int i = 0; i < bytes.size(); ++i)
         rec[offset + 1 + i] = bytes[i];
@@ -25,7 +35,7 @@ void putString(QByteArray &rec, int offset, int size, const QString &text)
 QString getString(const QByteArray &rec, int offset, int size)
 {
     const int length = qMin(int(quint8(rec[offset])), size - 1);
-    return qvn::fromWindows1252(rec.mid(offset + 1, length));
+    return qvn::decodeText(rec.mid(offset + 1, length));
 }
 
 void putInt(QByteArray &rec, int offset, quint32 value)

@@ -1,7 +1,7 @@
 #pragma once
 // Label layouts: the sheet of labels a user describes in the label wizard, kept as a layout file (*.LBL, one
-// 444-byte record of short strings, little-endian integers and one-byte flags), and "Lastlbl.DAT", the record
-// that names the layout last saved or opened so the wizard restores it at the next start.
+// 444-byte record of short strings in UTF-8, little-endian integers and one-byte flags), and "Lastlbl.DAT", the
+// record that names the layout last saved or opened so the wizard restores it at the next start.
 //
 // "Lastlbl.DAT" and "Label.Dat" (a copy of the layout last opened) live in the start folder, wherever the file
 // dialogs have browsed: the wizard reads "Lastlbl.DAT" there at start, and a copy written elsewhere would never be

@@ -1,10 +1,7 @@
 #include "labels/RecordList.h"
 
 #include "platform/db/Table.h"
-#include "platform/files/AtomicFile.h"
-#include "platform/files/Windows1252.h"
-
-#include <QFile>
+#include "platform/files/TextFile.h"
 
 namespace {
 
@@ -59,17 +56,11 @@ void SaveRecordList(const QString &path, const QList<LabelRow> &rows)
 
 QList<LabelRow> LoadRecordList(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw LabelFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    QString text = qvn::fromWindows1252(file.readAll());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
+    const qvn::TextFileRead file = qvn::readTextFile(path);
+    if (!file.ok)
+        throw LabelFileError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.error));
     QList<LabelRow> rows;
-    if (text.isEmpty())
-        return rows;
-    for (const QString &line : text.split(QLatin1Char('\n')))
+    for (const QString &line : qvn::splitTextLines(file.text))
         rows << RecordListRow(line);
     return rows;
 }
@@ -113,10 +104,7 @@ QStringList AddressExportLines(qvn::db::Database &db, const QList<LabelRow> &row
 
 void WriteTextLines(const QString &path, const QStringList &lines)
 {
-    QByteArray data;
-    for (const QString &line : lines)
-        data += qvn::toWindows1252(line) + "\r\n";
     QString error;
-    if (!qvn::writeFileAtomically(path, data, qvn::FileAccess::Default, &error))
+    if (!qvn::writeTextLines(path, lines, &error))
         throw LabelFileError(QStringLiteral("Cannot write file \"%1\". %2").arg(path, error));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Record lists (*.LST) and the address export (*.TXT) of the label queue: text files of Windows-1252 lines ended
-// by CR LF, written whole through a temporary file so that a failed write leaves the old file as it was.
+// Record lists (*.LST) and the address export (*.TXT) of the label queue: text files of lines ended by CR LF,
+// written as UTF-8 and read as UTF-8 or Windows-1252 (TextFile.h), written whole through a temporary file so that
+// a failed write leaves the old file as it was. The fixed columns of a record list count characters.
 //
 // A record list line keeps each field in fixed columns: number 1-20, name 22-56, sort code 58-82, type 84-108,
 // kind letter 110. Values are cut to their columns on writing: customer and vendor names reach 40 characters, and

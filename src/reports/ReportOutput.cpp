@@ -1,8 +1,7 @@
 #include "reports/ReportOutput.h"
 
 #include "platform/core/DateFormat.h"
-#include "platform/files/StagedFile.h"
-#include "platform/files/Windows1252.h"
+#include "platform/files/TextFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -373,13 +372,5 @@ QStringList ReportTextLines(const ReportSheet &sheet)
 
 bool WriteReportTextFile(const QString &path, const QStringList &lines, QString *error)
 {
-    QByteArray bytes;
-    for (const QString &line : lines)
-        bytes += qvn::toWindows1252(line) + QByteArrayLiteral("\r\n");
-    qvn::StagedFile file(path, qvn::FileAccess::Default, qvn::Durability::Regenerable);
-    if (file.open() && file.write(bytes) && file.commit())
-        return true;
-    if (error)
-        *error = file.error();
-    return false;
+    return qvn::writeTextLines(path, lines, error, qvn::Durability::Regenerable);
 }

@@ -65,6 +65,6 @@ ReportPdfSummary DrawReportPdf(qvn::print::Canvas &canvas, const ReportSheet &sh
 // column "Product Description (32 chars.)").
 
 QStringList ReportTextLines(const ReportSheet &sheet);
-// Writes the lines in Windows-1252 with CR LF, replacing the file only when the new one is whole. False with the
+// Writes the lines in UTF-8 with CR LF, replacing the file only when the new one is whole. False with the
 // reason in *error.
 bool WriteReportTextFile(const QString &path, const QStringList &lines, QString *error);

@@ -1,8 +1,7 @@
 #include "transfer/ExportLayout.h"
 
 #include "platform/core/Decimal.h"
-#include "platform/files/AtomicFile.h"
-#include "platform/files/Windows1252.h"
+#include "platform/files/TextFile.h"
 
 namespace {
 
@@ -66,8 +65,5 @@ bool KeepExportLine(const QString &line, ExportLayout layout)
 
 bool WriteExportFile(const QString &path, const QStringList &lines, QString *error)
 {
-    QString text;
-    for (const QString &line : lines)
-        text += line + QLatin1String("\r\n");
-    return qvn::writeFileAtomically(path, qvn::toWindows1252(text), qvn::FileAccess::Default, error);
+    return qvn::writeTextLines(path, lines, error);
 }

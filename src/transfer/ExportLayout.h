@@ -1,7 +1,8 @@
 #pragma once
 // The export files of customers, vendors and products: one line per record, no title line, lines ended by CR LF,
-// Windows-1252. Which fields a line holds is data (an ExportField list per table); how its values are joined is
-// one of four layouts.
+// UTF-8 (TextFile.h). In the CSV and Comma/Quote layouts a value holding a line break is quoted and the import reads
+// it back whole, as RFC 4180 has it; the layouts without quotes write it as it is. Which fields a line holds is data
+// (an ExportField list per table); how its values are joined is one of four layouts.
 //
 // Every value is trimmed. A value that is not a number and begins with "=", "+", "-", "@", tab or CR gets a
 // leading apostrophe, so that a spreadsheet opening the file never takes it as a formula (the import drops that
@@ -42,6 +43,6 @@ QString BuildExportLine(const QStringList &values, ExportLayout layout, QChar de
 // Whether the line is written: CSV lines always, the others only when the trimmed line is longer than 1 character.
 bool KeepExportLine(const QString &line, ExportLayout layout);
 
-// Writes the lines, each ended by CR LF, in Windows-1252. The old file stays whole until the new one is complete;
+// Writes the lines, each ended by CR LF, in UTF-8. The old file stays whole until the new one is complete;
 // false, with *error set, when it could not be written.
 bool WriteExportFile(const QString &path, const QStringList &lines, QString *error = nullptr);

@@ -1,15 +1,18 @@
 #include "transfer/ImportLine.h"
 
-#include "platform/files/Windows1252.h"
-
-#include <QFile>
-#include <QStringDecoder>
+#include "platform/files/TextFile.h"
 
 namespace {
 
+bool isLineEnd(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+// A blank or control character that separates fields; line ends separate records instead.
 bool isBlankOrControl(QChar c)
 {
-    return c.unicode() >= 1 && c.unicode() <= 32;
+    return c.unicode() >= 1 && c.unicode() <= 32 && !isLineEnd(c);
 }
 
 // A value the export guarded against being taken for a formula.
@@ -20,73 +23,92 @@ QString unguarded(const QString &value)
     return value;
 }
 
+// The text of a quoted field from just after its opening quote, up to its closing quote (passed over) or, when
+// stopAtLineEnd, up to the end of the line. False when it ran out before a closing quote.
+bool quotedText(const QString &text, qsizetype &i, bool stopAtLineEnd, QString &field)
+{
+    const qsizetype n = text.size();
+    while (i < n && !(stopAtLineEnd && isLineEnd(text.at(i)))) {
+        if (text.at(i) == QLatin1Char('"')) {
+            if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+                field += QLatin1Char('"');
+                i += 2;
+                continue;
+            }
+            ++i;
+            return true;
+        }
+        field += text.at(i++);
+    }
+    return false;
+}
+
+// One record from position i on, which is left after the record's line end. A quoted field runs over line ends
+// to its closing quote and keeps them as they are; a quote that is never closed runs to the end of its own line
+// only, so one stray quote cannot take the rest of the file into one field.
+QStringList readRecord(const QString &text, qsizetype &i)
+{
+    QStringList fields;
+    const qsizetype n = text.size();
+    while (i < n && isBlankOrControl(text.at(i)))
+        ++i;
+    while (i < n && !isLineEnd(text.at(i))) {
+        QString field;
+        if (text.at(i) == QLatin1Char('"')) {
+            const qsizetype open = ++i;
+            if (!quotedText(text, i, false, field)) {
+                i = open;
+                field.clear();
+                quotedText(text, i, true, field);
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && text.at(i) != QLatin1Char(',') && text.at(i).unicode() > 32)
+                ++i;
+            field = text.mid(start, i - start);
+        }
+        fields << unguarded(field);
+        while (i < n && isBlankOrControl(text.at(i)))
+            ++i;
+        if (i < n && text.at(i) == QLatin1Char(',')) {
+            if (i + 1 == n || isLineEnd(text.at(i + 1)))
+                fields << QString();
+            ++i;
+            while (i < n && isBlankOrControl(text.at(i)))
+                ++i;
+        }
+    }
+    if (i < n && text.at(i) == QLatin1Char('\r'))
+        ++i;
+    if (i < n && text.at(i) == QLatin1Char('\n'))
+        ++i;
+    return fields;
+}
+
 } // namespace
 
 QStringList SplitImportLine(const QString &line)
 {
-    QStringList fields;
-    const qsizetype n = line.size();
     qsizetype i = 0;
-    while (i < n && isBlankOrControl(line.at(i)))
-        ++i;
-    while (i < n) {
-        QString field;
-        if (line.at(i) == QLatin1Char('"')) {
-            ++i;
-            while (i < n) {
-                if (line.at(i) == QLatin1Char('"')) {
-                    if (i + 1 < n && line.at(i + 1) == QLatin1Char('"')) {
-                        field += QLatin1Char('"');
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += line.at(i++);
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && line.at(i) != QLatin1Char(',') && line.at(i).unicode() > 32)
-                ++i;
-            field = line.mid(start, i - start);
-        }
-        fields << unguarded(field);
-        while (i < n && isBlankOrControl(line.at(i)))
-            ++i;
-        if (i < n && line.at(i) == QLatin1Char(',')) {
-            if (i + 1 == n)
-                fields << QString();
-            ++i;
-            while (i < n && isBlankOrControl(line.at(i)))
-                ++i;
-        }
-    }
-    return fields;
+    return readRecord(line, i);
+}
+
+QList<QStringList> SplitImportRecords(const QString &text)
+{
+    QList<QStringList> records;
+    qsizetype i = 0;
+    while (i < text.size())
+        records << readRecord(text, i);
+    return records;
 }
 
 ImportFile ReadImportFile(const QString &path)
 {
     ImportFile result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const qvn::TextFileRead file = qvn::readTextFile(path);
+    if (!file.ok)
         return result;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return result;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = qvn::fromWindows1252(bytes);
-    else if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (!text.isEmpty()) {
-        if (text.endsWith(QLatin1Char('\n')))
-            text.chop(1);
-        result.lines = text.split(QLatin1Char('\n'));
-    }
+    result.records = SplitImportRecords(file.text);
     result.ok = true;
     return result;
 }

@@ -152,9 +152,22 @@ bool ImportableEmail(const QString &email)
     return e.contains(QLatin1Char('@')) && e.contains(QLatin1Char('.')) && !e.contains(QLatin1Char(','));
 }
 
-PartyImportResult ImportParties(qvn::db::Database &db, const QList<QStringList> &rows,
-                                const PartyImportOptions &options, const PartyTransferDef &def,
-                                const std::function<void(int)> &progress)
+namespace {
+
+// Why a row was left out for its typed number.
+QString leftOutWhy(const QString &typed, const PartyRefusal &refusal)
+{
+    if (typed.isEmpty())
+        return QStringLiteral("not imported: ") + refusal.message().text;
+    if (typed.size() + 1 > kPartyNumberWidth)
+        return QStringLiteral("not imported: the number %1 is on file and has no room for \"B\"").arg(typed);
+    return QStringLiteral("not imported: the numbers %1 and %1B are both on file").arg(typed);
+}
+
+} // namespace
+
+ImportReport ImportParties(qvn::db::Database &db, const QList<QStringList> &rows, const PartyImportOptions &options,
+                           const PartyTransferDef &def, const std::function<void(int)> &progress)
 {
     const PartyDef &party = *def.party;
     Table parties(&db, party.tableName);
@@ -168,62 +181,91 @@ PartyImportResult ImportParties(qvn::db::Database &db, const QList<QStringList> 
     Table counter(&db, def.counterTable);
     counter.open();
 
-    PartyImportResult result;
+    ImportReport report;
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList &row = rows.at(r);
+        const QString typedCell = cell(row, 1).trimmed();
         const QString typed = cell(row, 1).left(kPartyNumberWidth).trimmed();
         const QString name = cell(row, 0).trimmed().left(40);
+        QList<ImportChange> changes;
         if (!name.isEmpty()) {
+            NoteIfCut(changes, def.titles.at(0), cell(row, 0).trimmed(), 40);
+            if (typed != typedCell)
+                NoteIfCut(changes, def.titles.at(1), typedCell, kPartyNumberWidth);
+            QString number;
+            QString stored = name;
             try {
                 qvn::db::InTransaction({&parties, &counter}, [&] {
+                    QList<ImportChange> stage = changes;
                     const bool drawn = typed.isEmpty();
                     const QString base = drawn ? counter.drawCounter().trimmed() : typed;
-                    const QString number = NumberForNewParty(
+                    number = NumberForNewParty(
                         base, drawn ? options.userId : QString(),
                         [&](const QString &n) { return onFile(byNumber, QStringLiteral("CustNo"), n); }, party);
-                    QString stored = name;
-                    if (onFile(byName, QStringLiteral("CustName"), name))
+                    if (number != base + (drawn ? options.userId : QString()))
+                        stage << RowChange(ImportChangeKind::NumberLetter,
+                                           QStringLiteral("the number %1 is on file: stored as %2").arg(base, number));
+                    stored = name;
+                    if (onFile(byName, QStringLiteral("CustName"), name)) {
                         stored = (name + QLatin1Char(' ') + number).left(40);
+                        stage << RowChange(ImportChangeKind::NameExtended,
+                                           stored == name
+                                               ? QStringLiteral("the name is on file, and the number after it does "
+                                                                "not fit in 40 characters: stored as it is on file")
+                                               : QStringLiteral("the name is on file: stored as \"%1\"").arg(stored));
+                    }
                     QString email = cell(row, 15);
                     if (!ImportableEmail(email)) {
+                        stage << RowChange(ImportChangeKind::EmailCleared,
+                                           QStringLiteral("%1 \"%2\" is no address the editor takes: left empty")
+                                               .arg(def.titles.at(15), email));
                         email.clear();
-                        ++result.emailsCleared;
                     }
+                    // A cell goes into its field cut to the field's width, as the table cuts it; the cut is noted
+                    // under the title of the position the field is imported from.
+                    auto putCell = [&](const QString &field, const QString &value, int position) {
+                        const qvn::db::Field f = parties.fieldByName(field);
+                        NoteIfCut(stage, def.titles.at(position), value, f.width());
+                        f.setAsString(value);
+                    };
                     const int ship = options.forceShip ? 2 : 6;
                     parties.append();
                     put(parties, "CustNo", number);
                     put(parties, "CustName", stored);
-                    put(parties, "CType", cell(row, 12));
+                    putCell(QStringLiteral("CType"), cell(row, 12), 12);
                     put(parties, "CTaxed", QStringLiteral("N"));
                     put(parties, "CCreditL", QStringLiteral("0.00"));
                     for (int i = 0; i < 4; ++i) {
-                        parties.fieldByName(QStringLiteral("CustAdd%1").arg(i + 1)).setAsString(cell(row, 2 + i));
-                        parties.fieldByName(QStringLiteral("CustShp%1").arg(i + 1)).setAsString(cell(row, ship + i));
+                        putCell(QStringLiteral("CustAdd%1").arg(i + 1), cell(row, 2 + i), 2 + i);
+                        putCell(QStringLiteral("CustShp%1").arg(i + 1), cell(row, ship + i), 6 + i);
                     }
                     put(parties, "CNotes", QString());
-                    put(parties, "CustPh1", cell(row, 10));
-                    put(parties, "CustPh2", cell(row, 11));
+                    putCell(QStringLiteral("CustPh1"), cell(row, 10), 10);
+                    putCell(QStringLiteral("CustPh2"), cell(row, 11), 11);
                     const QString shortName = cell(row, 13);
-                    put(parties, "CShortName",
-                        shortName.trimmed().isEmpty() ? ShortNameFromName(cell(row, 0)) : shortName);
+                    putCell(QStringLiteral("CShortName"),
+                            shortName.trimmed().isEmpty() ? ShortNameFromName(cell(row, 0)) : shortName, 13);
                     for (const char *balance : {"CustBal", "CAgeCur", "CAge3060", "CAge6090", "CAgeOver90"})
                         put(parties, balance, QStringLiteral("0.00"));
                     for (const char *no : {"CCredHold", "CE1", "CE2"})
                         put(parties, no, QStringLiteral("N"));
-                    put(parties, "MLSC", cell(row, 14));
-                    parties.fieldByName(party.emailField).setAsString(email);
+                    putCell(QStringLiteral("MLSC"), cell(row, 14), 14);
+                    putCell(party.emailField, email, 15);
                     put(parties, "CPayTerms", options.defaultTerms);
                     parties.post();
+                    changes = stage;
                 });
-                ++result.imported;
-            } catch (const PartyRefusal &) {
-                result.leftOut << QStringLiteral("%1 (%2)").arg(name, typed);
+                ++report.added;
+                report.addRow(r + 1, QStringLiteral("%1 (%2)").arg(stored, number), changes);
+            } catch (const PartyRefusal &refusal) {
+                report.addRow(r + 1, QStringLiteral("%1 (%2)").arg(name, typed),
+                              {RowChange(ImportChangeKind::LeftOut, leftOutWhy(typed, refusal))});
             }
         }
         if (progress)
             progress(r + 1);
     }
-    return result;
+    return report;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "masterdata/Party.h"
 #include "transfer/ExportLayout.h"
+#include "transfer/ImportReport.h"
 
 #include <QList>
 #include <QString>
@@ -55,23 +56,16 @@ struct PartyTransferDef {
 const PartyTransferDef &CustomerTransfer();
 const PartyTransferDef &VendorTransfer();
 
-// What an import did, for its closing message.
-struct PartyImportResult {
-    int imported = 0;
-    QStringList leftOut; // "name (number)" of each row left out for its number
-    int emailsCleared = 0;
-};
-
 struct PartyImportOptions {
     bool forceShip = false; // the billing address into the shipping address
     QString userId;
     QString defaultTerms;
 };
 
-// progress(row) after each row, rows counted from 1.
-PartyImportResult ImportParties(qvn::db::Database &db, const QList<QStringList> &rows,
-                                const PartyImportOptions &options, const PartyTransferDef &def,
-                                const std::function<void(int)> &progress = {});
+// progress(row) after each row, rows counted from 1. The report names every record stored otherwise than its
+// row had it, and every row left out for its number.
+ImportReport ImportParties(qvn::db::Database &db, const QList<QStringList> &rows, const PartyImportOptions &options,
+                           const PartyTransferDef &def, const std::function<void(int)> &progress = {});
 
 // Whether an e-mail address passes the editor's checks (blank passes).
 bool ImportableEmail(const QString &email);

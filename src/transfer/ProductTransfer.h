@@ -7,6 +7,7 @@
 // row is its own transaction: a database error stops the run at that row and the rows before stay.
 
 #include "transfer/ExportLayout.h"
+#include "transfer/ImportReport.h"
 #include "transfer/PartyTransfer.h"
 
 #include <QList>
@@ -25,14 +26,10 @@ const QStringList &ProductImportHeadings();
 // The export's check boxes: the code, always written, then the fields in the import grid's order.
 const QList<ExportField> &ProductExportFields();
 
-struct ProductImportResult {
-    int imported = 0;
-    QStringList renamed; // "old -> new" of each duplicate code
-};
-
-// forcePoDescription: the invoice description goes into the PO description. today: `ProdAdded`.
-ProductImportResult ImportProducts(qvn::db::Database &db, const QList<QStringList> &rows, bool forcePoDescription,
-                                   const QString &today, const std::function<void(int)> &progress = {});
+// forcePoDescription: the invoice description goes into the PO description. today: `ProdAdded`. The report names
+// every product stored otherwise than its row had it (a code renamed or cut, a value cut, a number that was none).
+ImportReport ImportProducts(qvn::db::Database &db, const QList<QStringList> &rows, bool forcePoDescription,
+                            const QString &today, const std::function<void(int)> &progress = {});
 
 // Every product in code order; the flags as stored in CSV, as "Y" or "N" in the other layouts.
 ExportResult ExportProducts(qvn::db::Database &db, const QList<bool> &ticked, ExportLayout layout, QChar delimiter);

@@ -53,7 +53,7 @@ void TestSavedLines::roundTrip()
     saved.lines[1] = line("CS", "X-20-CHARACTER-CODE!", "1234567890", QString(250, QLatin1Char('d')), "9999999999", "N",
                           "12,345,678,899,876,543,210.00");
     saved.lines[2] = line("3", "", "1.00", QStringLiteral("First line\nSecond line\nThird"), "0.00", " ", "0.00");
-    saved.lines[98] = line("99", "LAST", "1", QStringLiteral("Ünïcode in 1252: €"), "1", "Y", "1.00");
+    saved.lines[98] = line("99", "LAST", "1", QStringLiteral("Łódź Trading € Ünïcode"), "1", "Y", "1.00");
     saved.notes = QStringLiteral("Customer reference 1234");
     saved.statementNote = QStringLiteral("Thank you");
     saved.keyCode = QStringLiteral("KC-1");

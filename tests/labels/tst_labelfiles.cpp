@@ -25,6 +25,7 @@ private slots:
     void exportLine();
     void exportTakesFoundCustomersOnly();
     void layoutBytes();
+    void layoutKeepsEveryCharacter();
     void layoutReturnAddressOff();
     void layoutRoundTrip();
     void layoutCraftedLengths();
@@ -67,15 +68,22 @@ void TestLabelFiles::recordListAppendsAndKeepsCrLf()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("b.LST");
-    SaveRecordList(path, {{"1", "A", "", "", "C"}, {"2", "Müller", "", "", "V"}});
+    SaveRecordList(path, {{"1", "A", "", "", "C"}, {"2", "Łódź Trading €", "", "", "V"}});
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
+    f.close();
     QCOMPARE(bytes.count("\r\n"), 2);
-    QVERIFY(bytes.contains("M\xFCller")); // Windows-1252
+    QVERIFY(bytes.contains(QStringLiteral("Łódź Trading €").toUtf8()));
     QList<LabelRow> twice = LoadRecordList(path) + LoadRecordList(path);
     QCOMPARE(twice.size(), 4);
-    QCOMPARE(twice[3].name, QStringLiteral("Müller"));
+    QCOMPARE(twice[3].name, QStringLiteral("Łódź Trading €"));
+    QCOMPARE(twice[3].kind, QStringLiteral("V"));
+    // A list written in Windows-1252 before still reads.
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("7").leftJustified(21) + QByteArray("M\xFCller \x80").leftJustified(88) + "C\r\n");
+    f.close();
+    QCOMPARE(LoadRecordList(path), (QList<LabelRow>{{"7", "Müller €", "", "", "C"}}));
     QVERIFY_THROWS_EXCEPTION(LabelFileError, LoadRecordList(dir.filePath("missing.LST")));
 }
 
@@ -162,6 +170,21 @@ void TestLabelFiles::layoutBytes()
     QCOMPARE(b.mid(427, 2), QByteArray("\x01" "2"));
     QCOMPARE(b.mid(431, 4), QByteArray("\x03" "TO:"));
     QCOMPARE(b.mid(375, 51), QByteArray(51, '\0'));
+}
+
+void TestLabelFiles::layoutKeepsEveryCharacter()
+{
+    TLabelLayoutRec l = sampleLayout();
+    l.description = QStringLiteral("Łódź Trading € sheet");
+    l.bitmapName = QStringLiteral("/tmp/Łódź/logo.bmp");
+    QCOMPARE(DecodeLabelLayout(EncodeLabelLayout(l)), l);
+    // A text longer than its field's bytes is cut after a whole character.
+    l.description = QString(49, 'x') + QStringLiteral("ź");
+    QCOMPARE(DecodeLabelLayout(EncodeLabelLayout(l)).description, QString(49, 'x'));
+    // A layout written in Windows-1252 still reads.
+    QByteArray b = EncodeLabelLayout(sampleLayout());
+    b.replace(0, 7, QByteArray("\x06M\xFCller"));
+    QCOMPARE(DecodeLabelLayout(b).description, QStringLiteral("Müller"));
 }
 
 void TestLabelFiles::layoutReturnAddressOff()

@@ -113,8 +113,8 @@ void TestReportOutput::textFile()
     QTemporaryDir dir;
     const QString path = dir.filePath("Sales Report.TXT");
     QString error;
-    QVERIFY(WriteReportTextFile(path, {QStringLiteral("Caf\u00e9"), QStringLiteral("x")}, &error));
-    QCOMPARE(readAll(path), QByteArray("Caf\xe9\r\nx\r\n"));
+    QVERIFY(WriteReportTextFile(path, {QStringLiteral("Caf\u00e9 Łódź €"), QStringLiteral("x")}, &error));
+    QCOMPARE(readAll(path), QStringLiteral("Caf\u00e9 Łódź €\r\nx\r\n").toUtf8());
     QVERIFY(!WriteReportTextFile(dir.filePath("no/such/folder/x.TXT"), lines, &error));
     QVERIFY(!error.isEmpty());
 }

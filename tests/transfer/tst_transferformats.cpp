@@ -3,8 +3,6 @@
 #include "transfer/ExportLayout.h"
 #include "transfer/ImportLine.h"
 
-#include "platform/files/Windows1252.h"
-
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -53,21 +51,30 @@ void TestTransferFormats::split()
 
 void TestTransferFormats::readFile_data()
 {
+    using Records = QList<QStringList>;
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("lines");
-    QTest::newRow("CR LF, last line ended") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b"};
-    QTest::newRow("LF, last line open") << QByteArray("a\nb") << QStringList{"a", "b"};
-    QTest::newRow("blank line inside") << QByteArray("a\n\nb\n") << QStringList{"a", "", "b"};
-    QTest::newRow("empty file") << QByteArray() << QStringList{};
-    QTest::newRow("UTF-8") << QByteArray("M\xc3\xbcller\r\n") << QStringList{QString::fromUtf8("M\xc3\xbcller")};
-    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbfx\n") << QStringList{"x"};
-    QTest::newRow("Windows-1252") << QByteArray("M\xfcller \x80 5\r\n") << QStringList{QString::fromUtf8("M\xc3\xbcller \xe2\x82\xac 5")};
+    QTest::addColumn<Records>("records");
+    QTest::newRow("CR LF, last line ended") << QByteArray("a\r\nb\r\n") << Records{{"a"}, {"b"}};
+    QTest::newRow("LF, last line open") << QByteArray("a\nb") << Records{{"a"}, {"b"}};
+    QTest::newRow("CR alone") << QByteArray("a\rb\r") << Records{{"a"}, {"b"}};
+    QTest::newRow("blank line inside") << QByteArray("a\n\nb\n") << Records{{"a"}, {}, {"b"}};
+    QTest::newRow("empty file") << QByteArray() << Records{};
+    QTest::newRow("UTF-8") << QByteArray("M\xc3\xbcller\r\n") << Records{{QString::fromUtf8("M\xc3\xbcller")}};
+    QTest::newRow("UTF-8 with mark") << QByteArray("\xef\xbb\xbfx\n") << Records{{"x"}};
+    QTest::newRow("Windows-1252") << QByteArray("M\xfcller \x80 5\r\n") << Records{{QString::fromUtf8("M\xc3\xbcller"), QString::fromUtf8("\xe2\x82\xac"), "5"}};
+    // RFC 4180: a quoted field keeps its line breaks as they are, and the record goes on after it.
+    QTest::newRow("quoted line break") << QByteArray("Acme,\"one\r\ntwo\",x\r\nBolt\r\n") << Records{{"Acme", "one\r\ntwo", "x"}, {"Bolt"}};
+    QTest::newRow("quoted LF and quote") << QByteArray("\"a\n\"\"b\"\"\"\n") << Records{{"a\n\"b\""}};
+    QTest::newRow("comma last before the next line") << QByteArray("a,\nb") << Records{{"a", ""}, {"b"}};
+    QTest::newRow("quote never closed runs to its line end") << QByteArray("a,\"b, c\nd\n") << Records{{"a", "b, c"}, {"d"}};
+    QTest::newRow("quote inside a bare field starts nothing") << QByteArray("12\"x,y\nz\n") << Records{{"12\"x", "y"}, {"z"}};
 }
 
 void TestTransferFormats::readFile()
 {
+    using Records = QList<QStringList>;
     QFETCH(QByteArray, bytes);
-    QFETCH(QStringList, lines);
+    QFETCH(Records, records);
     QTemporaryDir dir;
     QFile f(dir.filePath("in.csv"));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -75,7 +82,7 @@ void TestTransferFormats::readFile()
     f.close();
     const ImportFile file = ReadImportFile(f.fileName());
     QVERIFY(file.ok);
-    QCOMPARE(file.lines, lines);
+    QCOMPARE(file.records, records);
 }
 
 void TestTransferFormats::unreadableFile()
@@ -132,22 +139,24 @@ void TestTransferFormats::exportedValuesReadBack_data()
 void TestTransferFormats::exportedValuesReadBack()
 {
     QFETCH(int, layout);
-    const QStringList values = {
-        "Bob \"The Hammer\" Ltd", "12\" pipe", "a,b", "", "=HYPERLINK(x)", "-5.00", "@me", "O'Neil", "x\ty"};
+    const QStringList values = {"Bob \"The Hammer\" Ltd", "12\" pipe", "a,b", "", "=HYPERLINK(x)", "-5.00", "@me",
+                                "O'Neil", "x\ty", "Łódź Trading €", "line 1\r\nline 2", "a\nb"};
     QStringList written;
     for (const QString &v : values)
         written << ExportValue(v);
-    QCOMPARE(SplitImportLine(BuildExportLine(written, ExportLayout(layout), QLatin1Char(';'))), values);
+    const QString line = BuildExportLine(written, ExportLayout(layout), QLatin1Char(';'));
+    QCOMPARE(SplitImportLine(line), values);
+    QCOMPARE(SplitImportRecords(line + "\r\n" + line + "\r\n"), (QList<QStringList>{values, values}));
 }
 
 void TestTransferFormats::writtenFile()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.csv");
-    QVERIFY(WriteExportFile(path, {QString::fromUtf8("M\xc3\xbcller"), "*** 1 customer records exported."}));
+    QVERIFY(WriteExportFile(path, {QStringLiteral("Łódź Trading €"), "*** 1 customer records exported."}));
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), QByteArray("M\xfcller\r\n*** 1 customer records exported.\r\n"));
+    QCOMPARE(f.readAll(), QByteArray("\xc5\x81\xc3\xb3" "d\xc5\xba Trading \xe2\x82\xac\r\n*** 1 customer records exported.\r\n"));
     QVERIFY(!WriteExportFile(dir.filePath("no/such/folder/out.csv"), {"x"}));
     QCOMPARE(ExportDelimiter("  "), QChar(';'));
     QCOMPARE(ExportDelimiter(" |x"), QChar('|'));

@@ -10,6 +10,8 @@
 #include "transfer/PriceChange.h"
 #include "transfer/ProductTransfer.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qvn::test;
@@ -82,6 +84,10 @@ private slots:
     void failurePartWay();
     void partyExportReimport_data();
     void partyExportReimport();
+    void roundTripThroughFile_data();
+    void roundTripThroughFile();
+    void windows1252FileImports();
+    void importReport();
     void balances();
     void noFieldTicked();
     void productCodes_data();
@@ -118,9 +124,9 @@ void TestTransferPostings::customerNumbers()
     Company c;
     for (const char *n : {"100", "200", "200B", "ABCDEFGH"})
         addCustomer(c.db, n, QStringLiteral("On file ") + n);
-    const PartyImportResult r = ImportParties(c.db, {{"New", typed}}, options(), CustomerTransfer());
-    QCOMPARE(r.imported, stored.isEmpty() ? 0 : 1);
-    QCOMPARE(r.leftOut.size(), stored.isEmpty() ? 1 : 0);
+    const ImportReport r = ImportParties(c.db, {{"New", typed}}, options(), CustomerTransfer());
+    QCOMPARE(r.added, stored.isEmpty() ? 0 : 1);
+    QCOMPARE(r.count(ImportChangeKind::LeftOut), stored.isEmpty() ? 1 : 0);
     QCOMPARE(columnOf(c.db, "Customer", "CustNo").size(), stored.isEmpty() ? 4 : 5);
     if (!stored.isEmpty())
         QCOMPARE(customerFields(c.db, stored, {"CustName"}), QStringList{"New"});
@@ -132,9 +138,8 @@ void TestTransferPostings::vendorNumbersFromTheCounter()
 {
     Company c;
     setCounter(c.db, "VenCount", "500");
-    const PartyImportResult r = ImportParties(c.db, rowsOf({"One", "", "Two,", "Three , "}), options(),
-                                              VendorTransfer());
-    QCOMPARE(r.imported, 3);
+    const ImportReport r = ImportParties(c.db, rowsOf({"One", "", "Two,", "Three , "}), options(), VendorTransfer());
+    QCOMPARE(r.added, 3);
     QCOMPARE(columnOf(c.db, "Vendors", "CustNo"), (QStringList{"501A", "502A", "503A"}));
     QCOMPARE(lastCounter(c.db, "VenCount"), "503");
 }
@@ -167,9 +172,9 @@ void TestTransferPostings::emails()
     QStringList row(16);
     row[0] = "Vendor";
     row[15] = email;
-    const PartyImportResult r = ImportParties(c.db, {row}, options(), VendorTransfer());
+    const ImportReport r = ImportParties(c.db, {row}, options(), VendorTransfer());
     QCOMPARE(columnOf(c.db, "Vendors", "VEmailAdd"), QStringList{stored});
-    QCOMPARE(r.emailsCleared, email.isEmpty() || !stored.isEmpty() ? 0 : 1);
+    QCOMPARE(r.count(ImportChangeKind::EmailCleared), email.isEmpty() || !stored.isEmpty() ? 0 : 1);
 }
 
 void TestTransferPostings::fieldsStored()
@@ -274,6 +279,129 @@ void TestTransferPostings::partyExportReimport()
     }
 }
 
+void TestTransferPostings::roundTripThroughFile_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("customers") << "Customer";
+    QTest::newRow("vendors") << "Vendors";
+    QTest::newRow("products") << "Products";
+}
+
+// Exported to a file and imported from it: a name beyond Windows-1252, a quote, a comma and a note of two lines
+// come back byte for byte, and the note's second line is no record of its own.
+void TestTransferPostings::roundTripThroughFile()
+{
+    QFETCH(QString, table);
+    const QString odd = QStringLiteral("Łódź Trading € \"Ł\", Ltd");
+    const QString twoLines = QStringLiteral("first line, \"quoted\"\r\nsecond line");
+    Company from;
+    ExportResult out;
+    QStringList compared;
+    QString keyIndex, key = QStringLiteral("K1");
+    if (table == QLatin1String("Products")) {
+        addProduct(from.db, key, odd,
+                   {{"PPODesc", twoLines}, {"ProdTaxed", "N"}, {"PPOTaxed", "Y"}, {"PNoStock", "Y"}, {"PNoDeplet", "N"},
+                    {"ProdSell", "1.50"}, {"PListPr", "2"}, {"PCost", "1"}, {"ProdOnHand", "3"}, {"PLoc", "Bin, 4"},
+                    {"PKeyCd", "Ż\""}, {"PMaxQuan", "9"}, {"PMinQuan", "1"}, {"PTarQuan", "5"}});
+        out = ExportProducts(from.db, allTicked(ProductExportFields().size()), ExportLayout::Csv, ';');
+        for (const ExportField &f : ProductExportFields())
+            compared << f.fields;
+        keyIndex = "PCode";
+    } else {
+        const PartyTransferDef &def = table == QLatin1String("Customer") ? CustomerTransfer() : VendorTransfer();
+        addRecord(from.db, table,
+                  {{"CustNo", key}, {"CustName", odd}, {"CustAdd1", odd}, {"CustShp2", "\"A\", B"}, {"CShortName", "ŁódźTr"},
+                   {def.party->emailField, "m@x.com"}, {"CNotes", twoLines}});
+        out = ExportParties(from.db, {allTicked(def.exportFields.size()), ExportLayout::Csv, ';', {}}, def);
+        compared = kImported + QStringList{def.party->emailField};
+        keyIndex = def.party->numberIndex;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.csv");
+    QVERIFY(WriteExportFile(path, out.lines));
+    const ImportFile file = ReadImportFile(path);
+    QVERIFY(file.ok);
+    QCOMPARE(file.records.size(), out.lines.size());
+    QList<QStringList> rows;
+    for (const QStringList &record : file.records)
+        if (!record.value(0).startsWith("***"))
+            rows << record;
+    QCOMPARE(rows.size(), 1);
+    if (table != QLatin1String("Products"))
+        QCOMPARE(rows.first().last(), twoLines);
+
+    Company to;
+    if (table == QLatin1String("Products"))
+        QCOMPARE(ImportProducts(to.db, rows, false, "12/01/2026").changes.size(), 0);
+    else
+        QCOMPARE(ImportParties(to.db, rows, options(),
+                               table == QLatin1String("Customer") ? CustomerTransfer() : VendorTransfer())
+                     .changes.size(),
+                 0);
+    const QStringList a = recordFields(from.db, table, keyIndex, keyIndex == "PCode" ? "ProdCode" : "CustNo", key,
+                                       compared);
+    QCOMPARE(recordFields(to.db, table, keyIndex, keyIndex == "PCode" ? "ProdCode" : "CustNo", key, compared), a);
+    QVERIFY(a.contains(odd));
+}
+
+void TestTransferPostings::windows1252FileImports()
+{
+    Company c;
+    QTemporaryDir dir;
+    QFile f(dir.filePath("old.csv"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("\"M\xfcller & S\xf6hne \x80\",W1,\"Stra\xdf" "e 1\"\r\n");
+    f.close();
+    const ImportFile file = ReadImportFile(f.fileName());
+    QVERIFY(file.ok);
+    ImportParties(c.db, file.records, options(), CustomerTransfer());
+    QCOMPARE(customerFields(c.db, "W1", {"CustName", "CustAdd1"}),
+             (QStringList{QStringLiteral("Müller & Söhne €"), QStringLiteral("Straße 1")}));
+}
+
+void TestTransferPostings::importReport()
+{
+    Company c;
+    addCustomer(c.db, "100", "Acme");
+    QStringList longName(16);
+    longName[0] = QString(45, 'N');
+    longName[2] = QString(41, 'A');
+    longName[15] = "no-address";
+    const QList<QStringList> rows = {{"Acme", "100"}, longName, {"", "9"}, {"Bolt", "ABCDEFGHIJ"},
+                                     {QString(40, 'N'), "7"}};
+    const ImportReport r = ImportParties(c.db, rows, options(), CustomerTransfer());
+    QCOMPARE(r.added, 4);
+    QCOMPARE(ImportChangeLines(r),
+             (QStringList{"Record 1, Acme 100B (100B): the number 100 is on file: stored as 100B",
+                          "Record 1, Acme 100B (100B): the name is on file: stored as \"Acme 100B\"",
+                          "Record 2, " + QString(40, 'N') + " (1001A): Customer Name cut to 40 characters: \"" +
+                              QString(40, 'N') + "\"",
+                          "Record 2, " + QString(40, 'N') +
+                              " (1001A): E-Mail \"no-address\" is no address the editor takes: left empty",
+                          "Record 2, " + QString(40, 'N') + " (1001A): Address Filed 1 cut to 40 characters: \"" +
+                              QString(40, 'A') + "\"",
+                          "Record 4, Bolt (ABCDEFGH): Number cut to 8 characters: \"ABCDEFGH\"",
+                          "Record 5, " + QString(40, 'N') + " (7): the name is on file, and the number after it does "
+                                                            "not fit in 40 characters: stored as it is on file"}));
+    QCOMPARE(ImportSummary(r), "Import Complete. 4 records added.");
+
+    addProduct(c.db, "P1", "on file");
+    const ImportReport p = ImportProducts(c.db, rowsOf({"P1,d,p,Y,Y,N,N,\"1,200.00\",2,abc,7,,,x"}), false,
+                                          "12/01/2026");
+    QCOMPARE(ImportChangeLines(p),
+             (QStringList{"Record 1, DUP2: the code P1 is on file: stored as DUP2",
+                          "Record 1, DUP2: Sales Price \"1,200.00\" is no number: stored as 0.00",
+                          "Record 1, DUP2: Your Cost \"abc\" is no number: stored as 0.00",
+                          "Record 1, DUP2: Max. Quan. \"x\" is no number: stored as 0"}));
+
+    QTemporaryDir dir;
+    QVERIFY(SaveImportReport(dir.filePath("changes.txt"), p));
+    QFile f(dir.filePath("changes.txt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()), "Import Complete. 1 record added.\r\n\r\n" +
+                                                 ImportChangeLines(p).join("\r\n") + "\r\n");
+}
+
 void TestTransferPostings::balances()
 {
     Company c;
@@ -326,9 +454,10 @@ void TestTransferPostings::productCodes()
         addProduct(c.db, i == 1 ? "A1" : QStringLiteral("P%1").arg(i), "old");
     if (dup12OnFile)
         addProduct(c.db, "dup12", "old");
-    const ProductImportResult r = ImportProducts(c.db, rowsOf({",first", "a1,second", " ,third"}), true, "12/01/2026");
-    QCOMPARE(r.imported, 3);
-    QCOMPARE(r.renamed, QStringList{"A1 -> " + codes.at(1)});
+    const ImportReport r = ImportProducts(c.db, rowsOf({",first", "a1,second", " ,third"}), true, "12/01/2026");
+    QCOMPARE(r.added, 3);
+    QCOMPARE(ImportChangeLines(r),
+             QStringList{"Record 2, " + codes.at(1) + ": the code A1 is on file: stored as " + codes.at(1)});
     QCOMPARE(columnOf(c.db, "Products", "ProdCode").mid(10), codes);
     QCOMPARE(columnOf(c.db, "Products", "ProdNotes").mid(10), (QStringList{"", "Duplicate code was: A1", ""}));
 }

@@ -5,6 +5,7 @@
 
 #include "transfer/windows/ExportForm.h"
 #include "transfer/windows/PartyImport.h"
+#include "transfer/windows/ImportReportForm.h"
 #include "transfer/windows/PriceChg.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -30,6 +32,7 @@ private slots:
     void importWithMovedColumn();
     void confirmationNoChangesNothing();
     void unreadableFileLeavesImportOff();
+    void changesShownAndSaved();
     void balancesNeedTheStatementRight();
     void changedChoiceNeedsANewSearch();
 
@@ -83,7 +86,7 @@ void TestTransferWindows::importWithMovedColumn()
     });
     m_import->Button2Click();
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(script.messageTexts(), QStringList{"Import Complete."});
+    QCOMPARE(script.messageTexts(), QStringList{"Import Complete. 2 records added."});
     QCOMPARE(columnOf(m_company->db(), "Customer", "CustName"), (QStringList{"555-1", "555-2"}));
     QCOMPARE(columnOf(m_company->db(), "Customer", "CustNo"), (QStringList{"Acme", "Bolt Co"}));
     // The file is forgotten: a second Import needs a new Open File.
@@ -116,6 +119,34 @@ void TestTransferWindows::unreadableFileLeavesImportOff()
     m_import->loadFile(writeFile(""));
     QCOMPARE(script.messageTexts(), QStringList{"No records to import"});
     QVERIFY(!m_import->Button2->isEnabled());
+}
+
+void TestTransferWindows::changesShownAndSaved()
+{
+    addCustomer(m_company->db(), "100", "Acme");
+    DialogScript script;
+    m_import->FormShow();
+    // The second record's note spans two lines of the file and stays one record.
+    m_import->loadFile(writeFile("Acme,100\r\n\"\xc5\x81\xc3\xb3" "d\xc5\xba \xe2\x82\xac\",,,,,,,,,,,,,,,,,\"one\r\ntwo\"\r\n"));
+    QCOMPARE(m_import->Label1->text().right(13), QStringLiteral(" - 1 records."));
+    script.onModal<TImpShow>([](TImpShow *) { return int(qvn::ui::mrOk); });
+    const QString saved = m_company->dir->path() + QStringLiteral("/changes.txt");
+    QString shown;
+    script.onModal<TImportReport>([&](TImportReport *d) {
+        shown = d->Label1->text() + "\n" + d->Memo1->toPlainText();
+        d->saveTo(saved);
+        return int(qvn::ui::mrOk);
+    });
+    m_import->Button2Click();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(shown, "Import Complete. 2 records added.\nThese records were stored otherwise than the file had them:\n"
+                    "Record 1, Acme 100B (100B): the number 100 is on file: stored as 100B\n"
+                    "Record 1, Acme 100B (100B): the name is on file: stored as \"Acme 100B\"");
+    QCOMPARE(columnOf(m_company->db(), "Customer", "CustName"),
+             (QStringList{"Acme", "Acme 100B", QStringLiteral("Łódź €")}));
+    QFile f(saved);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().endsWith("stored as \"Acme 100B\"\r\n"));
 }
 
 void TestTransferWindows::balancesNeedTheStatementRight()

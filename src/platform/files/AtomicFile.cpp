@@ -4,9 +4,10 @@
 
 namespace qvn {
 
-bool writeFileAtomically(const QString &path, const QByteArray &data, FileAccess access, QString *error)
+bool writeFileAtomically(const QString &path, const QByteArray &data, FileAccess access, QString *error,
+                         Durability durability)
 {
-    StagedFile file(path, access);
+    StagedFile file(path, access, durability);
     if (file.open() && file.write(data) && file.commit())
         return true;
     if (error)

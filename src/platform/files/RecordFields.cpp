@@ -33,8 +33,10 @@ QString readShortString(const QByteArray &record, int offset, int maxChars)
     return fromWindows1252(chars);
 }
 
-void writeShortString(QByteArray &record, int offset, int maxChars, const QString &text)
+void writeShortString(QByteArray &record, int offset, int maxChars, const QString &text, QString *unholdable)
 {
+    if (unholdable && unholdable->isEmpty() && !firstNotInWindows1252(text.left(maxChars)).isEmpty())
+        *unholdable = text;
     const QByteArray bytes = toWindows1252(text).left(maxChars);
     setByte(record, offset, static_cast<std::uint8_t>(bytes.size()));
     for (int i = 0; i < maxChars; ++i)

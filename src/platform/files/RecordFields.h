@@ -15,9 +15,11 @@ namespace qvn::rec {
 // Reads a short text field of maxChars characters at offset. A length byte larger than maxChars is clamped;
 // a character zero ends the text (as any text box shows it); bytes outside the record read as zero.
 QString readShortString(const QByteArray &record, int offset, int maxChars);
-// Writes text cut to maxChars characters (characters Windows-1252 cannot hold become '?'), with the unused
-// positions zeroed. Nothing is written outside the record.
-void writeShortString(QByteArray &record, int offset, int maxChars, const QString &text);
+// Writes text cut to maxChars characters, with the unused positions zeroed. Nothing is written outside the record.
+// A character Windows-1252 cannot hold is written as '?'; writers that must not lose it pass unholdable, which
+// gets the text when it is still empty and the written part holds such a character (firstNotInWindows1252).
+void writeShortString(QByteArray &record, int offset, int maxChars, const QString &text,
+                      QString *unholdable = nullptr);
 
 // A flag byte: any value but zero reads as true; true is written as 1.
 bool readFlag(const QByteArray &record, int offset);

@@ -2,11 +2,11 @@
 // of any shape costs at most its length in steps and kRtfMaxDepth states in memory.
 
 #include "platform/files/Rtf.h"
+#include "platform/files/TextFile.h"
 
 #include "platform/files/Windows1252.h"
 
 #include <QHash>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -557,10 +557,7 @@ void LoadRichOrPlainText(const QByteArray &bytes, QTextDocument &document)
         RtfToDocument(ReadRtf(bytes), document);
         return;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = fromWindows1252(bytes);
+    QString text = decodeText(bytes);
     text.remove(QLatin1Char('\r'));
     document.setPlainText(text);
 }

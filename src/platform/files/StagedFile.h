@@ -11,19 +11,6 @@
 
 namespace qvn {
 
-// What commit() does to make the new file outlast a crash of the system (a power cut, a kernel panic). While the
-// system runs, readers see the old file or the new one whole either way, and a failed write leaves nothing.
-enum class Durability {
-    // The file is synced before the rename and the folder after it, so after a crash the target is the old file
-    // or the new one, whole. For whatever the program cannot make again: tables, backups, settings.
-    Durable,
-    // Nothing is synced: for output the program makes anew from its data each time it is wanted (documents),
-    // where the two disk flushes would be a large part of the time it takes to make the file. After a crash of the
-    // system a file written in the moments before may be missing, empty or cut short under its name until it is
-    // made again.
-    Regenerable,
-};
-
 class StagedFile {
 public:
     // access: OwnerOnly gives the target 0600; Default keeps the permission bits of an existing target and

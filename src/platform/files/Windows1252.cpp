@@ -34,6 +34,18 @@ char windows1252Byte(char32_t cp)
     return '?';
 }
 
+QString firstNotInWindows1252(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            return text.mid(i, 2);
+        if (c != QLatin1Char('?') && windows1252Byte(c.unicode()) == '?')
+            return QString(c);
+    }
+    return {};
+}
+
 QByteArray toWindows1252(const QString &text)
 {
     // Straight over the UTF-16 units: documents convert every text they draw, mostly ASCII.

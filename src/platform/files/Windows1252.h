@@ -14,6 +14,10 @@ QString fromWindows1252(const QByteArray &bytes);
 // cannot hold becomes '?'.
 QByteArray toWindows1252(const QString &text);
 
+// The first character of text the set cannot hold (a surrogate pair whole), or an empty string when it holds every
+// one: where a file must stay Windows-1252, the writer refuses such a text instead of writing '?'.
+QString firstNotInWindows1252(const QString &text);
+
 // The byte of one code point, or '?' when the set cannot hold it.
 char windows1252Byte(char32_t codePoint);
 

@@ -2,6 +2,9 @@
 
 #include "platform/files/FileLookup.h"
 #include "platform/files/RecordFields.h"
+#include "platform/files/Windows1252.h"
+
+#include <QFileInfo>
 
 namespace qvn {
 
@@ -23,8 +26,10 @@ UserOptsRecord UserOptsRecord::decode(const QByteArray &b)
     return r;
 }
 
-QByteArray UserOptsRecord::encode() const
+QByteArray UserOptsRecord::encode(QString *) const
 {
+    // Written at every login after the server took it: a refusal here would stop a login that worked, for a
+    // remembered name the login box shows again next time; so a character the file cannot hold stays a '?'.
     QByteArray b(Size, '\0');
     writeShortString(b, 0, 60, server);
     writeShortString(b, 61, 5, loginId);
@@ -44,10 +49,10 @@ FontRecord FontRecord::decode(const QByteArray &b)
     return r;
 }
 
-QByteArray FontRecord::encode() const
+QByteArray FontRecord::encode(QString *unholdable) const
 {
     QByteArray b(Size, '\0');
-    writeShortString(b, 0, 32, name);
+    writeShortString(b, 0, 32, name, unholdable);
     writeInt32(b, 36, size);
     writeUInt32(b, 40, color);
     writeUInt8(b, 44, style);
@@ -93,12 +98,12 @@ R decodeFields(const QByteArray &b, const Field<R> (&fields)[N])
 }
 
 template <class R, std::size_t N>
-QByteArray encodeFields(const R &r, const Field<R> (&fields)[N])
+QByteArray encodeFields(const R &r, const Field<R> (&fields)[N], QString *unholdable)
 {
     QByteArray b(R::Size, '\0');
     for (const Field<R> &f : fields) {
         if (f.text)
-            writeShortString(b, f.offset, f.chars, r.*(f.text));
+            writeShortString(b, f.offset, f.chars, r.*(f.text), unholdable);
         else
             writeFlag(b, f.offset, r.*(f.flag));
     }
@@ -192,9 +197,9 @@ FormSettingsRecord FormSettingsRecord::decode(const QByteArray &bytes)
     return decodeFields(bytes, kFormFields);
 }
 
-QByteArray FormSettingsRecord::encode() const
+QByteArray FormSettingsRecord::encode(QString *unholdable) const
 {
-    return encodeFields(*this, kFormFields);
+    return encodeFields(*this, kFormFields, unholdable);
 }
 
 POFormSettingsRecord POFormSettingsRecord::decode(const QByteArray &bytes)
@@ -202,9 +207,9 @@ POFormSettingsRecord POFormSettingsRecord::decode(const QByteArray &bytes)
     return decodeFields(bytes, kPOFormFields);
 }
 
-QByteArray POFormSettingsRecord::encode() const
+QByteArray POFormSettingsRecord::encode(QString *unholdable) const
 {
-    return encodeFields(*this, kPOFormFields);
+    return encodeFields(*this, kPOFormFields, unholdable);
 }
 
 EmailSettingsRecord EmailSettingsRecord::decode(const QByteArray &bytes)
@@ -212,9 +217,20 @@ EmailSettingsRecord EmailSettingsRecord::decode(const QByteArray &bytes)
     return decodeFields(bytes, kEmailFields);
 }
 
-QByteArray EmailSettingsRecord::encode() const
+QByteArray EmailSettingsRecord::encode(QString *unholdable) const
 {
-    return encodeFields(*this, kEmailFields);
+    return encodeFields(*this, kEmailFields, unholdable);
+}
+
+RecordFileResult refusedSettingsRecord(const QString &path, int recordSize, const QString &unholdable)
+{
+    RecordFileResult r;
+    r.exists = QFileInfo::exists(path);
+    r.recordSize = recordSize;
+    r.error = QStringLiteral("\"%1\" holds \"%2\", a character this settings file cannot keep (it keeps the "
+                             "characters of Windows-1252 only). Nothing was saved.")
+                  .arg(unholdable, firstNotInWindows1252(unholdable));
+    return r;
 }
 
 } // namespace qvn

@@ -25,7 +25,8 @@ struct UserOptsRecord {
     QString marker;  // 67: text[1], "T" whenever the login writes the file; never read
 
     static UserOptsRecord decode(const QByteArray &bytes);
-    QByteArray encode() const;
+    // unholdable: see writeShortString (RecordFields.h).
+    QByteArray encode(QString *unholdable = nullptr) const;
     friend bool operator==(const UserOptsRecord &, const UserOptsRecord &) = default;
 };
 
@@ -44,7 +45,7 @@ struct FontRecord {
     std::uint8_t style = 0;  // 44: FontStyle bits; 45..47 zero
 
     static FontRecord decode(const QByteArray &bytes);
-    QByteArray encode() const;
+    QByteArray encode(QString *unholdable = nullptr) const;
     friend bool operator==(const FontRecord &, const FontRecord &) = default;
 };
 
@@ -127,7 +128,7 @@ struct FormSettingsRecord {
                                       // 768 2 bytes zero
 
     static FormSettingsRecord decode(const QByteArray &bytes);
-    QByteArray encode() const;
+    QByteArray encode(QString *unholdable = nullptr) const;
     friend bool operator==(const FormSettingsRecord &, const FormSettingsRecord &) = default;
 };
 
@@ -151,7 +152,7 @@ struct POFormSettingsRecord {
     QString skipLineBetweenItems;        // 192 text[1]  "Skip a line between line items"
 
     static POFormSettingsRecord decode(const QByteArray &bytes);
-    QByteArray encode() const;
+    QByteArray encode(QString *unholdable = nullptr) const;
     friend bool operator==(const POFormSettingsRecord &, const POFormSettingsRecord &) = default;
 };
 
@@ -182,7 +183,7 @@ struct EmailSettingsRecord {
     QString flag5;         // 329 text[1]
 
     static EmailSettingsRecord decode(const QByteArray &bytes);
-    QByteArray encode() const;
+    QByteArray encode(QString *unholdable = nullptr) const;
     friend bool operator==(const EmailSettingsRecord &, const EmailSettingsRecord &) = default;
 };
 
@@ -201,7 +202,8 @@ inline constexpr char kSetBSPFile[] = "SetBSP.qvs";       // batch print of stat
 // after the record are ignored; the result tells truncated() and oversized()); when the file is missing or cannot
 // be read, *out is left as it was and the result says so (exists, ok, error).
 // Save: the whole record goes to a temporary file in the folder, renamed over the existing file (whatever the
-// case of its name) or, for a new file, to folder/fileName as spelled.
+// case of its name) or, for a new file, to folder/fileName as spelled. A record with a text holding a character
+// Windows-1252 cannot hold is refused whole (ok false, error naming the text), never written with '?'.
 template <class Record>
 RecordFileResult loadSettingsRecord(const QString &folder, const QString &fileName, Record *out);
 template <class Record>
@@ -220,10 +222,17 @@ RecordFileResult loadSettingsRecord(const QString &folder, const QString &fileNa
     return r;
 }
 
+// The refusal of a record with a text the file cannot hold: nothing is written, and error names the text.
+RecordFileResult refusedSettingsRecord(const QString &path, int recordSize, const QString &unholdable);
+
 template <class Record>
 RecordFileResult saveSettingsRecord(const QString &folder, const QString &fileName, const Record &record)
 {
-    return writeRecordFile(settingsFilePath(folder, fileName), record.encode(), Record::Access);
+    QString unholdable;
+    const QByteArray bytes = record.encode(&unholdable);
+    if (!unholdable.isEmpty())
+        return refusedSettingsRecord(settingsFilePath(folder, fileName), Record::Size, unholdable);
+    return writeRecordFile(settingsFilePath(folder, fileName), bytes, Record::Access);
 }
 
 } // namespace qvn

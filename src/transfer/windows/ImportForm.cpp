@@ -102,7 +102,7 @@ void TImportForm::FormShow()
     Label1->setText(QStringLiteral("<--- Select a CSV or Comma-Quote File..."));
     Button2->setEnabled(false);
     Button1->setEnabled(true);
-    m_lines.clear();
+    m_records.clear();
     StringGrid1->setRowCount(1);
     for (int c = 0; c < StringGrid1->columnCount(); ++c)
         StringGrid1->setItem(0, c, new QTableWidgetItem);
@@ -136,11 +136,11 @@ void TImportForm::loadFile(const QString &path)
         ProcessMessages();
         file = ReadImportFile(path);
     }
-    m_lines = file.lines;
+    m_records = file.records;
     StringGrid1->setRowCount(0);
-    StringGrid1->setRowCount(std::max(1, int(m_lines.size())));
+    StringGrid1->setRowCount(std::max(1, int(m_records.size())));
     for (int r = 0; r < StringGrid1->rowCount(); ++r) {
-        const QStringList fields = SplitImportLine(m_lines.value(r));
+        const QStringList fields = m_records.value(r);
         for (int c = 0; c < StringGrid1->columnCount(); ++c)
             StringGrid1->setItem(r, c, new QTableWidgetItem(fields.value(c)));
         if (r % 100 == 99)
@@ -148,13 +148,13 @@ void TImportForm::loadFile(const QString &path)
     }
     if (!file.ok) {
         // A file not read whole is never imported: what was read of it may end anywhere.
-        m_lines.clear();
+        m_records.clear();
         qvn::ui::ShowMessage(kNotInFormat);
     }
-    Label1->setText(QDir::toNativeSeparators(path) + QStringLiteral(" - ") + QString::number(m_lines.size() - 1) +
+    Label1->setText(QDir::toNativeSeparators(path) + QStringLiteral(" - ") + QString::number(m_records.size() - 1) +
                     QStringLiteral(" records."));
-    Button2->setEnabled(!m_lines.isEmpty());
-    if (file.ok && m_lines.isEmpty())
+    Button2->setEnabled(!m_records.isEmpty());
+    if (file.ok && m_records.isEmpty())
         qvn::ui::ShowMessage(QStringLiteral("No records to import"));
 }
 
@@ -175,11 +175,11 @@ QList<QStringList> TImportForm::gridRows() const
 
 void TImportForm::Button2Click()
 {
-    if (m_lines.isEmpty())
+    if (m_records.isEmpty())
         return;
     const QList<QStringList> rows = gridRows();
     if (rows.isEmpty() || !confirm(rows.first()))
         return;
-    m_lines.clear();
+    m_records.clear();
     importRows(rows);
 }

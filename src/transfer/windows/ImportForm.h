@@ -35,7 +35,7 @@ public:
     // The cells of the grid's data rows, each by position.
     QList<QStringList> gridRows() const;
     // Whether a loaded file waits to be imported.
-    bool hasLoadedLines() const { return !m_lines.isEmpty(); }
+    bool hasLoadedLines() const { return !m_records.isEmpty(); }
 
     QLabel *Label1 = nullptr;
     QPushButton *Button1 = nullptr; // "&Open File"
@@ -55,6 +55,6 @@ protected:
 
 private:
     QStringList m_titles;
-    QStringList m_lines;
+    QList<QStringList> m_records; // the loaded file's fields, by record
     QVBoxLayout *m_options = nullptr;
 };

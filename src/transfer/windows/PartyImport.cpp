@@ -5,6 +5,7 @@
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/Session.h"
 #include "shell/session/DataModule.h"
+#include "transfer/windows/ImportReportForm.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -108,7 +109,7 @@ void TPartyImport::importRows(const QList<QStringList> &rows)
     ProcessMessages();
     const PartyImportOptions options{ForceShip->isChecked(), UserID, DefaultTerms};
     // A database error stops the run at its row; the buttons stay off until the dialog is shown again.
-    const PartyImportResult result = ImportParties(*DataModule1->ThisDB, rows, options, m_def, [this](int row) {
+    const ImportReport report = ImportParties(*DataModule1->ThisDB, rows, options, m_def, [this](int row) {
         Label1->setText(QStringLiteral("Importing Record: ") + QString::number(row));
         ProcessMessages();
     });
@@ -116,12 +117,6 @@ void TPartyImport::importRows(const QList<QStringList> &rows)
     Button1->setEnabled(true);
     Button2->setEnabled(true);
     setModalResult(qvn::ui::mrOk);
-    QString text = QStringLiteral("Import Complete.");
-    if (!result.leftOut.isEmpty())
-        text += QStringLiteral("\n\nNot imported, as their numbers are on file already (also with \"B\"): ") +
-                result.leftOut.join(QStringLiteral(", "));
-    if (result.emailsCleared > 0)
-        text += QStringLiteral("\n\nE-mail addresses that are not valid were left empty: %1").arg(result.emailsCleared);
-    qvn::ui::ShowMessage(text);
+    ShowImportReport(report, this);
     ProcessMessages();
 }

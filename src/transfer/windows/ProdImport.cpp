@@ -5,6 +5,7 @@
 #include "shell/common/Application.h"
 #include "shell/session/DataModule.h"
 #include "transfer/ProductTransfer.h"
+#include "transfer/windows/ImportReportForm.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -30,7 +31,7 @@ void TProdImport::importRows(const QList<QStringList> &rows)
     Button1->setEnabled(false);
     Button2->setEnabled(false);
     ProcessMessages();
-    const ProductImportResult result = ImportProducts(
+    const ImportReport report = ImportProducts(
         *DataModule1->ThisDB, rows, ForcePODesc->isChecked(), ProductDateToday(), [this](int row) {
             if (row % 25 == 0)
                 Label1->setText(QStringLiteral("Record: ") + QString::number(row));
@@ -40,9 +41,5 @@ void TProdImport::importRows(const QList<QStringList> &rows)
         DataModule1->ProdTbl->refresh();
     Button1->setEnabled(true);
     setModalResult(qvn::ui::mrOk);
-    QString text = QStringLiteral("Import Complete.");
-    if (!result.renamed.isEmpty())
-        text += QStringLiteral("\n\nCodes on file already were imported under new codes: ") +
-                result.renamed.join(QStringLiteral(", "));
-    qvn::ui::ShowMessage(text);
+    ShowImportReport(report, this);
 }

@@ -126,6 +126,7 @@ private slots:
     void textsAreCutToTheirFields();
     void decodeIgnoresReservedBytes();
     void saveAndLoad();
+    void textWindows1252CannotHoldIsRefused();
     void loadTruncatedAndOversized();
     void missingFileKeepsPreset();
     void emailFilesAreOwnerOnly();
@@ -339,6 +340,27 @@ void TestSettingsRecords::saveAndLoad()
     QVERIFY(loadSettingsRecord(dir.path(), kCapFontFile, &font).complete());
     QCOMPARE(font, f);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // no temporary files left
+}
+
+// A settings file keeps Windows-1252: a text with a character beyond it is refused whole, naming the text, and
+// the file on disk stays as it was.
+void TestSettingsRecords::textWindows1252CannotHoldIsRefused()
+{
+    QTemporaryDir dir;
+    QVERIFY(saveSettingsRecord(dir.path(), kFormsFile, fullForms()).ok);
+    const QByteArray before = readAll(dir.filePath("forms1.qvs"));
+    FormSettingsRecord forms = fullForms();
+    forms.statementNote = QStringLiteral("Thank you, Łódź €");
+    const RecordFileResult r = saveSettingsRecord(dir.path(), kFormsFile, forms);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.error.contains(QStringLiteral("\"Thank you, Łódź €\" holds \"Ł\"")), qPrintable(r.error));
+    QCOMPARE(readAll(dir.filePath("forms1.qvs")), before);
+    // What Windows-1252 holds is kept as it always was, the euro sign and accents included.
+    forms.statementNote = QStringLiteral("Merci, Zoë € ?");
+    QVERIFY(saveSettingsRecord(dir.path(), kFormsFile, forms).ok);
+    FormSettingsRecord back;
+    QVERIFY(loadSettingsRecord(dir.path(), kFormsFile, &back).complete());
+    QCOMPARE(back.statementNote, forms.statementNote);
 }
 
 void TestSettingsRecords::loadTruncatedAndOversized()

@@ -1,0 +1,53 @@
+#include "transfer/ImportReport.h"
+
+#include "platform/files/TextFile.h"
+
+int ImportReport::count(ImportChangeKind kind) const
+{
+    int n = 0;
+    for (const ImportChange &c : changes)
+        n += c.kind == kind ? 1 : 0;
+    return n;
+}
+
+void ImportReport::addRow(int row, const QString &record, QList<ImportChange> rowChanges)
+{
+    for (ImportChange &c : rowChanges) {
+        c.row = row;
+        c.record = record;
+        changes << c;
+    }
+}
+
+ImportChange RowChange(ImportChangeKind kind, const QString &what)
+{
+    return {0, {}, kind, what};
+}
+
+QString ImportSummary(const ImportReport &report)
+{
+    return QStringLiteral("Import Complete. %1 %2 added.")
+        .arg(report.added)
+        .arg(report.added == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+}
+
+QStringList ImportChangeLines(const ImportReport &report)
+{
+    QStringList lines;
+    for (const ImportChange &c : report.changes)
+        lines << QStringLiteral("Record %1, %2: %3").arg(c.row).arg(c.record, c.what);
+    return lines;
+}
+
+bool SaveImportReport(const QString &path, const ImportReport &report, QString *error)
+{
+    return qvn::writeTextLines(path, QStringList{ImportSummary(report), QString()} + ImportChangeLines(report), error);
+}
+
+void NoteIfCut(QList<ImportChange> &rowChanges, const QString &title, const QString &value, int width)
+{
+    if (value.size() > width)
+        rowChanges << RowChange(
+            ImportChangeKind::Cut,
+            QStringLiteral("%1 cut to %2 characters: \"%3\"").arg(title).arg(width).arg(value.left(width)));
+}
