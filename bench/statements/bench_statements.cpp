@@ -209,7 +209,9 @@ int main(int argc, char *argv[])
                 readRow(byTran);
                 if (text(byTran, ivTran) != QLatin1String("D"))
                     break;
-                if (!text(byTran, ivNum).trimmed().isEmpty() && text(byTran, ivPost) != QLatin1String("P"))
+                // A deposit whose paid date is empty was taken by the walk by paid date already.
+                if (!text(byTran, ivNum).trimmed().isEmpty() && text(byTran, ivPost) != QLatin1String("P") &&
+                    text(byTran, ivPdDate).trimmed().size() > 4)
                     item(byTran);
             }
             sqlite3_reset(byTran);
