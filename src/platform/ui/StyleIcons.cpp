@@ -14,6 +14,7 @@ const char *commonStyleImage(QStyle::StandardPixmap which)
 {
     switch (which) {
     case QStyle::SP_FileIcon: return "file";
+    case QStyle::SP_DriveHDIcon: return "harddrive";
     case QStyle::SP_FileDialogDetailedView: return "viewdetailed";
     case QStyle::SP_DirIcon: return "dirclosed";
     case QStyle::SP_FileDialogContentsView: return "filecontents";
