@@ -281,16 +281,20 @@ void TestInvManager::taxRateThatIsNoNumberIsRefused()
     DialogScript script;
     script.autoOk();
     QStringList seen;
+    // Three apples for a taxed customer at the rate typed, then OK.
+    const auto typeInvoice = [](TEditInvoice *e, const QString &typedRate) {
+        e->ICustNo->setText(QStringLiteral("C100A"));
+        e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+        e->CodeEntered(1);
+        e->setCurrentLine(1, kColQuantity);
+        e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
+        e->CheckBox2->setChecked(true);
+        e->CTaxRate->setText(typedRate);
+        e->OKButtonClick();
+    };
     inManager(script, [&](TInvManager *form) {
         script.onModal<TEditInvoice>([&](TEditInvoice *e) {
-            e->ICustNo->setText(QStringLiteral("C100A"));
-            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
-            e->CodeEntered(1);
-            e->setCurrentLine(1, kColQuantity);
-            e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
-            e->CheckBox2->setChecked(true);
-            e->CTaxRate->setText(rate);
-            e->OKButtonClick();
+            typeInvoice(e, rate);
             seen << (e->modalResult() == qvn::ui::mrNone ? "open" : "closed") << e->CTaxRate->text()
                  << (e->focusWidget() == e->CTaxRate ? "focus on the rate" : "focus elsewhere");
             return DialogScript::FormResult;
@@ -298,14 +302,7 @@ void TestInvManager::taxRateThatIsNoNumberIsRefused()
         form->Button1Click();
         QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{});
         script.onModal<TEditInvoice>([&](TEditInvoice *e) {
-            e->ICustNo->setText(QStringLiteral("C100A"));
-            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
-            e->CodeEntered(1);
-            e->setCurrentLine(1, kColQuantity);
-            e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
-            e->CheckBox2->setChecked(true);
-            e->CTaxRate->setText(QStringLiteral("7.5"));
-            e->OKButtonClick();
+            typeInvoice(e, QStringLiteral("7.5"));
             return DialogScript::FormResult;
         });
         form->Button1Click();
