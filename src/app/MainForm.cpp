@@ -44,6 +44,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 // The background tile, compiled in as the XPM array it is: read straight from memory, without a resource file
@@ -457,6 +458,16 @@ void TMainForm::showEvent(QShowEvent *event)
     QTimer::singleShot(0, this, [this] { FormShow(); });
 }
 
+void TMainForm::fitInfoPanel()
+{
+    constexpr int designWidth = 250;
+    ServPanel->layout()->activate();
+    const int wanted = std::max(designWidth, ServPanel->layout()->sizeHint().width());
+    ServPanel->resize(wanted, std::max(ServPanel->height(), ServPanel->layout()->sizeHint().height()));
+    Shape7->setGeometry(ServPanel->geometry());
+    Panel3->move(ServPanel->x() + ServPanel->width() + 20, ServPanel->y());
+}
+
 void TMainForm::paintFrameShapes()
 {
     Shape7->setGeometry(ServPanel->geometry());
@@ -566,6 +577,7 @@ bool TMainForm::runLogin()
     dlg->NBIP->setText(result.address);
     if (!result.dateFormatText.isEmpty())
         DateFMT->setText(result.dateFormatText);
+    fitInfoPanel();
     FillTermsList(result.terms);
     update();
     ProcessMessages();

@@ -230,6 +230,9 @@ private:
     void buildInfoPanel(QWidget *central);
     void buildAgingChart(QWidget *central);
     void paintFrameShapes();
+    // Widens the information panel to what its boxes show (a long server name and address), the aging chart
+    // moving along beside it; never narrower than designed.
+    void fitInfoPanel();
     QFileDialog *openDialog1();
     void connectCommands();
     void startConversion(const QString &caption, const QString &question, bool (*run)());

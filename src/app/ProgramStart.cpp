@@ -14,6 +14,7 @@
 #include "invoicing/windows/QView.h"
 #include "invoicing/windows/RepeatForm.h"
 #include "invoicing/windows/SelectRepeat.h"
+#include "labels/windows/LetterWiz.h"
 #include "labels/windows/fmMain.h"
 #include "labels/windows/lblwiz.h"
 #include "masterdata/windows/CustListForm.h"
@@ -26,13 +27,11 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FontSubstitutes.h"
 #include "platform/ui/GuardedApplication.h"
+#include "platform/ui/OnScreen.h"
 #include "platform/ui/WheelAsArrowKeys.h"
 #include "purchasing/documents/ShowPO.h"
 #include "purchasing/windows/EditPO.h"
 #include "purchasing/windows/POManager.h"
-#include "labels/windows/LetterWiz.h"
-#include "labels/windows/fmMain.h"
-#include "labels/windows/lblwiz.h"
 #include "purchasing/windows/RecvWiz.h"
 #include "shell/common/LabelQueue.h"
 #include "shell/dialogs/AboutBox.h"
@@ -246,6 +245,7 @@ int RunQVNStock(int argc, char **argv, const DataModuleFactory &makeDataModule)
 {
     qvn::ui::GuardedApplication app(argc, argv);
     qvn::ui::InstallFontSubstitutes();
+    qvn::ui::KeepWindowsOnScreen(&app);
     qvn::ui::WheelAsArrowKeys wheel;
     wheel.setObjectName(QStringLiteral("ApplicationEvents1"));
     app.installEventFilter(&wheel);

@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "shell/common/Helpers.h"
+#include "shell/common/NumberBoxes.h"
 
 namespace {
 
@@ -163,13 +164,13 @@ std::optional<ProductRefusal> CheckProductEntry(ProductFields &f, const QString 
     if (!isNumber(f.sellPrice))
         return refused("You have a bad value in your sales price.", "Product Price", "PSell", true);
 
-    struct NumberBox {
+    struct Box {
         QString *text;
         const char *message;
         const char *caption;
         const char *focus;
     };
-    const NumberBox numbers[] = {
+    const Box boxes[] = {
         {&f.listPrice, "The List Price must be a NUMBER.", "List Price", "ListPR"},
         {&f.cost, "Your Cost must be a NUMBER.", "Your Cost", "EBPCost"},
         {&f.onHand, "The Stock balance on hand must be a NUMBER.", "Stock Balance", "BalOnHand"},
@@ -178,11 +179,16 @@ std::optional<ProductRefusal> CheckProductEntry(ProductFields &f, const QString 
         {&f.minQuantity, "The MIN Quantity must be a NUMBER.", "Minimum Quantity", "MinQuan"},
         {&f.targetQuantity, "The TARGET Quantity must be a NUMBER.", "Target Quantity", "TargetQ"},
     };
-    for (const NumberBox &box : numbers) {
+    QList<NumberBox> numbers;
+    for (const Box &box : boxes) {
         blankToZero(*box.text);
-        if (!isNumber(*box.text))
-            return refused(box.message, box.caption, box.focus);
+        NumberBox number(*box.text, QString(), QString::fromLatin1(box.focus), NumberKind::Plain);
+        number.message = QString::fromLatin1(box.message);
+        number.caption = QString::fromLatin1(box.caption);
+        numbers.append(number);
     }
+    if (const std::optional<NumberRefusal> bad = CheckNumberBoxes(numbers))
+        return ProductRefusal{{bad->text, bad->caption}, bad->focus, false};
     const Decimal maximum = valueOf(f.maxQuantity);
     const Decimal minimum = valueOf(f.minQuantity);
     const Decimal target = valueOf(f.targetQuantity);

@@ -71,6 +71,8 @@ private slots:
 
     void newInvoiceThroughTheEditor();
     void editorRefusesAndStaysOpen();
+    void taxRateThatIsNoNumberIsRefused_data();
+    void taxRateThatIsNoNumberIsRefused();
     void changedCodeKeepsNothingOfTheEarlierProduct();
     void viewsAndSearch();
     void customerFilter();
@@ -262,6 +264,54 @@ void TestInvManager::editorRefusesAndStaysOpen()
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Customer Number"));
     QCOMPARE(script.messages().at(1).caption, QStringLiteral("Invoice Number"));
     QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{});
+}
+
+void TestInvManager::taxRateThatIsNoNumberIsRefused_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("x1") << "x1";
+    QTest::newRow("abc") << "abc";
+}
+
+// The totals on the screen were worked out with the rate before it was spoilt: OK stores nothing until the rate is a
+// number again, and then stores the rate typed.
+void TestInvManager::taxRateThatIsNoNumberIsRefused()
+{
+    QFETCH(QString, rate);
+    DialogScript script;
+    script.autoOk();
+    QStringList seen;
+    // Three apples for a taxed customer at the rate typed, then OK.
+    const auto typeInvoice = [](TEditInvoice *e, const QString &typedRate) {
+        e->ICustNo->setText(QStringLiteral("C100A"));
+        e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+        e->CodeEntered(1);
+        e->setCurrentLine(1, kColQuantity);
+        e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
+        e->CheckBox2->setChecked(true);
+        e->CTaxRate->setText(typedRate);
+        e->OKButtonClick();
+    };
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            typeInvoice(e, rate);
+            seen << (e->modalResult() == qvn::ui::mrNone ? "open" : "closed") << e->CTaxRate->text()
+                 << (e->focusWidget() == e->CTaxRate ? "focus on the rate" : "focus elsewhere");
+            return DialogScript::FormResult;
+        });
+        form->Button1Click();
+        QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{});
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            typeInvoice(e, QStringLiteral("7.5"));
+            return DialogScript::FormResult;
+        });
+        form->Button1Click();
+    });
+    QCOMPARE(seen, (QStringList{"open", rate, "focus on the rate"}));
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Invalid Number"));
+    QVERIFY(script.messages().at(0).text.contains(QLatin1Char('"') + rate + QLatin1Char('"')));
+    QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A1001", {"IvTaxRt", "IvTax", "IvTot"}),
+             (QStringList{"7.5", "2.70", "38.70"}));
 }
 
 void TestInvManager::changedCodeKeepsNothingOfTheEarlierProduct()

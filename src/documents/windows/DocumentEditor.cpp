@@ -234,6 +234,8 @@ void TDocumentEditor::buildGrid()
         InvGrid->setColumnWidth(c, widths[c]);
     // The description takes what the other columns leave.
     InvGrid->horizontalHeader()->setSectionResizeMode(kColDescription, QHeaderView::Stretch);
+    // The heading of the current column keeps the font of the others.
+    InvGrid->horizontalHeader()->setHighlightSections(false);
 
     connect(InvGrid, &QTableWidget::cellChanged, this, [this](int row, int) {
         if (!m_updating)

@@ -11,10 +11,12 @@
 #include "platform/db/Table.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/NamedControls.h"
+#include "platform/ui/Refusal.h"
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
 #include "shell/common/Helpers.h"
+#include "shell/common/NumberBoxes.h"
 #include "shell/common/Session.h"
 #include "shell/common/StockFlags.h"
 #include "shell/dialogs/CalForm.h"
@@ -102,6 +104,18 @@ void TEditInvoice::OKButtonClick()
     }
     if (mends.paid)
         IPaid->setText(*mends.paid);
+    // The rate and the line costs are stored as typed: what reads as no number is refused here, not read as 0.
+    QList<NumberBox> numbers{
+        {CTaxRate->text(), QStringLiteral("Tax Rate %"), CTaxRate->objectName(), NumberKind::Plain}};
+    for (int n = 1; n <= kInvoiceLines; ++n)
+        numbers.append(
+            {m_lines[std::size_t(n)].values.cost, QStringLiteral("cost of line %1").arg(n), CurCost->objectName()});
+    if (const std::optional<NumberRefusal> bad = CheckNumberBoxes(numbers)) {
+        if (bad->box > 0)
+            setCurrentLine(bad->box, kColQuantity);
+        qvn::ui::ShowRefusal(this, bad->text, bad->caption, bad->focus);
+        return;
+    }
     if (AmountOf(ITotal->text()).value_or(qvn::Decimal()).isZero() &&
         qvn::ui::MessageDlg(QString::fromLatin1(kNoChargeQuestion), QString::fromLatin1(kNoChargeCaption),
                             MsgType::Confirmation, qvn::ui::MsgButtons::YesNo) != qvn::ui::mrYes)

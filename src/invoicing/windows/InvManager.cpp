@@ -64,8 +64,6 @@ namespace {
 using qvn::ui::MsgButtons;
 using qvn::ui::MsgType;
 
-constexpr std::uint32_t kButtonFace = 0xFF00000Fu;
-
 ManagerLayout invoiceLayout()
 {
     ManagerLayout l;
@@ -173,13 +171,7 @@ void TInvManager::buildButtons()
                              [] { qvn::sys::ShowHelpTopic(QStringLiteral("Invoice Manager")); });
     SBFilter = addButton("SBFilter", QStringLiteral("Filter"), &F::SBFilterClick);
     SBFilter->setToolTip(QStringLiteral("Filter OFF"));
-    Shape1 = new FrameShape(SBFilter);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    // A small square in the button's corner shows the filter state without hiding the caption: the button is
-    // made wider by the square, so its centred caption starts clear of it.
-    Shape1->setGeometry(2, 2, 8, 8);
-    SBFilter->setMinimumWidth(SBFilter->sizeHint().width() + 2 * 12);
-    Shape1->setColors(kButtonFace, 0);
+    Shape1 = addFilterMark(SBFilter);
 }
 
 void TInvManager::buildMenus()

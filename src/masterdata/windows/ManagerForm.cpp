@@ -52,6 +52,8 @@ TManagerForm::TManagerForm(const ManagerLayout &layout, QWidget *parent) : qvn::
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->verticalHeader()->hide();
+    // Captions keep their font when a row is picked: in bold they would no longer fit their columns.
+    Grid->horizontalHeader()->setHighlightSections(false);
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
 
     StatusBar1 = new QStatusBar(this);
@@ -160,12 +162,21 @@ QAction *TManagerForm::addCommand(QMenu *menu, const char *name, const QString &
     return a;
 }
 
+namespace {
+
+// Fields of at most this many characters get columns that show them whole.
+constexpr int kWholeFieldWidth = 12;
+
+} // namespace
+
 void TManagerForm::bindGrid(const QList<qvn::ui::TableColumn> &columns, const QList<int> &widths)
 {
     if (m_model || !table())
         return;
     m_model = new qvn::ui::TableModel(table(), columns, this);
     m_link = new qvn::ui::TableViewLink(Grid, m_model);
+    // Captions start at the left of their column: centred in a wide last column they would lie past the window.
+    Grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     for (int i = 0; i < widths.size(); ++i)
         Grid->setColumnWidth(i, widths.at(i));
 }
@@ -174,11 +185,20 @@ void TManagerForm::setGridFont(const QFont &font)
 {
     Grid->setFont(font);
     QHeaderView *header = Grid->horizontalHeader();
-    const QFontMetrics metrics(header->font());
+    const QFontMetrics captions(header->font());
+    const QFontMetrics cells(Grid->font());
     const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    const int cellMargins = 2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1) + 4;
     for (int i = 0; i < header->count(); ++i) {
         const QString caption = Grid->model()->headerData(i, Qt::Horizontal).toString();
-        Grid->setColumnWidth(i, std::max(Grid->columnWidth(i), metrics.horizontalAdvance(caption) + margins));
+        int wanted = captions.horizontalAdvance(caption) + margins;
+        // A short field (a number, a date, a code) is shown whole: as wide as its characters in digits.
+        if (m_model && i < m_model->columns().size() && table()) {
+            const int chars = table()->fieldByName(m_model->columns().at(i).field).width();
+            if (chars > 0 && chars <= kWholeFieldWidth)
+                wanted = std::max(wanted, cells.horizontalAdvance(QString(chars, QLatin1Char('0'))) + cellMargins);
+        }
+        Grid->setColumnWidth(i, std::max(Grid->columnWidth(i), wanted));
     }
 }
 
@@ -414,6 +434,16 @@ namespace {
 constexpr std::uint32_t kFilterOnColor = 0x000000FFu;  // red
 constexpr std::uint32_t kFilterOffColor = 0xFF00000Fu; // the button face
 } // namespace
+
+FrameShape *TManagerForm::addFilterMark(QToolButton *button)
+{
+    auto *mark = new FrameShape(button);
+    mark->setObjectName(QStringLiteral("Shape1"));
+    mark->setGeometry(2, 2, 8, 8);
+    button->setMinimumWidth(button->sizeHint().width() + 2 * 12);
+    mark->setColors(kFilterOffColor, 0);
+    return mark;
+}
 
 void TManagerForm::setPartyFilterOff(QToolButton *button, FrameShape *shape)
 {

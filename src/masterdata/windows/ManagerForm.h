@@ -116,8 +116,9 @@ protected:
     }
     // The grid's columns (made once, when the window is first shown) and their widths in pixels.
     void bindGrid(const QList<qvn::ui::TableColumn> &columns, const QList<int> &widths);
-    // The grid's font; a column narrower than its caption drawn in it grows to the caption, so no caption and no
-    // value as wide as it is cut where the font here is wider than the one the widths were made for.
+    // The grid's font; a column narrower than its caption drawn in it grows to the caption, and the column of a
+    // short field (a number, a date, a code) to the field's width in digits, so neither is cut where the font here
+    // is wider than the one the widths were made for. The table must be open.
     void setGridFont(const QFont &font);
     qvn::ui::TableModel *gridModel() const { return m_model; }
 
@@ -156,6 +157,9 @@ protected:
     // first document when nothing is typed.
     void goToDocumentNumber(const QString &typed, const QString &numberIndex, Qt::CaseSensitivity indexCase,
                             const std::function<void()> &indexChanged);
+    // The small square on a filter button that shows the filter state (named "Shape1"); the button is made wider
+    // by the square, so its centred caption starts clear of it.
+    FrameShape *addFilterMark(QToolButton *button);
     // A document manager's filter on the current row's party number (IvCustNo), toggled from button; shape on the
     // button shows the state (red while filtering) and the status bar names the party ("Customer", "Vendor").
     void togglePartyFilter(QToolButton *button, FrameShape *shape, const QString &partyWord,

@@ -14,6 +14,7 @@ const char *commonStyleImage(QStyle::StandardPixmap which)
 {
     switch (which) {
     case QStyle::SP_FileIcon: return "file";
+    case QStyle::SP_DriveHDIcon: return "harddrive";
     case QStyle::SP_FileDialogDetailedView: return "viewdetailed";
     case QStyle::SP_DirIcon: return "dirclosed";
     case QStyle::SP_FileDialogContentsView: return "filecontents";
@@ -26,18 +27,32 @@ const char *commonStyleImage(QStyle::StandardPixmap which)
 
 QIcon StandardIconAtSize(const QStyle *style, QStyle::StandardPixmap which, int size)
 {
-    // Only Qt's own styles take their icons from these images, and only where no icon theme is in force (the
-    // style would take the theme's icon first).
-    const bool ownImages = style->inherits("QCommonStyle") &&
-                           !(QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty());
-    if (const char *name = commonStyleImage(which); name && ownImages) {
+    const char *name = commonStyleImage(which);
+    const auto imageAtSize = [name, size]() -> QIcon {
         const QImage image(QStringLiteral(":/qt-project.org/styles/commonstyle/images/%1-%2.png")
                                .arg(QString::fromLatin1(name))
                                .arg(size));
         if (image.width() == size && image.height() == size)
             return QIcon(QPixmap::fromImage(image));
+        return QIcon();
+    };
+    // Only Qt's own styles take their icons from these images, and only where no icon theme is in force (the
+    // style would take the theme's icon first).
+    const bool ownImages = style->inherits("QCommonStyle") &&
+                           !(QGuiApplication::desktopSettingsAware() && !QIcon::themeName().isEmpty());
+    if (name && ownImages) {
+        if (const QIcon icon = imageAtSize(); !icon.isNull())
+            return icon;
     }
-    return style->standardIcon(which);
+    const QIcon icon = style->standardIcon(which);
+    // An icon that stops short of the size (a theme without a hard disk falls back on a small picture) takes the
+    // image made for the size, so the picture stands as large as those beside it.
+    const QSize actual = icon.actualSize(QSize(size, size));
+    if (name && actual.width() < size && actual.height() < size) {
+        if (const QIcon atSize = imageAtSize(); !atSize.isNull())
+            return atSize;
+    }
+    return icon;
 }
 
 } // namespace qvn::ui

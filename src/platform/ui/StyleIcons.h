@@ -9,7 +9,8 @@
 namespace qvn::ui {
 
 // The style's icon for which, holding only its image of size x size pixels. Falls back to the style's full
-// icon where Qt ships no image of exactly that size for it, or where an icon theme supplies the style's icons.
+// icon where Qt ships no image of exactly that size for it, or where an icon theme supplies the style's icons;
+// an icon of the theme smaller than the size in both directions gives way to Qt's image of that size.
 QIcon StandardIconAtSize(const QStyle *style, QStyle::StandardPixmap which, int size);
 
 } // namespace qvn::ui

@@ -6,11 +6,13 @@
 #include "masterdata/windows/VenListForm.h"
 #include "platform/core/DateFormat.h"
 #include "platform/ui/NamedControls.h"
+#include "platform/ui/Refusal.h"
 #include "purchasing/PurchaseOrders.h"
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
 #include "shell/common/Helpers.h"
+#include "shell/common/NumberBoxes.h"
 #include "shell/common/Session.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/session/DataModule.h"
@@ -505,6 +507,12 @@ void TEditPO::OKButtonClick()
     in.dateOrder = DateOrder;
     if (const std::optional<POOkRefusal> r = CheckPOBoxes(in)) {
         focusRefusal(*r);
+        return;
+    }
+    // The rate is stored as typed: one that reads as no number is refused, not taken as 0.
+    if (const std::optional<NumberRefusal> bad = CheckNumberBoxes(
+            {{CTaxRate->text(), QStringLiteral("Tax Rate"), CTaxRate->objectName(), NumberKind::Plain}})) {
+        qvn::ui::ShowRefusal(this, bad->text, bad->caption, bad->focus);
         return;
     }
     const std::optional<qvn::Decimal> total = AmountOf(ITotal->text());

@@ -49,8 +49,6 @@ namespace {
 using qvn::ui::MsgButtons;
 using qvn::ui::MsgType;
 
-constexpr std::uint32_t kButtonFace = 0xFF00000Fu;
-
 // The messages of Edit and Delete name an order by the nine characters its detail rows were once filed under.
 QString shownPONumber(const QString &ivNum)
 {
@@ -98,12 +96,13 @@ public:
         painter->setFont(blank.font);
         painter->setPen(
             blank.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
-        const QRect whole(cell.left(), cell.top() + 2, x - cell.left(), cell.height() - 2);
-        const QRect cents(x, cell.top() + 2, cell.right() - x, cell.height() - 2);
+        // On the same base line as the other cells of the row, which the style centres in the cell.
+        const QRect whole(cell.left(), cell.top(), x - cell.left(), cell.height());
+        const QRect cents(x, cell.top(), cell.right() + 1 - x, cell.height());
         painter->setClipRect(whole);
-        painter->drawText(whole, Qt::AlignRight | Qt::AlignTop, shown.left(point));
+        painter->drawText(whole, Qt::AlignRight | Qt::AlignVCenter, shown.left(point));
         painter->setClipRect(cents);
-        painter->drawText(cents, Qt::AlignLeft | Qt::AlignTop, shown.mid(point));
+        painter->drawText(cents, Qt::AlignLeft | Qt::AlignVCenter, shown.mid(point));
         painter->restore();
     }
 };
@@ -174,11 +173,7 @@ void TPOManager::buildButtons()
                              [] { qvn::sys::ShowHelpTopic(QStringLiteral("Purchase Order Manager")); });
     SBVFilter = addButton("SBVFilter", QStringLiteral("Filter"), &F::SBVFilterClick);
     SBVFilter->setToolTip(QStringLiteral("Filter OFF"));
-    Shape1 = new FrameShape(SBVFilter);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    // A small square in the button's corner shows the filter state without hiding the caption.
-    Shape1->setGeometry(2, 2, 8, 8);
-    Shape1->setColors(kButtonFace, 0);
+    Shape1 = addFilterMark(SBVFilter);
 }
 
 void TPOManager::buildMenus()
@@ -269,7 +264,7 @@ void TPOManager::FormShow()
     ShowPOIndexView();
     countRecords();
     setStatusPanelText(1, QStringLiteral(" "));
-    Grid->setFont(FontFromRecord(ManagerFont));
+    setGridFont(FontFromRecord(ManagerFont));
     Grid->setFocus();
     t->first();
     t->last();

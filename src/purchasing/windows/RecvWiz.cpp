@@ -134,6 +134,8 @@ TRecvWiz::TRecvWiz(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("Rcvr
     StringGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
     StringGrid1->setItemDelegateForColumn(ColInToday, new InTodayDelegate(StringGrid1));
     StringGrid1->horizontalHeader()->setStretchLastSection(true);
+    // The heading of the current column keeps the font of the others.
+    StringGrid1->horizontalHeader()->setHighlightSections(false);
     StringGrid1->setMinimumSize(600, 200);
 
     QWidget *bottom = panel(this, "RecvShape2", RecvShape2);

@@ -6,6 +6,7 @@
 #include "platform/files/FileLookup.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/Helpers.h"
+#include "shell/common/NumberBoxes.h"
 #include "shell/common/StartFolder.h"
 #include "shell/session/CompanySettings.h"
 #include "shell/session/DataModule.h"
@@ -210,6 +211,19 @@ OptionsCheck CheckCompanyOptions(const CompanyOptions &typed, const CompanyOptio
         check.messages << OptionsMessage{QStringLiteral("A company name is required."),
                                          QStringLiteral("Invalid Company Name"), MsgType::Information,
                                          OptionsTab::AddressTaxes, QStringLiteral("CName")};
+        return check;
+    }
+
+    // What is typed is stored as typed (and read as 0 where it is no number): such a box is refused instead.
+    const QList<NumberBox> numbers{
+        {o.taxRate, QStringLiteral("Tax Rate"), QStringLiteral("TaxCRate"), NumberKind::Plain},
+        {o.agingDays[0], QStringLiteral("Aging Category 1 days"), QStringLiteral("CAVal1"), NumberKind::Whole},
+        {o.agingDays[1], QStringLiteral("Aging Category 2 days"), QStringLiteral("CAVal2"), NumberKind::Whole},
+        {o.agingDays[2], QStringLiteral("Aging Category 3 days"), QStringLiteral("CAVal3"), NumberKind::Whole},
+    };
+    if (const std::optional<NumberRefusal> bad = CheckNumberBoxes(numbers)) {
+        check.messages << OptionsMessage{bad->text, bad->caption, MsgType::Warning,
+                                         bad->box == 0 ? OptionsTab::AddressTaxes : OptionsTab::AgingTerms, bad->focus};
         return check;
     }
 

@@ -60,7 +60,11 @@ TFontDialog::TFontDialog(QWidget *parent) : qvn::ui::Form(parent)
     auto *styles = new QHBoxLayout;
     styles->addWidget(BoldCB);
     styles->addWidget(ItalicCB);
-    form->addRow(QStringLiteral("Font st&yle:"), styles);
+    // A label beside a row of boxes has no buddy of its own: without one its "&" would show as typed.
+    auto *styleLabel = new QLabel(QStringLiteral("Font st&yle:"), this);
+    styleLabel->setObjectName(QStringLiteral("StyleLabel"));
+    styleLabel->setBuddy(BoldCB);
+    form->addRow(styleLabel, styles);
     auto *effects = new QHBoxLayout;
     effects->addWidget(StrikeOutCB);
     effects->addWidget(UnderlineCB);

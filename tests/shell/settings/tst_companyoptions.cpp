@@ -57,6 +57,8 @@ private slots:
     void commandSavesThroughTheDialog();
     void failedSaveShowsTheDialogAgainWithTheInput();
     void refusedCheckWritesNoMarker();
+    void typedNumberThatIsNoNumberIsRefused_data();
+    void typedNumberThatIsNoNumberIsRefused();
     void terms();
     void termEditorAndSelection();
 
@@ -411,6 +413,55 @@ void TestCompanyOptions::refusedCheckWritesNoMarker()
     ShowGlobalOptions();
     QCOMPARE(script.messageTexts(), QStringList{"The aging days for category 2 must be greater than category 1."});
     QVERIFY(!QFile::exists(StartFolder + "/lastserv.dat"));
+}
+
+void TestCompanyOptions::typedNumberThatIsNoNumberIsRefused_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("rate x1") << "TaxCRate"
+                             << "x1"
+                             << "DCTaxRate";
+    QTest::newRow("rate abc") << "TaxCRate"
+                              << "abc"
+                              << "DCTaxRate";
+    // "8,5" is read as 85 by one reader and as no number by another: a person fixes it, not a guess.
+    QTest::newRow("rate with a comma") << "TaxCRate"
+                                       << "8,5"
+                                       << "DCTaxRate";
+    QTest::newRow("aging days") << "CAVal2"
+                                << "6O"
+                                << "CAG2";
+}
+
+void TestCompanyOptions::typedNumberThatIsNoNumberIsRefused()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, field);
+    const QString before = globalField(field);
+    DialogScript script;
+    script.autoOk();
+    QStringList seen;
+    script.onModal<TCompSet>([&](TCompSet *d) {
+        auto *edit = d->findChild<QLineEdit *>(box);
+        edit->setText(typed);
+        d->CName->setText(QStringLiteral("Changed Co"));
+        d->SaveBtn->click();
+        seen << (d->modalResult() == qvn::ui::mrNone ? "open" : "closed") << edit->text()
+             << (d->focusWidget() == edit ? "focus on the box" : "focus elsewhere")
+             << (d->PageControl1->currentWidget()->isAncestorOf(edit) ? "its tab" : "another tab");
+        return DialogScript::FormResult;
+    });
+    ShowGlobalOptions();
+    QCOMPARE(seen, (QStringList{"open", typed, "focus on the box", "its tab"}));
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("Invalid Number"));
+    QVERIFY2(script.messages().at(0).text.contains(QLatin1Char('"') + typed + QLatin1Char('"')),
+             qPrintable(script.messages().at(0).text));
+    QCOMPARE(globalField(field), before);
+    QCOMPARE(globalField("DCName"), QString::fromLatin1(qvn::test::kCompanyName));
 }
 
 void TestCompanyOptions::terms()
