@@ -20,6 +20,7 @@
 #include "platform/print/RecordingCanvas.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/Session.h"
+#include "shell/dialogs/ServerWait.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -728,6 +729,8 @@ void TestInterest::lostCommitReplyInTheWizard()
         enabled = wiz->GenInv->isEnabled();
         return wiz->isVisible() ? int(qvn::ui::mrCancel) : DialogScript::FormResult;
     });
+    if (lose == int(LostCommitReply::ServerGone)) // the wait for the server is given up at once
+        script.onModal<TServerWait>([](TServerWait *) { return int(qvn::ui::mrCancel); });
     qvn::ui::ShowModal(InterestWiz);
     company.engine->unreachable = false;
     QVN_VERIFY_DIALOG_SCRIPT(script);
