@@ -1,13 +1,16 @@
 #include "shell/common/SharedPrinter.h"
 
+#include "platform/print/JoinedCanvas.h"
 #include "platform/print/PainterCanvas.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/settings/FormsOptions.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -36,6 +39,77 @@ Arranged &arranged()
     return a;
 }
 
+// The file the set-up dialog was last accepted with: its own question about replacing it was answered then, so the
+// next print to it asks no second time.
+QString &confirmedFile()
+{
+    static QString f;
+    return f;
+}
+
+// The open runs, and the one document their jobs go into while the output is a file.
+struct Run {
+    int depth = 0;
+    std::unique_ptr<qvn::print::PainterCanvas> target;
+    std::unique_ptr<qvn::print::JoinedCanvas> joined;
+};
+
+Run &run()
+{
+    static Run r;
+    return r;
+}
+
+void endRunDocument(bool finish)
+{
+    Run &r = run();
+    if (r.joined && finish)
+        r.joined->finish();
+    else if (r.joined && r.joined->started())
+        r.joined->abortDoc();
+    r.joined.reset();
+    r.target.reset();
+}
+
+// No word closer to the paper's edge than a quarter inch, on paper as in a PDF: the printer's margins never go below
+// it, whatever the printer or the file would allow. A job that places by the paper itself (full page) keeps its own.
+void keepQuarterInchMargins(QPrinter *p)
+{
+    if (p->fullPage())
+        return;
+    // A quarter inch and a point more: Qt lays a file's page out in whole points, and a glyph's box may reach a
+    // little above its line.
+    constexpr double margin = 19.0; // points
+    const QMarginsF m = p->pageLayout().margins(QPageLayout::Point);
+    const QMarginsF kept(std::max(m.left(), margin), std::max(m.top(), margin), std::max(m.right(), margin),
+                         std::max(m.bottom(), margin));
+    if (kept != m)
+        p->setPageMargins(kept, QPageLayout::Point);
+}
+
+bool toFile(const QPrinter *p)
+{
+    return p->outputFormat() == QPrinter::PdfFormat;
+}
+
+// Before a document is begun in the printer's file: a file that is there already is replaced only with the user's
+// word, or the document goes to a free name beside it.
+void settleOutputFile(QPrinter *p)
+{
+    const QString file = p->outputFileName();
+    const bool confirmed = confirmedFile() == file;
+    confirmedFile().clear();
+    if (confirmed || !QFileInfo::exists(file))
+        return;
+    const QString instead = FreePrintFileName(file);
+    const int answer = qvn::ui::MessageDlg(
+        QStringLiteral("The file \"%1\" exists already. Replace it?\n\nNo prints to \"%2\" instead.")
+            .arg(file, instead),
+        QStringLiteral("Print to File"), qvn::ui::MsgType::Confirmation, qvn::ui::MsgButtons::YesNo);
+    if (answer != qvn::ui::mrYes)
+        p->setOutputFileName(instead);
+}
+
 void makeArranged()
 {
     Arranged &a = arranged();
@@ -52,8 +126,15 @@ QPrintDialog *CreateSharedPrinter(QWidget *owner)
 {
     DestroySharedPrinter();
     printer() = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    keepQuarterInchMargins(printer().get());
     dialog() = new QPrintDialog(printer().get(), owner);
     dialog()->setObjectName(QStringLiteral("PrinSet1"));
+    QObject::connect(dialog(), &QDialog::accepted, [] {
+        if (!printer())
+            return;
+        confirmedFile() = printer()->outputFileName();
+        keepQuarterInchMargins(printer().get());
+    });
     return dialog();
 }
 
@@ -67,6 +148,8 @@ void ArrangeSharedPrinter(QWidget *owner)
 void DestroySharedPrinter()
 {
     arranged() = Arranged{};
+    endRunDocument(false);
+    confirmedFile().clear();
     // The dialog refers to the printer, so it goes first; its owner may have freed it already.
     delete dialog().data();
     dialog() = nullptr;
@@ -99,20 +182,69 @@ void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::C
             throw qvn::print::CanvasError(
                 QStringLiteral("The document was not printed: no printer or file to print to was chosen."));
     }
+    Run &r = run();
+    if (!(r.joined && r.joined->started()))
+        keepQuarterInchMargins(p);
+    const bool joining = r.depth > 0 && toFile(p);
+    if (toFile(p) && !(joining && r.joined))
+        settleOutputFile(p);
     if (landscape)
         p->setPageOrientation(QPageLayout::Landscape);
+    struct PortraitAfter {
+        QPrinter *p;
+        bool landscape;
+        ~PortraitAfter()
+        {
+            if (landscape)
+                p->setPageOrientation(QPageLayout::Portrait);
+        }
+    } portraitAfter{p, landscape};
+    if (joining) {
+        if (!r.joined) {
+            r.target = std::make_unique<qvn::print::PainterCanvas>(p);
+            r.joined = std::make_unique<qvn::print::JoinedCanvas>(*r.target);
+        }
+        try {
+            draw(*r.joined);
+        } catch (...) {
+            endRunDocument(false);
+            throw;
+        }
+        return;
+    }
     qvn::print::PainterCanvas canvas(p);
     try {
         draw(canvas);
     } catch (...) {
         if (canvas.pageNumber() > 0)
             canvas.abortDoc();
-        if (landscape)
-            p->setPageOrientation(QPageLayout::Portrait);
         throw;
     }
-    if (landscape)
-        p->setPageOrientation(QPageLayout::Portrait);
+}
+
+SharedPrintRun::SharedPrintRun()
+{
+    ++run().depth;
+}
+
+SharedPrintRun::~SharedPrintRun()
+{
+    if (--run().depth > 0)
+        return;
+    // The file holds what was printed before the run ended, as a printer would have.
+    endRunDocument(true);
+}
+
+QString FreePrintFileName(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QStringLiteral(" (%1)").arg(n) + suffix;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
 }
 
 void ShowPrinterSetup()
