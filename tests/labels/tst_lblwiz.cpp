@@ -10,6 +10,7 @@
 #include "platform/db/Table.h"
 #include "shell/common/SharedPrinter.h"
 
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrinter>
@@ -156,9 +157,11 @@ void TestLblwiz::printToPdfAndFailedJob()
     m_wiz->PrnButnClick();
     QVERIFY(!LabelQueueChanged);
     QCOMPARE(m_wiz->status(), QStringLiteral("Complete. 2 label(s) sent to printer."));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
+    // A sheet with no word on it is what this test is here to catch.
     const QList<PdfWord> words = pdfWords(pdf);
-    if (words.isEmpty())
-        QSKIP("pdftotext is not installed");
+    QVERIFY(!words.isEmpty());
     QStringList texts;
     for (const PdfWord &w : words) {
         texts << w.text;

@@ -282,7 +282,7 @@ void TestStatementPage::fontTooBig()
 void TestStatementPage::pdfReadBack()
 {
     if (!poppler())
-        QSKIP("poppler-utils are not installed");
+        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
     setSheet(120);
     const QString status = SaveStatementPDF();
     const QString path = UlsFolder() + QStringLiteral("/Statement-Ann Able.pdf");
@@ -313,9 +313,10 @@ void TestStatementPage::pdfNameWithSlash()
              UlsFolder() + QStringLiteral("/Statement-Smith_Jones_ A_B.pdf"));
     SaveStatementPDF();
     QVERIFY(QFileInfo::exists(UlsFolder() + QStringLiteral("/Statement-Smith_Jones_ A_B.pdf")));
-    if (poppler())
-        QCOMPARE(infoValue(toolOutput(QStringLiteral("pdfinfo"), {StmntPdf.FileName}), "Subject"),
-                 QStringLiteral("Statement-Smith/Jones: A*B"));
+    if (!poppler())
+        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
+    QCOMPARE(infoValue(toolOutput(QStringLiteral("pdfinfo"), {StmntPdf.FileName}), "Subject"),
+             QStringLiteral("Statement-Smith/Jones: A*B"));
 }
 
 void TestStatementPage::text_data()

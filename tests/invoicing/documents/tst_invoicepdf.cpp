@@ -359,7 +359,7 @@ void TestInvoicePdf::everyWordInsideThePaperAndItsMargin_data()
 void TestInvoicePdf::everyWordInsideThePaperAndItsMargin()
 {
     if (!havePoppler())
-        QSKIP("poppler-utils are not installed");
+        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
     QFETCH(bool, printer);
     QFETCH(int, lines);
     FormSettings.leftMargin = QStringLiteral("0");
