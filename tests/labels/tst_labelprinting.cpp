@@ -12,8 +12,8 @@
 #include "platform/print/RecordingCanvas.h"
 #include "shell/common/PrinterScale.h"
 
-#include <QStandardPaths>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 

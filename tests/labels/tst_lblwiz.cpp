@@ -10,11 +10,11 @@
 #include "platform/db/Table.h"
 #include "shell/common/SharedPrinter.h"
 
-#include <QStandardPaths>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QtTest>

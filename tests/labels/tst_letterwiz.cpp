@@ -5,12 +5,14 @@
 
 #include "support/CustomerRows.h"
 #include "support/ManagerFixture.h"
+#include "support/PrintedPages.h"
 #include "support/Tools.h"
 
 #include "labels/LetterRuler.h"
 #include "labels/windows/LetterRulerBar.h"
 #include "labels/windows/LetterWiz.h"
 #include "platform/files/Rtf.h"
+#include "platform/print/PdfCanvas.h"
 #include "platform/print/RecordingCanvas.h"
 #include "shell/common/SharedPrinter.h"
 #include "shell/common/LabelQueue.h"
@@ -191,6 +193,14 @@ void TestLetterWiz::mergeRunToOneFile()
     const qsizetype bob = text.indexOf(QStringLiteral("Dear Bob Baker,"));
     const qsizetype cy = text.indexOf(QStringLiteral("Dear Cy Cole,"));
     QVERIFY2(ann >= 0 && ann < bob && bob < cy, qPrintable(text));
+    QVN_VERIFY_PRINTED_PAGES(pdf);
+    // The letter on the PDF canvas keeps the same margins.
+    const QString drawn = m_dir.filePath(QStringLiteral("letter.pdf"));
+    {
+        qvn::print::PdfCanvas canvas(drawn);
+        DrawLetter(canvas, *m_wiz->RichEdit1->document(), QStringLiteral("Letter"));
+    }
+    QVN_VERIFY_PRINTED_PAGES(drawn);
 }
 
 void TestLetterWiz::rowsSkipped()

@@ -93,8 +93,7 @@ QStringList textsOnFrameLines(qvn::print::RecordingCanvas &recording)
                              half};
         if (op.kind == CanvasOp::Rectangle && op.pen.style != qvn::print::PenStyle::Clear)
             for (int x : {op.from.x(), op.to.x()})
-                lines << Upright{op.page, x, std::min(op.from.y(), op.to.y()), std::max(op.from.y(), op.to.y()),
-                                 half};
+                lines << Upright{op.page, x, std::min(op.from.y(), op.to.y()), std::max(op.from.y(), op.to.y()), half};
     }
     qvn::print::RecordingCanvas &measure = recording;
     const qvn::print::CanvasFont before = measure.font();
@@ -111,8 +110,12 @@ QStringList textsOnFrameLines(qvn::print::RecordingCanvas &recording)
         for (const Upright &l : lines)
             if (l.page == op.page && l.x + l.halfWidth >= left && l.x - l.halfWidth <= right && l.top < bottom &&
                 l.bottom > top) {
-                out << QStringLiteral("\"%1\" at %2,%3 on page %4: a line at x %5").arg(shown).arg(left).arg(top).arg(
-                    op.page).arg(l.x);
+                out << QStringLiteral("\"%1\" at %2,%3 on page %4: a line at x %5")
+                           .arg(shown)
+                           .arg(left)
+                           .arg(top)
+                           .arg(op.page)
+                           .arg(l.x);
                 break;
             }
     }

@@ -21,7 +21,7 @@ QString toolOutput(const QString &tool, const QStringList &args);
 struct PdfWord {
     QString text;
     QRectF box;
-    QSizeF page;      // the size of its page in points
+    QSizeF page;       // the size of its page in points
     int pageIndex = 0; // its page, 0 for the first
 };
 // The words of every page of a PDF file, in reading order.

@@ -30,8 +30,8 @@ void printName(const QString &name)
 
 QStringList fileWords(const QString &path)
 {
-    return toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).split(QRegularExpression("\\s+"),
-                                                                                     Qt::SkipEmptyParts);
+    return toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
+        .split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
 }
 
 } // namespace
