@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -47,11 +48,21 @@ QString &confirmedFile()
     return f;
 }
 
+// The margins of the printer as its set-up left them, in their own units, to be put back after a job that keeps the
+// quarter inch: the set-up's margins stay what they are for the next job that places by them (a label sheet).
+struct OwnMargins {
+    QMarginsF margins;
+    QPageLayout::Unit units;
+    explicit OwnMargins(const QPrinter *p) : margins(p->pageLayout().margins()), units(p->pageLayout().units()) {}
+    void putBack(QPrinter *p) const { p->setPageMargins(margins, units); }
+};
+
 // The open runs, and the one document their jobs go into while the output is a file.
 struct Run {
     int depth = 0;
     std::unique_ptr<qvn::print::PainterCanvas> target;
     std::unique_ptr<qvn::print::JoinedCanvas> joined;
+    std::optional<OwnMargins> own; // put back on the printer when the document is done
 };
 
 Run &run()
@@ -69,22 +80,9 @@ void endRunDocument(bool finish)
         r.joined->abortDoc();
     r.joined.reset();
     r.target.reset();
-}
-
-// No word closer to the paper's edge than a quarter inch, on paper as in a PDF: the printer's margins never go below
-// it, whatever the printer or the file would allow. A job that places by the paper itself (full page) keeps its own.
-void keepQuarterInchMargins(QPrinter *p)
-{
-    if (p->fullPage())
-        return;
-    // A quarter inch and a point more: Qt lays a file's page out in whole points, and a glyph's box may reach a
-    // little above its line.
-    constexpr double margin = 19.0; // points
-    const QMarginsF m = p->pageLayout().margins(QPageLayout::Point);
-    const QMarginsF kept(std::max(m.left(), margin), std::max(m.top(), margin), std::max(m.right(), margin),
-                         std::max(m.bottom(), margin));
-    if (kept != m)
-        p->setPageMargins(kept, QPageLayout::Point);
+    if (r.own && printer())
+        r.own->putBack(printer().get());
+    r.own.reset();
 }
 
 bool toFile(const QPrinter *p)
@@ -122,18 +120,30 @@ void makeArranged()
 
 } // namespace
 
+void KeepQuarterInchMargins(QPrinter *printer)
+{
+    if (printer->fullPage())
+        return;
+    // A quarter inch and a point more: Qt lays a file's page out in whole points, and a glyph's box may reach a
+    // little above its line.
+    constexpr double margin = 19.0; // points
+    const QMarginsF m = printer->pageLayout().margins(QPageLayout::Point);
+    const QMarginsF kept(std::max(m.left(), margin), std::max(m.top(), margin), std::max(m.right(), margin),
+                         std::max(m.bottom(), margin));
+    if (kept != m)
+        printer->setPageMargins(kept, QPageLayout::Point);
+}
+
 QPrintDialog *CreateSharedPrinter(QWidget *owner)
 {
     DestroySharedPrinter();
     printer() = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    keepQuarterInchMargins(printer().get());
     dialog() = new QPrintDialog(printer().get(), owner);
     dialog()->setObjectName(QStringLiteral("PrinSet1"));
     QObject::connect(dialog(), &QDialog::accepted, [] {
         if (!printer())
             return;
         confirmedFile() = printer()->outputFileName();
-        keepQuarterInchMargins(printer().get());
     });
     return dialog();
 }
@@ -168,7 +178,8 @@ QPrintDialog *PrinterSetupDialog()
     return dialog();
 }
 
-void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw)
+void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw,
+                          PrinterMargins margins)
 {
     QPrinter *p = SharedPrinter();
     if (!p)
@@ -183,26 +194,36 @@ void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::C
                 QStringLiteral("The document was not printed: no printer or file to print to was chosen."));
     }
     Run &r = run();
-    if (!(r.joined && r.joined->started()))
-        keepQuarterInchMargins(p);
     const bool joining = r.depth > 0 && toFile(p);
     if (toFile(p) && !(joining && r.joined))
         settleOutputFile(p);
+    // The margins are settled once for a document: a run's later jobs go on in the pages its first job laid out.
+    std::optional<OwnMargins> own;
+    if (!(joining && r.joined)) {
+        own.emplace(p);
+        if (margins == PrinterMargins::QuarterInch)
+            KeepQuarterInchMargins(p);
+    }
     if (landscape)
         p->setPageOrientation(QPageLayout::Landscape);
-    struct PortraitAfter {
+    struct LayoutAfter {
         QPrinter *p;
         bool landscape;
-        ~PortraitAfter()
+        std::optional<OwnMargins> *own; // put back here unless a run's document took them over
+        ~LayoutAfter()
         {
             if (landscape)
                 p->setPageOrientation(QPageLayout::Portrait);
+            if (*own)
+                (*own)->putBack(p);
         }
-    } portraitAfter{p, landscape};
+    } layoutAfter{p, landscape, &own};
     if (joining) {
         if (!r.joined) {
             r.target = std::make_unique<qvn::print::PainterCanvas>(p);
             r.joined = std::make_unique<qvn::print::JoinedCanvas>(*r.target);
+            r.own = std::move(own);
+            own.reset();
         }
         try {
             draw(*r.joined);

@@ -73,6 +73,7 @@ void TestSharedPrinter::cleanup()
 void TestSharedPrinter::runIsOneFile()
 {
     DialogScript script;
+    const QMarginsF own = SharedPrinter()->pageLayout().margins(QPageLayout::Point);
     {
         SharedPrintRun batch;
         printName(QStringLiteral("Ann"));
@@ -85,6 +86,7 @@ void TestSharedPrinter::runIsOneFile()
     QCOMPARE(fileWords(file()), (QStringList{"Ann", "Bob", "Cy"}));
     QCOMPARE(toolOutput(QStringLiteral("pdfinfo"), {file()}).contains(QRegularExpression("Pages:\\s+3\\n")), true);
     QVERIFY(script.messages().isEmpty());
+    QCOMPARE(SharedPrinter()->pageLayout().margins(QPageLayout::Point), own);
 
     script.answer(qvn::ui::mrYes);
     printName(QStringLiteral("Dee"));
@@ -148,7 +150,8 @@ void TestSharedPrinter::freeNameBeside()
     QCOMPARE(FreePrintFileName(m_dir.filePath(QStringLiteral("b"))), m_dir.filePath(QStringLiteral("b (2)")));
 }
 
-// A printer set to print to the paper's edge still keeps every word a quarter inch (18 points) inside it.
+// A printer set to print to the paper's edge still keeps every word a quarter inch (18 points) inside it; its own
+// margins are back after the job, for a label sheet placed by them.
 void TestSharedPrinter::quarterInchMargins()
 {
     SharedPrinter()->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
@@ -157,6 +160,7 @@ void TestSharedPrinter::quarterInchMargins()
         canvas.textOut(0, 0, QStringLiteral("Edge"));
         canvas.endDoc();
     });
+    QCOMPARE(SharedPrinter()->pageLayout().margins(QPageLayout::Point), QMarginsF(0, 0, 0, 0));
     const QList<qvn::test::PdfWord> words = qvn::test::pdfWords(file());
     QCOMPARE(words.size(), qsizetype(1));
     QVERIFY2(words.first().box.left() >= 18 && words.first().box.top() >= 18,
