@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/Application.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/dialogs/MyMsgBx.h"
 
 #include <QLabel>
@@ -129,6 +130,10 @@ BatchRunResult RunDocumentBatch(qvn::db::Table &view, const DocumentBatchJob &jo
     qvn::db::Table rows(view.database(), job.table);
     rows.open();
     QList<MailEntry> entries;
+    // Every document of the run in one file when the printer prints to one.
+    std::optional<SharedPrintRun> printRun;
+    if (!email)
+        printRun.emplace();
     for (qsizetype i = 0; i < toProcess; ++i) {
         const BatchDocument &document = documents.at(i);
         setStatusLine(QStringLiteral("Processing: ") + document.number.trimmed() + QStringLiteral(" ..."));
@@ -138,6 +143,7 @@ BatchRunResult RunDocumentBatch(qvn::db::Table &view, const DocumentBatchJob &jo
             entries.append({document, *mail});
         ProcessMessages();
     }
+    printRun.reset();
     closeStatusBox();
     job.setBatchMode(false);
     if (!email) {

@@ -108,6 +108,7 @@ private:
     const bool pdf;
     const PageNumbers n;
     int W = 0, H = 0, half = 0;
+    int lx = 0; // where text starts on the left: the left margin, and never on or outside a frame's line
     int h = 0, hh = 0, y = 0, g = 0;
     int moveRight = 0;
     int logoShift = 0, logoTop = 0, logoHeight = 0;
@@ -123,6 +124,9 @@ void PageDrawer::draw()
     W = c.pageWidth();
     H = c.pageHeight();
     half = W / 2;
+    // The frames stand at most 5 units in from the page's edge (the aging block's shading) and are drawn with the
+    // line width; text keeps a twenty-fourth of an inch clear of them.
+    lx = std::max(n.leftMargin, 5 + std::max(n.lineWidth, 1) + c.resolutionX() / 24);
     moveRight = n.moveRight;
     resetPen();
     c.beginDoc(pdf ? QString() : d.jobTitle);
@@ -143,8 +147,8 @@ void PageDrawer::draw()
     if (d.aging)
         agingBlock();
     if (d.signatures) {
-        text(n.leftMargin, H - 3 * h, (*d.signatures)[0]);
-        text(n.leftMargin, H - 2 * h, (*d.signatures)[1]);
+        text(lx, H - 3 * h, (*d.signatures)[0]);
+        text(lx, H - 2 * h, (*d.signatures)[1]);
     }
     c.endDoc();
 }
@@ -234,7 +238,7 @@ void PageDrawer::logo()
     logoTop = y;
     const int bw = d.logo.width(), bh = d.logo.height();
     if (pdf) {
-        const int left = n.leftMargin;
+        const int left = lx;
         int right = bw + bh / 2;
         int bottom = bh + bh / 2;
         if (right < left + 200)
@@ -247,7 +251,7 @@ void PageDrawer::logo()
     } else {
         const int sx = d.poScale ? POPrinterScaleX : PrinterScaleX;
         const int sy = d.poScale ? POPrinterScaleY : PrinterScaleY;
-        PrintBitmap(c, d.logo, n.leftMargin, y, sx, sy);
+        PrintBitmap(c, d.logo, lx, y, sx, sy);
         logoShift = bw * sx / 2 + w(QStringLiteral("XX"));
         logoHeight = bh * sy / 2;
     }
@@ -259,7 +263,7 @@ void PageDrawer::companyBlock()
         y += 9 * h;
         return;
     }
-    const int x = n.leftMargin + logoShift + moveRight;
+    const int x = lx + logoShift + moveRight;
     const QString lines[6] = {CompanyName, CompanyAddr1, CompanyAddr2, CompanyAddr3, CompanyAddr4, CompanyPhone};
     for (int i = 0; i < 6; ++i) {
         text(x, y, lines[i]);
@@ -270,7 +274,7 @@ void PageDrawer::companyBlock()
 void PageDrawer::customerBlock(bool firstPage)
 {
     const PageParty &cust = d.party;
-    const int x1 = n.leftMargin + moveRight;
+    const int x1 = lx + moveRight;
     const int x2 = half + moveRight;
     if (firstPage && !cust.found) {
         text(x1, y - 2 * h, d.invalidPartyText);
@@ -319,14 +323,14 @@ void PageDrawer::tableHead(bool firstPage)
             rule(2, at, W - 2, at);
     t = y + 3 * h + hh;
 
-    text(n.leftMargin, y, d.dateText.left(30));
+    text(lx, y, d.dateText.left(30));
     const QString numberText = (QStringLiteral("Number: ") + number()).left(18);
     text(half - w(numberText) / 2 - w(QStringLiteral("XXXX")), y, numberText);
     text((W / 3) * 2, y, (QStringLiteral("Account Number: ") + d.account.trimmed()).left(30));
     y += h;
-    text(n.leftMargin, y, QStringLiteral("Payment Terms: ") + d.terms);
+    text(lx, y, QStringLiteral("Payment Terms: ") + d.terms);
     y += h;
-    text(n.leftMargin, y, d.notes);
+    text(lx, y, d.notes);
     hy = y + 2 * h;
     y += 4 * h;
     g = w(QStringLiteral("Xx"));
@@ -337,10 +341,10 @@ void PageDrawer::tableHead(bool firstPage)
     qw = w(QStringLiteral("XXXXXXXX"));
     dw = w(QStringLiteral("XXXX")) + half;
     const int tw = w(QStringLiteral("X"));
-    col1 = n.leftMargin + qw + g / 2;
+    col1 = lx + qw + g / 2;
     dx = col1 + g / 2;
     col2 = dx + dw + g / 2;
-    cw = (W - col2 - 2 * n.leftMargin - w(QStringLiteral("XXXXX"))) / 2;
+    cw = (W - col2 - 2 * lx - w(QStringLiteral("XXXXX"))) / 2;
     px = dx + dw + g;
     col3 = px + cw + g / 2;
     tx = px + cw + g;
@@ -361,9 +365,9 @@ void PageDrawer::item(const QString &image)
     const QString q = imageField(image, 21, 32).trimmed().left(30);
     if (!totalsLine && !q.isEmpty())
         quantityTotal += qvn::toAmount(q);
-    rightAligned(n.leftMargin + qw, y, q);
+    rightAligned(lx + qw, y, q);
     if (headings)
-        rightAligned(n.leftMargin + qw, hy, FormSettings.quantityHeading.trimmed());
+        rightAligned(lx + qw, hy, FormSettings.quantityHeading.trimmed());
 
     if (d.printProductCodes && !code.isEmpty()) {
         text(dx, y, FormSettings.productCodeHeading.trimmed() + QStringLiteral(": ") + code);
@@ -539,7 +543,7 @@ void PageDrawer::agingBlock()
         c.setPenStyle(qvn::print::PenStyle::Solid);
     }
     const std::array<qvn::Decimal, 4> &b = *d.aging;
-    const int ax = n.leftMargin;
+    const int ax = lx;
     text(ax, H - a - h, QStringLiteral("Total Account Balance: ") + (b[0] + b[1] + b[2] + b[3]).format(u",0.00"));
     const QString captions[3] = {AgingCaption1, AgingCaption2, AgingCaption3};
     for (int i = 0; i < 3; ++i)

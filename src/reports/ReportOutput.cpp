@@ -91,7 +91,7 @@ private:
     {
         const QStringList longest = LongestColumnTexts(sheet);
         const int numberField = c.textWidth(QStringLiteral("9,999,999.99"));
-        const int pad = c.textWidth(QStringLiteral("Xx"));
+        pad = c.textWidth(QStringLiteral("Xx"));
         int x = s.leftMargin;
         for (int col = 0; col < sheet.columnCount; ++col) {
             Column column;
@@ -109,6 +109,7 @@ private:
             x += column.advance;
             columns.append(column);
         }
+        narrowToThePage(x);
         auto after = [this](int col) {
             col = std::min(col, int(columns.size()) - 1);
             return col < 0 ? s.leftMargin : columns.at(col).left + columns.at(col).advance;
@@ -125,13 +126,47 @@ private:
         }
     }
 
+    // A report wider than the page gives the excess up from its text columns, each in proportion to its width;
+    // their texts are cut at the column (row), so nothing runs into the next column or off the paper. Amounts keep
+    // their width.
+    void narrowToThePage(int right)
+    {
+        const int excess = right - c.pageWidth();
+        long long texts = 0;
+        for (const Column &column : columns)
+            if (!column.number)
+                texts += column.advance;
+        if (excess <= 0 || texts <= 0)
+            return;
+        int shift = 0;
+        for (Column &column : columns) {
+            column.left -= shift;
+            if (column.number)
+                continue;
+            const int cut = std::min(column.advance - pad, int(excess * column.advance / texts) + 1);
+            column.advance -= cut;
+            shift += cut;
+        }
+    }
+
+    // The text as much of it as fits the width.
+    QString cutTo(const QString &text, int width)
+    {
+        QString t = text;
+        while (!t.isEmpty() && c.textWidth(t) > width)
+            t.chop(1);
+        return t;
+    }
+
     void header()
     {
         const int x0 = s.leftMargin;
         c.textOut(x0, y, s.companyName);
         y += h;
         c.textOut(x0, y, sheet.caption.trimmed());
-        c.textOut(c.pageWidth() - 500, y, QStringLiteral("Page %1").arg(page));
+        // Ended at the page's right edge: a fixed step in from it left a wide number on the paper's edge.
+        const QString pageText = QStringLiteral("Page %1").arg(page);
+        c.textOut(c.pageWidth() - c.textWidth(pageText), y, pageText);
         y += h;
         c.textOut(x0, y, ReportDateLine(s.now));
         y += h;
@@ -147,7 +182,7 @@ private:
             if (column.number)
                 c.textOut(column.left + column.field - c.textWidth(t), y, t);
             else
-                c.textOut(column.left, y, t);
+                c.textOut(column.left, y, cutTo(t, column.advance - pad));
         }
         y += h + 3;
     }
@@ -175,6 +210,7 @@ private:
     const ReportSheet &sheet;
     const ReportPrintSettings &s;
     QList<Column> columns;
+    int pad = 0; // the gap a text column keeps before the next
     int h = 0;
     int y = 0;
     int page = 1;

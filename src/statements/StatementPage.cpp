@@ -44,12 +44,11 @@ StatementNumbers statementNumbers(const Canvas &c, bool pdf)
     const qvn::FormSettingsRecord &f = FormSettings;
     StatementNumbers n;
     n.left = qvn::toInteger(f.leftMargin.trimmed());
-    if (f.boxAroundStatements) {
-        // The text starts 2 mm inside the box's line whatever the margin: a small one (the shipped forms settings
-        // have 0) would put the line through the first letters.
-        const int twoMillimetres = pdf ? 20 : qRound(c.resolutionX() * 2 / 25.4);
-        n.left = std::max(n.left, kBoxInset + twoMillimetres);
-    }
+    // The text starts 2 mm inside the frames' left line (the box, the shading, the rules all stand kBoxInset in)
+    // whatever the margin: a small one (the shipped forms settings have 0) would put the line through the first
+    // letters.
+    const int twoMillimetres = pdf ? 20 : qRound(c.resolutionX() * 2 / 25.4);
+    n.left = std::max(n.left, kBoxInset + twoMillimetres);
     n.top = qvn::toInteger(f.topMargin.trimmed());
     n.boxTop = qvn::toInteger(f.boxTop.trimmed());
     n.lineWidth = qvn::toInteger(f.lineWidths.trimmed());

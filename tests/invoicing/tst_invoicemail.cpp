@@ -382,7 +382,8 @@ void TestInvoiceMail::batchPrints()
     QCOMPARE(SharedPrinter()->copyCount(), 1);
     QCOMPARE(rowMarks(), (QStringList{"A1IY", "A2QY", "A3RN", "A4GY", "A5IY", "A6ZN", "A7.5IN", "A4XN", "A0DN"}));
 
-    // The next run takes the rest, and the one after finds nothing.
+    // The next run takes the rest, and the one after finds nothing. The first run's file is replaced when asked.
+    script.answer(qvn::ui::mrYes);
     QCOMPARE(runCommand(script, QStringLiteral("BatchPrintEmail1"), [&] { chooseBatch(script, std::nullopt, QString()); }),
              QStringLiteral("Batch Print complete. 2 documents sent to Windows Print Spooler."));
     QCOMPARE(rowMarks(), (QStringList{"A1IY", "A2QY", "A3RN", "A4GY", "A5IY", "A6ZY", "A7.5IY", "A4XN", "A0DN"}));

@@ -13,6 +13,7 @@
 #include "shell/common/PrinterScale.h"
 
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -312,9 +313,11 @@ void TestLabelPrinting::sheetOnPdfStaysOnThePaper()
         QVERIFY(!SheetProblem(p.sheet, canvas.pageWidth(), canvas.pageHeight()));
         QCOMPARE(PrintLabels(canvas, *m_db, customers(30), p).printed, 30);
     }
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
+    // A sheet with no word on it is what this test is here to catch.
     const QList<qvn::test::PdfWord> words = qvn::test::pdfWords(path);
-    if (words.isEmpty())
-        QSKIP("pdftotext is not installed");
+    QVERIFY(!words.isEmpty());
     int names = 0;
     for (const qvn::test::PdfWord &w : words) {
         QVERIFY2(w.box.left() >= 0 && w.box.top() >= 0 && w.box.right() <= 612 && w.box.bottom() <= 792,

@@ -1,7 +1,7 @@
 // The label wizard driven through its named controls: the changed-queue flag after each action and after a failed
 // print job, the record list and address export through the file dialogs, a start label past the sheet refused,
-// labels printed to a PDF file, the layout saved and restored at the next start, a missing last layout, and the
-// topics the help commands open.
+// labels printed to a PDF file, a full Letter sheet on a printer that writes to a file, the layout saved and restored
+// at the next start, a missing last layout, and the topics the help commands open.
 
 #include "support/ManagerFixture.h"
 #include "support/Tools.h"
@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
@@ -69,6 +70,7 @@ private slots:
     void flagAfterEachAction();
     void printToPdfAndFailedJob();
     void startPastTheSheetRefused();
+    void fullSheetOnPrinterToFile();
     void layoutSavedAndRestored();
     void missingLastLayout();
     void helpOpensItsTopic();
@@ -161,9 +163,11 @@ void TestLblwiz::printToPdfAndFailedJob()
     m_wiz->PrnButnClick();
     QVERIFY(!LabelQueueChanged);
     QCOMPARE(m_wiz->status(), QStringLiteral("Complete. 2 label(s) sent to printer."));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
+    // A sheet with no word on it is what this test is here to catch.
     const QList<PdfWord> words = pdfWords(pdf);
-    if (words.isEmpty())
-        QSKIP("pdftotext is not installed");
+    QVERIFY(!words.isEmpty());
     QStringList texts;
     for (const PdfWord &w : words) {
         texts << w.text;
@@ -192,6 +196,42 @@ void TestLblwiz::startPastTheSheetRefused()
     m_wiz->PrnButnClick();
     QCOMPARE(script.messageTexts().last(), QString::fromLatin1(kEmptyLayoutField));
     QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+// A full 3x10 Letter sheet reaches 10.5 in down the printable area: on a printer that writes to a file it is placed
+// from the set-up's own margins, which the quarter inch of documents and reports does not take from it.
+void TestLblwiz::fullSheetOnPrinterToFile()
+{
+    DialogScript script;
+    script.autoOk();
+    for (int i = 3; i <= 30; ++i)
+        addCustomer(m_company->db(), QStringLiteral("C%1").arg(i), QStringLiteral("Shop %1").arg(i), "3 Oak Lane");
+    m_wiz->LoadAllRecsClick();
+    QCOMPARE(LabelList->count(), 30);
+    CreateSharedPrinter(nullptr);
+    const QString pdf = m_company->dir->filePath("sheet.pdf");
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(pdf);
+    SharedPrinter()->setPageSize(QPageSize(QPageSize::Letter));
+    SharedPrinter()->setResolution(300);
+    const QMarginsF own = SharedPrinter()->pageLayout().margins(QPageLayout::Point);
+    setLayout(*m_wiz, "150", "1");
+    m_wiz->LMargin->setText("15");
+    m_wiz->LWdth->setText("800");
+    script.answer(qvn::ui::mrNo); // the layout changed: not saved
+    m_wiz->PrnButnClick();
+    QCOMPARE(m_wiz->status(), QStringLiteral("Complete. 30 label(s) sent to printer."));
+    QCOMPARE(SharedPrinter()->pageLayout().margins(QPageLayout::Point), own);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
+    QStringList texts;
+    for (const PdfWord &w : pdfWords(pdf)) {
+        QVERIFY2(w.box.left() >= 0 && w.box.top() >= 0 && w.box.right() <= 612 && w.box.bottom() <= 792,
+                 qPrintable(w.text));
+        texts << w.text;
+    }
+    QVERIFY2(texts.count(QStringLiteral("62701")) == 30, qPrintable(texts.join(QLatin1Char(' '))));
 }
 
 void TestLblwiz::layoutSavedAndRestored()

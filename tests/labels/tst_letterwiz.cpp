@@ -5,18 +5,23 @@
 
 #include "support/CustomerRows.h"
 #include "support/ManagerFixture.h"
+#include "support/PrintedPages.h"
+#include "support/Tools.h"
 
 #include "labels/LetterRuler.h"
 #include "labels/windows/LetterRulerBar.h"
 #include "labels/windows/LetterWiz.h"
 #include "platform/files/Rtf.h"
+#include "platform/print/PdfCanvas.h"
 #include "platform/print/RecordingCanvas.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/common/LabelQueue.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -58,6 +63,7 @@ private slots:
     void cleanup();
 
     void mergeRun();
+    void mergeRunToOneFile();
     void rowsSkipped();
     void untitledLetterMerged();
     void refusals_data();
@@ -78,6 +84,7 @@ private slots:
 private:
     void typeLetter(const QString &text);
     QList<RecordingCanvas *> m_jobs;
+    LetterPrintJob m_programJob; // the window's own job, on the shared printer
     std::unique_ptr<ManagerTestCompany> m_company;
     std::unique_ptr<TLetterWiz> m_wiz;
     QTemporaryDir m_dir;
@@ -98,6 +105,7 @@ void TestLetterWiz::init()
     CreateSharedPrinter(nullptr);
     m_wiz = std::make_unique<TLetterWiz>();
     m_failAt = 0;
+    m_programJob = m_wiz->printJob;
     m_wiz->printJob = [this](const std::function<void(qvn::print::Canvas &)> &draw) {
         if (m_failAt && int(m_jobs.size()) + 1 == m_failAt)
             throw qvn::print::CanvasError(QStringLiteral("The printer is out of paper."));
@@ -159,6 +167,40 @@ void TestLetterWiz::mergeRun()
     QCOMPARE(m_wiz->RichEdit1->toPlainText(), QStringLiteral("Dear TLCSTNAME, thank you from TLCMPNAME."));
     QVERIFY(m_wiz->RichEdit1->document()->isModified());
     QVERIFY(!LabelQueueChanged);
+}
+
+// Three letters on the shared printer printing to a file: one file, every customer's letter in it, in order.
+void TestLetterWiz::mergeRunToOneFile()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
+    const QString pdf = m_dir.filePath(QStringLiteral("letters.pdf"));
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(pdf);
+    m_wiz->printJob = m_programJob;
+    typeLetter(QStringLiteral("Dear TLCSTNAME,"));
+    for (const char *no : {"C1", "C2", "C3"})
+        LabelList->append(customerRow(no));
+    DialogScript script;
+    printDialog(script);
+    script.answer(qvn::ui::mrNo);
+    m_wiz->FilePrint();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(script.messageTexts(), QStringList{QStringLiteral("Save changes to Untitled?")});
+    const QString text = toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QCOMPARE(text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), 3);
+    const qsizetype ann = text.indexOf(QStringLiteral("Dear Ann Able,"));
+    const qsizetype bob = text.indexOf(QStringLiteral("Dear Bob Baker,"));
+    const qsizetype cy = text.indexOf(QStringLiteral("Dear Cy Cole,"));
+    QVERIFY2(ann >= 0 && ann < bob && bob < cy, qPrintable(text));
+    QVN_VERIFY_PRINTED_PAGES(pdf);
+    // The letter on the PDF canvas keeps the same margins.
+    const QString drawn = m_dir.filePath(QStringLiteral("letter.pdf"));
+    {
+        qvn::print::PdfCanvas canvas(drawn);
+        DrawLetter(canvas, *m_wiz->RichEdit1->document(), QStringLiteral("Letter"));
+    }
+    QVN_VERIFY_PRINTED_PAGES(drawn);
 }
 
 void TestLetterWiz::rowsSkipped()

@@ -390,7 +390,9 @@ void TestPOMail::batchPrintsInTheViewsOrder()
     QCOMPARE(printedFlags(), QStringLiteral("NNNNNNYYYY"));
     QCOMPARE(SharedPrinter()->copyCount(), 1);
 
-    // The next run offers the other six, and the one after finds nothing.
+    // The next run offers the other six, and the one after finds nothing. The last run's file is replaced when
+    // asked.
+    script.answer(qvn::ui::mrYes);
     QCOMPARE(runCommand(script, QStringLiteral("BatchPrint1"), [&] { chooseBatch(script, std::nullopt, QString()); }),
              QStringLiteral("Batch Print complete. 6 documents sent to Windows Print Spooler."));
     QCOMPARE(InvBatch->Label1->text(), QStringLiteral("There are 6 Purchase Order(s) to process."));

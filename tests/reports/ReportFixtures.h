@@ -1,9 +1,17 @@
 #pragma once
 // Reports as generators hand them over, for the tests of the viewer's pass, its outputs and its windows.
 
+#include "platform/print/PdfCanvas.h"
 #include "reports/ReportData.h"
+#include "reports/ReportOutput.h"
+#include "reports/ReportPass.h"
+#include "reports/ReportSheet.h"
+#include "reports/TopTen.h"
+#include "shell/common/SharedPrinter.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
+#include <QPrinter>
 
 namespace qvn::test {
 
@@ -64,6 +72,53 @@ inline QStringList salesRow(const QString &product, const QString &description, 
             price,
             quantity,
             amount};
+}
+
+// The sheet as the viewer holds it after its pass: sorted on a column, with sub-totals.
+inline ReportSheet sorted(const ReportData &data, const QString &report, int column = 0)
+{
+    ReportSheet s = ReportSheet::fromData(data, report);
+    TopTenTable chart;
+    RunReportPass(s, column, true, chart);
+    return s;
+}
+
+// The grid's widths as the viewer sets them: the longest text and "Xx", then one "X" more, in Arial 10 bold.
+inline QList<int> gridWidths(const ReportSheet &s)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(10);
+    f.setBold(true);
+    const QFontMetrics fm(f);
+    QList<int> out;
+    for (const QString &t : LongestColumnTexts(s))
+        out << fm.horizontalAdvance(t + QStringLiteral("Xx")) + fm.horizontalAdvance(QLatin1Char('X'));
+    return out;
+}
+
+// The sheet printed to a PDF file as the viewer prints it, with the shipped margins of 0: through the shared printer
+// printing to the file, or as the viewer's PDF.
+inline void printSheet(const ReportSheet &s, const QString &path, bool printer)
+{
+    if (printer) {
+        CreateSharedPrinter(nullptr);
+        SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+        SharedPrinter()->setOutputFileName(path);
+        ReportPrintSettings settings;
+        settings.companyName = QStringLiteral("Test Company");
+        settings.now = QDateTime(QDate(2024, 3, 8), QTime(9, 30));
+        PrintOnSharedPrinter(IsLandscapeReport(s.report),
+                             [&](qvn::print::Canvas &canvas) { DrawReportPrintout(canvas, s, settings); });
+        DestroySharedPrinter();
+        return;
+    }
+    qvn::print::PdfCanvas pdf(path);
+    pdf.setLandscape(IsLandscapeReport(s.report));
+    ReportPdfSettings settings;
+    settings.font.bold = true;
+    settings.lineWidth = 2;
+    settings.gridWidths = gridWidths(s);
+    DrawReportPdf(pdf, s, settings);
 }
 
 } // namespace qvn::test

@@ -2,7 +2,9 @@
 // date range with its end included, the empty-report messages, the cell layout (nothing cut, columns widened),
 // the headings and markers the viewer relies on, and the aging of the Accounts Receivable report.
 
+#include "reports/ReportFixtures.h"
 #include "support/DataFolder.h"
+#include "support/PrintedPages.h"
 
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
@@ -10,6 +12,7 @@
 #include "reports/ReportGenerators.h"
 #include "shell/common/CompanyGlobals.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -133,6 +136,9 @@ private slots:
     void receivablesAging();
     void badAmountStops();
     void depositWithoutPaidDateOnce();
+    // Last: it adds a product.
+    void everyReportPrinted_data();
+    void everyReportPrinted();
 
 private:
     void add(const char *table, const Fields &fields);
@@ -534,5 +540,43 @@ void TestGenerators::depositWithoutPaidDateOnce()
     QCOMPARE(listed, 1);
 }
 
-QTEST_GUILESS_MAIN(TestGenerators)
+void TestGenerators::everyReportPrinted_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("printer"); // the shared printer printing to a file, else the viewer's PDF
+    for (const char *report :
+         {"Accounts Receivable", "Invoice Register", "Invoice Key Code Inquiry", "Sales Report", "Payment Register",
+          "Tax Report", "Profit Report", "Repeat Billing List", "Quote List", "Quote Detail List", "PO Register",
+          "Purchase Detail", "Receiving Report", "Inventory Report", "PO Key Code Inquiry", "Overstock Report",
+          "Commitment Report", "Reorder Report", "Unreceived PO Items"})
+        for (const bool printer : {true, false})
+            QTest::addRow("%s, %s", report, printer ? "printer to a file" : "PDF") << QString::fromLatin1(report)
+                                                                                   << printer;
+}
+
+// Every report over the whole company, a product of the longest description among it, printed both ways: every word
+// a quarter inch inside the paper and no column's text in the next column.
+void TestGenerators::everyReportPrinted()
+{
+    QFETCH(QString, report);
+    QFETCH(bool, printer);
+    static bool added = false;
+    if (!added) {
+        Fields longest = product("WIDEST", "N", "N", "12345678", "0", "0", "0", "1234567.89", "1234567.89",
+                                 "WWWWWWWWWWWWWWWWWWWW");
+        longest.append({"ProdDesc", QStringLiteral("W").repeated(32)});
+        add("Products", longest);
+        added = true;
+    }
+    // The year 2024 holds the whole company but the bad amount another case adds in 2025.
+    const ReportOutcome outcome = run(report, QStringLiteral("01/01/2000"), QStringLiteral("12/31/2024"));
+    QVERIFY2(outcome.data, qPrintable(outcome.emptyText));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    qvn::test::printSheet(qvn::test::sorted(*outcome.data, report), path, printer);
+    QVN_VERIFY_PRINTED_PAGES(path);
+}
+
+// Printing needs the fonts of a GUI application.
+QTEST_MAIN(TestGenerators)
 #include "tst_generators.moc"

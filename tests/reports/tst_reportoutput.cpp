@@ -22,14 +22,6 @@ using qvn::print::RecordingCanvas;
 
 namespace {
 
-ReportSheet sorted(const ReportData &data, const QString &report, int column = 0)
-{
-    ReportSheet s = ReportSheet::fromData(data, report);
-    TopTenTable chart;
-    RunReportPass(s, column, true, chart);
-    return s;
-}
-
 ReportPrintSettings printSettings(bool pageBreaks = false)
 {
     ReportPrintSettings p;
@@ -39,19 +31,6 @@ ReportPrintSettings printSettings(bool pageBreaks = false)
     p.topMargin = 60;
     p.pageBreakOnSubtotals = pageBreaks;
     return p;
-}
-
-// The grid's widths as the viewer sets them: the longest text and "Xx", then one "X" more, in Arial 10 bold.
-QList<int> gridWidths(const ReportSheet &s)
-{
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSize(10);
-    f.setBold(true);
-    const QFontMetrics fm(f);
-    QList<int> out;
-    for (const QString &t : LongestColumnTexts(s))
-        out << fm.horizontalAdvance(t + QStringLiteral("Xx")) + fm.horizontalAdvance(QLatin1Char('X'));
-    return out;
 }
 
 // A long detail report: every description 32 characters, every column at its widest.

@@ -4,15 +4,18 @@
 // margins, a name holding "/"), and the plain-text statement as golden text.
 
 #include "invoicing/documents/DocumentTest.h"
+#include "support/PrintedPages.h"
 #include "support/Tools.h"
 
 #include "platform/print/PdfCanvas.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/common/StartFolder.h"
 #include "statements/Statement.h"
 #include "statements/StatementPage.h"
 
 #include <QFileInfo>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
@@ -90,6 +93,8 @@ private slots:
     void shadingSpacing();
     void fontTooBig();
     void pdfReadBack();
+    void printedPages_data();
+    void printedPages();
     void pdfNameWithSlash();
     void text_data();
     void text();
@@ -184,23 +189,33 @@ void TestStatementPage::textClearOfTheBoxLine_data()
 {
     QTest::addColumn<int>("target");
     QTest::addColumn<QString>("leftMargin");
-    QTest::newRow("printer, the shipped margin 0") << int(StatementTarget::Printer) << "0";
-    QTest::newRow("PDF, the shipped margin 0") << int(StatementTarget::Pdf) << "0";
-    QTest::newRow("PDF, margin 2") << int(StatementTarget::Pdf) << "2";
-    QTest::newRow("PDF, margin 50") << int(StatementTarget::Pdf) << "50";
+    QTest::addColumn<bool>("box"); // else the shading and the rules alone frame the text
+    QTest::newRow("printer, the shipped margin 0") << int(StatementTarget::Printer) << "0" << true;
+    QTest::newRow("PDF, the shipped margin 0") << int(StatementTarget::Pdf) << "0" << true;
+    QTest::newRow("PDF, margin 2") << int(StatementTarget::Pdf) << "2" << true;
+    QTest::newRow("PDF, margin 50") << int(StatementTarget::Pdf) << "50" << true;
+    QTest::newRow("printer, no box") << int(StatementTarget::Printer) << "0" << false;
+    QTest::newRow("PDF, no box") << int(StatementTarget::Pdf) << "0" << false;
 }
 
 void TestStatementPage::textClearOfTheBoxLine()
 {
     QFETCH(int, target);
     QFETCH(QString, leftMargin);
+    QFETCH(bool, box);
     FormSettings.leftMargin = leftMargin;
+    FormSettings.boxAroundStatements = box;
+    FormSettings.useShading = !box;
     setSheet(60);
-    RecordingCanvas canvas;
+    const bool pdf = target == int(StatementTarget::Pdf);
+    RecordingCanvas canvas = pdf ? RecordingCanvas(2031, 2666, 254, 254) : RecordingCanvas();
+    measureAsPrinted(canvas);
     DrawStatementPage(canvas, StatementTarget(target), kToday);
+    const QStringList touching = textsOnFrameLines(canvas);
+    QVERIFY2(touching.isEmpty(), qPrintable(touching.join(QLatin1Char('\n'))));
     // The box's left line stands 20 units in; every text starts at least a millimetre right of it, and at the
     // left margin when that is further in.
-    const int millimetre = target == int(StatementTarget::Pdf) ? 10 : qRound(canvas.resolutionX() / 25.4);
+    const int millimetre = pdf ? 10 : qRound(canvas.resolutionX() / 25.4);
     const int left = std::max(20 + millimetre, leftMargin.toInt());
     int texts = 0;
     for (const CanvasOp &op : canvas.ops()) {
@@ -323,7 +338,7 @@ void TestStatementPage::fontTooBig()
 void TestStatementPage::pdfReadBack()
 {
     if (!poppler())
-        QSKIP("poppler-utils are not installed");
+        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
     setSheet(120);
     const QString status = SaveStatementPDF();
     const QString path = UlsFolder() + QStringLiteral("/Statement-Ann Able.pdf");
@@ -347,6 +362,37 @@ void TestStatementPage::pdfReadBack()
     }
 }
 
+void TestStatementPage::printedPages_data()
+{
+    QTest::addColumn<bool>("printer"); // the shared printer printing to a file, else the statement's PDF
+    QTest::newRow("printer to a file") << true;
+    QTest::newRow("PDF") << false;
+}
+
+// A statement of two pages, framed and shaded, with the shipped margin of 0: every word a quarter inch inside the
+// paper and none in another's place, on both paths.
+void TestStatementPage::printedPages()
+{
+    QFETCH(bool, printer);
+    FormSettings.leftMargin = QStringLiteral("0");
+    FormSettings.topMargin = QStringLiteral("0");
+    FormSettings.useShading = true;
+    setSheet(60, QStringLiteral("Ann Able of a name that is long"));
+    QString path;
+    if (printer) {
+        path = m_company->dir->filePath(QStringLiteral("printed.pdf"));
+        CreateSharedPrinter(nullptr);
+        SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+        SharedPrinter()->setOutputFileName(path);
+        PrintStatementPage();
+        DestroySharedPrinter();
+    } else {
+        SaveStatementPDF();
+        path = StmntPdf.FileName;
+    }
+    QVN_VERIFY_PRINTED_PAGES(path);
+}
+
 void TestStatementPage::pdfNameWithSlash()
 {
     setSheet(2, QStringLiteral("Smith/Jones: A*B"));
@@ -354,9 +400,10 @@ void TestStatementPage::pdfNameWithSlash()
              UlsFolder() + QStringLiteral("/Statement-Smith_Jones_ A_B.pdf"));
     SaveStatementPDF();
     QVERIFY(QFileInfo::exists(UlsFolder() + QStringLiteral("/Statement-Smith_Jones_ A_B.pdf")));
-    if (poppler())
-        QCOMPARE(infoValue(toolOutput(QStringLiteral("pdfinfo"), {StmntPdf.FileName}), "Subject"),
-                 QStringLiteral("Statement-Smith/Jones: A*B"));
+    if (!poppler())
+        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
+    QCOMPARE(infoValue(toolOutput(QStringLiteral("pdfinfo"), {StmntPdf.FileName}), "Subject"),
+             QStringLiteral("Statement-Smith/Jones: A*B"));
 }
 
 void TestStatementPage::text_data()

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace qvn::test {
 
 bool toolsRequired()
@@ -23,10 +25,20 @@ QString toolOutput(const QString &tool, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+namespace {
+
+const QRegularExpression &pageElement()
+{
+    static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
+    return page;
+}
+
+} // namespace
+
 QList<PdfWord> pdfWords(const QString &path)
 {
     const QString html = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
-    static const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">"));
+    const QRegularExpression &page = pageElement();
     static const QRegularExpression re(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     QList<PdfWord> out;
@@ -44,10 +56,25 @@ QList<PdfWord> pdfWords(const QString &path)
             .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
             .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
         QSizeF size;
+        int index = -1;
         for (const auto &[start, pageSize] : pages)
-            if (start < m.capturedStart())
+            if (start < m.capturedStart()) {
                 size = pageSize;
-        out << PdfWord{text, QRectF(QPointF(x1, y1), QPointF(x2, y2)), size};
+                ++index;
+            }
+        out << PdfWord{text, QRectF(QPointF(x1, y1), QPointF(x2, y2)), size, std::max(0, index)};
+    }
+    return out;
+}
+
+QList<QSizeF> pdfPages(const QString &path)
+{
+    const QString html = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const QRegularExpression &page = pageElement();
+    QList<QSizeF> out;
+    for (auto it = page.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out << QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
     }
     return out;
 }

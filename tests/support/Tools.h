@@ -21,10 +21,13 @@ QString toolOutput(const QString &tool, const QStringList &args);
 struct PdfWord {
     QString text;
     QRectF box;
-    QSizeF page; // the size of its page in points
+    QSizeF page;       // the size of its page in points
+    int pageIndex = 0; // its page, 0 for the first
 };
 // The words of every page of a PDF file, in reading order.
 QList<PdfWord> pdfWords(const QString &path);
+// The sizes of the pages of a PDF file as pdftotext -bbox finds them (a page with no word among them).
+QList<QSizeF> pdfPages(const QString &path);
 // The words (with their boxes) that are not inside their page less `margin` points all round.
 QStringList wordsOutsideMargin(const QList<PdfWord> &words, double margin);
 

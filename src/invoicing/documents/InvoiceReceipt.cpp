@@ -317,6 +317,14 @@ QString PrintInvoiceReceipt()
     QPrinter *printer = SharedPrinter();
     if (!printer)
         throw qvn::print::CanvasError(QStringLiteral("No printer is set up."));
+    // The strip is measured with the margins it prints with; the printer's own come back afterwards.
+    const QPageLayout paperBefore = printer->pageLayout();
+    struct PaperBack {
+        QPrinter *printer;
+        const QPageLayout &before;
+        ~PaperBack() { printer->setPageLayout(before); }
+    } paperBack{printer, paperBefore};
+    KeepQuarterInchMargins(printer);
 
     // Laid out with the printer's own text metrics on a strip longer than any receipt.
     qvn::print::PainterCanvas measure(printer);
@@ -334,20 +342,13 @@ QString PrintInvoiceReceipt()
     const QRect page = printer->pageRect(QPrinter::DevicePixel).toRect();
     const int length = DrawInvoiceReceipt(strip, *doc, paper.width() - page.left(), QTime::currentTime());
 
-    const QPageLayout paperBefore = printer->pageLayout();
-    const QMarginsF margins = paperBefore.margins(QPageLayout::Millimeter);
+    const QMarginsF margins = printer->pageLayout().margins(QPageLayout::Millimeter);
     const double lengthMm = double(length) * 25.4 / measure.resolutionY() + margins.top() + margins.bottom();
     const QSizeF paperMm = paperBefore.fullRect(QPageLayout::Millimeter).size();
     printer->setPageSize(QPageSize(QSizeF(paperMm.width(), lengthMm), QPageSize::Millimeter, QStringLiteral("Receipt"),
                                    QPageSize::ExactMatch));
     printer->setPageMargins(margins, QPageLayout::Millimeter);
-    try {
-        PrintOnSharedPrinter(false, [&](Canvas &canvas) { strip.replay(canvas); });
-    } catch (...) {
-        printer->setPageLayout(paperBefore);
-        throw;
-    }
-    printer->setPageLayout(paperBefore);
+    PrintOnSharedPrinter(false, [&](Canvas &canvas) { strip.replay(canvas); });
     MarkInvoicePrinted(db, doc->number);
     ProcessMessages();
     return QStringLiteral("Document: ") + DocNumber + QStringLiteral(" was sent to Windows Print Spooler.");

@@ -71,6 +71,8 @@ QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, Pri
         const DocumentPrinters &printers;
         ~OneCopyAfter() { printers.setCopies(1); }
     } oneCopyAfter{printers};
+    // The document, its slip and its copies in one file when the printer prints to one.
+    SharedPrintRun printRun;
     QString status = render();
     // A document that is not on file was reported once; its slip and copies would only say so again.
     if (status.isEmpty() || (DocMode == QLatin1String(kModeQuote) && !batch))

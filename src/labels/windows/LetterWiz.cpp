@@ -430,6 +430,8 @@ void TLetterWiz::FilePrint()
     LetterRunResult result;
     bool complete = false;
     try {
+        // Every letter of the run in one file when the printer prints to one.
+        SharedPrintRun printRun;
         result = RunLetterMerge(*DataModule1->ThisDB, LabelList->rows(), *model, m_fileName, LetterCompanyFromGlobals(),
                                 *limits, QDate::currentDate(), printJob, [this](int row, int count) {
                                     Panel1->setText(

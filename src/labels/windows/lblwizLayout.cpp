@@ -268,9 +268,13 @@ void Tlblwiz::PrnButnClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     LabelPrintResult result;
     try {
-        PrintOnSharedPrinter(false, [&](qvn::print::Canvas &canvas) {
-            result = PrintLabels(canvas, *DataModule1->ThisDB, LabelList->rows(), settings);
-        });
+        // The sheet is placed by the user's measurements from the printer's own margins, as measured above.
+        PrintOnSharedPrinter(
+            false,
+            [&](qvn::print::Canvas &canvas) {
+                result = PrintLabels(canvas, *DataModule1->ThisDB, LabelList->rows(), settings);
+            },
+            PrinterMargins::Own);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         setStatus(QStringLiteral("Labels were not printed."));
@@ -292,7 +296,9 @@ void Tlblwiz::CalibrationRuler1Click()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        PrintOnSharedPrinter(false, [](qvn::print::Canvas &canvas) { DrawCalibrationRuler(canvas); });
+        // It measures the margins the label sheets are placed from.
+        PrintOnSharedPrinter(
+            false, [](qvn::print::Canvas &canvas) { DrawCalibrationRuler(canvas); }, PrinterMargins::Own);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

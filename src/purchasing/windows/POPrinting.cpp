@@ -5,6 +5,7 @@
 #include "platform/ui/Dialogs.h"
 #include "purchasing/documents/PODocument.h"
 #include "purchasing/documents/POPage.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/settings/FormsOptions.h"
 
 namespace {
@@ -17,6 +18,8 @@ QString printOrderAndCopies(const DocumentPrinters &printers)
         const DocumentPrinters &printers;
         ~OneCopyAfter() { printers.setCopies(1); }
     } oneCopyAfter{printers};
+    // The order and its copies in one file when the printer prints to one.
+    SharedPrintRun printRun;
     QString status = printers.page();
     if (status.isEmpty() || !POFormSettings.fileDuplicateCopy)
         return status;

@@ -1,14 +1,18 @@
 #include "shell/common/SharedPrinter.h"
 
+#include "platform/print/JoinedCanvas.h"
 #include "platform/print/PainterCanvas.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/settings/FormsOptions.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -36,6 +40,74 @@ Arranged &arranged()
     return a;
 }
 
+// The file the set-up dialog was last accepted with: its own question about replacing it was answered then, so the
+// next print to it asks no second time.
+QString &confirmedFile()
+{
+    static QString f;
+    return f;
+}
+
+// The margins of the printer as its set-up left them, in their own units, to be put back after a job that keeps the
+// quarter inch: the set-up's margins stay what they are for the next job that places by them (a label sheet).
+struct OwnMargins {
+    QMarginsF margins;
+    QPageLayout::Unit units;
+    explicit OwnMargins(const QPrinter *p) : margins(p->pageLayout().margins()), units(p->pageLayout().units()) {}
+    void putBack(QPrinter *p) const { p->setPageMargins(margins, units); }
+};
+
+// The open runs, and the one document their jobs go into while the output is a file.
+struct Run {
+    int depth = 0;
+    std::unique_ptr<qvn::print::PainterCanvas> target;
+    std::unique_ptr<qvn::print::JoinedCanvas> joined;
+    std::optional<OwnMargins> own; // put back on the printer when the document is done
+};
+
+Run &run()
+{
+    static Run r;
+    return r;
+}
+
+void endRunDocument(bool finish)
+{
+    Run &r = run();
+    if (r.joined && finish)
+        r.joined->finish();
+    else if (r.joined && r.joined->started())
+        r.joined->abortDoc();
+    r.joined.reset();
+    r.target.reset();
+    if (r.own && printer())
+        r.own->putBack(printer().get());
+    r.own.reset();
+}
+
+bool toFile(const QPrinter *p)
+{
+    return p->outputFormat() == QPrinter::PdfFormat;
+}
+
+// Before a document is begun in the printer's file: a file that is there already is replaced only with the user's
+// word, or the document goes to a free name beside it.
+void settleOutputFile(QPrinter *p)
+{
+    const QString file = p->outputFileName();
+    const bool confirmed = confirmedFile() == file;
+    confirmedFile().clear();
+    if (confirmed || !QFileInfo::exists(file))
+        return;
+    const QString instead = FreePrintFileName(file);
+    const int answer = qvn::ui::MessageDlg(
+        QStringLiteral("The file \"%1\" exists already. Replace it?\n\nNo prints to \"%2\" instead.")
+            .arg(file, instead),
+        QStringLiteral("Print to File"), qvn::ui::MsgType::Confirmation, qvn::ui::MsgButtons::YesNo);
+    if (answer != qvn::ui::mrYes)
+        p->setOutputFileName(instead);
+}
+
 void makeArranged()
 {
     Arranged &a = arranged();
@@ -48,12 +120,31 @@ void makeArranged()
 
 } // namespace
 
+void KeepQuarterInchMargins(QPrinter *printer)
+{
+    if (printer->fullPage())
+        return;
+    // A quarter inch and a point more: Qt lays a file's page out in whole points, and a glyph's box may reach a
+    // little above its line.
+    constexpr double margin = 19.0; // points
+    const QMarginsF m = printer->pageLayout().margins(QPageLayout::Point);
+    const QMarginsF kept(std::max(m.left(), margin), std::max(m.top(), margin), std::max(m.right(), margin),
+                         std::max(m.bottom(), margin));
+    if (kept != m)
+        printer->setPageMargins(kept, QPageLayout::Point);
+}
+
 QPrintDialog *CreateSharedPrinter(QWidget *owner)
 {
     DestroySharedPrinter();
     printer() = std::make_unique<QPrinter>(QPrinter::HighResolution);
     dialog() = new QPrintDialog(printer().get(), owner);
     dialog()->setObjectName(QStringLiteral("PrinSet1"));
+    QObject::connect(dialog(), &QDialog::accepted, [] {
+        if (!printer())
+            return;
+        confirmedFile() = printer()->outputFileName();
+    });
     return dialog();
 }
 
@@ -67,6 +158,8 @@ void ArrangeSharedPrinter(QWidget *owner)
 void DestroySharedPrinter()
 {
     arranged() = Arranged{};
+    endRunDocument(false);
+    confirmedFile().clear();
     // The dialog refers to the printer, so it goes first; its owner may have freed it already.
     delete dialog().data();
     dialog() = nullptr;
@@ -85,7 +178,8 @@ QPrintDialog *PrinterSetupDialog()
     return dialog();
 }
 
-void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw)
+void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw,
+                          PrinterMargins margins)
 {
     QPrinter *p = SharedPrinter();
     if (!p)
@@ -99,20 +193,79 @@ void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::C
             throw qvn::print::CanvasError(
                 QStringLiteral("The document was not printed: no printer or file to print to was chosen."));
     }
+    Run &r = run();
+    const bool joining = r.depth > 0 && toFile(p);
+    if (toFile(p) && !(joining && r.joined))
+        settleOutputFile(p);
+    // The margins are settled once for a document: a run's later jobs go on in the pages its first job laid out.
+    std::optional<OwnMargins> own;
+    if (!(joining && r.joined)) {
+        own.emplace(p);
+        if (margins == PrinterMargins::QuarterInch)
+            KeepQuarterInchMargins(p);
+    }
     if (landscape)
         p->setPageOrientation(QPageLayout::Landscape);
+    struct LayoutAfter {
+        QPrinter *p;
+        bool landscape;
+        std::optional<OwnMargins> *own; // put back here unless a run's document took them over
+        ~LayoutAfter()
+        {
+            if (landscape)
+                p->setPageOrientation(QPageLayout::Portrait);
+            if (*own)
+                (*own)->putBack(p);
+        }
+    } layoutAfter{p, landscape, &own};
+    if (joining) {
+        if (!r.joined) {
+            r.target = std::make_unique<qvn::print::PainterCanvas>(p);
+            r.joined = std::make_unique<qvn::print::JoinedCanvas>(*r.target);
+            r.own = std::move(own);
+            own.reset();
+        }
+        try {
+            draw(*r.joined);
+        } catch (...) {
+            endRunDocument(false);
+            throw;
+        }
+        return;
+    }
     qvn::print::PainterCanvas canvas(p);
     try {
         draw(canvas);
     } catch (...) {
         if (canvas.pageNumber() > 0)
             canvas.abortDoc();
-        if (landscape)
-            p->setPageOrientation(QPageLayout::Portrait);
         throw;
     }
-    if (landscape)
-        p->setPageOrientation(QPageLayout::Portrait);
+}
+
+SharedPrintRun::SharedPrintRun()
+{
+    ++run().depth;
+}
+
+SharedPrintRun::~SharedPrintRun()
+{
+    if (--run().depth > 0)
+        return;
+    // The file holds what was printed before the run ended, as a printer would have.
+    endRunDocument(true);
+}
+
+QString FreePrintFileName(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QStringLiteral(" (%1)").arg(n) + suffix;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
 }
 
 void ShowPrinterSetup()

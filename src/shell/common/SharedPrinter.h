@@ -3,6 +3,8 @@
 // it. Made with the main window and freed with it; a window that prints asks for it here and never needs the
 // main window.
 
+#include <QString>
+
 #include <functional>
 
 namespace qvn::print {
@@ -30,7 +32,37 @@ QPrintDialog *PrinterSetupDialog();
 // warning first, then the set-up dialog.
 void ShowPrinterSetup();
 
+// Where a job's page starts on the paper: at least a quarter inch in from every edge, whatever the printer or the file
+// would allow (every document and report), or at the printer's own margins as its set-up left them (a label sheet and
+// the calibration ruler, placed by the user's own measurements from there).
+enum class PrinterMargins { QuarterInch, Own };
+
+// Raises the printer's page margins to a quarter inch where they are less (a full-page printer keeps its own). For a
+// job that measures the printer before it prints; PrintOnSharedPrinter does it for every other job.
+void KeepQuarterInchMargins(QPrinter *printer);
+
 // Draws one print job on the shared printer through a canvas in printer pixels (draw begins and ends the
 // document). With landscape the printer is turned for this job only and back to portrait afterwards, also when
 // drawing fails; a failed job is dropped and the error passed on. Without a printer it fails with CanvasError.
-void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw);
+// The printer's own margins are back on it after the job (after the run's document inside a run to a file).
+//
+// A printer whose output is a file that exists already asks before the file is replaced, unless the set-up dialog
+// was accepted with that file since it was last written (the dialog asked then); No prints to a new file beside it,
+// named in the question. Inside a SharedPrintRun the question comes once, at the run's first job.
+void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw,
+                          PrinterMargins margins = PrinterMargins::QuarterInch);
+
+// One run of several print jobs: a batch of letters, statements or documents, a document with its packing slip
+// and copies. While a run is open and the shared printer's output is a file, its jobs go into one document in that
+// file, each from a new page, and the file is finished when the run ends; a job that fails drops the file's
+// document. On a real printer each job stays a job of its own. Runs nest: the outermost one holds the file.
+class SharedPrintRun {
+public:
+    SharedPrintRun();
+    ~SharedPrintRun();
+    SharedPrintRun(const SharedPrintRun &) = delete;
+    SharedPrintRun &operator=(const SharedPrintRun &) = delete;
+};
+
+// The file beside path that no file holds yet: "name (2).pdf", "name (3).pdf" and on.
+QString FreePrintFileName(const QString &path);

@@ -217,6 +217,10 @@ StatementBatchResult RunStatementBatch(TCustListForm *manager)
     QList<MailStatement> statements;
     QStringList pdfNames;
     int bypassed = 0;
+    // Every statement of the run in one file when the printer prints to one.
+    std::optional<SharedPrintRun> printRun;
+    if (!email)
+        printRun.emplace();
     for (int k = 1; k <= n; ++k) {
         customers.setKey();
         customers.fieldByName(QStringLiteral("CustNo")).setAsString(chosen.at(k - 1));
@@ -285,6 +289,7 @@ StatementBatchResult RunStatementBatch(TCustListForm *manager)
         }
     }
     StmtBatchMode = false;
+    printRun.reset();
 
     if (!email) {
         closeStatusBox();

@@ -10,6 +10,7 @@
 #include "invoicing/documents/InvoicePage.h"
 #include "platform/core/Conversion.h"
 #include "platform/print/RecordingCanvas.h"
+#include "support/PrintedPages.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/PrinterScale.h"
 #include "shell/common/SharedPrinter.h"
@@ -46,6 +47,8 @@ private slots:
     void blankSlotHidesNothing();
     void nothingOffThePage_data();
     void nothingOffThePage();
+    void textClearOfTheFrames_data();
+    void textClearOfTheFrames();
     void headerNotFoundEndsTheRendering();
     void customerNotFound();
     void markOnlyAfterAWholeJob();
@@ -553,6 +556,38 @@ void TestInvoicePage::blankSlotHidesNothing()
     const auto canvas = render("A100", "INV");
     QVERIFY(canvas->findText("Last line"));
     QVERIFY(canvas->findText("5.00"));
+}
+
+void TestInvoicePage::textClearOfTheFrames_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("pdf");
+    for (const bool pdf : {false, true})
+        for (const char *mode : {"INV", "QUO", "PSL"})
+            QTest::addRow("%s, %s", mode, pdf ? "PDF" : "printer") << QString::fromLatin1(mode) << pdf;
+}
+
+// Every frame the forms settings draw (the box, the rules, the column lines, the aging block's shading) with the
+// shipped margin of 0: the company lines, the date, the terms and the aging line start clear of the box's line, and
+// no text touches a column's line, measured as printed.
+void TestInvoicePage::textClearOfTheFrames()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, pdf);
+    FormSettings.leftMargin = "0";
+    FormSettings.useShading = true;
+    addStandardInvoice("A100", {{"IvTran", mode == "QUO" ? "Q" : "I"}, {"IvTerms", "Net 30"}});
+    addDocument(db(), "A0", "I", "C1", {{"IvTot", "5.00"}, {"IvBalDue", "5.00"}});
+    RecordingCanvas canvas = pdf ? RecordingCanvas(2031, 2666, 254, 254) : RecordingCanvas();
+    measureAsPrinted(canvas);
+    const std::optional<InvoicePageDocument> doc = LoadInvoicePage(db(), "A100", mode, "C1");
+    QVERIFY(doc);
+    DrawInvoicePage(canvas, *doc, pdf ? PageTarget::Pdf : PageTarget::Printer);
+    QVERIFY(canvas.findTextContaining(QStringLiteral("Payment Terms")));
+    if (mode == "INV")
+        QVERIFY(canvas.findTextContaining(AgingCaption1.trimmed()));
+    const QStringList touching = textsOnFrameLines(canvas);
+    QVERIFY2(touching.isEmpty(), qPrintable(touching.join(QLatin1Char('\n'))));
 }
 
 void TestInvoicePage::nothingOffThePage_data()

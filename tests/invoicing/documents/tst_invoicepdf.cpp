@@ -5,6 +5,7 @@
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/TestFiles.h"
+#include "support/PrintedPages.h"
 #include "support/Tools.h"
 
 #include "documents/DocumentContext.h"
@@ -349,22 +350,30 @@ void TestInvoicePdf::everyWordInsideThePaperAndItsMargin_data()
 {
     QTest::addColumn<bool>("printer"); // through the shared printer printing to a file, else the PDF of the document
     QTest::addColumn<int>("lines");
-    for (const bool printer : {false, true})
+    QTest::addColumn<QString>("tran");
+    QTest::addColumn<QString>("mode");
+    for (const bool printer : {false, true}) {
+        const char *path = printer ? "printer to a file" : "PDF";
         for (const int lines : {1, 20, 120})
-            QTest::addRow("%s, %d lines", printer ? "printer to a file" : "PDF", lines) << printer << lines;
+            QTest::addRow("invoice, %s, %d lines", path, lines) << printer << lines << "I" << "INV";
+        QTest::addRow("quote, %s", path) << printer << 20 << "Q" << "QUO";
+        QTest::addRow("packing slip, %s", path) << printer << 20 << "I" << "PSL";
+    }
 }
 
-// The shipped forms settings have no left or top margin: the page's own margin keeps every word on the paper, the
-// widest amounts the fields hold included.
+// The shipped forms settings have no left or top margin: the page's own margin keeps every word a quarter inch
+// inside the paper, the widest amounts the fields hold included, and no word runs into another.
 void TestInvoicePdf::everyWordInsideThePaperAndItsMargin()
 {
     if (!havePoppler())
-        QSKIP("poppler-utils are not installed");
+        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
     QFETCH(bool, printer);
     QFETCH(int, lines);
+    QFETCH(QString, tran);
+    QFETCH(QString, mode);
     FormSettings.leftMargin = QStringLiteral("0");
     FormSettings.topMargin = QStringLiteral("0");
-    addDocument(db(), "A9999999", "I", "C1",
+    addDocument(db(), "A9999999", tran, "C1",
                 {{"IvNet", "9999999.99"},
                  {"IvTax", "9999999.99"},
                  {"IvTot", "9999999.99"},
@@ -381,7 +390,7 @@ void TestInvoicePdf::everyWordInsideThePaperAndItsMargin()
                       "Y",
                       "9999999.99"};
     addLines(db(), "A9999999", items);
-    context("A9999999", "INV");
+    context("A9999999", mode);
     QString path;
     if (printer) {
         CreateSharedPrinter(nullptr);
@@ -394,11 +403,9 @@ void TestInvoicePdf::everyWordInsideThePaperAndItsMargin()
         path = MyPdf.FileName;
     }
     const QList<PdfWord> words = pdfWords(path);
-    QVERIFY(wordOf(words, "9,999,999.99"));
+    QVERIFY(wordOf(words, mode == "PSL" ? "xxxxxxxxxx" : "9,999,999.99"));
     QVERIFY(wordOf(words, QStringLiteral("%1").arg(lines)));
-    // A tenth of an inch all round at least; the printer's own margin on a file is 3.53 mm.
-    const QStringList outside = wordsOutsideMargin(words, 7.2);
-    QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QLatin1Char('\n'))));
+    QVN_VERIFY_PRINTED_PAGES(path);
 }
 
 QTEST_MAIN(TestInvoicePdf)

@@ -3,12 +3,14 @@
 // back from a PDF); the pick list's lines sorted by location with the lines it leaves out, its total and its pages.
 
 #include "invoicing/documents/DocumentTest.h"
+#include "support/PrintedPages.h"
 #include "support/Tools.h"
 
 #include "documents/DocumentContext.h"
 #include "invoicing/CustomerAging.h"
 #include "invoicing/documents/InvoiceReceipt.h"
 #include "platform/print/Canvas.h"
+#include "platform/print/PdfCanvas.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/SharedPrinter.h"
 
@@ -46,6 +48,8 @@ private slots:
     void failedJobMarksNothingAndKeepsThePaper();
     void pickListSortsAndLeavesOut();
     void pickListPages();
+    void printedPages_data();
+    void printedPages();
 
 private:
     qvn::db::Database &db() { return m_company->db(); }
@@ -452,6 +456,48 @@ void TestInvoiceReceipt::pickListPages()
     // page, and "Xx" in the smaller font.
     const CanvasOp *last = canvas->findText("A      Apple 98");
     QCOMPARE(canvas->findTextContaining("*** End")->to.x(), last->to.x() + 22 * 10 + 2 * 8);
+}
+
+void TestInvoiceReceipt::printedPages_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("printer"); // the shared printer printing to a file, else the PDF canvas
+    QTest::newRow("receipt, printer to a file") << "receipt" << true;
+    QTest::newRow("pick list, printer to a file") << "pick list" << true;
+    QTest::newRow("pick list, PDF") << "pick list" << false;
+}
+
+// Long lines on both: every word a quarter inch inside the paper and none in another's place.
+void TestInvoiceReceipt::printedPages()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, printer);
+    addProduct(db(), "A", "Apple", {{"PLoc", "Shelf 2 of the far aisle"}});
+    addDocument(db(), "A100", "I", "C1", {{"IvNet", "99.00"}, {"IvTot", "99.00"}, {"IvBalDue", "99.00"}});
+    QList<Line> lines;
+    for (int i = 0; i < 70; ++i)
+        lines << Line{"A", "1234567.5", QStringLiteral("Apple %1 of a description as long as a line holds").arg(i),
+                      "1.00", "N", "1.00"};
+    addLines(db(), "A100", lines);
+    DocNumber = "A100";
+    DocMode = "INV";
+    AgingCustNo = "C1";
+    const QString pdf = m_company->dir->filePath("printed.pdf");
+    if (printer) {
+        CreateSharedPrinter(nullptr);
+        SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+        SharedPrinter()->setOutputFileName(pdf);
+        if (kind == "receipt")
+            PrintInvoiceReceipt();
+        else
+            PrintPickList();
+    } else {
+        qvn::print::PdfCanvas canvas(pdf);
+        const std::optional<PickListDocument> doc = LoadPickList(db(), "A100", "C1");
+        QVERIFY(doc);
+        DrawPickList(canvas, *doc);
+    }
+    QVN_VERIFY_PRINTED_PAGES(pdf);
 }
 
 QTEST_MAIN(TestInvoiceReceipt)

@@ -1,6 +1,7 @@
 // The Canvas back-ends: the recording canvas that renderer tests read, the image pages of the preview, and the
 // painter over a paged device (a PDF written by Qt, read back with poppler's tools).
 
+#include "platform/print/JoinedCanvas.h"
 #include "platform/print/PainterCanvas.h"
 #include "platform/print/RecordingCanvas.h"
 #include "support/Tools.h"
@@ -34,6 +35,7 @@ class TestCanvas : public QObject {
 private slots:
     void recordsCallsWithTheirState();
     void recordsPagesAndDocument();
+    void joinedDocumentsFollowOnNewPages();
     void recordingMetric();
     void conveniencesKeepTheRest();
     void replayDrawsTheSameCallsElsewhere();
@@ -154,6 +156,51 @@ void TestCanvas::recordsPagesAndDocument()
     QCOMPARE(c.ops().last().kind, CanvasOp::EndDoc);
     c.clear();
     QVERIFY(c.ops().isEmpty());
+}
+
+// Three documents through one joined canvas: one target document, each from a new page, each counting its own pages
+// from 1 and starting from a new canvas's font; the target ends only at finish, and a broken-off document drops it.
+void TestCanvas::joinedDocumentsFollowOnNewPages()
+{
+    RecordingCanvas target;
+    qvn::print::JoinedCanvas joined(target);
+    QVERIFY(!joined.started());
+    QList<int> pageNumbers;
+    for (const QString &name : {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")}) {
+        joined.beginDoc(QStringLiteral("Letter"));
+        pageNumbers << joined.pageNumber();
+        QCOMPARE(joined.font(), qvn::print::CanvasFont{});
+        qvn::print::CanvasFont big;
+        big.size = 20;
+        joined.setFont(big);
+        joined.textOut(0, 0, name);
+        if (name == QLatin1String("Bob")) {
+            joined.newPage();
+            pageNumbers << joined.pageNumber();
+        }
+        joined.endDoc();
+        QCOMPARE(joined.pageNumber(), 0);
+        QCOMPARE(target.ops().last().kind == CanvasOp::EndDoc, false);
+    }
+    joined.finish();
+    QCOMPARE(pageNumbers, (QList<int>{1, 1, 2, 1}));
+    QCOMPARE(target.ops(CanvasOp::BeginDoc).size(), 1);
+    QCOMPARE(target.ops(CanvasOp::EndDoc).size(), 1);
+    QCOMPARE(target.texts(1), QStringList{QStringLiteral("Ann")});
+    QCOMPARE(target.texts(2), QStringList{QStringLiteral("Bob")});
+    QCOMPARE(target.texts(4), QStringList{QStringLiteral("Cy")});
+    QVERIFY(!joined.started());
+
+    RecordingCanvas broken;
+    qvn::print::JoinedCanvas run(broken);
+    run.beginDoc(QStringLiteral("Statement"));
+    run.endDoc();
+    run.beginDoc(QStringLiteral("Statement"));
+    run.abortDoc();
+    QVERIFY(!run.started());
+    QCOMPARE(broken.ops(CanvasOp::AbortDoc).size(), 1);
+    run.finish();
+    QCOMPARE(broken.ops(CanvasOp::EndDoc).size(), 0);
 }
 
 void TestCanvas::recordingMetric()

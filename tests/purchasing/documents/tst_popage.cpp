@@ -5,6 +5,7 @@
 // and texts (no banner, no mark, a number holding "/").
 
 #include "invoicing/documents/DocumentTest.h"
+#include "support/PrintedPages.h"
 #include "support/Tools.h"
 
 #include "platform/core/Conversion.h"
@@ -33,6 +34,8 @@ class TestPOPage : public QObject {
 private slots:
     void init();
     void cleanup();
+    void printedPages_data();
+    void printedPages();
 
     void titles_data();
     void titles();
@@ -272,6 +275,39 @@ void TestPOPage::markOnlyAfterAWholeJob()
     QCOMPARE(PrintPOToPrinter(), QStringLiteral("Document: A101 was sent to Windows Print Spooler."));
     QCOMPARE(columnOf(db(), "PORec", "IvPrinted"), (QStringList{"N", "Y"}));
     QVERIFY(QFileInfo(pdf).size() > 0);
+}
+
+void TestPOPage::printedPages_data()
+{
+    QTest::addColumn<bool>("printer"); // the shared printer printing to a file, else the order's PDF
+    QTest::newRow("printer to a file") << true;
+    QTest::newRow("PDF") << false;
+}
+
+// An order of two pages with the shipped margins of 0: every word a quarter inch inside the paper, none in another's
+// place, on both paths.
+void TestPOPage::printedPages()
+{
+    QFETCH(bool, printer);
+    FormSettings.leftMargin = "0";
+    FormSettings.topMargin = "0";
+    addOrder("A200");
+    for (int k = 1; k <= 45; ++k)
+        addLine("A200", k, QStringLiteral("PART-%1").arg(k), "12345");
+    SetPOContext("A200", "V1", "INV");
+    QString path;
+    if (printer) {
+        path = m_company->dir->filePath("order.pdf");
+        CreateSharedPrinter(nullptr);
+        SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+        SharedPrinter()->setOutputFileName(path);
+        PrintPOToPrinter();
+    } else {
+        PrintPOToPdf();
+        path = POMyPdf.FileName;
+    }
+    QVERIFY(toolOutput("pdfinfo", {path}).contains(QRegularExpression("Pages:\\s+[2-9]\\n")));
+    QVN_VERIFY_PRINTED_PAGES(path);
 }
 
 void TestPOPage::pdfReadBack()

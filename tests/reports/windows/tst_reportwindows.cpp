@@ -402,6 +402,7 @@ void TestReportWindows::printTurnsThePrinterBack()
                    QVERIFY(QFile::exists(m_dir.filePath(QStringLiteral("report.pdf"))));
                    // A margin that is no number fails the job: the error box, and portrait again.
                    FormSettings.leftMargin = QStringLiteral("x");
+                   SharedPrinter()->setOutputFileName(m_dir.filePath(QStringLiteral("report2.pdf")));
                    DialogScript inner;
                    inner.autoOk();
                    v->InvPrint->click();

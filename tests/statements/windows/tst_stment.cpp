@@ -3,6 +3,7 @@
 // writes no date, a completed run does).
 
 #include "invoicing/documents/DocumentTest.h"
+#include "support/Tools.h"
 
 #include "documents/InvBatch.h"
 #include "shell/common/SharedPrinter.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
@@ -38,11 +40,13 @@ private slots:
     void selectionStartsWithAllBalancesAndUnpaidOnly();
     void batchPausesAndDate_data();
     void batchPausesAndDate();
+    void batchToOneFile();
 
 private:
     qvn::db::Database &db() { return m_company->db(); }
     void goToCustomer(const QString &no);
     QString lastRun();
+    QString pdf() const { return m_dir.filePath(QStringLiteral("statements.pdf")); }
     std::unique_ptr<ManagerTestCompany> m_company;
     QTemporaryDir m_dir;
 };
@@ -65,7 +69,8 @@ void TestStment::init()
     MyMsgBx = new TMyMsgBx;
     CreateSharedPrinter(nullptr);
     SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
-    SharedPrinter()->setOutputFileName(m_dir.filePath(QStringLiteral("statements.pdf")));
+    QFile::remove(pdf());
+    SharedPrinter()->setOutputFileName(pdf());
 }
 
 void TestStment::cleanup()
@@ -209,6 +214,32 @@ void TestStment::batchPausesAndDate()
     }
     QVERIFY(!StmtBatchMode);
     QVERIFY(StmtUnpaidOnly); // the run's detail choice stays for the next statement
+}
+
+// Three statements printed to a file: the file holds all three, in the run's order.
+void TestStment::batchToOneFile()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
+    addRecord(db(), QStringLiteral("Customer"), {{"CustNo", "C3"}, {"CustName", "Cy Cole"}});
+    addDocument(db(), "B2", "I", "C2", {{"IvTot", "5.00"}, {"IvBalDue", "5.00"}});
+    addDocument(db(), "B3", "I", "C3", {{"IvTot", "7.00"}, {"IvBalDue", "7.00"}});
+    DialogScript script;
+    script.onModal<TSelStmnt>([](TSelStmnt *) { return int(qvn::ui::mrOk); });
+    script.onModal<TInvBatch>([](TInvBatch *) { return int(qvn::ui::mrOk); });
+    script.onModal<TBatchStWin>([](TBatchStWin *w) {
+        w->OKButtonClick();
+        return int(w->modalResult());
+    });
+    script.autoOk();
+    const StatementBatchResult result = RunStatementBatch(nullptr);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(result.status, QStringLiteral("Batch Print complete. 3 statements sent to Windows Print Spooler."));
+    const QString text = toolOutput(QStringLiteral("pdftotext"), {pdf(), QStringLiteral("-")});
+    const qsizetype ann = text.indexOf(QStringLiteral("Ann Able"));
+    const qsizetype bob = text.indexOf(QStringLiteral("Bob Baker"));
+    const qsizetype cy = text.indexOf(QStringLiteral("Cy Cole"));
+    QVERIFY2(ann >= 0 && ann < bob && bob < cy, qPrintable(text));
 }
 
 QTEST_MAIN(TestStment)

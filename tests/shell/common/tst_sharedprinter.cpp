@@ -1,0 +1,171 @@
+// The shared printer printing to a file: a run of jobs ends as one file holding every job in order, a job outside a
+// run is a file of its own, and a file that is there already is replaced only when the user says so (or when the
+// set-up dialog was just accepted with it, which asked itself); No prints to a free name beside it.
+
+#include "support/Tools.h"
+
+#include "platform/print/Canvas.h"
+#include "platform/ui/Dialogs.h"
+#include "shell/common/SharedPrinter.h"
+
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using qvn::test::toolOutput;
+using qvn::ui::DialogScript;
+
+namespace {
+
+void printName(const QString &name)
+{
+    PrintOnSharedPrinter(false, [&](qvn::print::Canvas &canvas) {
+        canvas.beginDoc(name);
+        canvas.textOut(canvas.resolutionX(), canvas.resolutionY(), name);
+        canvas.endDoc();
+    });
+}
+
+QStringList fileWords(const QString &path)
+{
+    return toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")})
+        .split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestSharedPrinter : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void runIsOneFile();
+    void existingFile_data();
+    void existingFile();
+    void freeNameBeside();
+    void quarterInchMargins();
+
+private:
+    QString file() const { return m_dir.filePath(QStringLiteral("print.pdf")); }
+    QTemporaryDir m_dir;
+};
+
+void TestSharedPrinter::init()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
+    QFile::remove(file());
+    QFile::remove(m_dir.filePath(QStringLiteral("print (2).pdf")));
+    CreateSharedPrinter(nullptr);
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(file());
+}
+
+void TestSharedPrinter::cleanup()
+{
+    DestroySharedPrinter();
+}
+
+// Three jobs inside a run (a nested run among them, as a document's slip and copies inside a batch) are one file,
+// every name in order; the next job outside a run asks before it replaces that file.
+void TestSharedPrinter::runIsOneFile()
+{
+    DialogScript script;
+    const QMarginsF own = SharedPrinter()->pageLayout().margins(QPageLayout::Point);
+    {
+        SharedPrintRun batch;
+        printName(QStringLiteral("Ann"));
+        {
+            SharedPrintRun document;
+            printName(QStringLiteral("Bob"));
+        }
+        printName(QStringLiteral("Cy"));
+    }
+    QCOMPARE(fileWords(file()), (QStringList{"Ann", "Bob", "Cy"}));
+    QCOMPARE(toolOutput(QStringLiteral("pdfinfo"), {file()}).contains(QRegularExpression("Pages:\\s+3\\n")), true);
+    QVERIFY(script.messages().isEmpty());
+    QCOMPARE(SharedPrinter()->pageLayout().margins(QPageLayout::Point), own);
+
+    script.answer(qvn::ui::mrYes);
+    printName(QStringLiteral("Dee"));
+    QCOMPARE(fileWords(file()), QStringList{"Dee"});
+    QCOMPARE(script.messages().size(), 1);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestSharedPrinter::existingFile_data()
+{
+    QTest::addColumn<bool>("dialogAccepted"); // the set-up dialog accepted with the file before the print
+    QTest::addColumn<int>("answer");          // to the question; mrNone where none may come
+    QTest::addColumn<QStringList>("kept");    // what the file holds afterwards
+    QTest::addColumn<QStringList>("beside");  // what "print (2).pdf" holds; empty for no such file
+    const QStringList run{"New", "Too"};
+    QTest::newRow("replaced when asked") << false << int(qvn::ui::mrYes) << run << QStringList();
+    QTest::newRow("kept, a new file beside it") << false << int(qvn::ui::mrNo) << QStringList{"Old"} << run;
+    QTest::newRow("the dialog asked already") << true << int(qvn::ui::mrNone) << run << QStringList();
+}
+
+void TestSharedPrinter::existingFile()
+{
+    QFETCH(bool, dialogAccepted);
+    QFETCH(int, answer);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, beside);
+    printName(QStringLiteral("Old"));
+    DialogScript script;
+    if (dialogAccepted) {
+        script.onModal<QPrintDialog>([](QPrintDialog *) { return int(qvn::ui::mrOk); });
+        QCOMPARE(qvn::ui::ShowModal(PrinterSetupDialog()), int(qvn::ui::mrOk));
+    }
+    if (answer != qvn::ui::mrNone)
+        script.answer(answer);
+    {
+        SharedPrintRun run;
+        printName(QStringLiteral("New"));
+        printName(QStringLiteral("Too"));
+    }
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    const QString besideFile = m_dir.filePath(QStringLiteral("print (2).pdf"));
+    if (answer == qvn::ui::mrNone) {
+        QVERIFY(script.messages().isEmpty());
+    } else {
+        QCOMPARE(script.messages().size(), 1);
+        QCOMPARE(script.messages().first().text,
+                 QStringLiteral("The file \"%1\" exists already. Replace it?\n\nNo prints to \"%2\" instead.")
+                     .arg(file(), besideFile));
+    }
+    QCOMPARE(fileWords(file()), kept);
+    QCOMPARE(QFile::exists(besideFile), !beside.isEmpty());
+    if (!beside.isEmpty())
+        QCOMPARE(fileWords(besideFile), beside);
+}
+
+void TestSharedPrinter::freeNameBeside()
+{
+    QFile(m_dir.filePath(QStringLiteral("a.pdf"))).open(QIODevice::WriteOnly);
+    QFile(m_dir.filePath(QStringLiteral("a (2).pdf"))).open(QIODevice::WriteOnly);
+    QCOMPARE(FreePrintFileName(m_dir.filePath(QStringLiteral("a.pdf"))), m_dir.filePath(QStringLiteral("a (3).pdf")));
+    QCOMPARE(FreePrintFileName(m_dir.filePath(QStringLiteral("b"))), m_dir.filePath(QStringLiteral("b (2)")));
+}
+
+// A printer set to print to the paper's edge still keeps every word a quarter inch (18 points) inside it; its own
+// margins are back after the job, for a label sheet placed by them.
+void TestSharedPrinter::quarterInchMargins()
+{
+    SharedPrinter()->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    PrintOnSharedPrinter(false, [](qvn::print::Canvas &canvas) {
+        canvas.beginDoc(QStringLiteral("Edge"));
+        canvas.textOut(0, 0, QStringLiteral("Edge"));
+        canvas.endDoc();
+    });
+    QCOMPARE(SharedPrinter()->pageLayout().margins(QPageLayout::Point), QMarginsF(0, 0, 0, 0));
+    const QList<qvn::test::PdfWord> words = qvn::test::pdfWords(file());
+    QCOMPARE(words.size(), qsizetype(1));
+    QVERIFY2(words.first().box.left() >= 18 && words.first().box.top() >= 18,
+             qPrintable(qvn::test::wordsOutsideMargin(words, 18).join(QString())));
+}
+
+QTEST_MAIN(TestSharedPrinter)
+#include "tst_sharedprinter.moc"
