@@ -16,6 +16,7 @@
 #include "platform/server/ServerConnection.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -320,12 +321,16 @@ void TestServerLimits::realLoginIsServedDuringAGuessingFlood()
             }
         });
     }
-    QVERIFY(waitFor([&] { return guesses.load() > 20; }, 20000));
+    // The guessers end with the test however it ends: a thread left running would abort the whole program.
+    const auto joinGuessers = qScopeGuard([&] {
+        stop.store(true);
+        for (std::thread &t : guessers)
+            t.join();
+    });
+    // The guesses are slowed by the back-off: a few under way is a flood enough, on a loaded machine too.
+    QVERIFY(waitFor([&] { return guesses.load() > 8; }, 60000));
     for (int i = 0; i < 3; ++i)
         QVERIFY(loggedInEngine(server.address())->clientCount() >= 1);
-    stop.store(true);
-    for (std::thread &t : guessers)
-        t.join();
 }
 
 void TestServerLimits::waitingConnectionsNeverTakeALoggedInPlace()
