@@ -99,12 +99,15 @@ void applySetting(ServerSettings &s, const QString &rawKey, const QString &value
         s.pingIntervalMs = parseSeconds(key, v);
     } else if (key == QLatin1String("ping-timeout")) {
         s.pingTimeoutMs = parseSeconds(key, v);
-    } else if (key == QLatin1String("max-connections") || key == QLatin1String("max-connections-per-peer")) {
+    } else if (key == QLatin1String("max-connections") || key == QLatin1String("max-connections-per-peer") ||
+               key == QLatin1String("max-connections-per-login")) {
         bool ok = false;
         const int n = v.toInt(&ok);
         if (!ok || n < 1 || n > 10000)
             bad(QStringLiteral("%1: \"%2\" is not a number from 1 to 10000").arg(key, v));
-        (key == QLatin1String("max-connections") ? s.maxConnections : s.maxConnectionsPerPeer) = n;
+        (key == QLatin1String("max-connections")            ? s.maxConnections
+         : key == QLatin1String("max-connections-per-peer") ? s.maxConnectionsPerPeer
+                                                            : s.maxConnectionsPerLogin) = n;
     } else {
         bad(QStringLiteral("unknown setting \"%1\"").arg(rawKey.trimmed()));
     }
