@@ -248,8 +248,8 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
                                              .arg(m_shared->tokens.maxConnections()));
             throw DbError(DbError::Kind::Denied,
                           QStringLiteral("This login already holds %1 connections to the server %2, the most one "
-                                         "login may hold at once (max-connections-per-login); close a window of it "
-                                         "and try again")
+                                         "login may hold at once (max-connections-per-login); close some of its "
+                                         "windows and try again")
                               .arg(m_shared->tokens.maxConnections())
                               .arg(m_shared->serverName));
         }

@@ -17,6 +17,16 @@
 using namespace qvn;
 using namespace qvn::test;
 
+namespace {
+
+// The pin file of a workstation whose settings are in dir.
+QString pinFile(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
+}
+
+} // namespace
+
 class TestKeys : public QObject {
     Q_OBJECT
 
@@ -101,7 +111,7 @@ void TestKeys::pinsFollowTheChosenServer()
     QFETCH(bool, sameKey);
     QFETCH(bool, taken);
     QTemporaryDir dir;
-    const QString file = QDir(dir.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
+    const QString file = pinFile(dir);
     const QByteArray key = proto::KeyPair::generate().publicKey;
     const QByteArray other = proto::KeyPair::generate().publicKey;
     remote::ServerKeyPins(file).check(QStringLiteral("MAIN"), QStringLiteral("10.0.0.5:27183"), QStringLiteral("MAIN"),
@@ -128,7 +138,7 @@ void TestKeys::pinsFollowTheChosenServer()
 void TestKeys::pinsOfOlderVersionsStillHold()
 {
     QTemporaryDir dir;
-    const QString file = QDir(dir.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
+    const QString file = pinFile(dir);
     const QByteArray key = proto::KeyPair::generate().publicKey;
     const QByteArray other = proto::KeyPair::generate().publicKey;
     writeAll(file, key.toBase64() + " MAIN\n");
@@ -168,7 +178,7 @@ void TestKeys::noFieldOfAPinStartsALine()
     QFETCH(QString, address);
     QFETCH(QString, announced);
     QTemporaryDir dir;
-    const QString file = QDir(dir.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
+    const QString file = pinFile(dir);
     const QByteArray key = proto::KeyPair::generate().publicKey;
     remote::ServerKeyPins(file).check(QStringLiteral("OTHER"), QStringLiteral("10.0.0.7:27183"), QStringLiteral("OTHER"),
                                       key);
