@@ -11,29 +11,34 @@
 
 namespace qvn::net {
 
+// ---- Names ---------------------------------------------------------------------------------
+
+bool isPrintableText(QStringView text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        // Separators of lines and paragraphs count as printable to Qt, but break a line all the same.
+        const QChar::Category category = QChar::category(c);
+        if (!QChar::isPrint(c) || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            return false;
+    }
+    return true;
+}
+
+bool isServerName(QStringView name)
+{
+    return isServerAlias(name) && !name.contains(u'@');
+}
+
+bool isServerAlias(QStringView alias)
+{
+    return !alias.isEmpty() && alias.size() <= MaxNameLength && isPrintableText(alias);
+}
+
 // ---- Settings ------------------------------------------------------------------------------
 
 namespace {
 QMutex g_settingsMutex;
 DiscoverySettings g_settings;
-
-bool hasControlChar(const QString &s)
-{
-    for (QChar c : s)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    return false;
-}
-
-bool validName(const QString &s)
-{
-    return !s.isEmpty() && s.size() <= MaxNameLength && !s.contains(u'@') && !hasControlChar(s);
-}
-
-bool validAlias(const QString &s)
-{
-    return !s.isEmpty() && s.size() <= MaxNameLength && !hasControlChar(s);
-}
 
 // Dotted IPv4 in its plain written form ("10.0.0.5", not "10.5" or " 10.0.0.5").
 bool validIPv4Text(const QString &s)
@@ -78,14 +83,14 @@ bool isDiscoveryRequest(const QByteArray &datagram)
 
 QByteArray buildServerReply(const DiscoveredServer &server)
 {
-    if (!validName(server.name) || !validIPv4Text(server.address) || server.tcpPort == 0)
+    if (!isServerName(server.name) || !validIPv4Text(server.address) || server.tcpPort == 0)
         return {};
     QByteArray out = DiscoveryReplyHeader;
     out += '\n' + server.name.toUtf8();
     out += '\n' + server.address.toUtf8();
     out += '\n' + QByteArray::number(server.tcpPort);
     for (const QString &alias : server.aliases) {
-        if (!validAlias(alias))
+        if (!isServerAlias(alias))
             return {};
         out += '\n' + alias.toUtf8();
     }
@@ -113,10 +118,10 @@ bool parseServerReply(const QByteArray &datagram, DiscoveredServer *server)
     DiscoveredServer s;
     s.name = lines.at(1);
     s.address = lines.at(2);
-    if (!validName(s.name) || !validIPv4Text(s.address) || !parsePort(lines.at(3), &s.tcpPort))
+    if (!isServerName(s.name) || !validIPv4Text(s.address) || !parsePort(lines.at(3), &s.tcpPort))
         return false;
     for (int i = 4; i < lines.size(); ++i) {
-        if (!validAlias(lines.at(i)))
+        if (!isServerAlias(lines.at(i)))
             return false;
         s.aliases.append(lines.at(i));
     }

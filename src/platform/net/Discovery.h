@@ -18,8 +18,8 @@
 // address is the IPv4 address text, followed by ":<tcp port>" only when the server's TCP port
 // is not DefaultServerPort ("NWSTK@192.168.1.20", "NWSTK@192.168.1.20:30500").
 //
-// <name>: 1..63 characters, neither "@" nor a line break. <address>: dotted IPv4.
-// <tcp port>: 1..65535 in decimal. <alias>: 1..63 characters, no line break.
+// <name>: 1..63 printable characters, no "@". <address>: dotted IPv4.
+// <tcp port>: 1..65535 in decimal. <alias>: 1..63 printable characters.
 
 #include "platform/net/InterfaceList.h"
 
@@ -71,6 +71,17 @@ struct DiscoverySettings {
 };
 DiscoverySettings discoverySettings();
 void setDiscoverySettings(const DiscoverySettings &settings);
+
+// ---- Names ---------------------------------------------------------------------------------
+
+// Names and aliases come from the network and end up in lists, messages and the workstation's
+// pin file, so only text that shows as it is passes: no control, format or line-separating
+// character, which could start a line of its own or hide what the name says.
+bool isPrintableText(QStringView text);
+// 1..MaxNameLength printable characters, no "@" (it separates the name from the address).
+bool isServerName(QStringView name);
+// 1..MaxNameLength printable characters.
+bool isServerAlias(QStringView alias);
 
 // ---- Server entries ------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace qvn::remote {
@@ -197,6 +198,16 @@ void Channel::greet(const QString &alias, int timeoutMs)
             if (m_server.publicKey.size() != proto::PublicKeySize || m_challenge.size() != proto::ChallengeSize)
                 throw ProtocolError("the greeting brings no key");
         });
+    // The name is shown and kept in the pin file: one that could start a line there, or hide what
+    // it says, is not taken from anybody.
+    if (!net::isServerName(m_server.name) ||
+        !std::all_of(m_server.aliases.cbegin(), m_server.aliases.cend(),
+                     [](const QString &a) { return net::isServerAlias(a); }))
+        fail(DbError::Kind::Denied,
+             QStringLiteral("The database server at %1 announced a name that cannot be a server name (1 to %2 "
+                            "printable characters, no \"@\"), so nothing was sent to it.")
+                 .arg(m_endpoint.text())
+                 .arg(net::MaxNameLength));
     if (alias.isEmpty() || !proto::channelEncryption())
         return;
     // From here both directions are the encrypted stream; whatever came behind the greeting's

@@ -1,6 +1,7 @@
 #include "platform/remote/ServerKeyPins.h"
 
 #include "platform/db/DbError.h"
+#include "platform/net/Discovery.h"
 #include "platform/proto/Sealing.h"
 
 #include <QDir>
@@ -19,6 +20,23 @@ namespace {
 const QString PosingText = QStringLiteral("Another machine may be posing as the server, so nothing was sent to it.");
 
 } // namespace
+
+std::optional<ServerKeyPins::Pin> ServerKeyPins::pinnedAs(const Pins &pins, const QString &name,
+                                                         const QByteArray &publicKey)
+{
+    if (name.isEmpty())
+        return std::nullopt;
+    std::optional<Pin> found;
+    for (const Pin &pin : pins.byChoice) {
+        if (pin.name.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (proto::equalSecrets(pin.key, publicKey))
+            return pin;
+        if (!found)
+            found = pin;
+    }
+    return found;
+}
 
 ServerKeyPins::Pins ServerKeyPins::read() const
 {
@@ -59,6 +77,9 @@ void ServerKeyPins::check(const QString &chosenName, const QString &address, con
     const QString where = m_path.isEmpty() ? QStringLiteral("this program's memory") : m_path;
     const Pins pins = read();
 
+    // The name the user chose and the name the server announced are each pinned wherever they
+    // were met: an address that is new (a typed one, or one a discovery answer proposed) brings
+    // no trust of its own.
     std::optional<Pin> pin;
     if (const auto known = pins.byChoice.constFind(choice.toLower()); known != pins.byChoice.constEnd())
         pin = *known;
@@ -66,6 +87,10 @@ void ServerKeyPins::check(const QString &chosenName, const QString &address, con
         pin = Pin{chosenName.trimmed(), *old};
     else if (const auto named = pins.byName.constFind(name.toLower()); named != pins.byName.constEnd())
         pin = Pin{name, *named};
+    else if (const std::optional<Pin> chosen = pinnedAs(pins, chosenName.trimmed(), publicKey))
+        pin = chosen;
+    else
+        pin = pinnedAs(pins, name, publicKey);
     if (pin && pin->name.compare(name, Qt::CaseInsensitive) != 0)
         throw DbError(DbError::Kind::Denied,
                       QStringLiteral("The database server %1 answered as \"%2\", but this workstation knows it as "
@@ -80,6 +105,14 @@ void ServerKeyPins::check(const QString &chosenName, const QString &address, con
                 .arg(name, proto::keyFingerprint(pin->key), proto::keyFingerprint(publicKey), PosingText, where));
     if (pin)
         return;
+    // A name the server announced is checked on the way in; the line is checked again here, since
+    // a line break in any of its fields would let whoever chose it write a pin of its own.
+    if (!net::isServerName(name) || !net::isPrintableText(choice))
+        throw DbError(DbError::Kind::Denied,
+                      QStringLiteral("The key of the database server at %1 cannot be kept in %2: its name or address "
+                                     "holds a line break or another character that cannot stand there. Nothing was "
+                                     "sent to it.")
+                          .arg(net::isPrintableText(address) ? address : QStringLiteral("the chosen address"), where));
     if (m_path.isEmpty()) {
         m_memory.byChoice.insert(choice.toLower(), Pin{name, publicKey});
         return;

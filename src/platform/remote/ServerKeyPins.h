@@ -3,7 +3,9 @@
 // the name typed or picked in the login dialog and the address (and port) the connection went to.
 // The first login to a chosen server pins the name and the key its greeting brought; from then on
 // a greeting there that announces another name, or the pinned name with another key, is refused
-// before anything is sent to it: a second machine posing as the server learns no password.
+// before anything is sent to it: a second machine posing as the server learns no password. A
+// pinned name holds at every address: a server chosen or announced by it is refused with any
+// other key, and one chosen by it that announces another name is refused as well.
 //
 // The pins are kept in a text file of the workstation's settings folder, one server a line:
 // the key in base64, a blank, "<chosen name>@<address>", a blank, the name the server announced.
@@ -12,6 +14,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+
+#include <optional>
 
 namespace qvn::remote {
 
@@ -42,6 +46,8 @@ private:
         QHash<QString, QByteArray> byName; // lower-case name, lines of older versions
     };
     Pins read() const;
+    // A pin of a server announced as name at any address: one with publicKey when there is one.
+    static std::optional<Pin> pinnedAs(const Pins &pins, const QString &name, const QByteArray &publicKey);
 
     QString m_path;
     Pins m_memory; // when there is no file

@@ -37,18 +37,23 @@ namespace qvn::server {
 // what became of the commit it was waiting for. Kept in a file of the server's own folder, the
 // tokens also outlast a server that stopped or was killed: after the start they last TokenGraceMs,
 // so a workstation settles a posting in doubt once the server is back. Only hashes of the tokens
-// are kept, in memory and in the file.
+// are kept, in memory and in the file. One login holds a bounded number of connections at once,
+// so that a user of the lowest rights cannot take every place of the server with one token.
 class SessionTokens {
 public:
     // Keeps the tokens in the file (owner-only), taking over those it holds.
     void keepIn(const QString &file);
 
     QByteArray grant(const db::SessionUser &user);
-    // The user of a token still in use, counted as used once more; nothing for any other token.
-    std::optional<db::SessionUser> take(const QByteArray &token);
+    // The user of a token still in use, counted as used once more; nothing for any other token,
+    // and nothing (with *full set) for a token that already holds the most connections allowed.
+    std::optional<db::SessionUser> take(const QByteArray &token, bool *full = nullptr);
     void release(const QByteArray &token);
     // How long after the last connection closed a token lasts.
     void setGraceMs(qint64 ms) { m_graceMs = ms; }
+    // How many connections one login (its first and those that use its token) holds at once.
+    void setMaxConnections(int n) { m_maxConnections = n; }
+    int maxConnections() const { return m_maxConnections; }
 
 private:
     struct Use {
@@ -64,6 +69,7 @@ private:
     QString m_file;
     QElapsedTimer m_clock;
     qint64 m_graceMs = TokenGraceMs;
+    int m_maxConnections = MaxConnectionsPerLogin;
 };
 
 // What every connection of one server shares. Everything here is safe to use from any thread.

@@ -90,13 +90,18 @@ QByteArray SessionTokens::grant(const db::SessionUser &user)
     return token;
 }
 
-std::optional<db::SessionUser> SessionTokens::take(const QByteArray &token)
+std::optional<db::SessionUser> SessionTokens::take(const QByteArray &token, bool *full)
 {
     QMutexLocker lock(&m_mutex);
     dropEnded(m_clock.isValid() ? m_clock.elapsed() : 0);
     const auto it = m_uses.find(tokenHash(token));
     if (it == m_uses.end())
         return std::nullopt;
+    if (it->connections >= m_maxConnections) {
+        if (full)
+            *full = true;
+        return std::nullopt;
+    }
     ++it->connections;
     return it->user;
 }
@@ -232,7 +237,22 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         m_user = check.user;
         m_token = m_shared->tokens.grant(m_user);
     } else if (kind == proto::LoginWithToken) {
-        const std::optional<db::SessionUser> user = m_shared->tokens.take(secret);
+        bool full = false;
+        const std::optional<db::SessionUser> user = m_shared->tokens.take(secret, &full);
+        if (full) {
+            m_close = true;
+            m_closeReason = QStringLiteral("login at its %1 connections").arg(m_shared->tokens.maxConnections());
+            m_shared->logRefusal(m_peer, QStringLiteral("Refused a connection of \"%1\" from %2: its login already "
+                                                        "holds %3 connections")
+                                             .arg(login, m_peer)
+                                             .arg(m_shared->tokens.maxConnections()));
+            throw DbError(DbError::Kind::Denied,
+                          QStringLiteral("This login already holds %1 connections to the server %2, the most one "
+                                         "login may hold at once (max-connections-per-login); close some of its "
+                                         "windows and try again")
+                              .arg(m_shared->tokens.maxConnections())
+                              .arg(m_shared->serverName));
+        }
         if (!user || user->login.compare(login.trimmed(), Qt::CaseInsensitive) != 0) {
             if (user)
                 m_shared->tokens.release(secret);

@@ -1,5 +1,7 @@
 #include "platform/server/ServerSettings.h"
 
+#include "platform/net/Discovery.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHostInfo>
@@ -37,14 +39,6 @@ bool isOff(const QString &value)
     return value.trimmed().compare(QLatin1String("off"), Qt::CaseInsensitive) == 0;
 }
 
-bool hasControlChar(const QString &s)
-{
-    for (QChar c : s)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return true;
-    return false;
-}
-
 } // namespace
 
 QString ServerSettings::effectiveName() const
@@ -73,7 +67,7 @@ void applySetting(ServerSettings &s, const QString &rawKey, const QString &value
             s.discoveryPort = parsePort(key, v);
         }
     } else if (key == QLatin1String("name")) {
-        if (v.isEmpty() || v.size() > 63 || v.contains(u'@') || hasControlChar(v))
+        if (!net::isServerName(v))
             bad(QStringLiteral("name: \"%1\" is not a server name (1 to 63 characters, no \"@\")").arg(v));
         s.name = v;
     } else if (key == QLatin1String("allow")) {
@@ -96,7 +90,7 @@ void applySetting(ServerSettings &s, const QString &rawKey, const QString &value
         if (isOff(v)) {
             s.singleUser = false;
         } else {
-            if (v.isEmpty() || v.contains(u'/') || hasControlChar(v))
+            if (v.isEmpty() || v.contains(u'/') || !net::isPrintableText(v))
                 bad(QStringLiteral("single-user: \"%1\" is not a local socket name").arg(v));
             s.singleUser = true;
             s.singleUserName = v;
@@ -105,12 +99,15 @@ void applySetting(ServerSettings &s, const QString &rawKey, const QString &value
         s.pingIntervalMs = parseSeconds(key, v);
     } else if (key == QLatin1String("ping-timeout")) {
         s.pingTimeoutMs = parseSeconds(key, v);
-    } else if (key == QLatin1String("max-connections") || key == QLatin1String("max-connections-per-peer")) {
+    } else if (key == QLatin1String("max-connections") || key == QLatin1String("max-connections-per-peer") ||
+               key == QLatin1String("max-connections-per-login")) {
         bool ok = false;
         const int n = v.toInt(&ok);
         if (!ok || n < 1 || n > 10000)
             bad(QStringLiteral("%1: \"%2\" is not a number from 1 to 10000").arg(key, v));
-        (key == QLatin1String("max-connections") ? s.maxConnections : s.maxConnectionsPerPeer) = n;
+        (key == QLatin1String("max-connections")            ? s.maxConnections
+         : key == QLatin1String("max-connections-per-peer") ? s.maxConnectionsPerPeer
+                                                            : s.maxConnectionsPerLogin) = n;
     } else {
         bad(QStringLiteral("unknown setting \"%1\"").arg(rawKey.trimmed()));
     }

@@ -19,6 +19,8 @@
 //   max-connections = 250     connections served at once; more are refused
 //   max-connections-per-peer = 32   connections served at once from one address, so that one
 //                             machine cannot take all of them
+//   max-connections-per-login = 16   connections one login (its token) holds at once, so that
+//                             one user cannot take all of them
 // Options on the command line win over the file; "allow" options on the command line replace
 // the file's list.
 
@@ -36,6 +38,8 @@ namespace qvn::server {
 inline constexpr const char ConfigFileName[] = "qvnserver.conf";
 // How long a login's token lasts after the last connection that used it closed.
 inline constexpr qint64 TokenGraceMs = 10 * 60 * 1000;
+// How many connections one login holds at once unless max-connections-per-login says otherwise.
+inline constexpr int MaxConnectionsPerLogin = 16;
 
 class SettingsError : public std::runtime_error {
 public:
@@ -56,6 +60,7 @@ struct ServerSettings {
     int pingTimeoutMs = 300000;
     int maxConnections = 250;
     int maxConnectionsPerPeer = 32;
+    int maxConnectionsPerLogin = MaxConnectionsPerLogin;
     // Not in the file: how long a connection may take to greet and log in.
     int loginTimeoutMs = 5000;
     // Not in the file: how often a connection looks at its stop flag and its idle time.

@@ -137,6 +137,11 @@ private slots:
                                           << "" << QStringList{};
         QTest::newRow("control character") << QByteArray("QVNSTOCK-SERVER 1\nSh\x01op\n10.0.0.5\n27183\nX")
                                            << false << "" << QStringList{};
+        // U+2028, a line separator, and U+202E, which turns the text that follows around.
+        QTest::newRow("line separator") << QByteArray("QVNSTOCK-SERVER 1\nShop\xe2\x80\xa8X\n10.0.0.5\n27183\nX")
+                                        << false << "" << QStringList{};
+        QTest::newRow("format character in an alias")
+            << QByteArray("QVNSTOCK-SERVER 1\nShop\n10.0.0.5\n27183\nX\xe2\x80\xaeY") << false << "" << QStringList{};
         QTest::newRow("broken utf-8") << QByteArray("QVNSTOCK-SERVER 1\nSh\xc3op\n10.0.0.5\n27183\nX") << false
                                       << "" << QStringList{};
         QTest::newRow("oversized") << QByteArray("QVNSTOCK-SERVER 1\nShop\n10.0.0.5\n27183\n")

@@ -17,6 +17,16 @@
 using namespace qvn;
 using namespace qvn::test;
 
+namespace {
+
+// The pin file of a workstation whose settings are in dir.
+QString pinFile(const QTemporaryDir &dir)
+{
+    return QDir(dir.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
+}
+
+} // namespace
+
 class TestKeys : public QObject {
     Q_OBJECT
 
@@ -26,6 +36,8 @@ private slots:
     void pinsFollowTheChosenServer_data();
     void pinsFollowTheChosenServer();
     void pinsOfOlderVersionsStillHold();
+    void noFieldOfAPinStartsALine_data();
+    void noFieldOfAPinStartsALine();
 };
 
 void TestKeys::sealedMessageOpensOnlyWithItsKey()
@@ -79,9 +91,16 @@ void TestKeys::pinsFollowTheChosenServer_data()
     QTest::newRow("another key") << S("MAIN") << here << S("MAIN") << false << false;
     QTest::newRow("another announced name") << S("MAIN") << here << S("MAIN2") << false << false;
     QTest::newRow("another announced name with the key") << S("MAIN") << here << S("MAIN2") << true << false;
-    QTest::newRow("another address") << S("MAIN") << S("10.0.0.6:27183") << S("MAIN") << false << true;
-    QTest::newRow("another port") << S("MAIN") << S("10.0.0.5:27184") << S("MAIN") << false << true;
+    const S elsewhere = QStringLiteral("10.0.0.6:27183");
+    QTest::newRow("another address") << S("MAIN") << elsewhere << S("MAIN") << false << false;
+    QTest::newRow("another port") << S("MAIN") << S("10.0.0.5:27184") << S("MAIN") << false << false;
+    QTest::newRow("another address with the key") << S("MAIN") << elsewhere << S("MAIN") << true << true;
+    QTest::newRow("another name chosen, the pinned one announced") << S("OTHER") << elsewhere << S("MAIN") << false
+                                                                   << false;
+    QTest::newRow("the pinned name chosen, another announced") << S("MAIN") << elsewhere << S("OTHER") << false
+                                                               << false;
     QTest::newRow("another name chosen there") << S("OTHER") << here << S("OTHER") << false << true;
+    QTest::newRow("another server elsewhere") << S("OTHER") << elsewhere << S("OTHER") << false << true;
 }
 
 void TestKeys::pinsFollowTheChosenServer()
@@ -92,7 +111,7 @@ void TestKeys::pinsFollowTheChosenServer()
     QFETCH(bool, sameKey);
     QFETCH(bool, taken);
     QTemporaryDir dir;
-    const QString file = QDir(dir.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
+    const QString file = pinFile(dir);
     const QByteArray key = proto::KeyPair::generate().publicKey;
     const QByteArray other = proto::KeyPair::generate().publicKey;
     remote::ServerKeyPins(file).check(QStringLiteral("MAIN"), QStringLiteral("10.0.0.5:27183"), QStringLiteral("MAIN"),
@@ -119,7 +138,7 @@ void TestKeys::pinsFollowTheChosenServer()
 void TestKeys::pinsOfOlderVersionsStillHold()
 {
     QTemporaryDir dir;
-    const QString file = QDir(dir.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
+    const QString file = pinFile(dir);
     const QByteArray key = proto::KeyPair::generate().publicKey;
     const QByteArray other = proto::KeyPair::generate().publicKey;
     writeAll(file, key.toBase64() + " MAIN\n");
@@ -137,6 +156,39 @@ void TestKeys::pinsOfOlderVersionsStillHold()
              }),
              db::DbError::Kind::Denied);
     pins.check(QStringLiteral("MAIN"), QStringLiteral("10.0.0.5:27183"), QStringLiteral("MAIN"), key);
+}
+
+void TestKeys::noFieldOfAPinStartsALine_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("announced");
+    const QString line = QString::fromLatin1(proto::KeyPair::generate().publicKey.toBase64()) +
+                         QStringLiteral(" MAIN@10.0.0.5:27183 MAIN");
+    const QString here = QStringLiteral("10.0.0.6:27183");
+    QTest::newRow("announced") << QStringLiteral("NEW") << here << QStringLiteral("NEW\n") + line;
+    QTest::newRow("announced, line separator") << QStringLiteral("NEW") << here << QStringLiteral("NEW\u2029") + line;
+    QTest::newRow("chosen") << QStringLiteral("NEW\r\n") + line << here << QStringLiteral("NEW");
+    QTest::newRow("address") << QStringLiteral("NEW") << here + QStringLiteral("\n") + line << QStringLiteral("NEW");
+}
+
+void TestKeys::noFieldOfAPinStartsALine()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, address);
+    QFETCH(QString, announced);
+    QTemporaryDir dir;
+    const QString file = pinFile(dir);
+    const QByteArray key = proto::KeyPair::generate().publicKey;
+    remote::ServerKeyPins(file).check(QStringLiteral("OTHER"), QStringLiteral("10.0.0.7:27183"), QStringLiteral("OTHER"),
+                                      key);
+    const QByteArray before = readAll(file);
+    QCOMPARE(kindOf([&] { remote::ServerKeyPins(file).check(chosen, address, announced, key); }),
+             db::DbError::Kind::Denied);
+    QCOMPARE(readAll(file), before);
+    // Nothing was pinned for the server the line named either.
+    remote::ServerKeyPins(file).check(QStringLiteral("MAIN"), QStringLiteral("10.0.0.5:27183"), QStringLiteral("MAIN"),
+                                      proto::KeyPair::generate().publicKey);
 }
 
 QTEST_GUILESS_MAIN(TestKeys)

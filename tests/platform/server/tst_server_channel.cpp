@@ -7,6 +7,7 @@
 #include "support/RawFrames.h"
 #include "support/RemoteLogin.h"
 #include "support/ServerThread.h"
+#include "support/TestFiles.h"
 #include "support/Wait.h"
 
 #include "platform/db/DbError.h"
@@ -15,9 +16,11 @@
 #include "platform/remote/Channel.h"
 #include "platform/remote/ServerKeyPins.h"
 
+#include <QDir>
 #include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -207,6 +210,8 @@ private slots:
     void recordsOutOfTurnEndTheConnection();
     void posingServerLearnsNothing_data();
     void posingServerLearnsNothing();
+    void nameThatCannotBeOneIsRefusedAtTheGreeting_data();
+    void nameThatCannotBeOneIsRefusedAtTheGreeting();
 
 private:
     std::unique_ptr<DataFolder> m_dir;
@@ -351,20 +356,25 @@ void TestServerChannel::posingServerLearnsNothing_data()
 {
     QTest::addColumn<QString>("announced");
     QTest::addColumn<bool>("pinnedKey");
-    QTest::newRow("another name") << QString("PROBESRV2") << false;
-    QTest::newRow("another name with the pinned key") << QString("PROBESRV2") << true;
-    QTest::newRow("the pinned name with another key") << QString("PROBESRV") << false;
+    QTest::addColumn<bool>("pinnedElsewhere");
+    QTest::newRow("another name") << QString("PROBESRV2") << false << false;
+    QTest::newRow("another name with the pinned key") << QString("PROBESRV2") << true << false;
+    QTest::newRow("the pinned name with another key") << QString("PROBESRV") << false << false;
+    QTest::newRow("the name pinned elsewhere with another key") << QString("PROBESRV") << false << true;
+    QTest::newRow("the name pinned elsewhere, another announced") << QString("PROBESRV2") << false << true;
 }
 
 void TestServerChannel::posingServerLearnsNothing()
 {
     QFETCH(QString, announced);
     QFETCH(bool, pinnedKey);
+    QFETCH(bool, pinnedElsewhere);
     const QByteArray pinned = proto::KeyPair::generate().publicKey;
     FakeServer fake(announced, pinnedKey ? pinned : proto::KeyPair::generate().publicKey);
     const Endpoint chosen = endpointAt(QStringLiteral("PROBESRV"), fake.port());
     remote::ServerKeyPins pins;
-    pins.check(QStringLiteral("PROBESRV"), chosen.pinAddress(), QStringLiteral("PROBESRV"), pinned);
+    pins.check(QStringLiteral("PROBESRV"), pinnedElsewhere ? QStringLiteral("127.0.0.1:1") : chosen.pinAddress(),
+               QStringLiteral("PROBESRV"), pinned);
 
     std::unique_ptr<Channel> ch = Channel::open(chosen, proto::DefaultAlias, T);
     try {
@@ -378,6 +388,41 @@ void TestServerChannel::posingServerLearnsNothing()
     // The fake got the greeting and nothing after it.
     QVERIFY(fake.greeted());
     QCOMPARE(fake.received(), QByteArray());
+}
+
+void TestServerChannel::nameThatCannotBeOneIsRefusedAtTheGreeting_data()
+{
+    QTest::addColumn<QString>("announced");
+    const QString forged = QString::fromLatin1(proto::KeyPair::generate().publicKey.toBase64()) +
+                           QStringLiteral(" PROBESRV@127.0.0.1:1 PROBESRV");
+    QTest::newRow("a line break and a pin line") << QStringLiteral("EVIL\n") + forged;
+    QTest::newRow("a carriage return") << QStringLiteral("EVIL\r") + forged;
+    QTest::newRow("a line separator") << QStringLiteral("EVIL\u2028") + forged;
+    QTest::newRow("a control character") << QStringLiteral("EVIL\x1b[2J");
+    QTest::newRow("too long") << QString(64, u'N');
+    QTest::newRow("empty") << QString();
+}
+
+void TestServerChannel::nameThatCannotBeOneIsRefusedAtTheGreeting()
+{
+    QFETCH(QString, announced);
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
+    remote::ServerKeyPins(file).check(QStringLiteral("OTHER"), QStringLiteral("127.0.0.1:2"), QStringLiteral("OTHER"),
+                                      proto::KeyPair::generate().publicKey);
+    const QByteArray before = readAll(file);
+    FakeServer fake(announced, proto::KeyPair::generate().publicKey);
+    try {
+        Channel::open(endpointAt(QStringLiteral("PROBESRV"), fake.port()), proto::DefaultAlias, T);
+        QFAIL("a greeting with a name that cannot be one was taken");
+    } catch (const DbError &e) {
+        QCOMPARE(e.kind(), DbError::Kind::Denied);
+        QVERIFY2(e.message().contains(QStringLiteral("cannot be a server name")), qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(u'\n'), qPrintable(e.message()));
+    }
+    QVERIFY(fake.greeted());
+    QCOMPARE(fake.received(), QByteArray());
+    QCOMPARE(readAll(file), before);
 }
 
 QTEST_GUILESS_MAIN(TestServerChannel)

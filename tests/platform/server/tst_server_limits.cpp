@@ -1,7 +1,8 @@
 // What no peer can take from the server, against a real qvnserver on loopback: a connection that does not log in
 // (silent, or trickling its bytes) is closed in time, one peer at its limit leaves another served, a large fetch
 // that is never read keeps the server's memory bounded, pack tasks leave no threads behind, and failed logins slow
-// the next logins from their address and of their login id, and no others.
+// the next logins from their address and of their login id, and no others, and one login holds a bounded number
+// of connections.
 
 #include "support/DataFolder.h"
 #include "support/RawFrames.h"
@@ -66,6 +67,8 @@ private slots:
     void waitingConnectionsNeverTakeALoggedInPlace();
     void burstOfLoginsFromOneAddressIsQueued();
     void loginLinesOfOneUserAreLimited();
+    void oneLoginHoldsABoundedNumberOfConnections_data();
+    void oneLoginHoldsABoundedNumberOfConnections();
 
 private:
     std::unique_ptr<DataFolder> m_dir;
@@ -395,6 +398,71 @@ void TestServerLimits::loginLinesOfOneUserAreLimited()
     shared.logSession(QStringLiteral("bob"), QStringLiteral("bob in"));
     QCOMPARE(lines.size(), server::ServerShared::SessionLinesPerMinute + 1);
     QCOMPARE(lines.last(), QStringLiteral("bob in"));
+}
+
+void TestServerLimits::oneLoginHoldsABoundedNumberOfConnections_data()
+{
+    QTest::addColumn<QByteArray>("conf");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("default") << QByteArray() << server::MaxConnectionsPerLogin;
+    QTest::newRow("set in the file") << QByteArray("max-connections-per-login = 3\n") << 3;
+}
+
+void TestServerLimits::oneLoginHoldsABoundedNumberOfConnections()
+{
+    QFETCH(QByteArray, conf);
+    QFETCH(int, limit);
+    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), conf);
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    const QString admin = QStringLiteral("ADMIN");
+    auto connect = [&] {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, server.port());
+        return s->waitForConnected(5000) ? std::move(s) : nullptr;
+    };
+
+    // The login with the password takes one place, its token the others.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    held.push_back(connect());
+    QVERIFY(held.back());
+    RawLink first(*held.back());
+    QCOMPARE(first.logIn(admin, QString::fromLatin1(kAdminPassword)), 0);
+    const QByteArray token = first.token();
+    for (int i = 1; i < limit; ++i) {
+        held.push_back(connect());
+        QVERIFY(held.back());
+        QCOMPARE(RawLink(*held.back()).logInWithToken(admin, token), 0);
+    }
+    std::unique_ptr<QTcpSocket> over = connect();
+    QVERIFY(over);
+    RawLink overLink(*over);
+    QVERIFY(overLink.greet());
+    overLink.write(loginFrame(2, overLink.greeting(), admin, token, proto::LoginWithToken));
+    const std::optional<RawReply> refusal = overLink.read();
+    QVERIFY(refusal && refusal->status == proto::Status::Error);
+    proto::Reader r(refusal->body);
+    const QString message = proto::readError(r).message();
+    QVERIFY2(message.contains(QStringLiteral("%1 connections").arg(limit)) &&
+                 message.contains(QStringLiteral("max-connections-per-login")),
+             qPrintable(message));
+    QVERIFY(waitForClose(*over));
+
+    // Another login still connects, and a place the login gave up is its own again.
+    std::unique_ptr<QTcpSocket> other = connect();
+    QVERIFY(other);
+    QCOMPARE(RawLink(*other).logIn(admin, QString::fromLatin1(kAdminPassword)), 0);
+    held.back()->disconnectFromHost();
+    QVERIFY(held.back()->state() == QAbstractSocket::UnconnectedState || held.back()->waitForDisconnected(5000));
+    held.pop_back();
+    bool again = false;
+    QVERIFY(waitFor([&] {
+        std::unique_ptr<QTcpSocket> s = connect();
+        again = s && RawLink(*s).logInWithToken(admin, token) == 0;
+        if (again)
+            held.push_back(std::move(s));
+        return again;
+    }));
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)
