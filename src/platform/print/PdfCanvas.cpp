@@ -90,13 +90,23 @@ bool isControl(char32_t c)
     return c < 0x20 || (c >= 0x7F && c < 0xA0);
 }
 
-// UTF-8 for a TrueType face, with control characters as '?' as in winAnsi.
+// UTF-8 for a TrueType face, with control characters as '?' as in winAnsi. libharu's UTF-8 encoder reads only the
+// Basic Multilingual Plane and drops a character beyond it without a trace, so such a character is a '?' as well.
 QByteArray utf8Glyphs(const QString &text)
 {
-    QString cleaned = text;
-    for (QChar &c : cleaned)
-        if (isControl(c.unicode()))
-            c = QLatin1Char('?');
+    QString cleaned;
+    cleaned.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            cleaned += QLatin1Char('?');
+            ++i;
+        } else if (c.isSurrogate() || isControl(c.unicode())) {
+            cleaned += QLatin1Char('?');
+        } else {
+            cleaned += c;
+        }
+    }
     return cleaned.toUtf8();
 }
 

@@ -313,19 +313,26 @@ void TestPdfCanvas::charactersOutsideWinAnsiAreKept_data()
 {
     QTest::addColumn<CanvasFont>("font");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");    // what pdftotext reads back
     QTest::addColumn<QString>("embedded"); // the TrueType face drawing it
 
-    QTest::newRow("regular") << fontOf("Arial", 10) << "Łódź Trading €" << "LiberationSans";
-    QTest::newRow("bold") << fontOf("Arial", 10, true) << "Łódź Trading €" << "LiberationSans-Bold";
+    QTest::newRow("regular") << fontOf("Arial", 10) << "Łódź Trading €" << "Łódź Trading €" << "LiberationSans";
+    QTest::newRow("bold") << fontOf("Arial", 10, true) << "Łódź Trading €" << "Łódź Trading €"
+                          << "LiberationSans-Bold";
     QTest::newRow("serif italic") << fontOf("Times New Roman", 12, false, true) << "Ωmega Łódź – “Größe”"
-                                  << "LiberationSerif-Italic";
-    QTest::newRow("fixed pitch") << fontOf("Courier New", 9) << "Żółć Κύριε Привет" << "LiberationMono";
+                                  << "Ωmega Łódź – “Größe”" << "LiberationSerif-Italic";
+    QTest::newRow("fixed pitch") << fontOf("Courier New", 9) << "Żółć Κύριε Привет" << "Żółć Κύριε Привет"
+                                 << "LiberationMono";
+    // libharu's UTF-8 takes no character beyond the Basic Multilingual Plane: that one is a "?", not lost unseen.
+    QTest::newRow("beyond the plane") << fontOf("Arial", 10) << "Łódź \U0001F600 end" << "Łódź ? end"
+                                      << "LiberationSans";
 }
 
 void TestPdfCanvas::charactersOutsideWinAnsiAreKept()
 {
     QFETCH(CanvasFont, font);
     QFETCH(QString, text);
+    QFETCH(QString, shown);
     QFETCH(QString, embedded);
     const QString path = m_dir.filePath(QStringLiteral("unicode.pdf"));
     PdfCanvas c(path);
@@ -334,7 +341,7 @@ void TestPdfCanvas::charactersOutsideWinAnsiAreKept()
     c.setFont(font);
     c.textOut(100, 100, text);
     c.endDoc();
-    QCOMPARE(toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(), text);
+    QCOMPARE(toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(), shown);
     const QString info = toolOutput(QStringLiteral("pdfinfo"), {path});
     QCOMPARE(infoValue(info, QStringLiteral("Title")), QStringLiteral("Invoice Łódź"));
     QCOMPARE(infoValue(info, QStringLiteral("Author")), QStringLiteral("Łódź Trading €"));
