@@ -54,8 +54,8 @@ QString liberationFaceFile(LiberationFamily family, bool bold, bool italic)
     const std::size_t style = (bold ? 1 : 0) + (italic ? 2 : 0);
     const QMutexLocker lock(&mutex);
     if (!looked[f][style]) {
-        const QString fileName = QStringLiteral("%1-%2.ttf")
-                                     .arg(QLatin1String(kFilePrefixes[f]), QLatin1String(kStyleSuffixes[style]));
+        const QString fileName =
+            QStringLiteral("%1-%2.ttf").arg(QLatin1String(kFilePrefixes[f]), QLatin1String(kStyleSuffixes[style]));
         QString path = throughFontconfig(kFamilyNames[f], bold, italic, fileName);
         if (path.isEmpty() && QFileInfo::exists(kDebianFolder + fileName))
             path = kDebianFolder + fileName;

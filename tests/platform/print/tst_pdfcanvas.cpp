@@ -1,5 +1,6 @@
 // The PDF canvas, read back with poppler's tools: pages, page size, properties, fonts, texts where they were put,
-// pictures, WinAnsi text and text WinAnsi cannot hold, what a page looks like where it was drawn, and a target that cannot be written.
+// pictures, WinAnsi text and text WinAnsi cannot hold, what a page looks like where it was drawn, and a target that
+// cannot be written.
 
 #include "platform/files/AtomicFile.h"
 #include "platform/print/PdfCanvas.h"
@@ -347,8 +348,9 @@ void TestPdfCanvas::charactersOutsideWinAnsiAreKept()
     QCOMPARE(infoValue(info, QStringLiteral("Author")), QStringLiteral("Łódź Trading €"));
     const QString fonts = toolOutput(QStringLiteral("pdffonts"), {path});
     // A subset, embedded: "HPDFAA+LiberationSans-Bold,Bold".
-    const QRegularExpression face(QStringLiteral("^\\S+\\+%1(,\\S+)?\\s.*\\syes\\s").arg(QRegularExpression::escape(embedded)),
-                                  QRegularExpression::MultilineOption);
+    const QRegularExpression face(
+        QStringLiteral("^\\S+\\+%1(,\\S+)?\\s.*\\syes\\s").arg(QRegularExpression::escape(embedded)),
+        QRegularExpression::MultilineOption);
     QVERIFY2(face.match(fonts).hasMatch(), qPrintable(fonts));
 }
 
