@@ -2,8 +2,10 @@
 
 #include "platform/files/StagedFile.h"
 #include "platform/files/Windows1252.h"
+#include "platform/print/TrueTypeFaces.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QPainter>
@@ -51,6 +53,10 @@ Family familyOf(const QString &name)
     return Helvetica;
 }
 
+// The TrueType family with the widths of each standard family.
+constexpr std::array<LiberationFamily, 3> kLiberation = {LiberationFamily::Sans, LiberationFamily::Serif,
+                                                         LiberationFamily::Mono};
+
 int faceIndex(const CanvasFont &font)
 {
     return familyOf(font.name) * 4 + (font.bold ? 1 : 0) + (font.italic ? 2 : 0);
@@ -77,6 +83,37 @@ QByteArray winAnsi(const QString &text)
             c = '?';
     }
     return bytes;
+}
+
+bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// UTF-8 for a TrueType face, with control characters as '?' as in winAnsi. libharu's UTF-8 encoder reads only the
+// Basic Multilingual Plane and drops a character beyond it without a trace, so such a character is a '?' as well.
+QByteArray utf8Glyphs(const QString &text)
+{
+    QString cleaned;
+    cleaned.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            cleaned += QLatin1Char('?');
+            ++i;
+        } else if (c.isSurrogate() || isControl(c.unicode())) {
+            cleaned += QLatin1Char('?');
+        } else {
+            cleaned += c;
+        }
+    }
+    return cleaned.toUtf8();
+}
+
+// A text that needs a TrueType face: one the standard fonts' WinAnsi cannot hold.
+bool needsTrueType(const QString &text)
+{
+    return !firstNotInWindows1252(text).isEmpty();
 }
 
 // ---- JPEG through libjpeg ----
@@ -191,6 +228,11 @@ struct PdfCanvas::State {
     std::array<HPDF_Font, 12> faces{};
     QHash<qint64, HPDF_Image> images;
     QList<QByteArray> jpegs;
+    // Per document too: the embedded TrueType faces of texts WinAnsi cannot hold, and the faces whose file was
+    // found missing (said once, then drawn with "?" as the standard font has it).
+    std::array<HPDF_Font, 12> trueTypeFaces{};
+    std::array<bool, 12> trueTypeMissing{};
+    bool utfEncodings = false;
 
     // What the page's graphics state holds, so that a setting that has not changed is not written again.
     struct Graphics {
@@ -237,6 +279,9 @@ struct PdfCanvas::State {
     void forgetDocument()
     {
         faces.fill(nullptr);
+        trueTypeFaces.fill(nullptr);
+        trueTypeMissing.fill(false);
+        utfEncodings = false;
         images.clear();
         jpegs.clear();
         page = nullptr;
@@ -291,6 +336,55 @@ struct PdfCanvas::State {
                 raiseIfFailed(QStringLiteral("loading the font %1").arg(standardFontName(font)));
         }
         return slot;
+    }
+
+    void useUtfEncodings()
+    {
+        if (!utfEncodings) {
+            HPDF_UseUTFEncodings(pdf);
+            utfEncodings = true;
+        }
+    }
+
+    // The current font's metric-compatible TrueType face, embedded, taking UTF-8; null when its file is missing.
+    HPDF_Font trueTypeFace()
+    {
+        const auto i = std::size_t(fontFace);
+        if (trueTypeFaces[i] || trueTypeMissing[i])
+            return trueTypeFaces[i];
+        if (!HPDF_HasDoc(pdf))
+            freshDocument();
+        const QString file = liberationFaceFile(kLiberation[i / 4], i % 4 & 1, i % 4 & 2);
+        if (file.isEmpty()) {
+            trueTypeMissing[i] = true;
+            qWarning("No TrueType face stands in for %s (fonts-liberation2 is not installed): characters outside "
+                     "Windows-1252 are drawn as \"?\" in this PDF document.",
+                     qPrintable(standardFontName(font)));
+            return nullptr;
+        }
+        useUtfEncodings();
+        const char *name = HPDF_LoadTTFontFromFile(pdf, QFile::encodeName(file).constData(), HPDF_TRUE);
+        if (name)
+            trueTypeFaces[i] = HPDF_GetFont(pdf, name, "UTF-8");
+        if (!trueTypeFaces[i]) {
+            raiseIfFailed(QStringLiteral("loading the font %1").arg(file));
+            throw CanvasError(QStringLiteral("The font %1 could not be loaded.").arg(file));
+        }
+        return trueTypeFaces[i];
+    }
+
+    // A text in the face it is drawn and measured with: the standard font where WinAnsi holds it, else the
+    // TrueType face.
+    struct Run {
+        HPDF_Font font;
+        QByteArray bytes;
+    };
+    Run runOf(const QString &text)
+    {
+        if (needsTrueType(text))
+            if (HPDF_Font f = trueTypeFace())
+                return {f, utf8Glyphs(text)};
+        return {face(), winAnsi(text)};
     }
 
     void setFill(const QColor &c)
@@ -376,13 +470,22 @@ struct PdfCanvas::State {
 
     void writeInfo(HPDF_InfoType type, const QString &value)
     {
-        if (!value.isEmpty())
+        if (value.isEmpty())
+            return;
+        if (!needsTrueType(value)) {
             HPDF_SetInfoAttr(pdf, type, winAnsi(value).constData());
+            return;
+        }
+        useUtfEncodings();
+        HPDF_SetCurrentEncoder(pdf, "UTF-8");
+        HPDF_SetInfoAttr(pdf, type, utf8Glyphs(value).constData());
+        HPDF_SetCurrentEncoder(pdf, "WinAnsiEncoding");
     }
 
     void writeProperties()
     {
-        // Strings of the document information are written through the current encoder (WinAnsi) as Unicode.
+        // Strings of the document information are written through the current encoder as Unicode: WinAnsi, or
+        // UTF-8 for a string WinAnsi cannot hold.
         writeInfo(HPDF_INFO_TITLE, properties.title.isEmpty() ? docTitle : properties.title);
         writeInfo(HPDF_INFO_AUTHOR, properties.author);
         writeInfo(HPDF_INFO_SUBJECT, properties.subject);
@@ -585,10 +688,9 @@ int PdfCanvas::textWidth(const QString &text)
 {
     if (text.isEmpty())
         return 0;
-    const QByteArray bytes = winAnsi(text);
-    HPDF_Font f = d->face();
-    const HPDF_TextWidth w = HPDF_Font_TextWidth(f, reinterpret_cast<const HPDF_BYTE *>(bytes.constData()),
-                                                 HPDF_UINT(bytes.size()));
+    const State::Run run = d->runOf(text);
+    const HPDF_TextWidth w = HPDF_Font_TextWidth(run.font, reinterpret_cast<const HPDF_BYTE *>(run.bytes.constData()),
+                                                 HPDF_UINT(run.bytes.size()));
     d->raiseIfFailed(QStringLiteral("measuring a text"));
     return units(double(w.width) * d->font.size / 1000.0);
 }
@@ -607,10 +709,13 @@ void PdfCanvas::textOut(int x, int y, const QString &text)
     d->requireActive("textOut");
     if (text.isEmpty())
         return;
-    const QByteArray bytes = winAnsi(text);
-    HPDF_Font f = d->face();
+    const State::Run run = d->runOf(text);
+    HPDF_Font f = run.font;
     const double size = d->font.size;
-    const HPDF_Box box = HPDF_Font_GetBBox(f);
+    // The line and its baseline are the standard font's whatever face draws the text, so that runs of both
+    // kinds side by side share one baseline.
+    HPDF_Font standard = d->face();
+    const HPDF_Box box = HPDF_Font_GetBBox(standard);
     const bool measured = d->brush.style == BrushStyle::Solid || d->font.underline || d->font.strikeOut;
     const int width = measured ? textWidth(text) : 0;
     if (d->brush.style == BrushStyle::Solid)
@@ -624,7 +729,7 @@ void PdfCanvas::textOut(int x, int y, const QString &text)
         d->graphics.fontSize = HPDF_REAL(size);
     }
     HPDF_Page_BeginText(d->page);
-    HPDF_Page_TextOut(d->page, HPDF_REAL(points(x)), d->fromTop(baseline), bytes.constData());
+    HPDF_Page_TextOut(d->page, HPDF_REAL(points(x)), d->fromTop(baseline), run.bytes.constData());
     HPDF_Page_EndText(d->page);
 
     const double thickness = kUnderlineThickness * size / 1000.0 / kPointsPerUnit;
@@ -633,7 +738,7 @@ void PdfCanvas::textOut(int x, int y, const QString &text)
         d->fill(x, centre - thickness / 2, width, thickness, d->font.color);
     }
     if (d->font.strikeOut) {
-        const double centre = baseline - double(HPDF_Font_GetXHeight(f)) / 2 * size / 1000.0 / kPointsPerUnit;
+        const double centre = baseline - double(HPDF_Font_GetXHeight(standard)) / 2 * size / 1000.0 / kPointsPerUnit;
         d->fill(x, centre - thickness / 2, width, thickness, d->font.color);
     }
     d->raiseIfFailed(QStringLiteral("drawing a text"));

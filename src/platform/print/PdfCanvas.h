@@ -2,13 +2,15 @@
 // The Canvas over a PDF file written with libharu. Units are tenths of a millimetre on Letter paper (2159 x 2794),
 // upright unless set to landscape. As on a printer, the page drawn on is the paper less a margin of a quarter inch all
 // round (2031 x 2666, origin at its top left): a layout that reaches the page's edges still stays on the paper with a
-// margin, where a printer could print it. Text is drawn in the standard PDF fonts, never embedded: Arial as
+// margin, where a printer could print it. Text is drawn in the standard PDF fonts, not embedded: Arial as
 // Helvetica, Times New Roman as Times, Courier New as Courier (each with its bold and italic faces), any other
-// name as Helvetica; text is WinAnsi, with "?" for a character WinAnsi lacks, and is measured with the standard
-// fonts' own metrics. Pictures are stored as JPEG of quality 90. The file is written under a temporary name in its
-// folder and put in place only when whole, so a failed document leaves no file and an older file as it was. It is
-// not synced to disk (Durability::Regenerable): a document is made again from the data whenever it is wanted.
-// Anything libharu or the file system refuses raises CanvasError.
+// name as Helvetica; text is WinAnsi and is measured with the standard fonts' own metrics. A text holding a
+// character WinAnsi lacks is drawn and measured instead in the metric-compatible Liberation face (Sans, Serif, Mono),
+// embedded as a subset with UTF-8 text, loaded once per document; where that face's file is missing a warning is
+// logged and such characters are drawn as "?". Pictures are stored as JPEG of quality 90. The file is written under a
+// temporary name in its folder and put in place only when whole, so a failed document leaves no file and an older file
+// as it was. It is not synced to disk (Durability::Regenerable): a document is made again from the data whenever it is
+// wanted. Anything libharu or the file system refuses raises CanvasError.
 
 #include "platform/print/Canvas.h"
 

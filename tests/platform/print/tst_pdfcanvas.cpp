@@ -1,8 +1,10 @@
 // The PDF canvas, read back with poppler's tools: pages, page size, properties, fonts, texts where they were put,
-// pictures, WinAnsi text, what a page looks like where it was drawn, and a target that cannot be written.
+// pictures, WinAnsi text and text WinAnsi cannot hold, what a page looks like where it was drawn, and a target that
+// cannot be written.
 
 #include "platform/files/AtomicFile.h"
 #include "platform/print/PdfCanvas.h"
+#include "platform/print/TrueTypeFaces.h"
 #include "support/TestFiles.h"
 #include "support/Tools.h"
 
@@ -69,7 +71,9 @@ private slots:
     void metricsAreTheFonts();
     void textsLandInTheirCells_data();
     void textsLandInTheirCells();
-    void charactersOutsideWinAnsiBecomeQuestionMarks();
+    void charactersOutsideWinAnsiAreKept_data();
+    void charactersOutsideWinAnsiAreKept();
+    void trueTypeFacesOnlyOnPagesThatNeedThem();
     void picturesAreJpegsStretchedIntoTheirRectangles();
     void drawingLandsWhereThePainterPutsIt();
     void replacesAnOldFileWhole();
@@ -86,6 +90,8 @@ void TestPdfCanvas::initTestCase()
     QVERIFY(m_dir.isValid());
     if (!havePoppler())
         QVN_SKIP_MISSING_TOOL("poppler-utils not installed");
+    if (liberationFaceFile(LiberationFamily::Sans, false, false).isEmpty())
+        QVN_SKIP_MISSING_TOOL("fonts-liberation2 not installed");
 }
 
 void TestPdfCanvas::pagesSizeAndProperties_data()
@@ -256,6 +262,10 @@ void TestPdfCanvas::textsLandInTheirCells_data()
     QTest::newRow("amount aligned right") << fontOf("Arial", 9) << "1,234.56" << 2059 << 1400 << true;
     QTest::newRow("total aligned right") << fontOf("Arial", 10, true) << "$98,765.43" << 2059 << 2500 << true;
     QTest::newRow("bottom") << fontOf("Arial", 8, false, true) << "Thank-you" << 900 << 2640 << false;
+    // Drawn in a TrueType face, and measured in it.
+    QTest::newRow("Polish aligned right") << fontOf("Arial", 9) << "1.234,56zł" << 2059 << 1400 << true;
+    QTest::newRow("Polish bold aligned right") << fontOf("Arial", 10, true) << "Łódź€" << 2059 << 2500 << true;
+    QTest::newRow("Greek serif") << fontOf("Times New Roman", 12) << "Ωmega" << 400 << 700 << false;
 }
 
 void TestPdfCanvas::textsLandInTheirCells()
@@ -300,15 +310,86 @@ void TestPdfCanvas::textsLandInTheirCells()
     QVERIFY2(box.height() > cell.height() * 0.7, where);
 }
 
-void TestPdfCanvas::charactersOutsideWinAnsiBecomeQuestionMarks()
+void TestPdfCanvas::charactersOutsideWinAnsiAreKept_data()
 {
-    const QString path = m_dir.filePath(QStringLiteral("winansi.pdf"));
+    QTest::addColumn<CanvasFont>("font");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");    // what pdftotext reads back
+    QTest::addColumn<QString>("embedded"); // the TrueType face drawing it
+
+    QTest::newRow("regular") << fontOf("Arial", 10) << "Łódź Trading €" << "Łódź Trading €" << "LiberationSans";
+    QTest::newRow("bold") << fontOf("Arial", 10, true) << "Łódź Trading €" << "Łódź Trading €"
+                          << "LiberationSans-Bold";
+    QTest::newRow("serif italic") << fontOf("Times New Roman", 12, false, true) << "Ωmega Łódź – “Größe”"
+                                  << "Ωmega Łódź – “Größe”" << "LiberationSerif-Italic";
+    QTest::newRow("fixed pitch") << fontOf("Courier New", 9) << "Żółć Κύριε Привет" << "Żółć Κύριε Привет"
+                                 << "LiberationMono";
+    // libharu's UTF-8 takes no character beyond the Basic Multilingual Plane: that one is a "?", not lost unseen.
+    QTest::newRow("beyond the plane") << fontOf("Arial", 10) << "Łódź \U0001F600 end" << "Łódź ? end"
+                                      << "LiberationSans";
+}
+
+void TestPdfCanvas::charactersOutsideWinAnsiAreKept()
+{
+    QFETCH(CanvasFont, font);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QString, embedded);
+    const QString path = m_dir.filePath(QStringLiteral("unicode.pdf"));
     PdfCanvas c(path);
-    c.beginDoc(QStringLiteral("WinAnsi"));
-    c.textOut(100, 100, QStringLiteral("Crème brûlée 5€ – “Größe” Ω ☃ 日本 \U0001F600 end"));
+    c.setProperties(PdfProperties{QStringLiteral("Invoice Łódź"), QStringLiteral("Łódź Trading €"), {}, {}, {}});
+    c.beginDoc(QStringLiteral("Unicode"));
+    c.setFont(font);
+    c.textOut(100, 100, text);
     c.endDoc();
-    QCOMPARE(toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(),
-             QStringLiteral("Crème brûlée 5€ – “Größe” ? ? ?? ? end"));
+    QCOMPARE(toolOutput(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).trimmed(), shown);
+    const QString info = toolOutput(QStringLiteral("pdfinfo"), {path});
+    QCOMPARE(infoValue(info, QStringLiteral("Title")), QStringLiteral("Invoice Łódź"));
+    QCOMPARE(infoValue(info, QStringLiteral("Author")), QStringLiteral("Łódź Trading €"));
+    const QString fonts = toolOutput(QStringLiteral("pdffonts"), {path});
+    // A subset, embedded: "HPDFAA+LiberationSans-Bold,Bold".
+    const QRegularExpression face(
+        QStringLiteral("^\\S+\\+%1(,\\S+)?\\s.*\\syes\\s").arg(QRegularExpression::escape(embedded)),
+        QRegularExpression::MultilineOption);
+    QVERIFY2(face.match(fonts).hasMatch(), qPrintable(fonts));
+}
+
+void TestPdfCanvas::trueTypeFacesOnlyOnPagesThatNeedThem()
+{
+    const QString path = m_dir.filePath(QStringLiteral("mixed.pdf"));
+    PdfCanvas c(path);
+    c.beginDoc(QStringLiteral("Mixed"));
+    c.textOut(100, 100, QStringLiteral("Crème brûlée 5€ – “Größe”"));
+    c.newPage();
+    c.textOut(100, 100, QStringLiteral("Customer:"));
+    c.textOut(100 + c.textWidth(QStringLiteral("Customer: ")), 100, QStringLiteral("Łódź Trading €"));
+    c.endDoc();
+
+    // Page 1 holds only what WinAnsi holds: the standard font, nothing embedded.
+    const QStringList page1 = toolOutput(QStringLiteral("pdffonts"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                                                      QStringLiteral("-l"), QStringLiteral("1"), path})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                  .mid(2);
+    QCOMPARE(page1.size(), 1);
+    QVERIFY2(page1[0].startsWith(QLatin1String("Helvetica ")) && page1[0].simplified().split(' ')[4] == "no",
+             qPrintable(page1[0]));
+    const QStringList page2 = toolOutput(QStringLiteral("pdffonts"), {QStringLiteral("-f"), QStringLiteral("2"),
+                                                                      QStringLiteral("-l"), QStringLiteral("2"), path})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                  .mid(2);
+    QCOMPARE(page2.size(), 2);
+    QVERIFY2(page2.filter(QLatin1String("LiberationSans")).size() == 1, qPrintable(page2.join('\n')));
+    // Both runs stand on one line.
+    const QList<qvn::test::PdfWord> words = qvn::test::pdfWords(path);
+    QCOMPARE(words.size(), 9);
+    QCOMPARE(words[5].text, QStringLiteral("Customer:"));
+    QCOMPARE(words[6].text, QStringLiteral("Łódź"));
+    QVERIFY2(qAbs(words[5].box.bottom() - words[6].box.bottom()) < 0.5,
+             qPrintable(QStringLiteral("%1 and %2").arg(words[5].box.bottom()).arg(words[6].box.bottom())));
+    QCOMPARE(toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), path,
+                                                      QStringLiteral("-")})
+                 .trimmed(),
+             QStringLiteral("Customer: Łódź Trading €"));
 }
 
 void TestPdfCanvas::picturesAreJpegsStretchedIntoTheirRectangles()
