@@ -348,9 +348,9 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void printRatio(double ratio)
+void printRatio(double ratio, double target)
 {
-    std::printf("  ratio %.2f (target at most 3): %s\n", ratio, ratio <= 3.0 ? "met" : "NOT MET");
+    std::printf("  ratio %.2f (target at most %g): %s\n", ratio, target, ratio <= target ? "met" : "NOT MET");
 }
 
 void makeTablesOnce(const QStringList &folders, const QString &marker, const QString &what,
@@ -387,6 +387,31 @@ std::pair<double, double> measure(int runs, const std::function<double(int)> &fi
         }
     }
     return {median(a), median(b)};
+}
+
+PairedFigures measurePairs(int pairs, const std::function<double(int)> &first,
+                           const std::function<double(int)> &second)
+{
+    first(0);
+    second(0);
+    std::vector<double> a;
+    std::vector<double> b;
+    std::vector<double> ratios;
+    for (int i = 1; i <= pairs; ++i) {
+        double x = 0;
+        double y = 0;
+        if (i % 2) {
+            x = first(i);
+            y = second(i);
+        } else {
+            y = second(i);
+            x = first(i);
+        }
+        a.push_back(x);
+        b.push_back(y);
+        ratios.push_back(x / y);
+    }
+    return {median(a), median(b), median(ratios)};
 }
 
 ServerProcess::ServerProcess(const QString &program, const QString &folder) : m_process(std::make_unique<QProcess>())

@@ -136,13 +136,24 @@ double nearestSeeks(qvn::db::Table &table, const QStringList &keys);
 double scanInOrder(qvn::db::Table &table, qint64 &rows);
 
 double median(std::vector<double> v);
-// Prints the ratio of a side to raw SQLite doing the same work, and whether it meets the target of at most 3.
-void printRatio(double ratio);
+// Prints the ratio of a side to raw SQLite doing the same work, and whether it meets its target (at most 3 unless
+// another is given).
+void printRatio(double ratio, double target = 3.0);
 double msSince(const QElapsedTimer &t);
 
 // Runs both sides turn about (each once to warm up first); returns the medians in ms.
 std::pair<double, double> measure(int runs, const std::function<double(int)> &first,
                                   const std::function<double(int)> &second);
+// The same, as pairs: each pair runs both sides back to back, which side first alternating from pair to pair, so
+// what the machine does meanwhile weighs on both sides of a pair alike. The ratio is the median of the pairs'
+// ratios (first / second).
+struct PairedFigures {
+    double first = 0;  // median, ms
+    double second = 0; // median, ms
+    double ratio = 0;
+};
+PairedFigures measurePairs(int pairs, const std::function<double(int)> &first,
+                           const std::function<double(int)> &second);
 
 // A qvnserver process serving folder on 127.0.0.1 (a port the system picks), stopped with
 // SIGTERM when the object goes.

@@ -98,6 +98,16 @@ QString columnList(const db::TableDef &def, const QString &prefix)
     return cols.join(QLatin1String(", "));
 }
 
+db::TableDef withFieldsOnly(const db::TableDef &def, const QStringList &fields)
+{
+    db::TableDef out = def;
+    out.fields.clear();
+    for (const db::FieldDef &f : def.fields)
+        if (fields.contains(f.name, Qt::CaseInsensitive))
+            out.fields.append(f);
+    return out;
+}
+
 QString insertSql(const db::TableDef &def, const QString &alias)
 {
     QStringList cols;

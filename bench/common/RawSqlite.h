@@ -39,6 +39,9 @@ void bindAll(sqlite3_stmt *st, const QStringList &values, int first = 1);
 void readRow(sqlite3_stmt *st);
 // "qvn_id" and the table's fields, quoted, each with the prefix.
 QString columnList(const db::TableDef &def, const QString &prefix = {});
+// The table with only the named fields (in the table's order), for a read of the columns a job asks the engine for:
+// columnList and columnOf on it select and find just those.
+db::TableDef withFieldsOnly(const db::TableDef &def, const QStringList &fields);
 // INSERT of every field of the table into alias.table, parameters ?1..?n in field order.
 QString insertSql(const db::TableDef &def, const QString &alias);
 // Values by field name -> values in the table's field order.

@@ -1,14 +1,16 @@
 // The statements' reads through the statements core on a loopback qvnserver, against raw SQLite doing the same
-// reads on a copy of the same table files, for a company of 1,000 customers with 20 documents each (20,000 in all,
-// a third of them paid, a few of them deposits, quotes and repeat masters).
+// reads on a copy of the same table files, for a company of 5,000 customers with 20 documents each (100,000 in
+// all, a third of them paid, a few of them deposits, quotes and repeat masters).
 //
 // - Open-item scan (ScanStatementOpenItems): `Invs` read on index "ipaid" while the paid date is blank, then the
 //   deposits on index "itran"; one line per open item, sorted by customer and category.
 // - Every customer's statement (what LoadStatement reads, through MakeStatement): `Customer` read in number order,
 //   and for each customer its documents read on index "custn" (through one `Invs` handle kept open for the run, as
-//   the batch run does), the rows, totals and aging made and sorted; raw SQLite asks for each customer's documents.
+//   the batch run does), the rows, totals and aging made and sorted; raw SQLite asks for each customer's documents,
+//   the fields a statement reads.
 //
-// Each figure is the median of several runs; the ratio is core on qvnserver / raw SQLite (target: at most 3).
+// The two sides run in alternating pairs; the ratio is the median of the pairs' ratios, core on qvnserver / raw
+// SQLite (targets: the scan at most 3, the statements at most 1.5).
 //
 // Usage: qvn_bench_statements [--server <qvnserver program>] [folder]
 
@@ -39,9 +41,11 @@ using namespace qvn::db;
 
 namespace {
 
-const int kStatementCustomers = sized(1000, 10);
+const int kStatementCustomers = sized(5000, 10);
 constexpr int kDocumentsEach = 20;
-const int kRuns = sized(5, 1);
+const int kPairs = sized(11, 1);
+constexpr double kScanTarget = 3.0;
+constexpr double kStatementsTarget = 1.5;
 const QDate kToday(2024, 6, 30);
 const AgingLimits kLimits{30, 60, 90};
 
@@ -163,21 +167,26 @@ int main(int argc, char *argv[])
             fromKeySql(invsDef, QStringLiteral("ipaid"), QStringLiteral("IvPdDate"), QStringLiteral(">=")));
         sqlite3_stmt *byTran = raw.prepare(
             fromKeySql(invsDef, QStringLiteral("itran"), QStringLiteral("IvTran"), QStringLiteral(">=")));
+        // The statement reads the fields it shows, and so does raw SQLite.
+        const TableDef stmtDef = withFieldsOnly(invsDef, StatementDocumentFields());
         sqlite3_stmt *byCustomer = raw.prepare(
-            fromKeySql(invsDef, QStringLiteral("custn"), QStringLiteral("IvCustNo"), QStringLiteral("=")));
+            fromKeySql(stmtDef, QStringLiteral("custn"), QStringLiteral("IvCustNo"), QStringLiteral("=")));
         sqlite3_stmt *allCustomers = raw.prepare(
             fromKeySql(custDef, QStringLiteral("custno"), QStringLiteral("CustNo"), QStringLiteral(">=")));
         const int ivNum = columnOf(invsDef, "IvNum");
         const int ivTran = columnOf(invsDef, "IvTran");
         const int ivCust = columnOf(invsDef, "IvCustNo");
         const int ivDate = columnOf(invsDef, "IvDate");
-        const int ivSortDt = columnOf(invsDef, "IvSortDt");
         const int ivBal = columnOf(invsDef, "IvBalDue");
-        const int ivTot = columnOf(invsDef, "IvTot");
-        const int ivPaid = columnOf(invsDef, "IvPaid");
         const int ivPdDate = columnOf(invsDef, "IvPdDate");
         const int ivPost = columnOf(invsDef, "IvPostFlg");
-        const int ivNote = columnOf(invsDef, "IvStmtNote");
+        const int sNum = columnOf(stmtDef, "IvNum");
+        const int sTran = columnOf(stmtDef, "IvTran");
+        const int sSortDt = columnOf(stmtDef, "IvSortDt");
+        const int sBal = columnOf(stmtDef, "IvBalDue");
+        const int sTot = columnOf(stmtDef, "IvTot");
+        const int sPaid = columnOf(stmtDef, "IvPaid");
+        const int sNote = columnOf(stmtDef, "IvStmtNote");
         const int cNo = columnOf(custDef, "CustNo");
         const int cName = columnOf(custDef, "CustName");
         const int cAdd1 = columnOf(custDef, "CustAdd1");
@@ -243,11 +252,11 @@ int main(int argc, char *argv[])
                 bindText(byCustomer, 1, no);
                 while (raw.step(byCustomer)) {
                     readRow(byCustomer);
-                    const QString tran = text(byCustomer, ivTran);
+                    const QString tran = text(byCustomer, sTran);
                     if (tran == QLatin1String("Q"))
                         continue;
-                    const qvn::Decimal due = qvn::toAmount(text(byCustomer, ivBal));
-                    const QString sortDate = text(byCustomer, ivSortDt);
+                    const qvn::Decimal due = qvn::toAmount(text(byCustomer, sBal));
+                    const QString sortDate = text(byCustomer, sSortDt);
                     if (!due.isZero()) {
                         const QDate date = QDate::fromString(sortDate.trimmed(), QStringLiteral("yyyy/MM/dd"));
                         const std::array<bool, 4> in = AgingCategories(int(date.daysTo(kToday)), kLimits);
@@ -255,10 +264,10 @@ int main(int argc, char *argv[])
                             if (in[b])
                                 buckets[b] += due;
                     }
-                    const qvn::Decimal tot = qvn::toAmount(text(byCustomer, ivTot));
-                    const qvn::Decimal rowPaid = qvn::toAmount(text(byCustomer, ivPaid));
-                    const QString note = text(byCustomer, ivNote).trimmed();
-                    rows.append({sortDate, text(byCustomer, ivNum), note.isEmpty() ? TransactionCaption(tran) : note,
+                    const qvn::Decimal tot = qvn::toAmount(text(byCustomer, sTot));
+                    const qvn::Decimal rowPaid = qvn::toAmount(text(byCustomer, sPaid));
+                    const QString note = text(byCustomer, sNote).trimmed();
+                    rows.append({sortDate, text(byCustomer, sNum), note.isEmpty() ? TransactionCaption(tran) : note,
                                  amountText(tot), amountText(rowPaid), amountText(due), tran});
                     total += tot;
                     paid += rowPaid;
@@ -286,25 +295,23 @@ int main(int argc, char *argv[])
             return msSince(t);
         };
 
-        const auto [scanCore, scanRaw] = measure(kRuns, coreScan, rawScan);
-        const auto [loadCore, loadRaw] = measure(kRuns, coreStatements, rawStatements);
+        const PairedFigures scan = measurePairs(kPairs, coreScan, rawScan);
+        const PairedFigures load = measurePairs(kPairs, coreStatements, rawStatements);
         if (coreItems != rawItems || coreItems == 0)
             throw std::runtime_error("the two scans found another number of open items");
         if (coreRows != rawRows || coreRows == 0)
             throw std::runtime_error("the two statement runs listed another number of documents");
-        const double scanRatio = scanCore / scanRaw;
-        const double loadRatio = loadCore / loadRaw;
         const int documents = kStatementCustomers * kDocumentsEach;
         std::printf("open-item scan of %d documents (%lld open items)\n", documents, qlonglong(coreItems));
-        std::printf("  scan on a loopback qvnserver: %9.2f ms (median of %d)\n", scanCore, kRuns);
-        std::printf("  raw SQLite, the same reads:   %9.2f ms\n", scanRaw);
-        printRatio(scanRatio);
+        std::printf("  scan on a loopback qvnserver: %9.2f ms (median of %d pairs)\n", scan.first, kPairs);
+        std::printf("  raw SQLite, the same reads:   %9.2f ms\n", scan.second);
+        printRatio(scan.ratio, kScanTarget);
         std::printf("statements of %d customers (%lld document rows)\n", kStatementCustomers, qlonglong(coreRows));
-        std::printf("  loaded on a loopback qvnserver: %9.2f ms (median of %d)\n", loadCore, kRuns);
-        std::printf("  raw SQLite, the same reads:     %9.2f ms\n", loadRaw);
-        printRatio(loadRatio);
+        std::printf("  loaded on a loopback qvnserver: %9.2f ms (median of %d pairs)\n", load.first, kPairs);
+        std::printf("  raw SQLite, the same reads:     %9.2f ms\n", load.second);
+        printRatio(load.ratio, kStatementsTarget);
         // A quick run only shows that the bench works; its few rows measure nothing.
-        if (!quickMode() && (scanRatio > 3.0 || loadRatio > 3.0))
+        if (!quickMode() && (scan.ratio > kScanTarget || load.ratio > kStatementsTarget))
             throw std::runtime_error("target not met");
     });
 }

@@ -95,6 +95,15 @@ QString OpenItemCategory(int age, const AgingLimits &limits)
     return QStringLiteral("1");
 }
 
+const QStringList &StatementDocumentFields()
+{
+    static const QStringList fields = {QStringLiteral("IvCustNo"), QStringLiteral("IvTran"),
+                                       QStringLiteral("IvBalDue"), QStringLiteral("IvSortDt"),
+                                       QStringLiteral("IvTot"),    QStringLiteral("IvPaid"),
+                                       QStringLiteral("IvStmtNote"), QStringLiteral("IvNum")};
+    return fields;
+}
+
 LoadedStatement MakeStatement(qvn::db::Database &db, const StatementCustomer &customer, bool unpaidOnly,
                               const AgingLimits &limits, const QDate &today)
 {
@@ -115,6 +124,7 @@ LoadedStatement MakeStatement(qvn::db::Table &invs, const StatementCustomer &cus
     qvn::Decimal total, paid, balance;
     QList<StatementRow> rows;
     invs.setIndexName(QStringLiteral("custn"));
+    invs.setFieldsWanted(StatementDocumentFields());
     if (!invs.isOpen())
         invs.open();
     const qvn::db::Field custField = invs.fieldByName(QStringLiteral("IvCustNo"));

@@ -67,6 +67,9 @@ struct LoadedStatement {
     std::array<QString, 4> aging; // ",0.00"
 };
 
+// The fields of `Invs` a statement reads; a handle walking the documents for statements reads only these.
+const QStringList &StatementDocumentFields();
+
 // The statement of the customer as of today: reads `Invs` by index "custn" through a handle of its own. A stored
 // amount or date that does not convert raises qvn::ConversionError.
 LoadedStatement MakeStatement(qvn::db::Database &db, const StatementCustomer &customer, bool unpaidOnly,

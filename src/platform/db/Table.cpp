@@ -366,6 +366,7 @@ bool Table::cachedRowsFresh() const
 
 void Table::setRows(QList<Row> rows, int currentRow)
 {
+    m_keyBeforeRows.reset();
     m_firstPending = false;
     m_currentStale = false;
     m_rowsRead.start();
@@ -554,6 +555,9 @@ void Table::step(int direction)
     if (!walking)
         m_batch = kFirstBatch;
     const int limit = growBatch();
+    // Read from the current record on: it is the record just before the new rows, which a search landing on the
+    // first of them needs to know (a walk by customer ends one customer on the next one's first document).
+    const QStringList from = recordKey(m_def, m_index, *current());
     QList<Row> rows = fetchFromCurrent(forward ? FetchMode::After : FetchMode::Before, limit);
     m_lastDirection = direction;
     if (rows.isEmpty()) {
@@ -570,6 +574,8 @@ void Table::step(int direction)
         std::reverse(rows.begin(), rows.end());
     const int cur = forward ? 0 : int(rows.size()) - 1;
     setRows(std::move(rows), cur);
+    if (forward)
+        m_keyBeforeRows = from;
     behind = false;
     emit currentChanged();
 }

@@ -1,6 +1,7 @@
 // What a look-up asks of the server: a table opened again and searched is one read, with nothing else waited for,
-// a manager's grid opens a table with one page sent with the count (the table's first read as well), and a failure
-// of the first read leaves the table closed as a failed open does.
+// a manager's grid opens a table with one page sent with the count (the table's first read as well), a walk by
+// customer finds the next customer in the rows it has read, and a failure of the first read leaves the table closed
+// as a failed open does.
 
 #include "support/ConnectionsThread.h"
 #include "support/DataFolder.h"
@@ -61,6 +62,7 @@ class TestServerLookups : public QObject {
 private slots:
     void lookupIsOneRead();
     void managerGridOpensInOneRoundTrip();
+    void walkByCustomerFindsTheNextInTheRowsRead();
     void failedReadOfAReopenedTableLeavesItClosed();
 };
 
@@ -128,6 +130,48 @@ void TestServerLookups::managerGridOpensInOneRoundTrip()
     QCOMPARE(server.engine.fetches.load(), 1);
     QCOMPARE(grid.stats().requests, 1);
     QCOMPARE(grid.data(grid.index(49, 0)).toString(), QStringLiteral("1050"));
+}
+
+// One handle walking customer after customer (as the statements' batch run does): the walk of one customer ends on
+// the next one's first document, read with a new batch; the search for that customer lands there without asking.
+void TestServerLookups::walkByCustomerFindsTheNextInTheRowsRead()
+{
+    CountingServer server;
+    auto remote = loggedInEngine(QStringLiteral("127.0.0.1:%1").arg(server.port));
+    db::Database db(remote.get());
+    db.open();
+    db::Table invs(&db, QStringLiteral("Invs"));
+    invs.setIndexName(QStringLiteral("custn"));
+    invs.open();
+    // C1's documents fill the search's few rows and the batch after them exactly: C2's first comes with the next.
+    for (int i = 1; i <= 36; ++i)
+        addInvoice(invs, QString::number(1000 + i), QStringLiteral("C1"));
+    for (int i = 1; i <= 3; ++i)
+        addInvoice(invs, QString::number(2000 + i), QStringLiteral("C2"));
+    auto walk = [&](const QString &customer) {
+        invs.setKey();
+        invs.fieldByName(QStringLiteral("IvCustNo")).setAsString(customer);
+        QStringList numbers;
+        if (invs.gotoKey())
+            for (; !invs.eof() && invs.fieldByName(QStringLiteral("IvCustNo")).asString() == customer; invs.next())
+                numbers << invs.fieldByName(QStringLiteral("IvNum")).asString();
+        return numbers;
+    };
+    QCOMPARE(walk(QStringLiteral("C1")).size(), 36);
+    QCOMPARE(invs.fieldByName(QStringLiteral("IvNum")).asString(), QStringLiteral("2001"));
+
+    server.engine.reset();
+    invs.setKey();
+    invs.fieldByName(QStringLiteral("IvCustNo")).setAsString(QStringLiteral("C2"));
+    QVERIFY(invs.gotoKey());
+    QCOMPARE(server.engine.fetches.load(), 0);
+    QCOMPARE(walk(QStringLiteral("C2")), QStringList({"2001", "2002", "2003"}));
+    // A customer before those rows is asked for: the record they were read after is C1's last, not its first.
+    QCOMPARE(walk(QStringLiteral("C1")).first(), QStringLiteral("1001"));
+    invs.setKey();
+    invs.fieldByName(QStringLiteral("IvCustNo")).setAsString(QStringLiteral("C15"));
+    invs.gotoNearest();
+    QCOMPARE(invs.fieldByName(QStringLiteral("IvNum")).asString(), QStringLiteral("2001"));
 }
 
 void TestServerLookups::failedReadOfAReopenedTableLeavesItClosed()
