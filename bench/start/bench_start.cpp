@@ -1,10 +1,12 @@
 // Start to the login dialog: QVNStock started in a company folder laid out as the run command lays it out (the
-// shipped default settings, the local server marker, the local server already serving the data folder), timed
-// from the start of its process to the first painting of its login dialog, against a bare Qt program that shows
-// one dialog, timed the same way. A probe Qt loads into both programs (StartProbe.cpp) reports the painting and
+// company database, the shipped default settings), with a server of the bench's own serving the data folder on a
+// port the system picks, timed from the start of its process to the first painting of its login dialog, against a
+// bare Qt program that shows one dialog, timed the same way. The folder holds no local server marker
+// ("lastserv.dat"): with one, a QVNStock that found no server holding the data folder would start one on the
+// default ports, beside whatever this machine serves there; the bench refuses a folder that holds one. A probe Qt loads into both programs (StartProbe.cpp) reports the painting and
 // ends the process there, so neither program is changed for the measurement.
 //
-// The figures are medians of several starts, the two programs started turn about; the ratio is QVNStock / bare Qt
+// The two programs start in alternating pairs; the ratio is the median of the pairs' ratios, QVNStock / bare Qt
 // (target: at most 1.5). The platform is the one QT_QPA_PLATFORM names: run it under a display (xcb) for the
 // figure a user feels; the tests run it offscreen.
 //
@@ -41,10 +43,23 @@ QString takeOption(QStringList &args, const QString &name, const QString &fallba
     return value;
 }
 
-// A company database with its ADMIN user, the shipped defaults beside it, the marker that asks for the local
-// server and the workstation's settings folder: what the run command makes before it starts QVNStock.
+// The local server marker in folder, if there is one.
+QString markerIn(const QString &folder)
+{
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (name.compare(QLatin1String("lastserv.dat"), Qt::CaseInsensitive) == 0)
+            return QDir(folder).filePath(name);
+    return {};
+}
+
+// A company database with its ADMIN user, the shipped defaults beside it and the workstation's settings folder:
+// what the run command makes before it starts QVNStock, but the local server marker.
 void layOutCompany(const QString &folder, const QString &serverProgram)
 {
+    if (const QString marker = markerIn(folder); !marker.isEmpty())
+        throw std::runtime_error(marker.toStdString() +
+                                 " would have QVNStock start a server on the default ports: remove it, or give "
+                                 "the bench another folder");
     const QString data = folder + QStringLiteral("/data");
     if (QDir(data).entryList({QStringLiteral("*.FF2")}, QDir::Files).isEmpty()) {
         QProcess init;
@@ -62,9 +77,6 @@ void layOutCompany(const QString &folder, const QString &serverProgram)
         if (!QFileInfo::exists(target) && !QFile::copy(defaults.filePath(name), target))
             throw std::runtime_error("could not copy the shipped defaults");
     }
-    QFile marker(folder + QStringLiteral("/lastserv.dat"));
-    if (!marker.exists() && !marker.open(QIODevice::WriteOnly))
-        throw std::runtime_error("could not write lastserv.dat");
     QDir().mkpath(folder + QStringLiteral("/uls"));
 }
 
@@ -107,7 +119,7 @@ int main(int argc, char *argv[])
         std::unique_ptr<QTemporaryDir> temp;
         const QString folder = benchFolder(args, temp);
         layOutCompany(folder, server);
-        // Serving the data folder already, as it does after the first start of the day.
+        // Serving the data folder already, as it does after the first start of the day, on a port the system picks.
         ServerProcess localServer(server, folder + QStringLiteral("/data"));
 
         // The start gate's lock and socket in a folder of the bench's own, apart from a QVNStock the user runs.
@@ -118,13 +130,15 @@ int main(int argc, char *argv[])
         env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(QVN_START_PROBE_DIR));
         env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("qvnstartprobe"));
 
-        const auto [ours, peer] = measure(
+        const PairedFigures starts = measurePairs(
             kRuns, [&](int) { return timeToFirstDialog(program, folder, env); },
             [&](int) { return timeToFirstDialog(bare, folder, env); });
-        std::printf("start to the first dialog (platform %s, median of %d starts)\n",
+        if (!markerIn(folder).isEmpty())
+            throw std::runtime_error("a local server marker appeared in the bench's folder");
+        std::printf("start to the first dialog (platform %s, medians of %d alternating pairs of starts)\n",
                     qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default"))), kRuns);
-        std::printf("  QVNStock to its login dialog:  %8.1f ms\n", ours);
-        std::printf("  bare Qt program to its dialog: %8.1f ms\n", peer);
-        std::printf("  ratio QVNStock / bare Qt:      %8.2f (target: at most 1.5)\n", ours / peer);
+        std::printf("  QVNStock to its login dialog:  %8.1f ms\n", starts.first);
+        std::printf("  bare Qt program to its dialog: %8.1f ms\n", starts.second);
+        std::printf("  ratio QVNStock / bare Qt:      %8.2f (target: at most 1.5)\n", starts.ratio);
     });
 }
