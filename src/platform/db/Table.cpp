@@ -366,7 +366,6 @@ bool Table::cachedRowsFresh() const
 
 void Table::setRows(QList<Row> rows, int currentRow)
 {
-    m_keyBeforeRows.reset();
     m_firstPending = false;
     m_currentStale = false;
     m_rowsRead.start();
@@ -555,9 +554,10 @@ void Table::step(int direction)
     if (!walking)
         m_batch = kFirstBatch;
     const int limit = growBatch();
-    // Read from the current record on: it is the record just before the new rows, which a search landing on the
-    // first of them needs to know (a walk by customer ends one customer on the next one's first document).
-    const QStringList from = recordKey(m_def, m_index, *current());
+    // A walk forward keeps the record it read on from before the new rows: a search landing on the first of them (a
+    // walk by customer ends one customer on the next one's first document) then sees the record before it among the
+    // rows and needs no read of its own. Only while the rows are fresh, so the record is no staler than a walk's.
+    const std::optional<Row> from = forward && cachedRowsFresh() ? std::optional<Row>(*current()) : std::nullopt;
     QList<Row> rows = fetchFromCurrent(forward ? FetchMode::After : FetchMode::Before, limit);
     m_lastDirection = direction;
     if (rows.isEmpty()) {
@@ -572,10 +572,12 @@ void Table::step(int direction)
         readAheadFrom(rows.last(), direction);
     if (!forward)
         std::reverse(rows.begin(), rows.end());
-    const int cur = forward ? 0 : int(rows.size()) - 1;
+    int cur = forward ? 0 : int(rows.size()) - 1;
+    if (from) {
+        rows.prepend(*from);
+        cur = 1;
+    }
     setRows(std::move(rows), cur);
-    if (forward)
-        m_keyBeforeRows = from;
     behind = false;
     emit currentChanged();
 }

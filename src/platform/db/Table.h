@@ -301,9 +301,6 @@ private:
     int m_batch = 32;
     int m_lastDirection = 0;
     QElapsedTimer m_rowsRead; // since the rows around the current one were read
-    // The key of the record the rows were read after, when a walk forward read them: nothing lies
-    // between it and the first of them.
-    std::optional<QStringList> m_keyBeforeRows;
 
     QStringList m_buffer; // edit or insert buffer
     bool m_modified = false;

@@ -240,17 +240,13 @@ int Table::cachedLanding(const QStringList &key) const
     // The rows read ahead are one unbroken stretch of the order (of the filtered view when a
     // filter is on). A search lands on the first of them at or after the key; when the row
     // before it is read too (and is before the key), nothing lies between, so the engine would
-    // answer the same, as long as the rows are fresh enough to be shown at all. Before the
-    // first of them, the key of the record they were read after stands for that row.
-    const bool edgeKnown = m_keyBeforeRows.has_value();
-    if (m_rows.size() < (edgeKnown ? 1 : 2) || !cachedRowsFresh())
+    // answer the same, as long as the rows are fresh enough to be shown at all.
+    if (m_rows.size() < 2 || !cachedRowsFresh())
         return -1;
     const auto landing = std::partition_point(m_rows.cbegin(), m_rows.cend(), [&](const Row &row) {
         return compareKeys(recordKey(m_def, m_index, row), key) < 0;
     });
-    if (landing == m_rows.cend())
-        return -1;
-    if (landing == m_rows.cbegin() && !(edgeKnown && compareKeys(*m_keyBeforeRows, key) < 0))
+    if (landing == m_rows.cbegin() || landing == m_rows.cend())
         return -1;
     return int(landing - m_rows.cbegin());
 }
