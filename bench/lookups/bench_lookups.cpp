@@ -9,8 +9,8 @@
 // - Customer's aging: one customer's documents aged (AgeCustomer: a table of its own opened on "custn", the
 //   customer's number gone to, its rows walked and summed).
 //
-// Each figure is the median of several runs of many look-ups, per look-up; the ratio is qvnserver / raw SQLite
-// (target: at most 3).
+// Each figure is per look-up, from runs of many look-ups; the two sides run in alternating pairs of runs, and the
+// ratio is the median of the pairs' ratios, qvnserver / raw SQLite (target: at most 3).
 //
 // Usage: qvn_bench_lookups [--server <qvnserver program>] [folder]
 
@@ -43,7 +43,7 @@ namespace {
 const int kInvoices = sized(100000, 200);
 const int kCustomersWithInvoices = sized(50000, 100);
 const int kLookups = sized(200, 5);
-const int kRuns = sized(7, 1);
+const int kRuns = sized(15, 1);
 const int kScreenRows = 20;
 const QDate kToday(2024, 6, 30);
 
@@ -98,13 +98,13 @@ QList<qvn::ui::TableColumn> invoiceColumns()
     return columns;
 }
 
-void report(const char *what, double core, double raw)
+void report(const char *what, const PairedFigures &f)
 {
-    const double ratio = core / raw;
     std::printf("%s\n", what);
-    std::printf("  on a loopback qvnserver: %8.3f ms per look-up (median of %d runs of %d)\n", core, kRuns, kLookups);
-    std::printf("  raw SQLite, same reads:  %8.3f ms\n", raw);
-    printRatio(ratio);
+    std::printf("  on a loopback qvnserver: %8.3f ms per look-up (median of %d pairs of runs of %d)\n", f.first, kRuns,
+                kLookups);
+    std::printf("  raw SQLite, same reads:  %8.3f ms\n", f.second);
+    printRatio(f.ratio);
 }
 
 } // namespace
@@ -255,19 +255,18 @@ int main(int argc, char *argv[])
             return msSince(t) / kLookups;
         };
 
-        const auto [screenCore, screenRaw] = measure(kRuns, coreScreen, rawScreen);
-        const auto [gridCore, gridRaw] = measure(kRuns, coreGrid, rawScreen);
-        const auto [numberCore, numberRaw] = measure(kRuns, coreNumber, rawNumber);
-        const auto [agingCore, agingRaw] = measure(kRuns, coreAging, rawAging);
+        const PairedFigures firstScreen = measurePairs(kRuns, coreScreen, rawScreen);
+        const PairedFigures grid = measurePairs(kRuns, coreGrid, rawScreen);
+        const PairedFigures number = measurePairs(kRuns, coreNumber, rawNumber);
+        const PairedFigures aging = measurePairs(kRuns, coreAging, rawAging);
         if (coreTotal != rawTotal)
             throw std::runtime_error("the aging and the raw reads did not sum the same balances");
         std::printf("Look-ups in %d invoices for %d customers\n\n", kInvoices, kCustomersWithInvoices);
-        report("Invs opened on its number index, its first 20 rows read", screenCore, screenRaw);
-        report("the invoice manager's grid on Invs just opened, its count and first 20 rows drawn", gridCore, gridRaw);
-        report("an invoice gone to by its number", numberCore, numberRaw);
-        report("one customer's aging (AgeCustomer)", agingCore, agingRaw);
-        const bool met = screenCore <= 3 * screenRaw && gridCore <= 3 * gridRaw && numberCore <= 3 * numberRaw &&
-                         agingCore <= 3 * agingRaw;
+        report("Invs opened on its number index, its first 20 rows read", firstScreen);
+        report("the invoice manager's grid on Invs just opened, its count and first 20 rows drawn", grid);
+        report("an invoice gone to by its number", number);
+        report("one customer's aging (AgeCustomer)", aging);
+        const bool met = firstScreen.ratio <= 3 && grid.ratio <= 3 && number.ratio <= 3 && aging.ratio <= 3;
         // A quick run only shows that the bench works; its few rows measure nothing.
         if (!quickMode() && !met)
             throw std::runtime_error("target not met");
