@@ -370,25 +370,6 @@ double msSince(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-std::pair<double, double> measure(int runs, const std::function<double(int)> &first,
-                                  const std::function<double(int)> &second)
-{
-    first(0);
-    second(0);
-    std::vector<double> a;
-    std::vector<double> b;
-    for (int i = 1; i <= runs; ++i) {
-        if (i % 2) {
-            a.push_back(first(i));
-            b.push_back(second(i));
-        } else {
-            b.push_back(second(i));
-            a.push_back(first(i));
-        }
-    }
-    return {median(a), median(b)};
-}
-
 PairedFigures measurePairs(int pairs, const std::function<double(int)> &first,
                            const std::function<double(int)> &second)
 {
@@ -412,6 +393,13 @@ PairedFigures measurePairs(int pairs, const std::function<double(int)> &first,
         ratios.push_back(x / y);
     }
     return {median(a), median(b), median(ratios)};
+}
+
+std::pair<double, double> measure(int runs, const std::function<double(int)> &first,
+                                  const std::function<double(int)> &second)
+{
+    const PairedFigures f = measurePairs(runs, first, second);
+    return {f.first, f.second};
 }
 
 ServerProcess::ServerProcess(const QString &program, const QString &folder) : m_process(std::make_unique<QProcess>())

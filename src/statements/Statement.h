@@ -74,8 +74,9 @@ const QStringList &StatementDocumentFields();
 // amount or date that does not convert raises qvn::ConversionError.
 LoadedStatement MakeStatement(qvn::db::Database &db, const StatementCustomer &customer, bool unpaidOnly,
                               const AgingLimits &limits, const QDate &today);
-// The same through a handle of `Invs` the caller keeps (opened here when closed, its index set to "custn"): a run
-// over many customers keeps one open, so the rows read ahead for one customer serve the next one's search.
+// The same through a handle of `Invs` the caller keeps (opened here when closed, its index set to "custn" and the
+// fields it reads to StatementDocumentFields(), so its rows carry only those from then on): a run over many
+// customers keeps one open, so the rows read ahead for one customer serve the next one's search.
 LoadedStatement MakeStatement(qvn::db::Table &invs, const StatementCustomer &customer, bool unpaidOnly,
                               const AgingLimits &limits, const QDate &today);
 
