@@ -1,7 +1,7 @@
 // The login over a loopback qvnserver, and what it is made of, on a new company whose ADMIN
 // password is hashed at the cost the program uses:
-//   1. the login as the login flow makes it: the greeting, the sealed login with the server's
-//      check of the password, then the reads of Global and of the user's row in pwords
+//   1. the login as the login flow makes it: the greeting, the login inside the stream with the
+//      server's check of the password, then the reads of Global and of the user's row in pwords
 //   2. the check of the password hash alone, in process
 //   3. the steps the login took before the server checked passwords, without the check: a
 //      greeting (here with the token of a login, so that the reads are served) and the same reads
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
         const double further = medianOf([&] { return timed([&] { user->createSession(); }); });
 
         std::printf("\nThe login over loopback qvnserver (medians of %d runs, ms)\n\n", kRuns);
-        std::printf("%-72s %10.3f\n", "login as the flow makes it (greeting, sealed login, reads)", login);
+        std::printf("%-72s %10.3f\n", "login as the flow makes it (greeting, login, reads)", login);
         std::printf("%-72s %10.3f\n", "check of the password hash alone, in process", check);
         std::printf("%-72s %10.3f\n", "the steps without the check (greeting, token login, the same reads)",
                     withoutCheck);

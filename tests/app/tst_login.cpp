@@ -15,7 +15,7 @@
 #include "platform/db/PasswordHash.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/net/Discovery.h"
-#include "platform/proto/Sealing.h"
+#include "platform/proto/Keys.h"
 #include "platform/remote/ServerKeyPins.h"
 #include "platform/sys/Workstation.h"
 #include "platform/ui/Dialogs.h"

@@ -1,7 +1,5 @@
 #include "support/RawFrames.h"
 
-#include "platform/proto/Sealing.h"
-
 #include <QElapsedTimer>
 
 namespace qvn::test {
@@ -75,39 +73,31 @@ bool waitForClose(QTcpSocket &s, int timeoutMs)
     return true;
 }
 
-RawGreeting readGreeting(const RawReply &reply)
+QByteArray loginFrame(quint32 id, const QString &login, const QByteArray &secret, quint8 kind,
+                      const QString &workstation)
 {
-    proto::Reader r(reply.body);
-    r.u16();
-    r.str();
-    r.strs();
-    RawGreeting g;
-    g.publicKey = r.bytes().toByteArray();
-    g.challenge = r.bytes().toByteArray();
-    return g;
-}
-
-QByteArray loginFrame(quint32 id, const RawGreeting &greeting, const QString &login, const QByteArray &secret,
-                      quint8 kind, const QString &workstation)
-{
-    QByteArray plain = greeting.challenge;
-    proto::Writer w(plain);
-    w.u8(kind);
-    w.str(login);
-    w.bytes(secret);
-    w.str(workstation);
-    const QByteArray sealed = proto::seal(plain, greeting.publicKey);
-    return rawFrame(id, proto::Op::Login, [&](proto::Writer &f) { f.bytes(sealed); });
+    return rawFrame(id, proto::Op::Login, [&](proto::Writer &w) {
+        w.u8(kind);
+        w.str(login);
+        w.bytes(secret);
+        w.str(workstation);
+    });
 }
 
 bool RawLink::greet(const QString &alias)
 {
+    m_handshake = proto::Handshake{alias, m_keys.publicKey, {}, {}, {}, {}};
     m_s.write(helloFrame(alias, proto::ProtocolVersion, m_keys.publicKey));
     const std::optional<RawReply> hello = readRawFrame(m_s, m_wire);
     if (!hello || hello->status != proto::Status::Ok)
         return false;
-    m_greeting = readGreeting(*hello);
-    return m_stream.startAsClient(m_keys, m_greeting.publicKey);
+    proto::Reader r(hello->body);
+    r.u16();
+    m_handshake.serverName = r.str();
+    m_handshake.aliases = r.strs();
+    m_handshake.serverKey = r.bytes().toByteArray();
+    m_handshake.serverOneTimeKey = r.bytes().toByteArray();
+    return m_stream.startAsClient(m_keys, m_handshake);
 }
 
 int RawLink::logIn(const QString &login, const QString &password, int timeoutMs)
@@ -124,7 +114,7 @@ int RawLink::logInWith(quint8 kind, const QString &login, const QByteArray &secr
 {
     if (!greet())
         return -1;
-    write(loginFrame(2, m_greeting, login, secret, kind));
+    write(loginFrame(2, login, secret, kind));
     const std::optional<RawReply> reply = read(timeoutMs);
     if (!reply || reply->status != proto::Status::Ok || reply->body.isEmpty())
         return -1;

@@ -2,8 +2,8 @@
 // A client that speaks the server's frames by hand, for tests of what the server does with requests that the
 // program's own client would never send.
 
+#include "platform/proto/Keys.h"
 #include "platform/proto/Protocol.h"
-#include "platform/proto/Sealing.h"
 #include "platform/proto/SecureStream.h"
 #include "platform/proto/Wire.h"
 
@@ -36,26 +36,20 @@ std::optional<RawReply> readRawFrame(QTcpSocket &s, QByteArray &buffer, int time
 // Waits (at most timeoutMs) until the server has closed the connection.
 bool waitForClose(QTcpSocket &s, int timeoutMs = 5000);
 
-// What a greeting's answer brings for the login.
-struct RawGreeting {
-    QByteArray publicKey;
-    QByteArray challenge;
-};
-RawGreeting readGreeting(const RawReply &reply);
-
-// A login with a password (or kind LoginWithToken and a token as the secret), sealed as the program seals it.
-QByteArray loginFrame(quint32 id, const RawGreeting &greeting, const QString &login, const QByteArray &secret,
+// A login with a password (or kind LoginWithToken and a token as the secret), to go inside the stream.
+QByteArray loginFrame(quint32 id, const QString &login, const QByteArray &secret,
                       quint8 kind = proto::LoginWithPassword, const QString &workstation = QStringLiteral("0"));
 
 // A connection spoken by hand as the program speaks it: the greeting in clear, then every frame through the
-// encrypted stream keyed with the server's key from the greeting's answer.
+// encrypted stream keyed from the greeting and its answer.
 class RawLink {
 public:
     explicit RawLink(QTcpSocket &s) : m_s(s), m_keys(proto::KeyPair::generate()) {}
 
     // Sends the greeting and reads its answer, which keys the stream. False when the server refused it.
     bool greet(const QString &alias = proto::DefaultAlias);
-    const RawGreeting &greeting() const { return m_greeting; }
+    // What the greeting and its answer said.
+    const proto::Handshake &handshake() const { return m_handshake; }
     // Greets and logs in; the refusal (db::LoginRefusal) the server answered, -1 when it answered an error or
     // nothing within timeoutMs.
     int logIn(const QString &login, const QString &password, int timeoutMs = 5000);
@@ -78,7 +72,7 @@ private:
     QTcpSocket &m_s;
     proto::KeyPair m_keys;
     proto::SecureStream m_stream;
-    RawGreeting m_greeting;
+    proto::Handshake m_handshake;
     QByteArray m_wire;
     QByteArray m_plain;
     QByteArray m_token;

@@ -1,6 +1,6 @@
 #pragma once
 // The requests of the remote engine and how the server answers them (the frame format is in
-// Wire.h, the sealing of secrets in Sealing.h, the encrypted stream in SecureStream.h).
+// Wire.h, the keys in Keys.h, the encrypted stream in SecureStream.h).
 //
 // Conversation:
 //   1. The client sends Hello (magic, protocol version, the alias it wants, the public key of a
@@ -8,10 +8,12 @@
 //      description: the server answers with its name and aliases and closes the connection. A
 //      named alias the server does not serve, another protocol version or anything but Hello
 //      first is answered with an error and the connection is closed. The answer brings the
-//      server's public key and this connection's challenge. Greeting and answer are the only
-//      frames in clear: from there on both directions are the encrypted stream keyed from the
-//      two keys (SecureStream.h), so the login and every request and reply go inside it.
-//   2. The client logs in: Login carries, sealed to the server's key behind the challenge, the
+//      server's long-lived public key (the one a workstation pins) and the public key of a key
+//      pair the server made for this connection. Greeting and answer are the only frames in
+//      clear: from there on both directions are the encrypted stream keyed from the three keys
+//      and all the two frames said (SecureStream.h), so the login and every request and reply go
+//      inside it: the long-lived key alone opens none of them.
+//   2. The client logs in: Login carries, inside the encrypted stream, the
 //      login id, the password (or the token of a login made before on this server) and the
 //      workstation id. Until the login is granted a connection can do nothing else: its frames
 //      may be at most MaxLoginFrameSize bytes, and greeting and login must be done within the
@@ -42,11 +44,10 @@
 // (or resets the session), so nothing the client meant for that transaction is committed on
 // its own.
 //
-// Request and reply bodies (after the payload header; "sealed" is a sealed box of the challenge
-// followed by the fields named):
+// Request and reply bodies (after the payload header):
 //   Hello        -> magic:u32 version:u16 alias:str clientKey:bytes
-//                <- version:u16 serverName:str aliases:strs publicKey:bytes challenge:bytes
-//   Login        -> sealed(kind:u8 login:str secret:bytes workstation:str)
+//                <- version:u16 serverName:str aliases:strs publicKey:bytes oneTimeKey:bytes
+//   Login        -> kind:u8 login:str secret:bytes workstation:str
 //                   kind LoginWithPassword: secret is the password's UTF-8;
 //                   kind LoginWithToken: secret is the token of an earlier login
 //                <- refusal:u8 (db::LoginRefusal), and when it is 0: clientId:i64 token:bytes
@@ -74,7 +75,7 @@
 //                   2 the server keeps no ids; asked on a new connection when a commit's reply was lost
 //   Rollback     -> ;                           <- (empty)
 //   DrawCounter  -> table timeout:i32           <- row
-//   SetPassword  -> sealed(login:str password:str) timeout:i32  <- (empty)
+//   SetPassword  -> login:str password:str timeout:i32  <- (empty)
 //   ClientCount  -> ;                           <- count:i32
 //   StartPack    -> table                       <- task:i32
 //   StartReindex -> table index:i32             <- task:i32
@@ -87,7 +88,7 @@
 namespace qvn::proto {
 
 inline constexpr quint32 HelloMagic = 0x51564E53; // "QVNS"
-inline constexpr quint16 ProtocolVersion = 5;
+inline constexpr quint16 ProtocolVersion = 6;
 // The alias under which a server serves its data folder.
 inline const QString DefaultAlias = QStringLiteral("NWSTK");
 

@@ -1,5 +1,6 @@
 #include "platform/proto/SecureStream.h"
 
+#include "platform/proto/Protocol.h"
 #include "platform/proto/Wire.h"
 
 #include <QtEndian>
@@ -7,6 +8,7 @@
 #include <sodium.h>
 
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 
 namespace qvn::proto {
@@ -20,8 +22,8 @@ constexpr qsizetype LengthSize = 4;
 
 std::atomic<bool> g_encryption{true};
 
-static_assert(crypto_kx_PUBLICKEYBYTES == PublicKeySize && crypto_kx_SECRETKEYBYTES == SecretKeySize,
-              "the server's key pair is the key exchange's");
+static_assert(crypto_scalarmult_BYTES == PublicKeySize && crypto_scalarmult_SCALARBYTES == SecretKeySize,
+              "every key pair of the handshake is an X25519 one");
 
 const unsigned char *bytes(QByteArrayView v)
 {
@@ -46,8 +48,8 @@ void setChannelEncryptionForBenchmark(bool on)
 }
 
 struct SecureStream::State {
-    unsigned char sendKey[crypto_kx_SESSIONKEYBYTES];
-    unsigned char receiveKey[crypto_kx_SESSIONKEYBYTES];
+    unsigned char sendKey[crypto_secretstream_xchacha20poly1305_KEYBYTES];
+    unsigned char receiveKey[crypto_secretstream_xchacha20poly1305_KEYBYTES];
     Stream push;
     Stream pull;
 
@@ -58,23 +60,75 @@ SecureStream::SecureStream() : m_state(std::make_unique<State>()) {}
 
 SecureStream::~SecureStream() = default;
 
-bool SecureStream::startAsClient(const KeyPair &ownKeys, QByteArrayView serverPublicKey)
+namespace {
+
+// Both directions' keys from the two agreements and the handshake: the workstation sends with
+// the first half, the server with the second.
+bool deriveKeys(const unsigned char *oneTimeAgreement, const unsigned char *longLivedAgreement, const Handshake &h,
+                unsigned char *clientSends, unsigned char *serverSends)
 {
-    if (sodium_init() < 0 || !ownKeys.isValid() || serverPublicKey.size() != PublicKeySize)
+    QByteArray transcript("QVNS stream keys");
+    Writer w(transcript);
+    w.u16(ProtocolVersion);
+    w.str(h.alias);
+    w.bytes(h.clientKey);
+    w.str(h.serverName);
+    w.strs(h.aliases);
+    w.bytes(h.serverKey);
+    w.bytes(h.serverOneTimeKey);
+    unsigned char keys[2 * crypto_secretstream_xchacha20poly1305_KEYBYTES];
+    crypto_generichash_state state;
+    const bool ok = crypto_generichash_init(&state, nullptr, 0, sizeof keys) == 0 &&
+                    crypto_generichash_update(&state, oneTimeAgreement, crypto_scalarmult_BYTES) == 0 &&
+                    crypto_generichash_update(&state, longLivedAgreement, crypto_scalarmult_BYTES) == 0 &&
+                    crypto_generichash_update(&state, bytes(transcript), size_t(transcript.size())) == 0 &&
+                    crypto_generichash_final(&state, keys, sizeof keys) == 0;
+    memcpy(clientSends, keys, crypto_secretstream_xchacha20poly1305_KEYBYTES);
+    memcpy(serverSends, keys + crypto_secretstream_xchacha20poly1305_KEYBYTES,
+           crypto_secretstream_xchacha20poly1305_KEYBYTES);
+    sodium_memzero(keys, sizeof keys);
+    sodium_memzero(&state, sizeof state);
+    return ok;
+}
+
+bool publicKeys(const Handshake &h)
+{
+    return h.clientKey.size() == PublicKeySize && h.serverKey.size() == PublicKeySize &&
+           h.serverOneTimeKey.size() == PublicKeySize;
+}
+
+// The two agreements, wiped when they go. One with a key of small order comes out all zeros
+// (crypto_scalarmult fails then): such a key proves nothing, and the handshake is refused.
+struct Agreements {
+    unsigned char oneTime[crypto_scalarmult_BYTES];
+    unsigned char longLived[crypto_scalarmult_BYTES];
+    ~Agreements() { sodium_memzero(this, sizeof *this); }
+};
+
+} // namespace
+
+bool SecureStream::startAsClient(const KeyPair &oneTime, const Handshake &h)
+{
+    if (sodium_init() < 0 || !oneTime.isValid() || !publicKeys(h) || oneTime.publicKey != h.clientKey)
         return false;
-    if (crypto_kx_client_session_keys(m_state->receiveKey, m_state->sendKey, bytes(ownKeys.publicKey),
-                                      bytes(ownKeys.secretKey), bytes(serverPublicKey)) != 0)
+    Agreements a;
+    if (crypto_scalarmult(a.oneTime, bytes(oneTime.secretKey), bytes(h.serverOneTimeKey)) != 0 ||
+        crypto_scalarmult(a.longLived, bytes(oneTime.secretKey), bytes(h.serverKey)) != 0 ||
+        !deriveKeys(a.oneTime, a.longLived, h, m_state->sendKey, m_state->receiveKey))
         return false;
     m_active = true;
     return true;
 }
 
-bool SecureStream::startAsServer(const KeyPair &serverKeys, QByteArrayView clientPublicKey)
+bool SecureStream::startAsServer(const KeyPair &longLived, const KeyPair &oneTime, const Handshake &h)
 {
-    if (sodium_init() < 0 || !serverKeys.isValid() || clientPublicKey.size() != PublicKeySize)
+    if (sodium_init() < 0 || !longLived.isValid() || !oneTime.isValid() || !publicKeys(h) ||
+        longLived.publicKey != h.serverKey || oneTime.publicKey != h.serverOneTimeKey)
         return false;
-    if (crypto_kx_server_session_keys(m_state->receiveKey, m_state->sendKey, bytes(serverKeys.publicKey),
-                                      bytes(serverKeys.secretKey), bytes(clientPublicKey)) != 0)
+    Agreements a;
+    if (crypto_scalarmult(a.oneTime, bytes(oneTime.secretKey), bytes(h.clientKey)) != 0 ||
+        crypto_scalarmult(a.longLived, bytes(longLived.secretKey), bytes(h.clientKey)) != 0 ||
+        !deriveKeys(a.oneTime, a.longLived, h, m_state->receiveKey, m_state->sendKey))
         return false;
     m_active = true;
     return true;

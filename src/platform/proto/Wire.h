@@ -68,7 +68,7 @@ public:
     void str(const QString &s);
     // A string already in UTF-8.
     void utf8(QByteArrayView s);
-    // Bytes as they are (keys, sealed messages): written as a string's.
+    // Bytes as they are (keys, tokens): written as a string's.
     void bytes(QByteArrayView b) { utf8(b); }
     void strs(const QStringList &list);
     // A value of a row: a short string (see above).

@@ -1,7 +1,7 @@
 #include "platform/remote/Channel.h"
 
 #include "platform/net/InterfaceList.h"
-#include "platform/proto/Sealing.h"
+#include "platform/proto/Keys.h"
 #include "platform/proto/SingleUserSocket.h"
 #include "platform/proto/SocketIo.h"
 #include "platform/remote/ServerKeyPins.h"
@@ -9,8 +9,6 @@
 #include <QDeadlineTimer>
 #include <QLocalSocket>
 #include <QTcpSocket>
-
-#include <sodium.h>
 
 #include <algorithm>
 #include <atomic>
@@ -177,27 +175,32 @@ void Channel::connectTo(int timeoutMs)
 
 void Channel::greet(const QString &alias, int timeoutMs)
 {
+    proto::Handshake handshake{alias, m_ownKeys.publicKey, {}, {}, {}, {}};
     call(
         Op::Hello,
         [&](Writer &w) {
             w.u32(proto::HelloMagic);
             w.u16(proto::ProtocolVersion);
-            w.str(alias);
-            w.bytes(m_ownKeys.publicKey);
+            w.str(handshake.alias);
+            w.bytes(handshake.clientKey);
         },
         timeoutMs,
         [&](Reader &r) {
             const quint16 version = r.u16();
             if (version != proto::ProtocolVersion)
                 throw ProtocolError("the server answered in another protocol version");
-            m_server.name = r.str();
-            m_server.aliases = r.strs();
-            m_server.publicKey = r.bytes().toByteArray();
-            m_challenge = r.bytes().toByteArray();
+            handshake.serverName = r.str();
+            handshake.aliases = r.strs();
+            handshake.serverKey = r.bytes().toByteArray();
+            handshake.serverOneTimeKey = r.bytes().toByteArray();
             r.expectEnd();
-            if (m_server.publicKey.size() != proto::PublicKeySize || m_challenge.size() != proto::ChallengeSize)
+            if (handshake.serverKey.size() != proto::PublicKeySize ||
+                handshake.serverOneTimeKey.size() != proto::PublicKeySize)
                 throw ProtocolError("the greeting brings no key");
         });
+    m_server.name = handshake.serverName;
+    m_server.aliases = handshake.aliases;
+    m_server.publicKey = handshake.serverKey;
     // The name is shown and kept in the pin file: one that could start a line there, or hide what
     // it says, is not taken from anybody.
     if (!net::isServerName(m_server.name) ||
@@ -212,7 +215,9 @@ void Channel::greet(const QString &alias, int timeoutMs)
         return;
     // From here both directions are the encrypted stream; whatever came behind the greeting's
     // answer is already part of it.
-    if (!m_secure.startAsClient(m_ownKeys, m_server.publicKey))
+    const bool keyed = m_secure.startAsClient(m_ownKeys, handshake);
+    m_ownKeys.wipeSecret();
+    if (!keyed)
         fail(DbError::Kind::Connection,
              QStringLiteral("The database server at %1 answered with a key that cannot be one").arg(m_endpoint.text()));
     m_wireIn = m_in.mid(m_inPos);
@@ -221,30 +226,21 @@ void Channel::greet(const QString &alias, int timeoutMs)
     openIncoming();
 }
 
-QByteArray Channel::sealed(const BodyWriter &body) const
-{
-    QByteArray plain = m_challenge;
-    Writer w(plain);
-    body(w);
-    const QByteArray out = proto::seal(plain, m_server.publicKey);
-    sodium_memzero(plain.data(), size_t(plain.size()));
-    return out;
-}
-
 db::LoginRefusal Channel::logIn(const Login &login, ServerKeyPins &pins, int timeoutMs)
 {
     checkOpen();
     pins.check(m_endpoint.kind == Endpoint::Kind::Tcp ? m_endpoint.name : QString(), m_endpoint.pinAddress(),
                m_server.name, m_server.publicKey);
-    const QByteArray secret = sealed([&](Writer &w) {
-        w.u8(login.token ? proto::LoginWithToken : proto::LoginWithPassword);
-        w.str(login.login);
-        w.bytes(login.secret);
-        w.str(login.workstation);
-    });
     db::LoginRefusal refusal = db::LoginRefusal::None;
     call(
-        Op::Login, [&](Writer &w) { w.bytes(secret); }, timeoutMs,
+        Op::Login,
+        [&](Writer &w) {
+            w.u8(login.token ? proto::LoginWithToken : proto::LoginWithPassword);
+            w.str(login.login);
+            w.bytes(login.secret);
+            w.str(login.workstation);
+        },
+        timeoutMs,
         [&](Reader &r) {
             const quint8 code = r.u8();
             if (code > quint8(db::LoginRefusal::PasswordNotValid))

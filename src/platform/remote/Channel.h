@@ -12,7 +12,8 @@
 // server's pings, so a workstation that is merely quiet is not taken for gone.
 //
 // Everything after the greeting goes through the encrypted stream (platform/proto/SecureStream.h)
-// keyed with the key the server greeted with; a reply that does not open ends the channel.
+// keyed with one-time keys of both ends and the key the server greeted with; a reply that does
+// not open ends the channel.
 //
 // Every failure is a DbError: Connection when the server cannot be reached, refuses, or the
 // link breaks (the channel is then closed for good; the server ends its session), Timeout when
@@ -104,9 +105,9 @@ public:
     };
     // Logs in on the greeted connection. The name and key the server greeted with are checked
     // against the pins of the server the endpoint names first (another name or another key:
-    // DbError Denied, nothing is sent); the secret travels sealed to that key, inside the
-    // encrypted stream. Returns the refusal (the server has closed the
-    // connection then) or LoginRefusal::None.
+    // DbError Denied, nothing is sent); the secret travels inside the encrypted stream, which
+    // only the holder of that key's secret half opens. Returns the refusal (the server has closed
+    // the connection then) or LoginRefusal::None.
     db::LoginRefusal logIn(const Login &login, ServerKeyPins &pins, int timeoutMs);
     bool isLoggedIn() const { return m_server.clientId != 0; }
     // The token of the login, for further connections of the same user.
@@ -117,9 +118,6 @@ public:
     void close();
 
     using BodyWriter = std::function<void(proto::Writer &)>;
-    // A secret for the server: the fields body writes, sealed to its key behind this
-    // connection's challenge.
-    QByteArray sealed(const BodyWriter &body) const;
     // Reads one reply frame's body; called once per frame (a fetch reply may be several).
     using ReplyReader = std::function<void(proto::Reader &)>;
 
@@ -227,9 +225,8 @@ private:
 
     Endpoint m_endpoint;
     ServerInfo m_server;
-    QByteArray m_challenge;
     QByteArray m_token;
-    proto::KeyPair m_ownKeys; // made for this connection only
+    proto::KeyPair m_ownKeys; // made for this connection only; its secret goes once the stream is keyed
     proto::SecureStream m_secure;
     QByteArray m_wireIn; // sealed bytes not opened yet
     std::unique_ptr<QTcpSocket> m_tcp;

@@ -82,7 +82,7 @@ public:
     }
     std::unique_ptr<net::Transport> createTransport() override;
     // FNV-1a of the UTF-8 text. It only fills the connection manager's field: the server's login
-    // is a step of its own, with the password sealed (Channel::logIn).
+    // is a step of its own, with the password inside the encrypted stream (Channel::logIn).
     quint32 passwordHash(const QString &password) const override;
 
 private:

@@ -452,14 +452,11 @@ public:
 
     void setPassword(const QString &login, const QString &password, int timeoutMs) override
     {
-        const QByteArray secret = m_ch->sealed([&](Writer &w) {
-            w.str(login);
-            w.str(password);
-        });
         m_ch->call(
             Op::SetPassword,
             [&](Writer &w) {
-                w.bytes(secret);
+                w.str(login);
+                w.str(password);
                 w.i32(timeoutMs);
             },
             timeoutMs);

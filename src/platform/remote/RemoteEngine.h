@@ -7,8 +7,8 @@
 //
 // Login: nothing is served before logIn. The login connects (the transport's connection, after
 // its server search), checks the server's name and key against the workstation's pins of the
-// server the user chose and sends the login sealed to that key, inside the connection's
-// encrypted stream. The password is used for that one login and not kept: the server
+// server the user chose and sends the login inside the connection's encrypted stream, which
+// only the holder of that key's secret half opens. The password is used for that one login and not kept: the server
 // answers a granted login with a token, which the engine keeps in memory to log its further
 // connections in as the same user.
 //

@@ -2,7 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/net/Discovery.h"
-#include "platform/proto/Sealing.h"
+#include "platform/proto/Keys.h"
 
 #include <QDir>
 #include <QFile>

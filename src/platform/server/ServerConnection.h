@@ -5,8 +5,8 @@
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/UserAccess.h"
+#include "platform/proto/Keys.h"
 #include "platform/proto/Protocol.h"
-#include "platform/proto/Sealing.h"
 #include "platform/proto/SecureStream.h"
 #include "platform/proto/Wire.h"
 #include "platform/server/LoginThrottle.h"
@@ -31,8 +31,8 @@ namespace qvn::server {
 
 // The tokens of the logins a server has granted. A connection that logs in with a password gets
 // one; the workstation opens its further connections for the same user with it instead of the
-// password (it travels only inside the encrypted stream, sealed behind the connection's
-// challenge). A token lasts while a connection that logged in with it is open, and for
+// password (it travels only inside the encrypted stream). A token lasts while a connection that
+// logged in with it is open, and for
 // TokenGraceMs after the last one closed, so a workstation whose link broke can come back and ask
 // what became of the commit it was waiting for. Kept in a file of the server's own folder, the
 // tokens also outlast a server that stopped or was killed: after the start they last TokenGraceMs,
@@ -194,9 +194,6 @@ private:
     void handleStartReindex(quint32 id, bool pipelined, proto::Reader &r);
     void handleTaskStatus(quint32 id, bool pipelined, proto::Reader &r);
     db::SessionBackend &session();
-    // What was sealed to this server behind this connection's challenge (the challenge taken off);
-    // anything else breaks the protocol.
-    QByteArray openSealed(proto::Reader &r) const;
 
     void beginReply(quint32 id, proto::Status status);
     void endReply();
@@ -221,7 +218,6 @@ private:
     // Owned by the connection's thread.
     Link *m_link = nullptr;
     bool m_greeted = false;
-    QByteArray m_challenge;
     proto::SecureStream m_secure;                  // keyed by the greeting
     QByteArray m_wireIn;                           // sealed bytes not opened yet
     QByteArray m_clearOut;                         // the greeting's answer, the last thing sent in clear

@@ -1,11 +1,13 @@
 #pragma once
-// The key pair a server is known by: workstations seal a login's secrets to its public key and
-// pin that key the first time they log in (see platform/proto/Sealing.h). It is made by "--init"
-// with the company and kept in the data folder as "qvnserver.key", readable by its owner only.
-// A data folder made before servers had keys gets its key pair when a server first starts on it
-// (no workstation can have pinned a key of that server yet).
+// The key pair a server is known by: workstations pin its public key the first time they log in,
+// and each connection's stream is keyed with it beside the one-time keys of both ends (see
+// platform/proto/SecureStream.h): holding it proves the server, but opens no recorded
+// connection. It is made by "--init" with the company and kept in the data folder as
+// "qvnserver.key", readable by its owner only. A data folder made before servers had keys gets
+// its key pair when a server first starts on it (no workstation can have pinned a key of that
+// server yet).
 
-#include "platform/proto/Sealing.h"
+#include "platform/proto/Keys.h"
 
 #include <QString>
 

@@ -1,5 +1,6 @@
 // The greeting and the login of a connection (see Protocol.h): nothing but these is served
-// before a login is granted, and every secret of them comes sealed to the server's key.
+// before a login is granted, and every secret of them comes inside the encrypted stream the
+// greeting keyed.
 
 #include "platform/server/ServerConnection.h"
 
@@ -151,13 +152,15 @@ void ServerConnection::handleHello(quint32 id, bool, Reader &r)
         return;
     }
     m_greeted = true;
-    m_challenge = proto::randomBytes(proto::ChallengeSize);
+    proto::KeyPair oneTime = proto::KeyPair::generate();
+    const proto::Handshake handshake{
+        alias, clientKey, m_shared->serverName, m_shared->aliases, m_shared->keys.publicKey, oneTime.publicKey};
     beginReply(id, Status::Ok);
     m_writer.u16(proto::ProtocolVersion);
-    m_writer.str(m_shared->serverName);
-    m_writer.strs(m_shared->aliases);
-    m_writer.bytes(m_shared->keys.publicKey);
-    m_writer.bytes(m_challenge);
+    m_writer.str(handshake.serverName);
+    m_writer.strs(handshake.aliases);
+    m_writer.bytes(handshake.serverKey);
+    m_writer.bytes(handshake.serverOneTimeKey);
     endReply();
     if (alias.isEmpty()) {
         m_close = true;
@@ -169,34 +172,21 @@ void ServerConnection::handleHello(quint32 id, bool, Reader &r)
     // The answer is the last frame in clear; from here both directions are the encrypted stream.
     m_clearOut.append(m_out);
     m_out.clear();
-    if (!m_secure.startAsServer(m_shared->keys, clientKey))
+    const bool keyed = m_secure.startAsServer(m_shared->keys, oneTime, handshake);
+    oneTime.wipeSecret();
+    if (!keyed)
         throw ProtocolError("a workstation key that cannot be one");
-}
-
-QByteArray ServerConnection::openSealed(Reader &r) const
-{
-    std::optional<QByteArray> plain = proto::unseal(r.bytes(), m_shared->keys);
-    if (!plain)
-        throw ProtocolError("a sealed message that this server's key does not open");
-    if (!proto::equalSecrets(QByteArrayView(*plain).first(qMin<qsizetype>(plain->size(), proto::ChallengeSize)),
-                             m_challenge))
-        throw ProtocolError("a sealed message of another connection");
-    return plain->mid(proto::ChallengeSize);
 }
 
 void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
 {
     if (m_session)
         throw DbError(DbError::Kind::State, QStringLiteral("The connection has already logged in"));
-    QByteArray sealed = openSealed(r);
+    const quint8 kind = r.u8();
+    const QString login = r.str();
+    QByteArray secret = r.bytes().toByteArray();
+    const QString workstation = r.str();
     r.expectEnd();
-    Reader s(sealed);
-    const quint8 kind = s.u8();
-    const QString login = s.str();
-    QByteArray secret = s.bytes().toByteArray();
-    const QString workstation = s.str();
-    s.expectEnd();
-    sodium_memzero(sealed.data(), size_t(sealed.size()));
 
     std::unique_ptr<db::SessionBackend> engineSession = m_shared->engine->createSession();
     auto refuse = [&](db::LoginRefusal refusal, const QString &why) {
@@ -282,14 +272,10 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
 
 void ServerConnection::handleSetPassword(quint32 id, bool, Reader &r)
 {
-    QByteArray sealed = openSealed(r);
+    const QString login = r.str();
+    QString password = r.str();
     const int timeout = qBound(0, int(r.i32()), MaxRequestTimeoutMs);
     r.expectEnd();
-    Reader s(sealed);
-    const QString login = s.str();
-    QString password = s.str();
-    s.expectEnd();
-    sodium_memzero(sealed.data(), size_t(sealed.size()));
     session().setPassword(login, password, timeout);
     password.fill(QChar(0));
     replyEmpty(id);

@@ -1,11 +1,13 @@
-// The keys of the login: sealed messages, the server's key pair in its data folder, and the
-// workstation's pins of the servers it has logged in to.
+// The keys of the login: the stream keys both ends make from the greeting, the server's key pair in its data
+// folder, and the workstation's pins of the servers it has logged in to.
 
 #include "support/DbErrors.h"
 #include "support/TestFiles.h"
 
 #include "platform/db/DbError.h"
-#include "platform/proto/Sealing.h"
+#include "platform/proto/Keys.h"
+#include "platform/proto/SecureStream.h"
+#include "platform/proto/Wire.h"
 #include "platform/remote/ServerKeyPins.h"
 #include "platform/server/ServerKeys.h"
 
@@ -31,7 +33,8 @@ class TestKeys : public QObject {
     Q_OBJECT
 
 private slots:
-    void sealedMessageOpensOnlyWithItsKey();
+    void streamKeysAgreeOnlyOnTheGreetingAsSent_data();
+    void streamKeysAgreeOnlyOnTheGreetingAsSent();
     void serverKeysAreMadeOnceAndKeptPrivate();
     void pinsFollowTheChosenServer_data();
     void pinsFollowTheChosenServer();
@@ -40,18 +43,65 @@ private slots:
     void noFieldOfAPinStartsALine();
 };
 
-void TestKeys::sealedMessageOpensOnlyWithItsKey()
+void TestKeys::streamKeysAgreeOnlyOnTheGreetingAsSent_data()
 {
-    const proto::KeyPair keys = proto::KeyPair::generate();
-    const QByteArray message("the password");
-    QByteArray sealed = proto::seal(message, keys.publicKey);
-    QCOMPARE(sealed.size(), message.size() + proto::sealOverhead());
-    QVERIFY(!sealed.contains(message));
-    QCOMPARE(proto::unseal(sealed, keys).value_or(QByteArray()), message);
-    QVERIFY(!proto::unseal(sealed, proto::KeyPair::generate()));
-    sealed[sealed.size() - 1] = char(sealed.at(sealed.size() - 1) ^ 1);
-    QVERIFY(!proto::unseal(sealed, keys));
-    QVERIFY(!proto::unseal(QByteArray(10, 'x'), keys));
+    QTest::addColumn<QString>("meddling");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("the greeting as sent") << QString() << true;
+    // A machine that announces the server's key without holding its secret half.
+    QTest::newRow("the long-lived key's secret not held") << QString("impostor") << false;
+    QTest::newRow("another one-time key answered") << QString("one-time") << false;
+    QTest::newRow("the announced name altered on the way") << QString("name") << false;
+    QTest::newRow("an alias altered on the way") << QString("aliases") << false;
+    QTest::newRow("the alias asked for altered on the way") << QString("alias") << false;
+}
+
+void TestKeys::streamKeysAgreeOnlyOnTheGreetingAsSent()
+{
+    QFETCH(QString, meddling);
+    QFETCH(bool, opens);
+    const proto::KeyPair workstation = proto::KeyPair::generate();
+    const proto::KeyPair longLived = proto::KeyPair::generate();
+    const proto::KeyPair oneTime = proto::KeyPair::generate();
+    const proto::Handshake sent{QStringLiteral("NWSTK"),   workstation.publicKey, QStringLiteral("MAIN"),
+                                {QStringLiteral("NWSTK")}, longLived.publicKey,   oneTime.publicKey};
+    proto::Handshake seen = sent;
+    proto::KeyPair serverLongLived = longLived;
+    if (meddling == QLatin1String("impostor")) {
+        serverLongLived.secretKey = proto::KeyPair::generate().secretKey;
+    } else if (meddling == QLatin1String("one-time")) {
+        seen.serverOneTimeKey = proto::KeyPair::generate().publicKey;
+    } else if (meddling == QLatin1String("name")) {
+        seen.serverName = QStringLiteral("MAIN2");
+    } else if (meddling == QLatin1String("aliases")) {
+        seen.aliases = QStringList{QStringLiteral("NWSTK"), QStringLiteral("OTHER")};
+    } else if (meddling == QLatin1String("alias")) {
+        seen.alias = QStringLiteral("nwstk");
+    }
+    proto::SecureStream client, server;
+    QVERIFY(client.startAsClient(workstation, seen));
+    QVERIFY(server.startAsServer(serverLongLived, oneTime, sent));
+
+    QByteArray up, down, plain;
+    client.seal("the login", up);
+    server.seal("its answer", down);
+    if (opens) {
+        server.open(up, plain);
+        QCOMPARE(plain, QByteArray("the login"));
+        plain.clear();
+        client.open(down, plain);
+        QCOMPARE(plain, QByteArray("its answer"));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(proto::ProtocolError, server.open(up, plain));
+        QVERIFY_THROWS_EXCEPTION(proto::ProtocolError, client.open(down, plain));
+        QVERIFY(plain.isEmpty());
+    }
+
+    // A key of small order agrees on the same secret with anybody: it is refused.
+    proto::Handshake weak = sent;
+    weak.serverOneTimeKey = QByteArray(proto::PublicKeySize, '\0');
+    proto::SecureStream refused;
+    QVERIFY(!refused.startAsClient(workstation, weak));
 }
 
 void TestKeys::serverKeysAreMadeOnceAndKeptPrivate()
@@ -95,10 +145,10 @@ void TestKeys::pinsFollowTheChosenServer_data()
     QTest::newRow("another address") << S("MAIN") << elsewhere << S("MAIN") << false << false;
     QTest::newRow("another port") << S("MAIN") << S("10.0.0.5:27184") << S("MAIN") << false << false;
     QTest::newRow("another address with the key") << S("MAIN") << elsewhere << S("MAIN") << true << true;
-    QTest::newRow("another name chosen, the pinned one announced") << S("OTHER") << elsewhere << S("MAIN") << false
-                                                                   << false;
-    QTest::newRow("the pinned name chosen, another announced") << S("MAIN") << elsewhere << S("OTHER") << false
-                                                               << false;
+    QTest::newRow("another name chosen, the pinned one announced")
+        << S("OTHER") << elsewhere << S("MAIN") << false << false;
+    QTest::newRow("the pinned name chosen, another announced")
+        << S("MAIN") << elsewhere << S("OTHER") << false << false;
     QTest::newRow("another name chosen there") << S("OTHER") << here << S("OTHER") << false << true;
     QTest::newRow("another server elsewhere") << S("OTHER") << elsewhere << S("OTHER") << false << true;
 }
@@ -180,8 +230,8 @@ void TestKeys::noFieldOfAPinStartsALine()
     QTemporaryDir dir;
     const QString file = pinFile(dir);
     const QByteArray key = proto::KeyPair::generate().publicKey;
-    remote::ServerKeyPins(file).check(QStringLiteral("OTHER"), QStringLiteral("10.0.0.7:27183"), QStringLiteral("OTHER"),
-                                      key);
+    remote::ServerKeyPins(file).check(QStringLiteral("OTHER"), QStringLiteral("10.0.0.7:27183"),
+                                      QStringLiteral("OTHER"), key);
     const QByteArray before = readAll(file);
     QCOMPARE(kindOf([&] { remote::ServerKeyPins(file).check(chosen, address, announced, key); }),
              db::DbError::Kind::Denied);

@@ -19,7 +19,6 @@
 #include "platform/db/TableFileLocks.h"
 #include "platform/net/ConnectionManager.h"
 #include "platform/net/Discovery.h"
-#include "platform/proto/Sealing.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/ClientTransport.h"
 #include "platform/remote/RemoteEngine.h"
@@ -813,10 +812,9 @@ void TestRemote::malformedRequestsCloseOnlyTheirConnection_data()
     QTest::newRow("request before the login") << rawFrame(5, proto::Op::ClientCount) << 1;
     QTest::newRow("login without a greeting")
         << rawFrame(5, proto::Op::Login, [](proto::Writer &w) { w.bytes("x"); }) << 0;
-    // Sealed by the test once the greeting is in: a login sealed to another key, or for another connection (a
-    // login seen on the wire and replayed), is no login.
-    QTest::newRow("login sealed to another key") << QByteArray("another key") << 1;
-    QTest::newRow("login of another connection") << QByteArray("another connection") << 1;
+    QTest::newRow("login of an unknown kind")
+        << loginFrame(5, QStringLiteral("ADMIN"), QByteArray(kAdminPassword), 7) << 1;
+    QTest::newRow("login cut short") << rawFrame(5, proto::Op::Login, [](proto::Writer &w) { w.u8(0); }) << 1;
     QTest::newRow("body cut short") << rawFrame(5, proto::Op::OpenTable, [](proto::Writer &w) { w.u32(1000); }) << 2;
     QTest::newRow("body too long") << rawFrame(5, proto::Op::ClientCount, [](proto::Writer &w) { w.u32(1); }) << 2;
     QTest::newRow("not our greeting") << rawFrame(1, proto::Op::Hello, [](proto::Writer &w) { w.u32(0x47455420); })
@@ -841,14 +839,6 @@ void TestRemote::malformedRequestsCloseOnlyTheirConnection()
         QCOMPARE(link.logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
     } else if (opening == 1) {
         QVERIFY(link.greet());
-        // The two forged logins are sealed here, where the greeting's key is known.
-        RawGreeting greeting = link.greeting();
-        if (bytes == "another key")
-            greeting.publicKey = proto::KeyPair::generate().publicKey;
-        if (bytes == "another connection")
-            greeting.challenge = proto::randomBytes(proto::ChallengeSize);
-        if (bytes == "another key" || bytes == "another connection")
-            bytes = loginFrame(2, greeting, QStringLiteral("ADMIN"), QByteArray(kAdminPassword));
     }
     link.write(bytes);
     const auto reply = link.read();

@@ -176,7 +176,7 @@ void TestServerAccess::takeovers()
             } else if (attacker != QLatin1String("ADMIN")) {
                 s->insertRecord(write.table, write.values, T);
             } else {
-                // The administrator's client sends the password as the program does: sealed, on its own.
+                // The administrator's client sends the password as the program does: on its own, in the stream.
                 s->insertRecord(write.table, withField(write.values, "pwords", "plword", QString()), T);
                 s->setPassword(QStringLiteral("EVIL"), QStringLiteral("evil"), T);
             }

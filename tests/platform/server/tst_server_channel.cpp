@@ -1,6 +1,7 @@
 // The encrypted channel as a listener and a meddler on the network meet it: a relay that records a login and a
-// posting sees none of it in clear, records altered, replayed or reordered end the connection, a recorded
-// conversation replayed logs nobody in, and a machine posing as the chosen server learns nothing.
+// posting sees none of it in clear, nor does whoever later takes the server's key file, records altered,
+// replayed or reordered end the connection, a recorded conversation replayed logs nobody in, and a machine
+// posing as the chosen server learns nothing.
 
 #include "support/DataFolder.h"
 #include "support/DbErrors.h"
@@ -11,10 +12,11 @@
 #include "support/Wait.h"
 
 #include "platform/db/DbError.h"
+#include "platform/proto/Keys.h"
 #include "platform/proto/Protocol.h"
-#include "platform/proto/Sealing.h"
 #include "platform/remote/Channel.h"
 #include "platform/remote/ServerKeyPins.h"
+#include "platform/server/ServerKeys.h"
 
 #include <QDir>
 #include <QMutex>
@@ -22,6 +24,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sodium.h>
 
 #include <atomic>
 #include <memory>
@@ -166,7 +170,7 @@ private:
         w.str(name);
         w.strs({proto::DefaultAlias});
         w.bytes(publicKey);
-        w.bytes(proto::randomBytes(proto::ChallengeSize));
+        w.bytes(proto::KeyPair::generate().publicKey);
         w.endFrame();
         s->write(answer);
         s->flush();
@@ -190,6 +194,75 @@ Endpoint endpointAt(const QString &name, quint16 port)
     return *Endpoint::fromServerEntry(QStringLiteral("%1@127.0.0.1:%2").arg(name).arg(port));
 }
 
+// One direction of a recorded connection: the frame in clear that opens it, then its stream's header and records.
+struct RecordedDirection {
+    QByteArray clearFrame; // payload of the greeting or its answer
+    QByteArray header;
+    QList<QByteArray> records; // ciphertexts
+};
+
+RecordedDirection split(const QByteArray &wire)
+{
+    RecordedDirection d;
+    const quint32 frame = proto::announcedLength(wire, 0);
+    d.clearFrame = wire.mid(4, frame);
+    qsizetype at = 4 + qsizetype(frame);
+    d.header = wire.mid(at, crypto_secretstream_xchacha20poly1305_HEADERBYTES);
+    at += d.header.size();
+    while (wire.size() - at >= 4) {
+        const quint32 n = proto::announcedLength(wire, at);
+        d.records.append(wire.mid(at + 4, n));
+        at += 4 + qsizetype(n);
+    }
+    return d;
+}
+
+// Whether the stream of a direction opens with key: its first record is whole and authentic.
+bool opensWith(const RecordedDirection &d, const unsigned char *key)
+{
+    crypto_secretstream_xchacha20poly1305_state state;
+    if (d.records.isEmpty() || crypto_secretstream_xchacha20poly1305_init_pull(
+                                   &state, reinterpret_cast<const unsigned char *>(d.header.constData()), key) != 0)
+        return false;
+    const QByteArray &record = d.records.first();
+    QByteArray plain(record.size(), Qt::Uninitialized);
+    return crypto_secretstream_xchacha20poly1305_pull(
+               &state, reinterpret_cast<unsigned char *>(plain.data()), nullptr, nullptr,
+               reinterpret_cast<const unsigned char *>(record.constData()), size_t(record.size()), nullptr, 0) == 0;
+}
+
+// Whether any tail of any record is a message sealed to keys (libsodium's sealed box).
+bool holdsSealedBox(const RecordedDirection &d, const proto::KeyPair &keys)
+{
+    const auto *pk = reinterpret_cast<const unsigned char *>(keys.publicKey.constData());
+    const auto *sk = reinterpret_cast<const unsigned char *>(keys.secretKey.constData());
+    for (const QByteArray &record : d.records)
+        for (qsizetype from = 0; from + qsizetype(crypto_box_SEALBYTES) <= record.size(); ++from) {
+            QByteArray plain(record.size() - from, Qt::Uninitialized);
+            if (crypto_box_seal_open(reinterpret_cast<unsigned char *>(plain.data()),
+                                     reinterpret_cast<const unsigned char *>(record.constData()) + from,
+                                     size_t(record.size() - from), pk, sk) == 0)
+                return true;
+        }
+    return false;
+}
+
+// A product "ZQ-1" of that name, inserted as a posting inserts it.
+void insertProduct(Channel &ch, const QString &name)
+{
+    QStringList values(28);
+    values[0] = QStringLiteral("ZQ-1");
+    values[1] = name;
+    ch.call(
+        proto::Op::Insert,
+        [&](proto::Writer &w) {
+            w.str(QStringLiteral("Products"));
+            w.strs(values);
+            w.i32(T);
+        },
+        T, [](proto::Reader &r) { proto::readRow(r); });
+}
+
 Channel::Login adminLogin()
 {
     return Channel::Login{QStringLiteral("ADMIN"), QByteArray(kAdminPassword), false, QStringLiteral("4711")};
@@ -204,6 +277,8 @@ private slots:
     void init();
     void cleanup();
     void listenerOnTheWaySeesNoClearText();
+    void recordedSessionDoesNotOpenWithTheServersKey();
+    void keyAndPinMadeBeforeStillLogIn();
     void alteredRecordEndsTheConnection();
     void recordedConversationReplayedLogsNobodyIn();
     void recordsOutOfTurnEndTheConnection_data();
@@ -246,17 +321,7 @@ void TestServerChannel::listenerOnTheWaySeesNoClearText()
         QCOMPARE(token.size(), proto::SessionTokenSize);
         ch->call(
             proto::Op::Begin, [](proto::Writer &w) { w.i32(T); }, T);
-        QStringList values(28);
-        values[0] = QStringLiteral("ZQ-1");
-        values[1] = value;
-        ch->call(
-            proto::Op::Insert,
-            [&](proto::Writer &w) {
-                w.str(QStringLiteral("Products"));
-                w.strs(values);
-                w.i32(T);
-            },
-            T, [](proto::Reader &r) { proto::readRow(r); });
+        insertProduct(*ch, value);
         ch->call(
             proto::Op::Commit, [](proto::Writer &w) { w.i32(T); }, T);
         ch->close();
@@ -272,6 +337,112 @@ void TestServerChannel::listenerOnTheWaySeesNoClearText()
     // The row was stored, through the channel.
     QCOMPARE(loggedInEngine(m_server->address())->createSession()->count(QStringLiteral("Products"), {}, 0, T),
              qint64(1));
+}
+
+void TestServerChannel::recordedSessionDoesNotOpenWithTheServersKey()
+{
+    const QString newPassword = QStringLiteral("Quokka-7531");
+    QByteArray fromClient, fromServer;
+    {
+        Relay relay(m_server->port());
+        remote::ServerKeyPins pins;
+        std::unique_ptr<Channel> ch = Channel::open(endpointAt(QStringLiteral("testsrv"), relay.port()),
+                                                    proto::DefaultAlias, T);
+        QCOMPARE(ch->logIn(adminLogin(), pins, T), db::LoginRefusal::None);
+        insertProduct(*ch, QStringLiteral("Zanzibar Quince Works"));
+        ch->call(
+            proto::Op::SetPassword,
+            [&](proto::Writer &w) {
+                w.str(QStringLiteral("ADMIN"));
+                w.str(newPassword);
+                w.i32(T);
+            },
+            T);
+        ch->close();
+        QVERIFY(waitFor([&] { return m_server->clientCount() == 0; }));
+        fromClient = relay.fromClient();
+        fromServer = relay.fromServer();
+    }
+    // Later the server's key file is taken, and with it every way into the recording that the key could give.
+    const proto::KeyPair stolen = server::loadOrCreateServerKeys(m_dir->path());
+    const RecordedDirection up = split(fromClient);
+    const RecordedDirection down = split(fromServer);
+    QVERIFY(up.records.size() >= 3);
+    QVERIFY(down.records.size() >= 3);
+    proto::Reader hello(up.clearFrame.constData() + proto::PayloadHeaderSize,
+                        up.clearFrame.size() - proto::PayloadHeaderSize);
+    QCOMPARE(hello.u32(), proto::HelloMagic);
+    hello.u16();
+    hello.str();
+    const QByteArray workstationKey = hello.bytes().toByteArray();
+    proto::Reader answer(down.clearFrame.constData() + proto::PayloadHeaderSize,
+                         down.clearFrame.size() - proto::PayloadHeaderSize);
+    answer.u16();
+    answer.str();
+    answer.strs();
+    QCOMPARE(answer.bytes().toByteArray(), stolen.publicKey);
+    const QByteArray serverOneTimeKey = answer.bytes().toByteArray();
+
+    // The key exchange of the stolen key with either one-time key the recording shows, both ways round.
+    for (const QByteArray &peer : {workstationKey, serverOneTimeKey}) {
+        unsigned char a[crypto_kx_SESSIONKEYBYTES], b[crypto_kx_SESSIONKEYBYTES];
+        const auto *pk = reinterpret_cast<const unsigned char *>(stolen.publicKey.constData());
+        const auto *sk = reinterpret_cast<const unsigned char *>(stolen.secretKey.constData());
+        const auto *other = reinterpret_cast<const unsigned char *>(peer.constData());
+        for (bool asServer : {true, false}) {
+            QCOMPARE(asServer ? crypto_kx_server_session_keys(a, b, pk, sk, other)
+                              : crypto_kx_client_session_keys(a, b, pk, sk, other),
+                     0);
+            for (const unsigned char *key : {a, b})
+                for (const RecordedDirection *d : {&up, &down})
+                    QVERIFY(!opensWith(*d, key));
+        }
+    }
+    // A secret sealed to the stolen key anywhere in the records.
+    QVERIFY(!holdsSealedBox(up, stolen));
+    QVERIFY(!holdsSealedBox(down, stolen));
+    for (const QByteArray &secret : {QByteArray("ADMIN"), QByteArray(kAdminPassword), newPassword.toUtf8(),
+                                     QByteArray("Zanzibar Quince Works"), QByteArray("Products")})
+        QVERIFY2(!(fromClient + fromServer).contains(secret), secret.constData());
+
+    // The test's own opening works: a stream made with a key opens with that key.
+    RecordedDirection made;
+    unsigned char key[crypto_secretstream_xchacha20poly1305_KEYBYTES];
+    crypto_secretstream_xchacha20poly1305_keygen(key);
+    crypto_secretstream_xchacha20poly1305_state push;
+    made.header.resize(crypto_secretstream_xchacha20poly1305_HEADERBYTES);
+    crypto_secretstream_xchacha20poly1305_init_push(&push, reinterpret_cast<unsigned char *>(made.header.data()), key);
+    QByteArray record(3 + crypto_secretstream_xchacha20poly1305_ABYTES, Qt::Uninitialized);
+    crypto_secretstream_xchacha20poly1305_push(&push, reinterpret_cast<unsigned char *>(record.data()), nullptr,
+                                               reinterpret_cast<const unsigned char *>("abc"), 3, nullptr, 0,
+                                               crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
+    made.records.append(record);
+    QVERIFY(opensWith(made, key));
+}
+
+// A data folder whose key was made by an earlier version, and the pin line a workstation wrote for it then.
+void TestServerChannel::keyAndPinMadeBeforeStillLogIn()
+{
+    const QByteArray publicKey = "Zw/WWJKAxBV7tmjY+uugAYTiN3OaoisyJMR/HxfFUlE=";
+    m_server.reset();
+    writeAll(m_dir->filePath(QString::fromLatin1(server::ServerKeyFileName)),
+             "public " + publicKey + "\nsecret 4OxEOJbG0N5mLhgHaOJAQoyINTks3iIo20xuTpiyv2w=\n");
+    QVERIFY(QFile::setPermissions(m_dir->filePath(QString::fromLatin1(server::ServerKeyFileName)),
+                                  QFile::ReadOwner | QFile::WriteOwner));
+    m_server = std::make_unique<ServerThread>(loopbackSettings(m_dir->path()));
+    QString error;
+    QVERIFY2(m_server->startServer(&error), qPrintable(error));
+
+    QTemporaryDir settings;
+    const QString file = QDir(settings.path()).filePath(QString::fromLatin1(remote::ServerKeysFileName));
+    const QByteArray line = publicKey + " testsrv@127.0.0.1:" + QByteArray::number(m_server->port()) + " testsrv\n";
+    writeAll(file, line);
+    remote::ServerKeyPins pins(file);
+    std::unique_ptr<Channel> ch = Channel::open(endpointAt(QStringLiteral("testsrv"), m_server->port()),
+                                                proto::DefaultAlias, T);
+    QCOMPARE(ch->logIn(adminLogin(), pins, T), db::LoginRefusal::None);
+    ch->call(proto::Op::ClientCount, {}, T, [](proto::Reader &r) { QCOMPARE(r.i32(), 1); });
+    QCOMPARE(readAll(file), line);
 }
 
 void TestServerChannel::alteredRecordEndsTheConnection()
@@ -311,7 +482,7 @@ void TestServerChannel::recordedConversationReplayedLogsNobodyIn()
     replay.write(recorded);
     QVERIFY(waitForClose(replay));
     QCOMPARE(m_server->clientCount(), 0);
-    QVERIFY(m_server->logContains(QStringLiteral("a sealed message of another connection")));
+    QVERIFY(m_server->logContains(QStringLiteral("altered, replayed or put out of order")));
     QCOMPARE(m_server->log().filter(QStringLiteral("logged in as ADMIN")).size(), 1);
 }
 

@@ -10,7 +10,7 @@
 #include "support/Wait.h"
 
 #include "platform/db/LocalEngine.h"
-#include "platform/proto/Sealing.h"
+#include "platform/proto/Keys.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,22 +36,15 @@ QMap<QString, QList<db::Row>> snapshot(const QString &folder)
 }
 
 // The requests an attacker would send, whole: each would write, given a login.
-QList<QByteArray> requests(const RawGreeting &greeting)
+QList<QByteArray> requests()
 {
     QStringList values(8);
     values[0] = QStringLiteral("ADMIN");
     values[2] = QStringLiteral("pwned");
     values[4] = QStringLiteral("123456789");
-    auto sealed = [&](const std::function<void(proto::Writer &)> &body) {
-        QByteArray plain = greeting.challenge;
-        proto::Writer w(plain);
-        body(w);
-        return proto::seal(plain, greeting.publicKey);
-    };
     return {
-        loginFrame(2, greeting, QStringLiteral("ADMIN"), "wrong password"),
-        loginFrame(2, greeting, QStringLiteral("ADMIN"), proto::randomBytes(proto::SessionTokenSize),
-                   proto::LoginWithToken),
+        loginFrame(2, QStringLiteral("ADMIN"), "wrong password"),
+        loginFrame(2, QStringLiteral("ADMIN"), proto::randomBytes(proto::SessionTokenSize), proto::LoginWithToken),
         rawFrame(3, proto::Op::Update,
                  [&](proto::Writer &w) {
                      w.str(QStringLiteral("pwords"));
@@ -83,10 +76,8 @@ QList<QByteArray> requests(const RawGreeting &greeting)
                  }),
         rawFrame(8, proto::Op::SetPassword,
                  [&](proto::Writer &w) {
-                     w.bytes(sealed([](proto::Writer &s) {
-                         s.str(QStringLiteral("ADMIN"));
-                         s.str(QStringLiteral("pwned"));
-                     }));
+                     w.str(QStringLiteral("ADMIN"));
+                     w.str(QStringLiteral("pwned"));
                      w.i32(T);
                  }),
         rawFrame(9, proto::Op::Begin, [](proto::Writer &w) { w.i32(T); }),
@@ -161,7 +152,7 @@ void TestServerFuzz::mutatedFramesChangeNothing()
             RawLink link(s);
             if (!link.greet())
                 continue;
-            const QList<QByteArray> all = requests(link.greeting());
+            const QList<QByteArray> all = requests();
             QByteArray frames;
             for (int i = 0, n = rng.bounded(1, 5); i < n; ++i)
                 frames += mutated(all.at(rng.bounded(int(all.size()))), rng);

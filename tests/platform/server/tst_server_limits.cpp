@@ -438,7 +438,7 @@ void TestServerLimits::oneLoginHoldsABoundedNumberOfConnections()
     QVERIFY(over);
     RawLink overLink(*over);
     QVERIFY(overLink.greet());
-    overLink.write(loginFrame(2, overLink.greeting(), admin, token, proto::LoginWithToken));
+    overLink.write(loginFrame(2, admin, token, proto::LoginWithToken));
     const std::optional<RawReply> refusal = overLink.read();
     QVERIFY(refusal && refusal->status == proto::Status::Error);
     proto::Reader r(refusal->body);
