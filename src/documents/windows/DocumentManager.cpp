@@ -91,7 +91,7 @@ void TDocumentManager::buildCommands()
     FilterButton->setToolTip(QStringLiteral("Filter OFF"));
     Shape1 = addFilterMark(FilterButton);
 
-    QMenu *m = MainMenu1->addMenu(m_traits.documentMenu);
+    QMenu *m = DocumentMenu = MainMenu1->addMenu(m_traits.documentMenu);
     m->setObjectName(m_traits.documentMenuName);
     View1 = MainMenu1->addMenu(QStringLiteral("&View"));
     View1->setObjectName(QStringLiteral("View1"));

@@ -121,6 +121,7 @@ public:
     void InvCloseClick();
 
     // --- controls (object names are the system's) ---
+    QMenu *DocumentMenu = nullptr; // Invoice1 / PurchaseOrder1
     QMenu *View1 = nullptr;
     QMenu *Help1 = nullptr;
     QList<QAction *> ViewItems;

@@ -174,6 +174,7 @@ TInvManager::TInvManager(QWidget *parent) : TDocumentManager(invoiceTraits(), pa
 {
     InvSearchEB = SearchBox;
     buildCommands();
+    Invoice1 = DocumentMenu;
     SBFilter = FilterButton;
     ViewLBL = ViewLabel;
     TextMemo->setFont(QFont(QStringLiteral("MS Sans Serif"), -1));
@@ -198,7 +199,6 @@ void TInvManager::addOwnCommands(Place place, QMenu *m)
         TimerBtn = addButton("TimerBtn", QStringLiteral("QV Timer"), &F::TimerBtnClick);
         break;
     case Place::AfterQuickView:
-        Invoice1 = m;
         addCommand(m, "CustomerData1", QStringLiteral("&Customer Data"), &F::CustDataBtnClick);
         m->addSeparator();
         break;

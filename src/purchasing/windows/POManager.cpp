@@ -153,6 +153,7 @@ TPOManager::TPOManager(QWidget *parent) : TDocumentManager(poTraits(), parent)
 {
     POSearchEB = SearchBox;
     buildCommands();
+    PurchaseOrder1 = DocumentMenu;
     SBVFilter = FilterButton;
     POViewLBL = ViewLabel;
     POViewIndex = QStringLiteral("podate");

@@ -3,7 +3,7 @@
 // the document manager base (DocumentManager.h) with the purchase order editor and postings, the vendor filter, and
 // beside the shared commands the quick view and the file copy.
 //
-// Its document commands (print, file copy, PDF, quick view, clipboard, e-mail, batch) are in POManagerDocuments.cpp.
+// Its own document commands (the print dispatch, the file copy, the quick view) are in POManagerDocuments.cpp.
 
 #include "documents/windows/DocumentManager.h"
 #include "platform/ui/FormInstance.h"
