@@ -1,5 +1,6 @@
 #include "invoicing/InvoicePosting.h"
 
+#include "invoicing/DocumentPosting.h"
 #include "invoicing/Numbering.h"
 #include "invoicing/TableFields.h"
 #include "platform/core/Conversion.h"
@@ -22,30 +23,28 @@ namespace {
 using invoicing_fields::get;
 using invoicing_fields::put;
 
-// One transaction over the posting's tables.
-// One posting over the document's tables: Products opened for it, and one transaction over them all.
-template <class Work>
-void inTransaction(const InvoiceTables &tables, Work work)
+DocumentPostingTables postingTables(const InvoiceTables &tables)
 {
-    qvn::db::RunPosting(qvn::db::DatabaseOf(*tables.invs), [&] {
-        const OpenForPosting open(*tables.products);
-        qvn::db::InTransaction({tables.invs, tables.lines, tables.products}, work);
-    });
+    return {tables.invs, tables.lines, tables.counter, tables.products};
+}
+
+const DocumentLineFields kLineFields{"DtlInvNum", "Dtllineno", "DtlCustNo",   "DtlSName",
+                                     "DtlDesc",   "DtlTaxed",  &DetailLineKey};
+
+// What an invoiced line takes out of stock: the quantity of a line with a code and a quantity.
+std::optional<Decimal> outOfStock(const InvoiceLine &line)
+{
+    if (line.code().isEmpty() || line.cell(kColQuantity).trimmed().isEmpty())
+        return std::nullopt;
+    return -qvn::toAmount(line.cell(kColQuantity));
 }
 
 // The quantities of the lines out of stock.
 void takeOutOfStock(Table &products, const InvoiceLines &lines)
 {
-    for (int n = 1; n <= kInvoiceLines; ++n) {
-        const InvoiceLine &line = lines[std::size_t(n)];
-        if (!line.code().isEmpty() && !line.cell(kColQuantity).trimmed().isEmpty())
-            MoveStock(products, line.code(), -qvn::toAmount(line.cell(kColQuantity)));
-    }
-}
-
-QString lineCell(const InvoiceLine &line, int column)
-{
-    return StripCommas(line.cell(column));
+    for (int n = 1; n <= kInvoiceLines; ++n)
+        if (const std::optional<Decimal> change = outOfStock(lines[std::size_t(n)]))
+            MoveStock(products, lines[std::size_t(n)].code(), *change);
 }
 
 QString daysOld(const DocumentDate &date, const QDate &today)
@@ -75,16 +74,7 @@ bool findProduct(Table &products, const QString &code)
 void writeLineFields(Table &t, const InvoiceLine &line, const QString &ivNum, int k, const DocumentDate &date,
                      const QString &type, const InvoiceDraft &draft)
 {
-    put(t, "DtlInvNum", ivNum);
-    put(t, "Dtllineno", DetailLineKey(ivNum, k));
-    put(t, "DtlDate", date.sortDate);
-    put(t, "DtlType", type);
-    put(t, "DtlCustNo", draft.custNo);
-    put(t, "DtlSName", draft.shortName);
-    put(t, "DtlPCode", line.cell(kColCode).left(kCodeWidth).trimmed());
-    put(t, "DtlQuan", lineCell(line, kColQuantity));
-    put(t, "DtlUnitPr", lineCell(line, kColPrice));
-    put(t, "DtlExtend", lineCell(line, kColExtension));
+    WriteDocumentLine(t, kLineFields, line, k, {ivNum, date.sortDate, type, draft.custNo, draft.shortName});
     put(t, "DtlPCost", line.values.cost);
     put(t, "DtlPLoc", QStringLiteral(" "));
 }
@@ -93,18 +83,9 @@ void writeLineFields(Table &t, const InvoiceLine &line, const QString &ivNum, in
 void writeHeaderFields(Table &invs, const InvoiceDraft &draft, const DocumentDate &date)
 {
     invoicing_fields::putDocumentDate(invs, date);
-    put(invs, "IvNotes", draft.notes);
-    put(invs, "IvTerms", draft.terms);
+    WriteDocumentHeader(invs, {draft.notes, draft.terms, draft.custNo, draft.shortName, draft.keyCode, draft.net,
+                               draft.tax, draft.total, draft.taxRate, draft.ship});
     put(invs, "IvStmtNote", draft.statementNote);
-    put(invs, "IvCustNo", draft.custNo);
-    put(invs, "IvSName", draft.shortName);
-    put(invs, "IvSKey", draft.keyCode);
-    put(invs, "IvNet", StripCommas(draft.net));
-    put(invs, "IvTax", StripCommas(draft.tax));
-    put(invs, "IvTot", StripCommas(draft.total));
-    put(invs, "IvTaxRt", draft.taxRate.trimmed());
-    for (int i = 0; i < 4; ++i)
-        put(invs, QStringLiteral("IvShip%1").arg(i + 1).toLatin1().constData(), draft.ship[std::size_t(i)]);
 }
 
 QString paidText(const InvoiceDraft &draft)
@@ -186,59 +167,35 @@ NewInvoiceResult PostNewInvoice(const InvoiceTables &tables, const InvoiceDraft 
                                 const std::function<void()> &print)
 {
     Table &invs = *tables.invs;
-    Table &lines = *tables.lines;
-    Table &products = *tables.products;
     const DocumentDate date = DocumentDateFrom(draft.date, context.dateOrder);
-    qvn::db::Posting posting(qvn::db::DatabaseOf(invs));
-    return posting.run([&] {
-        const InvoiceNumber number = InvoiceNumberFromBox(draft.number, context.userId, *tables.counter);
-        if (number.drawn)
-            posting.drawnNumber(number.ivNum);
-        NewInvoiceResult result{number.box, number.ivNum, 0};
-        inTransaction(tables, [&] {
-            // Another workstation may have stored the same number since it was checked.
-            if (DocumentNumberInUse(qvn::db::DatabaseOf(invs), number.ivNum))
-                throw NumberInUseError();
-            invs.append();
-            put(invs, "IvNum", number.ivNum);
-            put(invs, "IvTran", draft.quote ? QStringLiteral("Q") : QStringLiteral("I"));
-            writeHeaderFields(invs, draft, date);
-            const QString paid = paidText(draft);
-            put(invs, "IvPaid", paid);
-            put(invs, "IvPdDate", QString());
-            const Decimal total = qvn::toAmount(draft.total);
-            const Decimal paidAmount = qvn::toAmount(paid);
-            put(invs, "iagedays", daysOld(date, context.today));
-            if (PaidInFull(total, paidAmount)) {
-                put(invs, "IvPostFlg", QStringLiteral("P"));
-                put(invs, "iagedays", QStringLiteral("0"));
-                put(invs, "IvPdDate", date.sortDate);
-            }
-            put(invs, "IvBalDue", StoredAmount(BalanceDue(total, paidAmount)));
-            put(invs, "iulogin", context.loginId);
-            invs.post();
-
-            const QString type = draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
-            for (int n = 1; n <= kInvoiceLines; ++n) {
-                const InvoiceLine &line = draft.lines[std::size_t(n)];
-                if (line.cell(kColCode).left(kCodeWidth).trimmed().isEmpty() &&
-                    line.cell(kColDescription).trimmed().isEmpty())
-                    continue;
-                lines.append();
-                put(lines, "DtlCoNum", QStringLiteral(" "));
-                writeLineFields(lines, line, number.ivNum, ++result.lines, date, type, draft);
-                put(lines, "DtlDesc", line.cell(kColDescription));
-                put(lines, "DtlTaxed", line.cell(kColTaxed));
-                lines.post();
-            }
-
-            if (!draft.quote)
-                takeOutOfStock(products, draft.lines);
-            if (print)
-                print();
-        });
-        return result;
-    });
+    NewDocumentSteps steps;
+    steps.number = [&] { return InvoiceNumberFromBox(draft.number, context.userId, *tables.counter); };
+    steps.inUse = [&](const QString &ivNum) { return DocumentNumberInUse(qvn::db::DatabaseOf(invs), ivNum); };
+    steps.refusal = [] { return NumberInUseError(); };
+    steps.writeHeader = [&](const QString &) {
+        put(invs, "IvTran", draft.quote ? QStringLiteral("Q") : QStringLiteral("I"));
+        writeHeaderFields(invs, draft, date);
+        const QString paid = paidText(draft);
+        put(invs, "IvPaid", paid);
+        put(invs, "IvPdDate", QString());
+        const Decimal total = qvn::toAmount(draft.total);
+        const Decimal paidAmount = qvn::toAmount(paid);
+        put(invs, "iagedays", daysOld(date, context.today));
+        if (PaidInFull(total, paidAmount)) {
+            put(invs, "IvPostFlg", QStringLiteral("P"));
+            put(invs, "iagedays", QStringLiteral("0"));
+            put(invs, "IvPdDate", date.sortDate);
+        }
+        put(invs, "IvBalDue", StoredAmount(BalanceDue(total, paidAmount)));
+        put(invs, "iulogin", context.loginId);
+    };
+    const QString type = draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
+    steps.writeLine = [&](const InvoiceLine &line, const QString &ivNum, int k) {
+        put(*tables.lines, "DtlCoNum", QStringLiteral(" "));
+        writeLineFields(*tables.lines, line, ivNum, k, date, type, draft);
+    };
+    steps.stockChange = [&](const InvoiceLine &line) { return draft.quote ? std::nullopt : outOfStock(line); };
+    return PostNewDocument(postingTables(tables), draft.lines, steps, print);
 }
 
 // ---- edit -----------------------------------------------------------------------------------------------------
@@ -294,32 +251,20 @@ std::optional<StoredInvoice> ReadStoredInvoice(const InvoiceTables &tables, cons
     Table &lines = *tables.lines;
     Table &products = *tables.products;
     const OpenForPosting open(products);
-    int k = 0;
-    for (const DocumentLine &stored : DocumentLinesOf(lines, s.ivNum)) {
-        if (k >= kInvoiceLines)
-            break;
-        lines.gotoBookmark(stored.mark);
-        InvoiceLine &line = s.lines[std::size_t(++k)];
-        line.cell(kColLine) = QString::number(k);
-        line.cell(kColCode) = get(lines, "DtlPCode").trimmed();
-        line.cell(kColQuantity) = get(lines, "DtlQuan").trimmed();
-        line.cell(kColDescription) = get(lines, "DtlDesc").trimmed();
-        line.cell(kColPrice) = get(lines, "DtlUnitPr").trimmed();
-        line.cell(kColTaxed) = get(lines, "DtlTaxed").trimmed();
-        line.cell(kColExtension) = get(lines, "DtlExtend").trimmed();
-        LineValues &v = line.values;
-        v.origQty = line.cell(kColQuantity);
-        v.origCode = line.cell(kColCode);
-        v.cost = get(lines, "DtlPCost");
-        if (!v.origCode.isEmpty() && findProduct(products, v.origCode)) {
-            v.onHand = get(products, "ProdOnHand");
-            v.stockFlag = StockFlagFrom(get(products, "PNoStock"), get(products, "PNoDeplet"));
-        } else {
-            v.onHand = QStringLiteral("0");
-            v.stockFlag = QStringLiteral("T");
-        }
-    }
-    s.storedLines = k;
+    s.storedLines = ReadDocumentLines(
+        lines, DocumentLinesOf(lines, s.ivNum), kLineFields, s.lines, [&](InvoiceLine &line) {
+            LineValues &v = line.values;
+            v.origQty = line.cell(kColQuantity);
+            v.origCode = line.cell(kColCode);
+            v.cost = get(lines, "DtlPCost");
+            if (!v.origCode.isEmpty() && findProduct(products, v.origCode)) {
+                v.onHand = get(products, "ProdOnHand");
+                v.stockFlag = StockFlagFrom(get(products, "PNoStock"), get(products, "PNoDeplet"));
+            } else {
+                v.onHand = QStringLiteral("0");
+                v.stockFlag = QStringLiteral("T");
+            }
+        });
     return s;
 }
 
@@ -332,7 +277,7 @@ void PostEditedInvoice(const InvoiceTables &tables, const InvoiceDraft &draft, c
     const bool master = storedTran == QLatin1String("R");
     const QString ivNum = draft.number.trimmed().toUpper();
     const DocumentDate date = DocumentDateFrom(draft.date, context.dateOrder);
-    inTransaction(tables, [&] {
+    InDocumentPosting(postingTables(tables), [&] {
         put(invs, "IvNum", ivNum);
         QString tran = draft.quote ? QStringLiteral("Q") : QStringLiteral("I");
         if (storedTran == QLatin1String("G") || master)
@@ -363,31 +308,16 @@ void PostEditedInvoice(const InvoiceTables &tables, const InvoiceDraft &draft, c
         }
         invs.post();
 
-        const std::vector<DocumentLine> stored = DocumentLinesOf(lines, ivNum);
-        const int n = int(stored.size());
+        std::vector<qvn::db::Bookmark> stored;
+        for (const DocumentLine &row : DocumentLinesOf(lines, ivNum))
+            stored.push_back(row.mark);
         const QString type = master ? QStringLiteral("R") : draft.quote ? QStringLiteral("Q") : QStringLiteral("P");
-        for (int k = 1; k <= kInvoiceLines; ++k) {
-            const InvoiceLine &line = draft.lines[std::size_t(k)];
-            const bool blank = line.isBlank();
-            if (k <= n) {
-                lines.gotoBookmark(stored[std::size_t(k - 1)].mark);
-                if (blank) {
-                    lines.deleteRecord();
-                    continue;
-                }
-                lines.edit();
-                put(lines, "DtlCoNum", QStringLiteral("02E"));
-            } else {
-                if (blank)
-                    continue;
-                lines.append();
-                put(lines, "DtlCoNum", QStringLiteral("01A"));
-            }
-            writeLineFields(lines, line, ivNum, k, date, type, draft);
-            put(lines, "DtlDesc", line.cell(kColDescription));
-            put(lines, "DtlTaxed", line.cell(kColTaxed).trimmed());
-            lines.post();
-        }
+        RewriteDocumentLines(
+            lines, stored, draft.lines, [](const InvoiceLine &line) { return !line.isBlank(); },
+            [&](const InvoiceLine &line, int k) {
+                writeLineFields(lines, line, ivNum, k, date, type, draft);
+                lines.post();
+            });
 
         if (master)
             return;
@@ -458,7 +388,7 @@ void DeleteInvoice(const InvoiceTables &tables, bool returnStock)
     Table &products = *tables.products;
     const QString ivNum = get(invs, "IvNum").trimmed();
     const QString tran = get(invs, "IvTran");
-    inTransaction(tables, [&] {
+    InDocumentPosting(postingTables(tables), [&] {
         if (isPaymentRow(tran)) {
             const Decimal amount = qvn::toAmount(get(invs, "IvPaid"));
             invs.deleteRecord();

@@ -1,13 +1,15 @@
 #pragma once
 // Storing invoices and quotes: a new one with its number, its lines and its stock movements; a changed one under
-// the lock its edit holds; a deleted one, with or without its stock returned. Each posting is one transaction of
-// the database: it is stored whole or, on any failure, not at all (the transaction is rolled back and the error
-// passed on). A number drawn from the counter stays used when the posting fails.
+// the lock its edit holds; a deleted one, with or without its stock returned; each on the posting pattern it shares
+// with purchase orders (DocumentPosting.h). Each posting is one transaction of the database: it is stored whole or,
+// on any failure, not at all (the transaction is rolled back and the error passed on). A number drawn from the
+// counter stays used when the posting fails.
 //
 // Stock: a line moves the stock on hand of its product when the product is on file under the line's code and
 // neither of its stock flags reads as true (StockFlags.h); the figure is written in the shortest decimal form and
 // may go below zero. A figure that would not fit its field stops the posting instead of being cut.
 
+#include "invoicing/DocumentPosting.h"
 #include "invoicing/InvoiceEditing.h"
 #include "invoicing/LineArithmetic.h"
 
@@ -95,11 +97,7 @@ void MoveStock(qvn::db::Table &products, const QString &code, const qvn::Decimal
 // inside the posting's transaction the ProductOnFile calls for them that follow ask the server nothing more.
 void ReadProductsAhead(qvn::db::Table &products, const QStringList &codes);
 
-struct NewInvoiceResult {
-    QString number; // the number box afterwards (a drawn number)
-    QString ivNum;  // the stored number
-    int lines = 0;  // lines written
-};
+using NewInvoiceResult = NewDocumentResult;
 
 // Numbers and stores a new invoice or quote. A typed number a document holds already raises NumberInUseError,
 // also when another workstation stored it meanwhile: the test is made again inside the transaction. print runs

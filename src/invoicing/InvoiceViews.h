@@ -10,12 +10,14 @@
 #include <array>
 #include <optional>
 
-struct InvoiceView {
+// A view of a document manager's table: its View menu item, the index it shows, the label naming it.
+struct ManagerView {
     QString item; // the View menu item's name
     QString caption;
-    QString index; // the `Invs` index
-    QString label; // ViewLBL's text
+    QString index; // the table's index
+    QString label; // the view label's text
 };
+using InvoiceView = ManagerView;
 // In menu order: by date, transaction code, invoice number, customer number, key code, paid date.
 const QList<InvoiceView> &InvoiceViews();
 // The view of an index name (compared exactly, as the engine reports it); nullptr for none.

@@ -1,5 +1,6 @@
 #include "purchasing/POPosting.h"
 
+#include "invoicing/DocumentPosting.h"
 #include "invoicing/TableFields.h"
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
@@ -21,25 +22,17 @@ namespace {
 
 const QString kAutoReceived = QStringLiteral("Auto-Rec");
 
-// One posting over the document's tables: Products opened for it, and one transaction over them all.
-template <class Work>
-void inTransaction(const POTables &tables, Work work)
+DocumentPostingTables postingTables(const POTables &tables)
 {
-    qvn::db::RunPosting(qvn::db::DatabaseOf(*tables.orders), [&] {
-        const OpenForPosting open(*tables.products);
-        qvn::db::InTransaction({tables.orders, tables.lines, tables.products}, work);
-    });
+    return {tables.orders, tables.lines, tables.counter, tables.products};
 }
+
+const DocumentLineFields kLineFields{"DtlPONum", "DtlIndexLine", "DtlVendNo", "DTLSName",
+                                     "DtlDesc2", "DtlTaxFlag",   &POLineKey};
 
 qvn::ShortDatePattern displayPattern(const QString &dateOrder)
 {
     return dateOrder == QLatin1String("D") ? qvn::ShortDatePattern::DayFirst : qvn::ShortDatePattern::MonthFirst;
-}
-
-// A line of the grid is written when its code or its description holds something.
-bool isLine(const InvoiceLine &line)
-{
-    return !line.cell(kColCode).left(kCodeWidth).trimmed().isEmpty() || !line.cell(kColDescription).trimmed().isEmpty();
 }
 
 // The quantity a received line books: a line with a code and a quantity.
@@ -82,38 +75,22 @@ void writeHeader(Table &orders, const PODraft &draft, const Dates &dates, const 
     put(orders, "IvSortDt", dates.po.sortDate);
     put(orders, "POAutoRec", draft.markReceived ? QStringLiteral("Y") : QStringLiteral("N"));
     put(orders, "PORecDt", dates.received);
-    put(orders, "IvNotes", draft.notes);
-    put(orders, "IvTerms", draft.terms);
     put(orders, "PODateReq", dates.required);
-    put(orders, "IvCustNo", draft.vendNo);
-    put(orders, "IvSName", draft.shortName);
-    put(orders, "IvSKey", draft.keyCode);
-    put(orders, "IvNet", StripCommas(draft.net));
-    put(orders, "IvTax", StripCommas(draft.tax));
-    put(orders, "IvTot", StripCommas(draft.total));
-    put(orders, "IvTaxRt", draft.taxRate.trimmed());
+    std::array<QString, 4> ship;
+    for (std::size_t i = 0; i < ship.size(); ++i)
+        ship[i] = draft.ship[i].trimmed();
+    WriteDocumentHeader(orders, {draft.notes, draft.terms, draft.vendNo, draft.shortName, draft.keyCode, draft.net,
+                                 draft.tax, draft.total, draft.taxRate, ship});
     put(orders, "POSig1", draft.sig1);
     put(orders, "POSig2", draft.sig2);
     put(orders, "iagedays", QString::number(dates.po.date.daysTo(context.today)));
-    for (int i = 0; i < 4; ++i)
-        put(orders, QStringLiteral("IvShip%1").arg(i + 1).toLatin1().constData(), draft.ship[std::size_t(i)].trimmed());
 }
 
 void writeLine(Table &lines, const InvoiceLine &line, const QString &ivNum, int k, const PODraft &draft,
                const Dates &dates)
 {
-    put(lines, "DtlPONum", ivNum);
-    put(lines, "DtlIndexLine", POLineKey(ivNum, k));
-    put(lines, "DtlDate", dates.po.sortDate);
-    put(lines, "DtlType", QStringLiteral("P"));
-    put(lines, "DtlVendNo", draft.vendNo);
-    put(lines, "DTLSName", draft.shortName);
-    put(lines, "DtlPCode", line.cell(kColCode).left(kCodeWidth).trimmed());
-    put(lines, "DtlQuan", StripCommas(line.cell(kColQuantity)));
-    put(lines, "DtlUnitPr", StripCommas(line.cell(kColPrice)));
-    put(lines, "DtlExtend", StripCommas(line.cell(kColExtension)));
-    put(lines, "DtlDesc2", line.cell(kColDescription));
-    put(lines, "DtlTaxFlag", line.cell(kColTaxed).trimmed());
+    WriteDocumentLine(lines, kLineFields, line, k,
+                      {ivNum, dates.po.sortDate, QStringLiteral("P"), draft.vendNo, draft.shortName});
 }
 
 // The receipt fields of a line: received in full when the order is marked received, else not received.
@@ -147,45 +124,28 @@ NewPOResult PostNewPO(const POTables &tables, const PODraft &draft, const Postin
                       const std::function<void()> &print)
 {
     Table &orders = *tables.orders;
-    Table &lines = *tables.lines;
-    Table &products = *tables.products;
     // Every date is checked before a number is drawn.
     const Dates dates = datesOf(draft, context.dateOrder);
-    qvn::db::Posting posting(qvn::db::DatabaseOf(orders));
-    return posting.run([&] {
-        const InvoiceNumber number = PONumberFromBox(draft.number, context.userId, *tables.counter);
-        if (number.drawn)
-            posting.drawnNumber(number.ivNum);
-        NewPOResult result{number.box, number.ivNum, 0};
-        inTransaction(tables, [&] {
-            // Another workstation may have stored the same number since it was checked.
-            if (PONumberInUse(qvn::db::DatabaseOf(orders), number.ivNum))
-                throw NumberInUseError(QString::fromLatin1(kDuplicatePONumberText),
-                                       QString::fromLatin1(kDuplicatePONumberCaption));
-            orders.append();
-            put(orders, "IvNum", number.ivNum);
-            writeHeader(orders, draft, dates, context);
-            put(orders, "IvPdDate", QString());
-            put(orders, "iulogin", context.loginId);
-            orders.post();
-
-            for (int n = 1; n <= kInvoiceLines; ++n) {
-                const InvoiceLine &line = draft.lines[std::size_t(n)];
-                if (!isLine(line))
-                    continue;
-                lines.append();
-                writeLine(lines, line, number.ivNum, ++result.lines, draft, dates);
-                writeReceipt(lines, line, draft, dates);
-                lines.post();
-                if (draft.markReceived)
-                    if (const std::optional<Decimal> q = bookedQuantity(line))
-                        MoveStock(products, line.code(), *q);
-            }
-            if (print)
-                print();
-        });
-        return result;
-    });
+    NewDocumentSteps steps;
+    steps.number = [&] { return PONumberFromBox(draft.number, context.userId, *tables.counter); };
+    steps.inUse = [&](const QString &ivNum) { return PONumberInUse(qvn::db::DatabaseOf(orders), ivNum); };
+    steps.refusal = [] {
+        return NumberInUseError(QString::fromLatin1(kDuplicatePONumberText),
+                                QString::fromLatin1(kDuplicatePONumberCaption));
+    };
+    steps.writeHeader = [&](const QString &) {
+        writeHeader(orders, draft, dates, context);
+        put(orders, "IvPdDate", QString());
+        put(orders, "iulogin", context.loginId);
+    };
+    steps.writeLine = [&](const InvoiceLine &line, const QString &ivNum, int k) {
+        writeLine(*tables.lines, line, ivNum, k, draft, dates);
+        writeReceipt(*tables.lines, line, draft, dates);
+    };
+    steps.stockChange = [&](const InvoiceLine &line) {
+        return draft.markReceived ? bookedQuantity(line) : std::nullopt;
+    };
+    return PostNewDocument(postingTables(tables), draft.lines, steps, print);
 }
 
 // ---- edit -----------------------------------------------------------------------------------------------------
@@ -226,21 +186,7 @@ StoredPO ReadStoredPO(const POTables &tables, const QString &dateOrder, const QS
         s.ship[std::size_t(i)] = get(orders, QStringLiteral("IvShip%1").arg(i + 1).toLatin1().constData());
 
     Table &lines = *tables.lines;
-    int k = 0;
-    for (const DocumentLine &stored : POLinesOf(lines, s.ivNum)) {
-        if (k >= kInvoiceLines)
-            break;
-        lines.gotoBookmark(stored.mark);
-        InvoiceLine &line = s.lines[std::size_t(++k)];
-        line.cell(kColLine) = QString::number(k);
-        line.cell(kColCode) = get(lines, "DtlPCode").trimmed();
-        line.cell(kColQuantity) = get(lines, "DtlQuan").trimmed();
-        line.cell(kColDescription) = get(lines, "DtlDesc2").trimmed();
-        line.cell(kColPrice) = get(lines, "DtlUnitPr").trimmed();
-        line.cell(kColTaxed) = get(lines, "DtlTaxFlag").trimmed();
-        line.cell(kColExtension) = get(lines, "DtlExtend").trimmed();
-    }
-    s.storedLines = k;
+    s.storedLines = ReadDocumentLines(lines, POLinesOf(lines, s.ivNum), kLineFields, s.lines);
     return s;
 }
 
@@ -292,7 +238,7 @@ void PostEditedPO(const POTables &tables, const PODraft &draft, const PostingCon
     Table &products = *tables.products;
     const QString ivNum = get(orders, "IvNum").trimmed().toUpper();
     const Dates dates = datesOf(draft, context.dateOrder);
-    inTransaction(tables, [&] {
+    InDocumentPosting(postingTables(tables), [&] {
         put(orders, "IvNum", ivNum);
         writeHeader(orders, draft, dates, context);
         orders.post();
@@ -328,7 +274,7 @@ void PostEditedPO(const POTables &tables, const PODraft &draft, const PostingCon
         // A product no line orders any more gives back what it received.
         std::set<QString> ordered;
         for (int k = 1; k <= kInvoiceLines; ++k)
-            if (isLine(draft.lines[std::size_t(k)]))
+            if (IsWrittenLine(draft.lines[std::size_t(k)]))
                 ordered.insert(codeKey(draft.lines[std::size_t(k)].code()));
         for (auto &[key, r] : received)
             if (r.any() && !ordered.contains(key)) {
@@ -337,24 +283,7 @@ void PostEditedPO(const POTables &tables, const PODraft &draft, const PostingCon
                 backOut(lines, products, at != storedCodes.end() ? *at : key, r);
             }
 
-        const int n = int(stored.size());
-        for (int k = 1; k <= kInvoiceLines; ++k) {
-            const InvoiceLine &line = draft.lines[std::size_t(k)];
-            const bool write = isLine(line);
-            if (k <= n) {
-                lines.gotoBookmark(stored[std::size_t(k - 1)]);
-                if (!write) {
-                    lines.deleteRecord();
-                    continue;
-                }
-                lines.edit();
-                put(lines, "DtlCoNum", QStringLiteral("02E"));
-            } else {
-                if (!write)
-                    continue;
-                lines.append();
-                put(lines, "DtlCoNum", QStringLiteral("01A"));
-            }
+        RewriteDocumentLines(lines, stored, draft.lines, &IsWrittenLine, [&](const InvoiceLine &line, int k) {
             writeLine(lines, line, ivNum, k, draft, dates);
             const QString key = codeKey(line.code());
             const auto r = key.isEmpty() ? received.end() : received.find(key);
@@ -364,7 +293,7 @@ void PostEditedPO(const POTables &tables, const PODraft &draft, const PostingCon
                 if (draft.markReceived)
                     if (const std::optional<Decimal> q = bookedQuantity(line))
                         MoveStock(products, line.code(), *q);
-                continue;
+                return;
             }
             // A line received in part keeps its receipts; marked received, the rest comes in as one more receipt.
             put(lines, "DtlRecDate", r->second.recDate);
@@ -374,7 +303,7 @@ void PostEditedPO(const POTables &tables, const PODraft &draft, const PostingCon
             lines.post();
             const std::optional<Decimal> q = bookedQuantity(line);
             if (!draft.markReceived || !q || !(r->second.total < *q))
-                continue;
+                return;
             const Decimal outstanding = *q - r->second.total;
             lines.append();
             put(lines, "DtlType", QStringLiteral("L"));
@@ -390,7 +319,7 @@ void PostEditedPO(const POTables &tables, const PODraft &draft, const PostingCon
             put(lines, "DtlRecNum", kAutoReceived);
             lines.post();
             MoveStock(products, line.code(), outstanding);
-        }
+        });
     });
 }
 
@@ -403,7 +332,7 @@ bool DeletePO(const POTables &tables)
     Table &products = *tables.products;
     const QString ivNum = get(orders, "IvNum").trimmed();
     bool hadReceivers = false;
-    inTransaction(tables, [&] {
+    InDocumentPosting(postingTables(tables), [&] {
         orders.deleteRecord();
         for (const DocumentLine &row : PORowsOf(lines, ivNum)) {
             lines.gotoBookmark(row.mark);

@@ -1,8 +1,8 @@
 #pragma once
 // Storing purchase orders: a new one with its number and lines, a changed one under the lock its edit holds, a
-// deleted one with its received stock taken back out. Each posting is one transaction of the database, stock
-// changes included: stored whole or, on any failure, not at all. A number drawn from the counter stays used when
-// the posting fails.
+// deleted one with its received stock taken back out; each on the posting pattern it shares with invoices
+// (invoicing/DocumentPosting.h). Each posting is one transaction of the database, stock changes included: stored
+// whole or, on any failure, not at all. A number drawn from the counter stays used when the posting fails.
 //
 // Receiving: an order marked received books every line as received and adds its quantity to the stock on hand
 // of its product (a product not on file, or one whose stock does not move, is passed over). A line already
@@ -44,11 +44,7 @@ struct PODraft {
 // order. A box that is no date raises qvn::ConversionError.
 QString SortDateOfBox(const QString &box, const QString &dateOrder);
 
-struct NewPOResult {
-    QString number; // the number box afterwards (a drawn number)
-    QString ivNum;  // the stored number
-    int lines = 0;  // lines written
-};
+using NewPOResult = NewDocumentResult;
 
 // Numbers and stores a new order. A typed number an order holds already raises NumberInUseError, also when
 // another workstation stored it meanwhile: the test is made again inside the transaction. print runs inside the

@@ -19,23 +19,15 @@
 #include "masterdata/Party.h"
 #include "masterdata/windows/CustListForm.h"
 #include "platform/db/Database.h"
-#include "platform/db/DbError.h"
 #include "platform/db/Table.h"
-#include "platform/print/PainterCanvas.h"
-#include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/CompanyGlobals.h"
-#include "shell/common/FrameShape.h"
-#include "shell/common/LabelQueue.h"
-#include "shell/common/PostingErrors.h"
 #include "shell/common/Postings.h"
 #include "shell/common/Session.h"
 #include "shell/common/SharedPrinter.h"
-#include "shell/dialogs/ShipWin.h"
 #include "shell/dialogs/TimerForm.h"
 #include "shell/session/DataModule.h"
 #include "shell/session/Rights.h"
-#include "shell/settings/FontColors.h"
 #include "shell/settings/FormsOptions.h"
 
 #include <QAction>
@@ -43,16 +35,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTableWidget>
-#include <QToolButton>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -63,21 +48,6 @@ namespace {
 
 using qvn::ui::MsgButtons;
 using qvn::ui::MsgType;
-
-ManagerLayout invoiceLayout()
-{
-    ManagerLayout l;
-    l.objectName = QStringLiteral("InvManager");
-    l.caption = QStringLiteral("Invoice Manager");
-    l.positionSection = QStringLiteral("IvListForm");
-    l.gridName = QStringLiteral("InvList");
-    l.popupName = QStringLiteral("PopupMenu1");
-    l.shapeName = QStringLiteral("InvShape1");
-    l.searchName = QStringLiteral("InvSearchEB");
-    l.searchLabel = QStringLiteral("&Goto Invoice Number:");
-    l.searchMaxLength = 9;
-    return l;
-}
 
 // The amounts of the grid drawn ",0.00" and right-aligned, so that their points line up.
 class AmountDelegate : public QStyledItemDelegate {
@@ -97,51 +67,117 @@ private:
     static bool IsValidAmountText(const QString &text) { return qvn::Decimal::fromText(text).has_value(); }
 };
 
-QString field(qvn::db::Table &t, const char *name)
-{
-    return t.fieldByName(QString::fromLatin1(name)).asString();
-}
-
-// Gives the lock of a record put in edit state back on every way out that does not post.
-struct LockRelease {
-    qvn::db::Table *t;
-    ~LockRelease()
-    {
-        try {
-            if (t->isOpen() && t->state() == qvn::db::Table::State::Edit)
-                t->cancel();
-        } catch (const std::exception &) {
-            // A lost connection ends the lock anyway.
-        }
-    }
-};
-
 QString timerText()
 {
     return TimerForm && TimerForm->isRunning() ? QStringLiteral("Timer running...") : QStringLiteral("Timer Off");
 }
 
+// The editor made ready for a new invoice.
+void prepareNewInvoice()
+{
+    InvOrigTotal = QStringLiteral("0");
+    InvOrigNumber.clear();
+    InvEditMode = 0;
+    EditInvoice->IDate->setText(InvTodayDate);
+    EditInvoice->setWindowTitle(QStringLiteral("New Invoice"));
+    EditInvoice->CTaxRate->setText(TaxRate);
+    EditInvoice->ITerms->setText(DefaultTerms);
+    EditInvoice->Aquote->setEnabled(true);
+    EditInvoice->Aquote->setChecked(false);
+    InvQuoteMode = false;
+    EditInvoice->Label4->setText(QStringLiteral("Login ID: ") + LoginID);
+    EditInvoice->Label11->setText(timerText());
+    EditInvoice->INVNOTES->clear();
+    EditInvoice->KeyCode->clear();
+    EditInvoice->IStmntNote->clear();
+}
+
+DocumentManagerTraits invoiceTraits()
+{
+    DocumentManagerTraits d;
+    ManagerLayout &l = d.layout;
+    l.objectName = QStringLiteral("InvManager");
+    l.caption = QStringLiteral("Invoice Manager");
+    l.positionSection = QStringLiteral("IvListForm");
+    l.gridName = QStringLiteral("InvList");
+    l.popupName = QStringLiteral("PopupMenu1");
+    l.shapeName = QStringLiteral("InvShape1");
+    l.searchName = QStringLiteral("InvSearchEB");
+    l.searchLabel = QStringLiteral("&Goto Invoice Number:");
+    l.searchMaxLength = 9;
+    d.helpTopic = QStringLiteral("Invoice Manager");
+    d.documentWord = QStringLiteral("invoices");
+    d.noun = QStringLiteral("invoice");
+    d.nounCaption = QStringLiteral("Invoice");
+    d.batchHint = QStringLiteral("Batch Print/Email");
+    d.emailHint = QStringLiteral("Email Invoice");
+    d.filterName = QStringLiteral("SBFilter");
+    d.viewLabelName = QStringLiteral("ViewLBL");
+    d.documentMenu = QStringLiteral("&Invoices");
+    d.documentMenuName = QStringLiteral("Invoice1");
+    d.views = &InvoiceViews;
+    d.viewOf = &InvoiceViewOf;
+    d.rememberedIndex = &InvIndexName;
+    d.rememberedIndexLength = 5;
+    d.numberIndex = QStringLiteral("ino");
+    d.numberIndexCase = Qt::CaseSensitive;
+    d.findCaption = QStringLiteral("Find Invoice");
+    d.findTable = QStringLiteral("Inv");
+    d.findRememberedIndexLength = 6;
+    d.partyWord = QStringLiteral("Customer");
+    d.partyFilterText = &CustomerFilterText;
+    d.party = &CustomerParty;
+    d.columns = {{QStringLiteral("ivsortdt"), QStringLiteral("Year/Mo/Dy")},
+                 {QStringLiteral("ivtran"), QStringLiteral("T")},
+                 {QStringLiteral("ivnum"), QStringLiteral("Invoice#")},
+                 {QStringLiteral("ivcustno"), QStringLiteral("Customer#")},
+                 {QStringLiteral("ivsname"), QStringLiteral("Short Name")},
+                 {QStringLiteral("ivtot"), QStringLiteral("Grand Total")},
+                 {QStringLiteral("ivbaldue"), QStringLiteral("Balance Due")},
+                 {QStringLiteral("ivskey"), QStringLiteral("Key Code")},
+                 {QStringLiteral("ivpaid"), QStringLiteral("Paid Amout")},
+                 {QStringLiteral("ivpddate"), QStringLiteral("Paid Date")},
+                 {QStringLiteral("iulogin"), QStringLiteral("Login ID")},
+                 {QStringLiteral("ivnotes"), QStringLiteral("Notes/Comments")}};
+    d.widths = {68, 17, 80, 80, 90, 90, 90, 80, 90, 80, 71, 300};
+    d.editMode = &InvEditMode;
+    d.keepTypedWhenPrintFails = true;
+    d.pdfWantShow = &MyPdf.WantShow;
+    d.pdfMode = &DocPdfMode;
+    d.printCaption = QStringLiteral("&Print Invoice");
+    d.batchName = QStringLiteral("BatchPrintEmail1");
+    d.batchCaption = QStringLiteral("&Batch Print/Email...");
+    d.pdfName = QStringLiteral("SendtoPDF1");
+    d.emailCaption = QStringLiteral("E&mail Invoice");
+    d.tables = [] { return QList{DataModule1->InvTbl, DataModule1->InvDtlTbl, DataModule1->nxtnumTbl}; };
+    d.beforeShow = [] { DocPdfMode = DocEmailMode = false; };
+    d.amountColumns = [](QTableView *grid) {
+        for (int c : {5, 6, 8})
+            grid->setItemDelegateForColumn(c, new AmountDelegate(grid));
+    };
+    d.afterShow = [] { DataModule1->InvDtlTbl->setIndexName(QStringLiteral("DtlInvNo")); };
+    d.afterClose = [] { CustPickMode = false; };
+    d.hasEditor = [] { return bool(EditInvoice); };
+    d.prepareNew = &prepareNewInvoice;
+    d.showEditor = [] { return qvn::ui::ShowModal(EditInvoice); };
+    d.keepTyped = [] { EditInvoice->keepContentsOnNextShow(); };
+    d.email = &EmailInvoice;
+    d.clipboardText = &BuildInvoiceClipboardText;
+    d.clipboardNumber = &DocNumber;
+    d.batch = &RunInvoiceBatch;
+    return d;
+}
+
 } // namespace
 
-TInvManager::TInvManager(QWidget *parent) : TManagerForm(invoiceLayout(), parent)
+TInvManager::TInvManager(QWidget *parent) : TDocumentManager(invoiceTraits(), parent)
 {
     InvSearchEB = SearchBox;
-    buildButtons();
-    buildMenus();
-
-    ViewLBL = new QLabel(Panel1);
-    ViewLBL->setObjectName(QStringLiteral("ViewLBL"));
-    if (auto *rows = qobject_cast<QVBoxLayout *>(Panel1->layout()))
-        rows->addWidget(ViewLBL);
-
-    TextMemo = new QPlainTextEdit(this);
-    TextMemo->setObjectName(QStringLiteral("TextMemo"));
+    buildCommands();
+    Invoice1 = DocumentMenu;
+    SBFilter = FilterButton;
+    ViewLBL = ViewLabel;
     TextMemo->setFont(QFont(QStringLiteral("MS Sans Serif"), -1));
-    TextMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    TextMemo->hide();
-    TempGrid = new QTableWidget(1, 6, this);
-    TempGrid->setObjectName(QStringLiteral("TempGrid"));
-    TempGrid->hide();
 }
 
 qvn::db::Table *TInvManager::table() const
@@ -149,182 +185,43 @@ qvn::db::Table *TInvManager::table() const
     return DataModule1 ? DataModule1->InvTbl : nullptr;
 }
 
-void TInvManager::buildButtons()
+void TInvManager::addOwnCommands(Place place, QMenu *m)
 {
     using F = TInvManager;
-    NewBtn = addButton("Button1", QStringLiteral("New"), &F::Button1Click);
-    SpeedButton2 = addButton("SpeedButton2", QStringLiteral("Edit"), &F::EdittnClick);
-    SpeedButton3 = addButton("SpeedButton3", QStringLiteral("Delete"), &F::Button2Click);
-    BTNVInv = addButton("BTNVInv", QStringLiteral("View"), &F::BTNVInvClick);
-    CustDataButn = addButton("CustDataButn", QStringLiteral("Customer Data"), &F::CustDataBtnClick);
-    SpeedButton1 = addButton("SpeedButton1", QStringLiteral("Print"), &F::PrnBtnClick);
-    BatchPrinButn = addButton("BatchPrinButn", QStringLiteral("Batch Print/Email"), &F::BatchPrinButnClick);
-    SpeedButton4 = addButton("SpeedButton4", QStringLiteral("Copy to Clipboard"), &F::ClipBtnClick);
-    PrnPDF = addButton("PrnPDF", QStringLiteral("Send to PDF"), &F::PrnPDFClick);
-    EMInv = addButton("EMInv", QStringLiteral("Email Invoice"), &F::EMInvClick);
-    SpeedButton6 = addButton("SpeedButton6", QStringLiteral("Print Packing Slip"), &F::PrintPackingSlip1Click);
-    FBtn = addButton("FBtn", QStringLiteral("Find"), &F::FBtnClick);
-    RefreshDataBtn = addButton("RefreshDataBtn", QStringLiteral("Refresh"), &F::RefreshDataBtnClick);
-    TimerBtn = addButton("TimerBtn", QStringLiteral("QV Timer"), &F::TimerBtnClick);
-    InvClose = addButton("InvClose", QStringLiteral("Close"), &F::InvCloseClick);
-    SpeedButton5 = addButton("SpeedButton5", QStringLiteral("Help"),
-                             [] { qvn::sys::ShowHelpTopic(QStringLiteral("Invoice Manager")); });
-    SBFilter = addButton("SBFilter", QStringLiteral("Filter"), &F::SBFilterClick);
-    SBFilter->setToolTip(QStringLiteral("Filter OFF"));
-    Shape1 = addFilterMark(SBFilter);
+    switch (place) {
+    case Place::AfterViewButton:
+        CustDataButn = addButton("CustDataButn", QStringLiteral("Customer Data"), &F::CustDataBtnClick);
+        break;
+    case Place::AfterEmailButton:
+        SpeedButton6 = addButton("SpeedButton6", QStringLiteral("Print Packing Slip"), &F::PrintPackingSlip1Click);
+        break;
+    case Place::AfterRefreshButton:
+        TimerBtn = addButton("TimerBtn", QStringLiteral("QV Timer"), &F::TimerBtnClick);
+        break;
+    case Place::AfterQuickView:
+        addCommand(m, "CustomerData1", QStringLiteral("&Customer Data"), &F::CustDataBtnClick);
+        m->addSeparator();
+        break;
+    case Place::AfterFileCopy:
+        addCommand(m, "PrintPackingSlip1", QStringLiteral("Print Pa&cking Slip"), &F::PrintPackingSlip1Click);
+        addCommand(m, "PrintPickList1", QStringLiteral("Print Pick List"), &F::PrintPickList1Click);
+        break;
+    case Place::MenuEnd:
+        m->addSeparator();
+        addCommand(m, "RepeatBillingSetup1", QStringLiteral("&Repeat Billing Setup..."), &F::RepeatBillingSetup1Click);
+        break;
+    }
 }
 
-void TInvManager::buildMenus()
+void TInvManager::addPopupCommands(QMenu *popup)
 {
     using F = TInvManager;
-    Invoice1 = MainMenu1->addMenu(QStringLiteral("&Invoices"));
-    Invoice1->setObjectName(QStringLiteral("Invoice1"));
-    View1 = MainMenu1->addMenu(QStringLiteral("&View"));
-    View1->setObjectName(QStringLiteral("View1"));
-    Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
-    Help1->setObjectName(QStringLiteral("Help1"));
-
-    addCommand(Invoice1, "New1", QStringLiteral("&New..."), &F::Button1Click);
-    addCommand(Invoice1, "Edit1", QStringLiteral("&Edit..."), &F::EdittnClick);
-    addCommand(Invoice1, "Delete1", QStringLiteral("&Delete"), &F::Button2Click);
-    Invoice1->addSeparator();
-    addCommand(Invoice1, "QuickView1", QStringLiteral("Quick &View"), &F::BTNVInvClick);
-    addCommand(Invoice1, "CustomerData1", QStringLiteral("&Customer Data"), &F::CustDataBtnClick);
-    Invoice1->addSeparator();
-    addCommand(Invoice1, "Print2", QStringLiteral("&Print Invoice"), &F::PrnBtnClick);
-    addCommand(Invoice1, "PrintFileCopy1", QStringLiteral("Print &File Copy"), &F::PrintFileCopy1Click);
-    addCommand(Invoice1, "PrintPackingSlip1", QStringLiteral("Print Pa&cking Slip"), &F::PrintPackingSlip1Click);
-    addCommand(Invoice1, "PrintPickList1", QStringLiteral("Print Pick List"), &F::PrintPickList1Click);
-    addCommand(Invoice1, "BatchPrintEmail1", QStringLiteral("&Batch Print/Email..."), &F::BatchPrinButnClick);
-    addCommand(Invoice1, "PrinterSetup1", QStringLiteral("Printer &Setup..."), &F::PrinterSetup1Click);
-    Invoice1->addSeparator();
-    addCommand(Invoice1, "SendtoPDF1", QStringLiteral("Send t&o PDF"), &F::PrnPDFClick);
-    addCommand(Invoice1, "EmailInvoice1", QStringLiteral("E&mail Invoice"), &F::EMInvClick);
-    addCommand(Invoice1, "CopyToClipboard1", QStringLiteral("Copy &To Clipboard"), &F::ClipBtnClick);
-    Invoice1->addSeparator();
-    addCommand(Invoice1, "RepeatBillingSetup1", QStringLiteral("&Repeat Billing Setup..."),
-               &F::RepeatBillingSetup1Click);
-    addCommand(Invoice1, "Find1", QStringLiteral("F&ind..."), &F::FBtnClick);
-    Invoice1->addSeparator();
-    addCommand(Invoice1, "Exit1", QStringLiteral("E&xit"), &F::InvCloseClick);
-
-    for (const InvoiceView &v : InvoiceViews()) {
-        const QString index = v.index;
-        QAction *a = addCommand(View1, v.item.toLatin1().constData(), v.caption, [this, index] { showView(index); });
-        a->setCheckable(true);
-        ViewItems << a;
-    }
-    addCommand(Help1, "Overview1", QStringLiteral("&Overview"),
-               [] { qvn::sys::ShowHelpTopic(QStringLiteral("Invoice Manager")); });
-
-    addCommand(PopupMenu, "New2", QStringLiteral("&New..."), &F::Button1Click);
-    addCommand(PopupMenu, "Edit2", QStringLiteral("&Edit..."), &F::EdittnClick);
-    addCommand(PopupMenu, "Delete2", QStringLiteral("&Delete"), &F::Button2Click);
-    PopupMenu->addSeparator();
-    addCommand(PopupMenu, "PrintInvoice1", QStringLiteral("&Print Invoice"), &F::PrnBtnClick);
-    addCommand(PopupMenu, "PrintPackingSlip2", QStringLiteral("Print Packing Slip"), &F::PrintPackingSlip1Click);
-    addCommand(PopupMenu, "PrintPickList2", QStringLiteral("Print Pick List"), &F::PrintPickList1Click);
-    addCommand(PopupMenu, "SendtoPDF2", QStringLiteral("Send to PDF"), &F::PrnPDFClick);
-    addCommand(PopupMenu, "Email1", QStringLiteral("E&mail..."), &F::EMInvClick);
-    PopupMenu->addSeparator();
-    addCommand(PopupMenu, "Find2", QStringLiteral("&Find..."), &F::FBtnClick);
-    addCommand(PopupMenu, "Filter1", QStringLiteral("Filte&r"), &F::SBFilterClick);
-    PopupMenu->addSeparator();
-    addCommand(PopupMenu, "Exit2", QStringLiteral("E&xit"), &F::InvCloseClick);
-}
-
-// ---- showing, views, search -----------------------------------------------------------------------------------
-
-void TInvManager::showEvent(QShowEvent *event)
-{
-    TManagerForm::showEvent(event);
-    guarded([this] { FormShow(); });
-}
-
-void TInvManager::FormShow()
-{
-    Shape->applyHeaderColors();
-    DocPdfMode = false;
-    DocEmailMode = false;
-    qvn::db::Table *t = table();
-    if (!t || !DataModule1)
-        return;
-    bindGrid({{QStringLiteral("ivsortdt"), QStringLiteral("Year/Mo/Dy")},
-              {QStringLiteral("ivtran"), QStringLiteral("T")},
-              {QStringLiteral("ivnum"), QStringLiteral("Invoice#")},
-              {QStringLiteral("ivcustno"), QStringLiteral("Customer#")},
-              {QStringLiteral("ivsname"), QStringLiteral("Short Name")},
-              {QStringLiteral("ivtot"), QStringLiteral("Grand Total")},
-              {QStringLiteral("ivbaldue"), QStringLiteral("Balance Due")},
-              {QStringLiteral("ivskey"), QStringLiteral("Key Code")},
-              {QStringLiteral("ivpaid"), QStringLiteral("Paid Amout")},
-              {QStringLiteral("ivpddate"), QStringLiteral("Paid Date")},
-              {QStringLiteral("iulogin"), QStringLiteral("Login ID")},
-              {QStringLiteral("ivnotes"), QStringLiteral("Notes/Comments")}},
-             {68, 17, 80, 80, 90, 90, 90, 80, 90, 80, 71, 300});
-    for (int c : {5, 6, 8})
-        Grid->setItemDelegateForColumn(c, new AmountDelegate(Grid));
-    t->open();
-    DataModule1->InvDtlTbl->open();
-    DataModule1->nxtnumTbl->open();
-    tableOpened();
-    t->setIndexName(InvIndexName);
-    SyncInvoiceView();
-    countRecords();
-    setStatusPanelText(1, QStringLiteral(" "));
-    clearSearchBox();
-    DataModule1->InvDtlTbl->setIndexName(QStringLiteral("DtlInvNo"));
-    setGridFont(FontFromRecord(ManagerFont));
-    Grid->setFocus();
-    t->first();
-    t->last();
-}
-
-void TInvManager::closeTables()
-{
-    setFilterOff();
-    if (DataModule1) {
-        DataModule1->InvTbl->close();
-        DataModule1->InvDtlTbl->close();
-        DataModule1->nxtnumTbl->close();
-    }
-    CustPickMode = false;
-}
-
-void TInvManager::SyncInvoiceView()
-{
-    qvn::db::Table *t = table();
-    if (InvSearchEB->text().trimmed().size() > 1)
-        clearSearchBox();
-    const QString index = t ? t->indexName() : QString();
-    const InvoiceView *view = InvoiceViewOf(index);
-    for (QAction *a : ViewItems)
-        a->setChecked(view && a->objectName() == view->item);
-    if (view)
-        ViewLBL->setText(view->label);
-    InvIndexName = index.left(5);
-    ProcessMessages();
-}
-
-void TInvManager::showView(const QString &index)
-{
-    if (qvn::db::Table *t = table(); t && t->isOpen()) {
-        t->setIndexName(index);
-        SyncInvoiceView();
-    }
-}
-
-void TInvManager::InvSearchEBChange()
-{
-    goToDocumentNumber(InvSearchEB->text(), QStringLiteral("ino"), Qt::CaseSensitive, [this] { SyncInvoiceView(); });
-}
-
-void TInvManager::gridEnterPressed()
-{
-    Button1Click();
-    // As after any key typed in the grid, the key goes on to the search box.
-    InvSearchEB->setFocus();
-    InvSearchEB->setText(QStringLiteral("\r"));
+    popup->addSeparator();
+    addCommand(popup, "PrintInvoice1", QStringLiteral("&Print Invoice"), &F::PrnBtnClick);
+    addCommand(popup, "PrintPackingSlip2", QStringLiteral("Print Packing Slip"), &F::PrintPackingSlip1Click);
+    addCommand(popup, "PrintPickList2", QStringLiteral("Print Pick List"), &F::PrintPickList1Click);
+    addCommand(popup, "SendtoPDF2", QStringLiteral("Send to PDF"), &F::PrnPDFClick);
+    addCommand(popup, "Email1", QStringLiteral("E&mail..."), &F::EMInvClick);
 }
 
 // ---- postings -------------------------------------------------------------------------------------------------
@@ -332,11 +229,6 @@ void TInvManager::gridEnterPressed()
 InvoiceTables TInvManager::invoiceTables() const
 {
     return {DataModule1->InvTbl, DataModule1->InvDtlTbl, DataModule1->nxtnumTbl, DataModule1->ProdTbl};
-}
-
-PostingContext TInvManager::postingContext() const
-{
-    return {LoginID, UserID, DateOrder, QDate::currentDate()};
 }
 
 void TInvManager::creditLimitNote(const QString &custNo, const QString &creditLimit)
@@ -354,131 +246,41 @@ void TInvManager::creditLimitNote(const QString &custNo, const QString &creditLi
         qvn::ui::MessageDlg(note->text, note->caption, MsgType::Information);
 }
 
-void TInvManager::addToLabelQueue(const QString &custNo)
+void TInvManager::takeDraft()
 {
-    if (!LabelList || !DataModule1)
-        return;
-    qvn::db::Table customers(DataModule1->ThisDB, QStringLiteral("Customer"));
-    customers.setIndexName(QStringLiteral("custno"));
-    customers.open();
-    customers.setKey();
-    customers.fieldByName(QStringLiteral("CustNo")).setAsString(custNo.trimmed());
-    if (customers.gotoKey())
-        LabelList->append(PartyLabelRow(customers, CustomerParty()));
+    m_draft = EditInvoice->draft();
 }
 
-void TInvManager::Button1Click()
+std::function<QString()> TInvManager::newDocumentPrinter()
 {
-    if (!CheckRight(QLatin1Char('1'), QStringLiteral("You are not authorized to enter data.")))
-        return;
-    qvn::db::Table *t = table();
-    if (!EditInvoice || !t || !t->isOpen() || postingOpen())
-        return;
-    const PostingScope posting;
-    InvOrigTotal = QStringLiteral("0");
-    InvOrigNumber.clear();
-    InvEditMode = 0;
-    EditInvoice->IDate->setText(InvTodayDate);
-    EditInvoice->setWindowTitle(QStringLiteral("New Invoice"));
-    EditInvoice->CTaxRate->setText(TaxRate);
-    EditInvoice->ITerms->setText(DefaultTerms);
-    EditInvoice->Aquote->setEnabled(true);
-    EditInvoice->Aquote->setChecked(false);
-    InvQuoteMode = false;
-    EditInvoice->Label4->setText(QStringLiteral("Login ID: ") + LoginID);
-    EditInvoice->Label11->setText(timerText());
-    EditInvoice->INVNOTES->clear();
-    EditInvoice->KeyCode->clear();
-    EditInvoice->IStmntNote->clear();
-
-    while (qvn::ui::ShowModal(EditInvoice) == qvn::ui::mrOk) {
-        const InvoiceDraft draft = EditInvoice->draft();
-        // The printer is chosen before the transaction, so that no dialog waits while products are locked; a
-        // cancelled choice stores the invoice unprinted.
-        const DocumentPrinters printers = SharedDocumentPrinters();
-        const bool print = draft.print && (!AsksForPrinter() || printers.printerSetup());
-        std::function<void()> printNew;
-        bool printFailed = false;
-        if (print)
-            printNew = [this, &printers, &printFailed] {
-                ProcessMessages();
-                try {
-                    const QString status = DispatchPrint(currentPrintRow(), printers, PrintCaller::PrinterChosen);
-                    if (!status.isEmpty())
-                        setStatusPanelText(1, status);
-                } catch (...) {
-                    printFailed = true;
-                    throw;
-                }
-            };
-        HideAgingChartForPosting();
-        InvTodayDate = draft.date;
-        NewInvoiceResult result;
-        try {
-            result = PostNewInvoice(invoiceTables(), draft, postingContext(), printNew);
-        } catch (const NumberInUseError &e) {
-            qvn::ui::MessageDlg(QString::fromStdString(e.what()), e.caption(), MsgType::Warning);
-            EditInvoice->keepContentsOnNextShow();
-            continue;
-        } catch (const std::exception &e) {
-            ShowStandardError(e);
-            // A printer that failed took the posting back with it, as did a link to the server that broke; what was
-            // typed comes back in the editor, to be printed or saved again (after a look, when the message says the
-            // invoice may have been stored).
-            if (printFailed || KeepsTyped(e)) {
-                EditInvoice->keepContentsOnNextShow();
-                continue;
-            }
-            return;
-        }
-        EditInvoice->INum->setText(result.number);
-        setStatusPanelText(1, QStringLiteral("Added invoice %1 containing %2 line item(s).")
-                                  .arg(UserID + result.number.trimmed())
-                                  .arg(result.lines));
-        countRecords();
-        if (FormSettings.newInvoiceToLabelQueue == QLatin1String("Y"))
-            addToLabelQueue(draft.custNo);
-        if (!draft.quote)
-            creditLimitNote(draft.custNo, draft.creditLimit);
-        return;
-    }
+    DocumentPrinters printers = SharedDocumentPrinters();
+    if (!m_draft.print || (AsksForPrinter() && !printers.printerSetup()))
+        return {};
+    return [this, printers] { return DispatchPrint(currentPrintRow(), printers, PrintCaller::PrinterChosen); };
 }
 
-bool TInvManager::mayRewriteStoredDocument()
+void TInvManager::postNew(const std::function<void()> &print)
 {
-    if (!CheckRight(QLatin1Char('3'), QStringLiteral("You are not authorized to edit data.")))
-        return false;
-    qvn::db::Table *t = table();
-    if (HasRight(QLatin1Char('A')) && field(*t, "iulogin").trimmed().toUpper() != LoginID.trimmed().toUpper()) {
-        qvn::ui::MessageDlg(QStringLiteral("You are not authorized to edit data that was not entered by your login "
-                                           "ID. See your System Administrator."),
-                            QStringLiteral("System Security: A"), MsgType::Error);
-        return false;
-    }
-    if (AuditTrail == QLatin1String("Y")) {
-        qvn::ui::MessageDlg(QStringLiteral("The Audit Trail feature is turned on. Unable to edit invoices."),
-                            QStringLiteral("Audit Trail"), MsgType::Information);
-        return false;
-    }
-    return true;
+    InvTodayDate = m_draft.date;
+    m_stored = PostNewInvoice(invoiceTables(), m_draft, postingContext(), print);
 }
 
-void TInvManager::EdittnClick()
+void TInvManager::newStored()
 {
-    if (currentRowEmpty(QStringLiteral("IvNum")))
-        return;
-    if (!mayRewriteStoredDocument())
-        return;
-    qvn::db::Table *t = table();
-    if (!EditInvoice || postingOpen())
-        return;
-    const PostingScope posting;
-    InvEditMode = 1;
-    const auto editEnds = qScopeGuard([] { InvEditMode = 0; });
-    if (!lockCurrentRecord())
-        return;
-    const LockRelease release{t};
+    EditInvoice->INum->setText(m_stored.number);
+    setStatusPanelText(1, QStringLiteral("Added invoice %1 containing %2 line item(s).")
+                              .arg(UserID + m_stored.number.trimmed())
+                              .arg(m_stored.lines));
+    countRecords();
+    if (FormSettings.newInvoiceToLabelQueue == QLatin1String("Y"))
+        addToLabelQueue(m_draft.custNo);
+    if (!m_draft.quote)
+        creditLimitNote(m_draft.custNo, m_draft.creditLimit);
+}
 
+void TInvManager::editLocked()
+{
+    qvn::db::Table *t = table();
     const QString tran = field(*t, "IvTran");
     if (tran == QLatin1String("Z") || tran == QLatin1String("X")) {
         qvn::ui::MessageDlg(QStringLiteral("This record is part of a partial-payment record and may not be edited."),
@@ -501,11 +303,7 @@ void TInvManager::EdittnClick()
                             QStringLiteral("Deposit Taken"), MsgType::Information);
         return;
     }
-    if (field(*t, "IvPrinted") == QLatin1String("Y") && tran != QLatin1String("Q") &&
-        qvn::ui::MessageDlg(QStringLiteral("This invoice has been printed or emailed. Are you sure you want to edit "
-                                           "this record?"),
-                            QStringLiteral("Printed/Emailed Invoice"), MsgType::Confirmation,
-                            MsgButtons::OkCancel) != qvn::ui::mrOk)
+    if (tran != QLatin1String("Q") && !confirmEditOfPrinted())
         return;
     if (AmountOf(field(*t, "IvPaid")).value_or(qvn::Decimal()) > qvn::Decimal() &&
         qvn::ui::MessageDlg(QStringLiteral("This invoice has payment activity. Are you sure you want to edit this?"),
@@ -528,51 +326,24 @@ void TInvManager::EdittnClick()
     EditInvoice->Label11->setText(timerText());
     InvOrigNumber = stored->ivNum;
     InvOrigTotal = stored->origTotal;
-    InvoiceDraft draft;
-    const bool posted = postEditUntilStored(
-        [&] {
-            InvEditMode = 1;
-            const int result = qvn::ui::ShowModal(EditInvoice);
-            InvEditMode = 0;
-            if (result == qvn::ui::mrOk)
-                draft = EditInvoice->draft();
-            return result;
-        },
-        [&] {
-            HideAgingChartForPosting();
-            PostEditedInvoice(invoiceTables(), draft, tran, postingContext());
-        },
-        [] { EditInvoice->keepContentsOnNextShow(); }, QStringLiteral("invoice"));
+    const bool posted = postEdit([&] { PostEditedInvoice(invoiceTables(), m_draft, tran, postingContext()); });
     if (!posted)
         return;
-    CustGotoNo = draft.custNo.trimmed();
+    CustGotoNo = m_draft.custNo.trimmed();
     setStatusPanelText(1, QStringLiteral("Edit invoice ") + InvOrigNumber + QStringLiteral(" complete."));
-    if (!draft.quote && tran != QLatin1String("R"))
-        creditLimitNote(draft.custNo, draft.creditLimit);
+    if (!m_draft.quote && tran != QLatin1String("R"))
+        creditLimitNote(m_draft.custNo, m_draft.creditLimit);
 }
 
-void TInvManager::Button2Click()
+void TInvManager::deleteCurrent(const QString &number)
 {
-    if (!CheckRight(QLatin1Char('4'), QStringLiteral("You are not authorized to delete data.")))
-        return;
-    if (AuditTrail == QLatin1String("Y")) {
-        qvn::ui::MessageDlg(QStringLiteral("The Audit Trail feature is turned on. Unable to delete invoices."),
-                            QStringLiteral("Audit Trail"), MsgType::Information);
-        return;
-    }
     qvn::db::Table *t = table();
-    if (!t || !t->isOpen() || t->isEmpty() || postingOpen())
-        return;
-    const PostingScope posting;
-    const QString number = field(*t, "IvNum").trimmed();
     const QString tran = field(*t, "IvTran");
     if (AmountOf(field(*t, "IvPaid")).value_or(qvn::Decimal()) > qvn::Decimal())
         qvn::ui::MessageDlg(QStringLiteral("This record has payment activity. If you delete this item, the payment "
                                            "will also be completely removed from the system."),
                             QStringLiteral("Paid Item"), MsgType::Information);
-    if (qvn::ui::MessageDlg(QStringLiteral("Are you sure that you want to delete this record?"),
-                            QStringLiteral("Confirm - Delete: ") + number, MsgType::Confirmation,
-                            MsgButtons::OkCancel) != qvn::ui::mrOk)
+    if (!confirmDelete(QStringLiteral("Confirm - Delete: ") + number))
         return;
     bool returnStock = false;
     if (OffersStockReturn(tran, number)) {
@@ -666,8 +437,6 @@ void TInvManager::CustDataBtnClick()
     qvn::ui::ShowModal(QView);
 }
 
-// ---- document commands ----------------------------------------------------------------------------------------
-
 bool TInvManager::isInvoice(const QString &refusal)
 {
     qvn::db::Table *t = table();
@@ -692,18 +461,6 @@ void TInvManager::printOneDocument(QString mode, const std::function<QString()> 
     const QString status = render();
     if (qvn::db::Table *t = table())
         ShowWrittenMarks(*t);
-    if (!status.isEmpty())
-        setStatusPanelText(1, status);
-    ProcessMessages();
-}
-
-void TInvManager::PrnBtnClick()
-{
-    qvn::db::Table *t = table();
-    if (!t || !t->isOpen())
-        return;
-    const QString status = DispatchPrint(currentPrintRow(), SharedDocumentPrinters(), PrintCaller::Command);
-    ShowWrittenMarks(*t);
     if (!status.isEmpty())
         setStatusPanelText(1, status);
     ProcessMessages();
@@ -734,65 +491,10 @@ std::function<QString()> TInvManager::mainRenderer()
     return MainRenderer(SharedDocumentPrinters());
 }
 
-void TInvManager::BatchPrinButnClick()
+QString TInvManager::dispatchPrint(bool printCommand)
 {
-    qvn::db::Table *t = table();
-    if (!t || !t->isOpen() || !CheckExclusiveUse(QStringLiteral("Batch Print/Email Invoices")))
-        return;
-    const BatchRunResult result = RunInvoiceBatch(*t, [this](const QString &text) { setStatusPanelText(1, text); });
-    if (!result.status.isEmpty())
-        setStatusPanelText(1, result.status);
-    if (result.closeManager)
-        InvCloseClick();
-}
-
-void TInvManager::PrinterSetup1Click()
-{
-    ShowPrinterSetup();
-}
-
-void TInvManager::PrnPDFClick()
-{
-    qvn::db::Table *t = table();
-    if (!t || !t->isOpen())
-        return;
-    // The file opens in the program's PDF view; the modes go back however the dispatch ends.
-    struct PdfMode {
-        PdfMode() { MyPdf.WantShow = DocPdfMode = true; }
-        ~PdfMode() { MyPdf.WantShow = DocPdfMode = false; }
-    } pdfMode;
-    const QString status = DispatchPrint(currentPrintRow(), SharedDocumentPrinters(), PrintCaller::PrinterChosen);
-    if (!status.isEmpty())
-        setStatusPanelText(1, status);
-    ProcessMessages();
-}
-
-void TInvManager::EMInvClick()
-{
-    qvn::db::Table *t = table();
-    if (!t || !t->isOpen())
-        return;
-    const QString status = EmailInvoice(*t);
-    if (!status.isEmpty())
-        setStatusPanelText(1, status);
-}
-
-void TInvManager::ClipBtnClick()
-{
-    qvn::db::Table *t = table();
-    if (!t || !t->isOpen())
-        return;
-    const std::optional<InvoiceText> text = BuildInvoiceClipboardText(*t);
-    if (text) {
-        TextMemo->setFont(qvn::print::PainterCanvas::toQFont(InvoiceTextFont(InvoiceTextKind::Clipboard)));
-        TextMemo->setPlainText(text->lines.join(QLatin1Char('\n')));
-    }
-    // Only a whole text went to the clipboard.
-    if (text && text->complete)
-        setStatusPanelText(1, QStringLiteral("Document: ") + DocNumber +
-                                  QStringLiteral(" was copied to Windows Clipboard."));
-    Grid->setFocus();
-    ProcessMessages();
+    return DispatchPrint(currentPrintRow(), SharedDocumentPrinters(),
+                         printCommand ? PrintCaller::Command : PrintCaller::PrinterChosen);
 }
 
 void TInvManager::RepeatBillingSetup1Click()
@@ -829,36 +531,8 @@ void TInvManager::RepeatBillingSetup1Click()
     }
 }
 
-// ---- find, filter, refresh ------------------------------------------------------------------------------------
-
-void TInvManager::FBtnClick()
-{
-    findDocumentNumber(QStringLiteral("Find Invoice"), QStringLiteral("Inv"), QStringLiteral("ino"), 6);
-}
-
-void TInvManager::setFilterOff()
-{
-    setPartyFilterOff(SBFilter, Shape1);
-}
-
-void TInvManager::SBFilterClick()
-{
-    togglePartyFilter(SBFilter, Shape1, QStringLiteral("Customer"), &CustomerFilterText);
-}
-
-void TInvManager::RefreshDataBtnClick()
-{
-    if (refreshTable())
-        countRecords();
-}
-
 void TInvManager::TimerBtnClick()
 {
     if (TimerForm)
         qvn::ui::Show(TimerForm);
-}
-
-void TInvManager::InvCloseClick()
-{
-    setModalResult(qvn::ui::mrCancel);
 }

@@ -32,11 +32,3 @@ void ShowStandardError(const std::exception &e)
     qvn::ui::MessageDlg(db ? db->message() : QString::fromLocal8Bit(e.what()), qvn::ui::applicationTitle(),
                         qvn::ui::MsgType::Error);
 }
-
-bool ShowIfNotStored(const std::exception &e)
-{
-    if (qvn::db::OutcomeOf(e) != qvn::db::DbError::Outcome::NotStored)
-        return false;
-    ShowStandardError(e);
-    return true;
-}

@@ -34,12 +34,6 @@ void ShowNotAvailable(const QString &caption);
 // title, with the error icon. What a command does not handle itself ends here, and the program goes on.
 void ShowStandardError(const std::exception &e);
 
-// The error of a posting of which nothing was stored (the link to the server broke before the commit, or the server,
-// asked again, had not stored it) is shown in the standard error box, and true is returned: what was typed then
-// comes back in its editor to be stored again. Any other error (one that may have been stored among them) is left
-// to the caller: false.
-bool ShowIfNotStored(const std::exception &e);
-
 // Runs a window's handler; an error it raises ends in the standard error box.
 template <class Work>
 void RunGuarded(Work &&work)
