@@ -353,8 +353,6 @@ RepeatRunResult GenerateRepeatInvoices(qvn::db::Database &db, const QStringList 
 
     Table global(&db, QStringLiteral("Global"));
     global.open();
-    global.edit();
-    put(global, "DcLReoccrD", run.invoiceDate);
-    global.post();
+    global.writeCurrentFields({QStringLiteral("DcLReoccrD")}, {run.invoiceDate});
     return result;
 }

@@ -120,8 +120,6 @@ void ChangePrices(qvn::db::Database &db, const QList<PriceRow> &rows, PriceMetho
             products.post();
         }
         global.first();
-        global.edit();
-        global.fieldByName(QStringLiteral("TcLstPriceChg")).setAsString(today);
-        global.post();
+        global.writeCurrentFields({QStringLiteral("TcLstPriceChg")}, {today});
     });
 }

@@ -883,7 +883,8 @@ std::unique_ptr<SessionBackend> LocalEngine::createSession()
     auto session = std::make_unique<detail::LocalSession>(m_shared);
     std::lock_guard guard(m_userMutex);
     if (m_user)
-        return userSession(std::move(session), *m_user);
+        return userSession(std::move(session), *m_user,
+                           [shared = m_shared] { return std::make_unique<detail::LocalSession>(shared); });
     return session;
 }
 

@@ -74,9 +74,7 @@ void writeLastRunDate(qvn::db::Database &db, const QDate &today)
     global.first();
     if (global.eof())
         return;
-    global.edit();
-    global.fieldByName(QStringLiteral("TcLstBchStmnt")).setAsString(today.toString(QStringLiteral("MM/dd/yyyy")));
-    global.post();
+    global.writeCurrentFields({QStringLiteral("TcLstBchStmnt")}, {today.toString(QStringLiteral("MM/dd/yyyy"))});
 }
 
 // The three lists of the run's e-mailed statements in the current folder, each written whole.
