@@ -8,6 +8,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Stamp.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
@@ -296,7 +297,8 @@ QStringList GenerateInterestInvoices(qvn::db::Database &db, const QList<Interest
             counter.post();
         }
         global.first();
-        global.writeCurrentFields(
+        qvn::db::stampCurrentRecord(
+            global,
             {QStringLiteral("TCIntrAge"), QStringLiteral("TCIntMRate"), QStringLiteral("TCMinIntCg"),
              QStringLiteral("TCMrkIvPrn"), QStringLiteral("TCDfIntTrm"), QStringLiteral("TCLstIntRun")},
             {QString::number(run.options.over * 3), run.options.rate.trimmed(), run.options.minimum.trimmed(),

@@ -35,7 +35,6 @@ public:
     bool isConnected() const override;
     void setHandOnAfterReply(bool on) override { m_inner->setHandOnAfterReply(on); }
     bool holdsTurnsToHandOn() const override { return m_inner->holdsTurnsToHandOn(); }
-    bool othersWaitForTables() override { return m_inner->othersWaitForTables(); }
     void handOnTables() override { m_inner->handOnTables(); }
     void rollbackTransaction() override;
     bool inTransaction() const override;

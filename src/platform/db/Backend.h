@@ -227,10 +227,6 @@ public:
     // Whether a transaction has ended since the turns were last handed on.
     virtual bool holdsTurnsToHandOn() const { return false; }
     virtual void handOnTables() {}
-    // Whether another session has waited, since the open transaction took them, for a table this
-    // session's transaction holds (and so may be waiting still): a server rolls back such a
-    // transaction when its workstation has sent nothing for long.
-    virtual bool othersWaitForTables() { return false; }
     // False once the session's link to its server is gone for good (every request fails).
     virtual bool isConnected() const { return true; }
 

@@ -280,7 +280,8 @@ public:
     bool inTransaction() const override { return m_inTransaction; }
     void setHandOnAfterReply(bool on) override;
     bool holdsTurnsToHandOn() const override { return !m_turnsToHandOn.isEmpty(); }
-    bool othersWaitForTables() override { return m_shared->state->waitedFor(m_id, m_writeLocks); }
+    // See TransactionWaits.h.
+    bool othersWaitForTables() { return m_shared->state->waitedFor(m_id, m_writeLocks); }
     void handOnTables() override;
     Row drawCounter(const QString &table, int timeoutMs) override;
     void addToField(const FieldAddition &addition) override; // LocalEngineAddition.cpp

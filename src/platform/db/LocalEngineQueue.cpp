@@ -1,6 +1,7 @@
 #include "platform/db/LocalEngineInternal.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/TransactionWaits.h"
 
 #include <QSet>
 
@@ -171,3 +172,13 @@ void FolderState::announceRelease()
 }
 
 } // namespace qvn::db::detail
+
+namespace qvn::db {
+
+bool othersWaitForTables(SessionBackend &session)
+{
+    auto *local = dynamic_cast<detail::LocalSession *>(&session);
+    return local && local->othersWaitForTables();
+}
+
+} // namespace qvn::db

@@ -170,11 +170,6 @@ public:
     void edit();
     void post();
     void cancel();
-    // Writes the named fields of the current record as one write, without locking it (refused when another session
-    // holds it locked) and stays on the record as stored: a stamp of a few fields that no one edits by hand need
-    // not wait for, nor keep out, a window that edits the rest. timeoutMs: how long to wait for the table while
-    // another session writes it (-1: the table's time-out; 0: not at all, DbError Timeout at once).
-    void writeCurrentFields(const QStringList &names, const QStringList &values, int timeoutMs = -1);
     // Deletes the current record and goes to the next one (or the new last one).
     void deleteRecord();
     void emptyTable();

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 // Where the cursor comes to stand: the first record open() leaves to be read when first asked for,
-// key searches and bookmarks; and the writes that leave it where it stands (additions, stamps).
+// key searches and bookmarks.
 
 namespace qvn::db {
 
@@ -194,27 +194,6 @@ void Table::readKeysAhead(const QList<QStringList> &keys)
     }
     if (!requests.isEmpty())
         session().fetchMany(requests);
-}
-
-void Table::writeCurrentFields(const QStringList &names, const QStringList &values, int timeoutMs)
-{
-    checkOpen();
-    checkBrowseMode();
-    placeIfPending();
-    const Row *row = current();
-    if (!row)
-        throw DbError(DbError::Kind::NotFound,
-                      QStringLiteral("Table %1 has no current record to write").arg(m_tableName), m_tableName);
-    QList<int> fields;
-    for (const QString &name : names)
-        fields.append(fieldByName(name).position());
-    RecordChange change;
-    change.before = *row;
-    change.after = session().updateFields(m_tableName, row->id, fields, values, timeoutMs < 0 ? timeout() : timeoutMs);
-    placeOn(*change.after);
-    written(change);
-    emit dataChanged();
-    emit currentChanged();
 }
 
 void Table::addToField(const QStringList &key, const QString &field, const qvn::Decimal &amount,

@@ -256,7 +256,6 @@ public:
     }
     void setHandOnAfterReply(bool on) override { m_inner->setHandOnAfterReply(on); }
     bool holdsTurnsToHandOn() const override { return m_inner->holdsTurnsToHandOn(); }
-    bool othersWaitForTables() override { return m_inner->othersWaitForTables(); }
     void handOnTables() override { m_inner->handOnTables(); }
     void commitTransactionAs(int timeoutMs, const QString &transactionId) override
     {

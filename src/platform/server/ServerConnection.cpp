@@ -1,6 +1,7 @@
 #include "platform/server/ServerConnection.h"
 
 #include "platform/db/Collation.h"
+#include "platform/db/TransactionWaits.h"
 #include "platform/proto/Protocol.h"
 #include "platform/proto/SocketIo.h"
 
@@ -270,6 +271,7 @@ void ServerConnection::run()
     const bool inTransaction = hadSession && this->inTransaction();
     // Ends the transaction (rolled back) and releases every record lock of the client.
     m_session.reset();
+    m_engineSession = nullptr;
     if (link.connected() && !m_stop.load()) {
         // Say goodbye without a reset: stop sending, then take (and drop) what the client still
         // sends for a moment, so the last reply (an error, say) is not lost to a reset.
@@ -437,7 +439,8 @@ void ServerConnection::serve(Link &link)
 void ServerConnection::rollBackIfIdle()
 {
     if (!m_session || !m_session->inTransaction() || !m_lastRequest.isValid() ||
-        m_lastRequest.elapsed() < m_shared->idleTransactionMs || !m_session->othersWaitForTables())
+        m_lastRequest.elapsed() < m_shared->idleTransactionMs || !m_engineSession ||
+        !db::othersWaitForTables(*m_engineSession))
         return;
     m_session->rollbackTransaction();
     handOnTables();

@@ -259,6 +259,7 @@ private:
     QByteArray m_wireIn;                           // sealed bytes not opened yet
     QByteArray m_clearOut;                         // the greeting's answer, the last thing sent in clear
     std::unique_ptr<db::SessionBackend> m_session; // set by the login: nothing is served before it
+    db::SessionBackend *m_engineSession = nullptr; // the engine's session inside m_session
     db::SessionUser m_user;
     QByteArray m_token;
     qint64 m_clientId = 0;

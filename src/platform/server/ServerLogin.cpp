@@ -275,6 +275,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     } else {
         throw ProtocolError("a login of an unknown kind");
     }
+    m_engineSession = engineSession.get();
     m_session = db::userSession(std::move(engineSession), m_user, rightsSessions());
     m_session->setHandOnAfterReply(true);
     m_loggedIn.store(true);

@@ -112,10 +112,13 @@ void ServerConnection::handleResetSession(quint32 id, bool, Reader &r)
 {
     r.expectEnd();
     m_session.reset();
+    m_engineSession = nullptr;
     m_poisoned.clear();
     m_lostTransaction = false;
     m_idleRolledBack = m_idleNoticeDue = false;
-    m_session = db::userSession(m_shared->engine->createSession(), m_user, rightsSessions());
+    std::unique_ptr<db::SessionBackend> engineSession = m_shared->engine->createSession();
+    m_engineSession = engineSession.get();
+    m_session = db::userSession(std::move(engineSession), m_user, rightsSessions());
     m_session->setHandOnAfterReply(true);
     replyEmpty(id);
 }

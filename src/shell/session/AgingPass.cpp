@@ -4,6 +4,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Stamp.h"
 #include "platform/db/Table.h"
 #include "shell/common/AgingCategory.h"
 #include "shell/common/Application.h"
@@ -309,8 +310,8 @@ void stampPass(TDataModule1 &dm, const QDate &today)
         global->open();
     global->first();
     try {
-        global->writeCurrentFields({QStringLiteral("lastaging")},
-                                   {qvn::formatShortDate(today, qvn::ShortDatePattern::YearFirst)}, 0);
+        qvn::db::stampCurrentRecord(*global, {QStringLiteral("lastaging")},
+                                    {qvn::formatShortDate(today, qvn::ShortDatePattern::YearFirst)}, 0);
     } catch (const DbError &e) {
         if (e.kind() != DbError::Kind::Timeout && e.kind() != DbError::Kind::Locked)
             throw;

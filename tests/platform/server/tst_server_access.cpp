@@ -19,6 +19,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
 #include "platform/db/PasswordHash.h"
+#include "platform/db/Stamp.h"
 #include "platform/db/Table.h"
 #include "platform/remote/RemoteEngine.h"
 #include "platform/remote/ServerKeyPins.h"
@@ -353,7 +354,7 @@ void TestServerAccess::userOfLowRightsHoldsNoTableLoginsNeed()
         global.open();
         global.first();
         try {
-            global.writeCurrentFields({QStringLiteral("lastaging")}, {QStringLiteral("2026/12/13")}, 0);
+            qvn::db::stampCurrentRecord(global, {QStringLiteral("lastaging")}, {QStringLiteral("2026/12/13")}, 0);
             QFAIL("the stamp went through while another session held Global");
         } catch (const DbError &e) {
             QVERIFY2(e.kind() == DbError::Kind::Timeout, qPrintable(e.message()));
