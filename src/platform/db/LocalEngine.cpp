@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Filter.h"
 #include "platform/db/TableFile.h"
+#include "platform/db/UserRightsSession.h"
 
 #include <QDateTime>
 #include <QDir>

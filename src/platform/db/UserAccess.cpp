@@ -1,4 +1,5 @@
 #include "platform/db/UserAccess.h"
+#include "platform/db/UserRightsSession.h"
 
 #include "platform/db/Collation.h"
 #include "platform/db/CompanyInit.h"
@@ -456,6 +457,11 @@ std::unique_ptr<SessionBackend> userSession(std::unique_ptr<SessionBackend> sess
                                             SessionMaker rightsSessions)
 {
     return std::make_unique<UserSession>(std::move(session), user, std::move(rightsSessions));
+}
+
+std::unique_ptr<SessionBackend> userSession(std::unique_ptr<SessionBackend> session, const SessionUser &user)
+{
+    return userSession(std::move(session), user, {});
 }
 
 void storePassword(SessionBackend &session, const QString &login, const QString &password, int timeoutMs)

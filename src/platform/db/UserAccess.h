@@ -19,17 +19,11 @@
 // options window asks; a user without it changes only the dates and choices the program keeps
 // there for every user (the last aging day, the last repeat billing, price change, batch
 // statement and interest run, and the interest wizard's defaults).
-//
-// No user of lower rights can keep the others out: locking another user's row needs right 9,
-// locking Global's record right 8 (the program writes its stamps there without a lock), and only
-// a user with right 9 uses pwords inside a transaction, which would hold the table every login
-// stamps itself in.
 
 #include "platform/db/Backend.h"
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -55,14 +49,8 @@ struct LoginCheck {
 // hash here. Runs on a session of the engine itself, not on a user's session.
 LoginCheck checkLogin(SessionBackend &session, const LoginRequest &request, int timeoutMs);
 
-// Makes another session of the same engine.
-using SessionMaker = std::function<std::unique_ptr<SessionBackend>()>;
-
-// The session of a user: every request goes to session, under the rules above. The user's rights are read
-// through a session rightsSessions makes (none given: through session itself) while session is inside a
-// transaction, so that checking them holds no table for the transaction's length.
-std::unique_ptr<SessionBackend> userSession(std::unique_ptr<SessionBackend> session, const SessionUser &user,
-                                            SessionMaker rightsSessions = {});
+// The session of a user: every request goes to session, under the rules above.
+std::unique_ptr<SessionBackend> userSession(std::unique_ptr<SessionBackend> session, const SessionUser &user);
 
 // Stores the hash of password (trimmed) as the password of the user with this login id, on
 // a session of the engine itself (SessionBackend::setPassword).

@@ -5,6 +5,7 @@
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/UserAccess.h"
+#include "platform/db/UserRightsSession.h"
 #include "platform/proto/Protocol.h"
 #include "platform/proto/Sealing.h"
 #include "platform/proto/SecureStream.h"

@@ -7,8 +7,7 @@
 // status box) and returns what the main window shows afterwards (the message, the totals the chart is drawn
 // from, the date format box). The ages are written in stretches of kAgingStretch items, each stretch in a short
 // transaction of its own, so that its writes travel to the server together; a pass that stops half-way leaves
-// the stretches before it aged, and `lastaging` is written only by a pass that went through. Its stamp waits for no
-// one: while another workstation holds Global it is left for the next pass.
+// the stretches before it aged, and `lastaging` is written only by a pass that went through.
 //
 // An item whose date or balance cannot be read, or that another workstation holds locked, is skipped and
 // counted instead of ending the pass: otherwise one such row would stop every login of the day.
@@ -54,8 +53,7 @@ struct AgingPassResult {
         HeldBack,   // a transaction of this workstation is open: nothing was done
         BadLimits,  // an aging-day limit is empty or no whole number: nothing was written
         NoInvoices, // `Invs` holds no record: nothing was written
-        Done,       // every open item was visited and `lastaging` is stamped (left for the next pass when
-                    // another workstation held Global at that moment)
+        Done,       // every open item was visited and `lastaging` is stamped
     };
     Outcome outcome = Outcome::HeldBack;
     std::optional<AgingMessage> message; // shown after the pass
