@@ -8,6 +8,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Stamp.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
@@ -296,14 +297,12 @@ QStringList GenerateInterestInvoices(qvn::db::Database &db, const QList<Interest
             counter.post();
         }
         global.first();
-        global.edit();
-        put(global, "TCIntrAge", QString::number(run.options.over * 3));
-        put(global, "TCIntMRate", run.options.rate.trimmed());
-        put(global, "TCMinIntCg", run.options.minimum.trimmed());
-        put(global, "TCMrkIvPrn", run.markPrinted ? QStringLiteral("Y") : QStringLiteral("N"));
-        put(global, "TCDfIntTrm", run.terms);
-        put(global, "TCLstIntRun", date.ivDate);
-        global.post();
+        qvn::db::stampCurrentRecord(
+            global,
+            {QStringLiteral("TCIntrAge"), QStringLiteral("TCIntMRate"), QStringLiteral("TCMinIntCg"),
+             QStringLiteral("TCMrkIvPrn"), QStringLiteral("TCDfIntTrm"), QStringLiteral("TCLstIntRun")},
+            {QString::number(run.options.over * 3), run.options.rate.trimmed(), run.options.minimum.trimmed(),
+             run.markPrinted ? QStringLiteral("Y") : QStringLiteral("N"), run.terms, date.ivDate});
     });
     return numbers;
 }

@@ -7,6 +7,7 @@
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Stamp.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
@@ -353,8 +354,6 @@ RepeatRunResult GenerateRepeatInvoices(qvn::db::Database &db, const QStringList 
 
     Table global(&db, QStringLiteral("Global"));
     global.open();
-    global.edit();
-    put(global, "DcLReoccrD", run.invoiceDate);
-    global.post();
+    qvn::db::stampCurrentRecord(global, {QStringLiteral("DcLReoccrD")}, {run.invoiceDate});
     return result;
 }

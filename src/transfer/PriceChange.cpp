@@ -2,6 +2,7 @@
 
 #include "masterdata/Product.h"
 #include "platform/db/Database.h"
+#include "platform/db/Stamp.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
@@ -120,8 +121,6 @@ void ChangePrices(qvn::db::Database &db, const QList<PriceRow> &rows, PriceMetho
             products.post();
         }
         global.first();
-        global.edit();
-        global.fieldByName(QStringLiteral("TcLstPriceChg")).setAsString(today);
-        global.post();
+        qvn::db::stampCurrentRecord(global, {QStringLiteral("TcLstPriceChg")}, {today});
     });
 }

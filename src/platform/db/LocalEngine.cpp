@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Filter.h"
 #include "platform/db/TableFile.h"
+#include "platform/db/UserRightsSession.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -883,7 +884,8 @@ std::unique_ptr<SessionBackend> LocalEngine::createSession()
     auto session = std::make_unique<detail::LocalSession>(m_shared);
     std::lock_guard guard(m_userMutex);
     if (m_user)
-        return userSession(std::move(session), *m_user);
+        return userSession(std::move(session), *m_user,
+                           [shared = m_shared] { return std::make_unique<detail::LocalSession>(shared); });
     return session;
 }
 

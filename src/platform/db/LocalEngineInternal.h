@@ -125,6 +125,9 @@ struct FolderState {
         return now >= due && m_nextCommitIdPrune.compare_exchange_strong(due, now + every);
     }
 
+    // Whether another session has queued for one of these files since the session took its write
+    // lock (waiting still, or given up).
+    bool waitedFor(quint64 session, const QStringList &paths);
     // Sessions waiting in the writer queue now.
     int waitingWriters()
     {
@@ -148,6 +151,7 @@ private:
     struct Gate {
         quint64 holder = 0;
         std::deque<quint64> queue;
+        bool waitedFor = false; // someone queued since the holder took it
     };
     bool wouldCloseCircle(quint64 session, const Gate &gate) const;
     void announceRelease();
@@ -276,6 +280,8 @@ public:
     bool inTransaction() const override { return m_inTransaction; }
     void setHandOnAfterReply(bool on) override;
     bool holdsTurnsToHandOn() const override { return !m_turnsToHandOn.isEmpty(); }
+    // See TransactionWaits.h.
+    bool othersWaitForTables() { return m_shared->state->waitedFor(m_id, m_writeLocks); }
     void handOnTables() override;
     Row drawCounter(const QString &table, int timeoutMs) override;
     void addToField(const FieldAddition &addition) override; // LocalEngineAddition.cpp

@@ -1,6 +1,7 @@
 #include "platform/db/LocalEngineInternal.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/TransactionWaits.h"
 
 #include <QSet>
 
@@ -82,6 +83,7 @@ void FolderState::takeWriteLock(quint64 session, const QString &path, const QStr
                       table);
     startDeadline(wait);
     gate.queue.push_back(session);
+    gate.waitedFor = true;
     m_waitingFor.insert(session, path);
     // The lock is handed over by whoever lets it go: no one else can take it meanwhile.
     const bool got = m_changed.wait_until(lock, wait.deadline, [&] { return gate.holder == session; });
@@ -93,6 +95,17 @@ void FolderState::takeWriteLock(quint64 session, const QString &path, const QStr
             QStringLiteral("Table %1 is in use by another session (waited %2 ms)").arg(table).arg(wait.timeoutMs),
             table);
     }
+}
+
+bool FolderState::waitedFor(quint64 session, const QStringList &paths)
+{
+    std::lock_guard guard(m_mutex);
+    for (const QString &path : paths) {
+        const auto it = m_gates.find(path);
+        if (it != m_gates.end() && it->second.holder == session && (it->second.waitedFor || !it->second.queue.empty()))
+            return true;
+    }
+    return false;
 }
 
 void FolderState::giveBackWriteLocks(quint64 session, const QStringList &paths)
@@ -112,6 +125,7 @@ void FolderState::giveBackWriteLocks(quint64 session, const QStringList &paths)
             }
             gate.holder = gate.queue.front();
             gate.queue.pop_front();
+            gate.waitedFor = !gate.queue.empty();
         }
         ++m_releases; // a writer's SQLite locks went with it
     }
@@ -158,3 +172,13 @@ void FolderState::announceRelease()
 }
 
 } // namespace qvn::db::detail
+
+namespace qvn::db {
+
+bool othersWaitForTables(SessionBackend &session)
+{
+    auto *local = dynamic_cast<detail::LocalSession *>(&session);
+    return local && local->othersWaitForTables();
+}
+
+} // namespace qvn::db

@@ -1,4 +1,5 @@
 #include "platform/db/UserAccess.h"
+#include "platform/db/UserRightsSession.h"
 
 #include "platform/db/Collation.h"
 #include "platform/db/CompanyInit.h"
@@ -114,18 +115,23 @@ bool isProgramStamp(const QString &field)
 
 class UserSession final : public SessionBackend {
 public:
-    UserSession(std::unique_ptr<SessionBackend> inner, SessionUser user)
-        : m_inner(std::move(inner)), m_user(std::move(user))
+    UserSession(std::unique_ptr<SessionBackend> inner, SessionUser user, SessionMaker rightsSessions)
+        : m_inner(std::move(inner)), m_user(std::move(user)), m_makeRightsSession(std::move(rightsSessions))
     {
     }
 
-    TableDef openTable(const QString &table, int timeoutMs) override { return m_inner->openTable(table, timeoutMs); }
+    TableDef openTable(const QString &table, int timeoutMs) override
+    {
+        refuseUsersInTransaction(table, timeoutMs);
+        return m_inner->openTable(table, timeoutMs);
+    }
     void closeTable(const QString &table) override { m_inner->closeTable(table); }
 
     QList<Row> fetch(const FetchRequest &request) override
     {
         if (!isTable(request.table, kUsers))
             return m_inner->fetch(request);
+        refuseUsersInTransaction(request.table, request.timeoutMs);
         const UsersLayout &users = usersLayout(request.timeoutMs);
         refuseSearchByPassword(users, request.filter);
         QList<Row> rows = m_inner->fetch(request);
@@ -145,13 +151,16 @@ public:
 
     qint64 count(const QString &table, const FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override
     {
-        if (isTable(table, kUsers))
+        if (isTable(table, kUsers)) {
+            refuseUsersInTransaction(table, timeoutMs);
             refuseSearchByPassword(usersLayout(timeoutMs), filter);
+        }
         return m_inner->count(table, filter, filterTimeoutMs, timeoutMs);
     }
 
     std::optional<Row> readRecord(const QString &table, qint64 id, int timeoutMs) override
     {
+        refuseUsersInTransaction(table, timeoutMs);
         std::optional<Row> row = m_inner->readRecord(table, id, timeoutMs);
         if (row && isTable(table, kUsers))
             row = masked(usersLayout(timeoutMs), *row);
@@ -161,8 +170,8 @@ public:
     Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override
     {
         if (isTable(table, kUsers)) {
-            const UsersLayout &users = usersLayout(timeoutMs);
             requireAdministrator(kUsers, usersMessage(), timeoutMs);
+            const UsersLayout &users = usersLayout(timeoutMs);
             refusePasswordValue(users, values);
             return masked(users, m_inner->insertRecord(table, values, timeoutMs));
         }
@@ -173,19 +182,24 @@ public:
 
     Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override
     {
-        if (isTable(table, kUsers))
+        if (isTable(table, kUsers)) {
+            refuseUsersInTransaction(table, timeoutMs);
             return updateUser(table, id, values, timeoutMs);
+        }
         if (isTable(table, kCompany))
-            guardCompanyUpdate(table, id, values, timeoutMs);
+            guardCompanyUpdate(table, id, {}, values, timeoutMs);
         return m_inner->updateRecord(table, id, values, timeoutMs);
     }
 
     Row updateFields(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
                      int timeoutMs) override
     {
-        // The guarded tables are checked on the whole record, as an update of it.
-        if (isTable(table, kUsers) || isTable(table, kCompany))
+        // The users' rows are checked whole, as an update of the record. Global's fields are written as named, so
+        // that a program stamp written without a record lock changes no other field another session wrote since.
+        if (isTable(table, kUsers))
             return SessionBackend::updateFields(table, id, fields, values, timeoutMs);
+        if (isTable(table, kCompany) && !fields.isEmpty())
+            guardCompanyUpdate(table, id, fields, values, timeoutMs);
         return m_inner->updateFields(table, id, fields, values, timeoutMs);
     }
 
@@ -209,6 +223,7 @@ public:
 
     void deleteRecord(const QString &table, qint64 id, int timeoutMs) override
     {
+        refuseUsersInTransaction(table, timeoutMs);
         guardWholeRecords(table, timeoutMs);
         m_inner->deleteRecord(table, id, timeoutMs);
     }
@@ -223,32 +238,47 @@ public:
 
     void lockRecord(const QString &table, qint64 id) override
     {
-        // A lock on another user's row would keep that user from stamping their login.
+        // A lock on another user's row would keep that user from stamping their login; one on Global's record
+        // would keep every stamp the program writes there waiting. The program writes its stamps without a lock.
         if (isTable(table, kUsers) && id != m_user.row)
             requireAdministrator(kUsers, usersMessage(), kLoginTimeoutMs);
+        if (isTable(table, kCompany) && !isAdministrator(kLoginTimeoutMs) &&
+            !userHasRight(rightsSession(), m_user, u'8', kLoginTimeoutMs))
+            deny(kCompany, QStringLiteral("Only a user with right 8 may lock the record of table Global, as the "
+                                          "company options window does"));
         m_inner->lockRecord(table, id);
     }
     void unlockRecord(const QString &table, qint64 id) override { m_inner->unlockRecord(table, id); }
     void beginTransaction(int timeoutMs) override { m_inner->beginTransaction(timeoutMs); }
-    void commitTransaction(int timeoutMs) override { m_inner->commitTransaction(timeoutMs); }
+    void commitTransaction(int timeoutMs) override
+    {
+        m_inner->commitTransaction(timeoutMs);
+        m_rights.reset();
+    }
     void setHandOnAfterReply(bool on) override { m_inner->setHandOnAfterReply(on); }
     bool holdsTurnsToHandOn() const override { return m_inner->holdsTurnsToHandOn(); }
     void handOnTables() override { m_inner->handOnTables(); }
     void commitTransactionAs(int timeoutMs, const QString &transactionId) override
     {
         m_inner->commitTransactionAs(timeoutMs, transactionId);
+        m_rights.reset();
     }
     std::optional<bool> transactionCommitted(const QString &transactionId, int timeoutMs) override
     {
         return m_inner->transactionCommitted(transactionId, timeoutMs);
     }
     bool isConnected() const override { return m_inner->isConnected(); }
-    void rollbackTransaction() override { m_inner->rollbackTransaction(); }
+    void rollbackTransaction() override
+    {
+        m_inner->rollbackTransaction();
+        m_rights.reset();
+    }
     bool inTransaction() const override { return m_inner->inTransaction(); }
 
     Row drawCounter(const QString &table, int timeoutMs) override
     {
         // A counter draw appends a record.
+        refuseUsersInTransaction(table, timeoutMs);
         guardWholeRecords(table, timeoutMs);
         Row row = m_inner->drawCounter(table, timeoutMs);
         return isTable(table, kUsers) ? masked(usersLayout(timeoutMs), row) : row;
@@ -278,36 +308,61 @@ private:
     }
 
     // The no-password switch needs right 9; every other field but those the program stamps for any user needs
-    // right 8, as the company options window asks.
-    void guardCompanyUpdate(const QString &table, qint64 id, const QStringList &values, int timeoutMs)
+    // right 8, as the company options window asks. fields: the fields values are for, in order; empty: the whole
+    // record (a field without a value is written empty).
+    void guardCompanyUpdate(const QString &table, qint64 id, const QList<int> &fields, const QStringList &values,
+                            int timeoutMs)
     {
         const std::optional<Row> stored = m_inner->readRecord(table, id, timeoutMs);
         if (!stored)
             return; // the update itself reports the record gone
         const TableDef def = m_inner->openTable(table, timeoutMs);
-        const auto changed = [&](int i) {
-            return cutToWidth(values.value(i), def.fields[i].width) != stored->value(i);
-        };
         const int noPassword = fieldPosition(def, "dcprininv");
-        if (changed(noPassword) && !isAdministrator(timeoutMs))
-            deny(kCompany, companyMessage());
-        for (int i = 0; i < int(def.fields.size()); ++i) {
-            if (i == noPassword || !changed(i) || isProgramStamp(def.fields[i].name))
-                continue;
-            if (!userHasRight(*m_inner, m_user, u'8', timeoutMs))
-                deny(kCompany, settingsMessage());
-            return;
+        bool settingChanged = false;
+        const qsizetype written = fields.isEmpty() ? def.fields.size() : fields.size();
+        for (qsizetype n = 0; n < written; ++n) {
+            const int i = fields.isEmpty() ? int(n) : fields[n];
+            if (i < 0 || i >= int(def.fields.size()) ||
+                cutToWidth(values.value(n), def.fields[i].width) == stored->value(i))
+                continue; // a field that is none the write reports itself
+            if (i == noPassword) {
+                if (!isAdministrator(timeoutMs))
+                    deny(kCompany, companyMessage());
+            } else if (!isProgramStamp(def.fields[i].name)) {
+                settingChanged = true;
+            }
         }
+        if (settingChanged && !userHasRight(rightsSession(), m_user, u'8', timeoutMs))
+            deny(kCompany, settingsMessage());
     }
 
     const UsersLayout &usersLayout(int timeoutMs)
     {
         if (!m_users)
-            m_users = std::make_unique<UsersLayout>(m_inner->openTable(kUsers, timeoutMs));
+            m_users = std::make_unique<UsersLayout>(rightsSession().openTable(kUsers, timeoutMs));
         return *m_users;
     }
 
-    bool isAdministrator(int timeoutMs) { return userHasRight(*m_inner, m_user, u'9', timeoutMs); }
+    // Where the user's rights are read. Inside a transaction a read of pwords would hold the table for the
+    // transaction's whole length, and every login's stamp would wait for it: the rights are read outside it.
+    SessionBackend &rightsSession()
+    {
+        if (!m_inner->inTransaction() || !m_makeRightsSession)
+            return *m_inner;
+        if (!m_rights)
+            m_rights = m_makeRightsSession();
+        return *m_rights;
+    }
+
+    bool isAdministrator(int timeoutMs) { return userHasRight(rightsSession(), m_user, u'9', timeoutMs); }
+
+    // A transaction that touched pwords holds it until it ends, and every login waits for pwords to stamp itself:
+    // only a user with right 9 uses the table inside one.
+    void refuseUsersInTransaction(const QString &table, int timeoutMs)
+    {
+        if (isTable(table, kUsers) && m_inner->inTransaction() && !isAdministrator(timeoutMs))
+            deny(kUsers, QStringLiteral("Only a user with right 9 uses table pwords inside a transaction"));
+    }
 
     void requireAdministrator(const QString &table, const QString &message, int timeoutMs)
     {
@@ -368,6 +423,10 @@ private:
 
     std::unique_ptr<SessionBackend> m_inner;
     SessionUser m_user;
+    SessionMaker m_makeRightsSession;
+    // Made when first needed inside a transaction and given up at its end: an engine counts its sessions as the
+    // clients it serves.
+    std::unique_ptr<SessionBackend> m_rights;
     std::unique_ptr<UsersLayout> m_users;
 };
 
@@ -394,9 +453,15 @@ LoginCheck checkLogin(SessionBackend &session, const LoginRequest &request, int 
     return {LoginRefusal::None, {row->value(users.login).trimmed(), row->id}};
 }
 
+std::unique_ptr<SessionBackend> userSession(std::unique_ptr<SessionBackend> session, const SessionUser &user,
+                                            SessionMaker rightsSessions)
+{
+    return std::make_unique<UserSession>(std::move(session), user, std::move(rightsSessions));
+}
+
 std::unique_ptr<SessionBackend> userSession(std::unique_ptr<SessionBackend> session, const SessionUser &user)
 {
-    return std::make_unique<UserSession>(std::move(session), user);
+    return userSession(std::move(session), user, {});
 }
 
 void storePassword(SessionBackend &session, const QString &login, const QString &password, int timeoutMs)

@@ -202,6 +202,8 @@ void DatabaseServer::start()
     m_shared->pollIntervalMs = qMax(10, m_settings.pollIntervalMs);
     m_shared->loginTimeoutMs = qMax(100, m_settings.loginTimeoutMs);
     m_shared->tokens.setGraceMs(m_settings.tokenGraceMs);
+    m_shared->idleTransactionMs = qMax(1, m_settings.idleTransactionMs);
+    m_shared->arriving.setLimit(m_settings.maxArrivingBytes);
     m_shared->tokens.setMaxConnections(m_settings.maxConnectionsPerLogin);
 
     const QFileInfo folder(m_settings.dataFolder);

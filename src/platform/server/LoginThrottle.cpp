@@ -60,6 +60,25 @@ qint64 LoginThrottle::waitMs(const QString &login, const QString &peer)
                 backoff(failuresOf(m_byLogin, login.trimmed().toLower(), now), LoginFirstWaitMs, LoginMaxWaitMs));
 }
 
+qint64 LoginThrottle::takeTurn(const QString &login, const QString &peer, qint64 mostMs)
+{
+    QMutexLocker lock(&m_mutex);
+    const qint64 now = m_clock.elapsed();
+    const QString id = login.trimmed().toLower();
+    const int peerFailures = failuresOf(m_byPeer, peer, now);
+    const qint64 forPeer = backoff(peerFailures, AddressFirstWaitMs, AddressMaxWaitMs);
+    const qint64 forLogin = backoff(failuresOf(m_byLogin, id, now), LoginFirstWaitMs, LoginMaxWaitMs);
+    if (peerFailures == 0 || forLogin == 0)
+        return qMax(forPeer, forLogin);
+    if (m_nextTurn.size() >= MaxRemembered && !m_nextTurn.contains(id))
+        m_nextTurn.removeIf([now](const auto &it) { return it.value() <= now; });
+    const qint64 turn = qMax(now + forPeer, m_nextTurn.value(id, 0));
+    if (turn - now > mostMs)
+        return -1;
+    m_nextTurn.insert(id, turn + forLogin);
+    return turn - now;
+}
+
 void LoginThrottle::failed(const QString &login, const QString &peer)
 {
     QMutexLocker lock(&m_mutex);

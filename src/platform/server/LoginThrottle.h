@@ -7,6 +7,11 @@
 // guesses a minute per connection it may hold), a login id only briefly (guessers elsewhere slow
 // a real user's login by at most a second, well within the login time).
 //
+// The back-off of a login id is one for every attempt on it: attempts from addresses that have
+// failed take turns, spaced by the id's back-off, so that guessers at many addresses together are
+// checked no more often than one would be. An address that has not failed waits out the id's
+// back-off on its own, as before, so the real user does not queue behind the guessers.
+//
 // Checking a password takes a hash slot: at most one at a time for each address, and no more in
 // all than the machine has cores, so one address cannot take every slot.
 //
@@ -36,6 +41,9 @@ public:
 
     // How long a login of this id from this address waits before its password is checked.
     qint64 waitMs(const QString &login, const QString &peer);
+    // The same for an attempt about to wait: its turn among the attempts on the id is taken, so the
+    // next one waits longer. -1 (and no turn taken) when its turn would come later than mostMs.
+    qint64 takeTurn(const QString &login, const QString &peer, qint64 mostMs);
     void failed(const QString &login, const QString &peer);
 
     // Takes a hash slot for peer, waiting while that peer holds one or all are taken; false when
@@ -57,7 +65,8 @@ private:
     QElapsedTimer m_clock;
     QHash<QString, Failures> m_byLogin;
     QHash<QString, Failures> m_byPeer;
-    QHash<QString, int> m_hashing; // peer -> slots held (0 or 1)
+    QHash<QString, qint64> m_nextTurn; // lower-case login id -> when its next turn may be (clock ms)
+    QHash<QString, int> m_hashing;     // peer -> slots held (0 or 1)
     int m_slotsTaken = 0;
     int m_slots = 1;
 };

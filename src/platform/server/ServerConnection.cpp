@@ -1,6 +1,7 @@
 #include "platform/server/ServerConnection.h"
 
 #include "platform/db/Collation.h"
+#include "platform/db/TransactionWaits.h"
 #include "platform/proto/Protocol.h"
 #include "platform/proto/SocketIo.h"
 
@@ -11,6 +12,7 @@
 #include <QTcpSocket>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstring>
 
 #include <netinet/in.h>
@@ -85,6 +87,69 @@ void ServerShared::logSession(const QString &user, const QString &line)
     if (!leftOut.isEmpty())
         log(leftOut);
     log(line);
+}
+
+void ArrivingRequests::setLimit(qint64 bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_limit = qMax<qint64>(1, bytes);
+}
+
+bool ArrivingRequests::hold(const void *connection, qint64 bytes, bool arrived)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_clock.isValid())
+        m_clock.start();
+    auto it = m_held.find(connection);
+    if (it == m_held.end()) {
+        if (bytes <= 0)
+            return false;
+        it = m_held.insert(connection, Held{0, m_clock.elapsed(), false});
+    }
+    m_total += bytes - it->bytes;
+    it->bytes = bytes;
+    if (arrived)
+        it->cameOn = m_clock.elapsed();
+    const bool cut = it->cut;
+    if (bytes <= 0 && !cut) {
+        m_held.erase(it);
+        return false;
+    }
+    if (!cut && m_total > m_limit)
+        cutTheSlowest();
+    return m_held.value(connection).cut;
+}
+
+void ArrivingRequests::cutTheSlowest()
+{
+    // What the connections cut already hold is on its way out.
+    qint64 staying = m_total;
+    QList<QHash<const void *, Held>::iterator> candidates;
+    for (auto it = m_held.begin(); it != m_held.end(); ++it) {
+        if (it->cut)
+            staying -= it->bytes;
+        else
+            candidates.append(it);
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) {
+        return a->cameOn != b->cameOn ? a->cameOn < b->cameOn : a->bytes > b->bytes;
+    });
+    for (auto it : candidates) {
+        if (staying <= m_limit)
+            break;
+        it->cut = true;
+        staying -= it->bytes;
+    }
+}
+
+void ArrivingRequests::release(const void *connection)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_held.constFind(connection);
+    if (it == m_held.constEnd())
+        return;
+    m_total -= it->bytes;
+    m_held.erase(it);
 }
 
 namespace {
@@ -199,12 +264,14 @@ void ServerConnection::run()
     }
 
     serve(link);
+    m_shared->arriving.release(this);
     if (!m_token.isEmpty())
         m_shared->tokens.release(m_token);
     const bool hadSession = bool(m_session);
     const bool inTransaction = hadSession && this->inTransaction();
     // Ends the transaction (rolled back) and releases every record lock of the client.
     m_session.reset();
+    m_engineSession = nullptr;
     if (link.connected() && !m_stop.load()) {
         // Say goodbye without a reset: stop sending, then take (and drop) what the client still
         // sends for a moment, so the last reply (an error, say) is not lost to a reset.
@@ -242,6 +309,7 @@ void ServerConnection::serve(Link &link)
     // The time the frame that is coming in began: once logged in, a frame must be whole within
     // FrameTimeoutMs, so a peer cannot hold a connection by trickling a request byte by byte.
     QElapsedTimer frameBegan;
+    bool arrived = false; // bytes came since the last look at what is held
 
     for (;;) {
         // Answer every whole request in the buffer, then send the replies together.
@@ -288,6 +356,15 @@ void ServerConnection::serve(Link &link)
             in.remove(0, pos);
             pos = 0;
         }
+        if (m_shared->arriving.hold(this, in.size() + m_wireIn.size(), std::exchange(arrived, false))) {
+            m_closeReason = QStringLiteral("its request came on slowest while requests still arriving held more than "
+                                           "%1 MiB in all")
+                                .arg(m_shared->arriving.limit() / (1024 * 1024));
+            m_shared->logRefusal(m_peer, QStringLiteral("Closed the connection of client %1 (%2): %3")
+                                             .arg(m_clientId)
+                                             .arg(m_peer, m_closeReason));
+            return;
+        }
         if (!sendOut())
             return;
         if (m_close)
@@ -307,6 +384,7 @@ void ServerConnection::serve(Link &link)
             m_closeReason = QStringLiteral("the server is stopping");
             return;
         }
+        rollBackIfIdle();
         if (!m_session && loginDeadline.hasExpired()) {
             m_closeReason = QStringLiteral("no login within %1 s").arg(m_shared->loginTimeoutMs / 1000.0);
             m_shared->logRefusal(m_peer, QStringLiteral("Closed a connection from %1: %2").arg(m_peer, m_closeReason));
@@ -352,9 +430,36 @@ void ServerConnection::serve(Link &link)
             sendOut();
             return;
         }
+        arrived = true;
         heard.restart();
         pinged = false;
     }
+}
+
+void ServerConnection::rollBackIfIdle()
+{
+    if (!m_session || !m_session->inTransaction() || !m_lastRequest.isValid() ||
+        m_lastRequest.elapsed() < m_shared->idleTransactionMs || !m_engineSession ||
+        !db::othersWaitForTables(*m_engineSession))
+        return;
+    m_session->rollbackTransaction();
+    handOnTables();
+    m_lostTransaction = true;
+    m_idleRolledBack = true;
+    m_idleNoticeDue = true;
+    m_shared->logSession(m_user.login, QStringLiteral("Client %1 (%2): its transaction held tables others waited for "
+                                                      "and it sent nothing for %3 s; the transaction was rolled back")
+                                           .arg(m_clientId)
+                                           .arg(m_peer)
+                                           .arg(m_lastRequest.elapsed() / 1000));
+}
+
+QString ServerConnection::idleRollbackText() const
+{
+    return QStringLiteral("The server rolled back this workstation's transaction: it held tables other workstations "
+                          "were waiting for, and nothing came from this workstation for %1 s. Nothing it wrote was "
+                          "stored.")
+        .arg(qMax(1, m_shared->idleTransactionMs / 1000));
 }
 
 void ServerConnection::receive(QByteArray &in, const QByteArray &bytes)
@@ -467,6 +572,11 @@ void ServerConnection::handleFrame(const char *payload, quint32 size)
 db::SessionBackend &ServerConnection::session()
 {
     return *m_session;
+}
+
+db::SessionMaker ServerConnection::rightsSessions() const
+{
+    return [shared = m_shared] { return shared->engine->createSession(); };
 }
 
 // ---- Replies -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"
 #include "platform/db/UserAccess.h"
+#include "platform/db/UserRightsSession.h"
 #include "platform/proto/Keys.h"
 #include "platform/proto/Protocol.h"
 #include "platform/proto/SecureStream.h"
@@ -72,6 +73,35 @@ private:
     int m_maxConnections = MaxConnectionsPerLogin;
 };
 
+// The memory held by requests still arriving (the part of a frame that came, and a record of the stream not yet
+// whole), over every connection of a server. Beyond the limit, the connections whose requests came on least
+// recently are cut, the fewest that bring the rest within it: a peer that sends half a request and stops holds
+// its memory for a frame's time at most, and many such peers hold no more than the limit between them. Safe to use
+// from any thread.
+class ArrivingRequests {
+public:
+    void setLimit(qint64 bytes);
+    // Connection holds bytes of requests still arriving; arrived: more of them came just now. True when the
+    // connection is to be cut (now, or by what another connection's bytes brought).
+    bool hold(const void *connection, qint64 bytes, bool arrived);
+    void release(const void *connection);
+    qint64 limit() const { return m_limit; }
+
+private:
+    struct Held {
+        qint64 bytes = 0;
+        qint64 cameOn = 0; // when bytes last came (clock ms)
+        bool cut = false;
+    };
+    void cutTheSlowest();
+
+    QMutex m_mutex;
+    QHash<const void *, Held> m_held;
+    qint64 m_total = 0;
+    qint64 m_limit = MaxArrivingBytes;
+    QElapsedTimer m_clock;
+};
+
 // What every connection of one server shares. Everything here is safe to use from any thread.
 struct ServerShared {
     db::Engine *engine = nullptr;
@@ -80,10 +110,12 @@ struct ServerShared {
     proto::KeyPair keys;
     SessionTokens tokens;
     LoginThrottle throttle;
+    ArrivingRequests arriving;
     int loginTimeoutMs = 5000;
     int pingIntervalMs = 60000;
     int pingTimeoutMs = 300000;
     int pollIntervalMs = 200;
+    int idleTransactionMs = IdleTransactionMs;
     std::atomic<qint64> nextClientId{1};
     // Named in no error text sent to a client.
     QString dataFolder;
@@ -194,6 +226,8 @@ private:
     void handleStartReindex(quint32 id, bool pipelined, proto::Reader &r);
     void handleTaskStatus(quint32 id, bool pipelined, proto::Reader &r);
     db::SessionBackend &session();
+    // Sessions of the engine through which the user session reads the user's rights inside a transaction.
+    db::SessionMaker rightsSessions() const;
 
     void beginReply(quint32 id, proto::Status status);
     void endReply();
@@ -222,6 +256,7 @@ private:
     QByteArray m_wireIn;                           // sealed bytes not opened yet
     QByteArray m_clearOut;                         // the greeting's answer, the last thing sent in clear
     std::unique_ptr<db::SessionBackend> m_session; // set by the login: nothing is served before it
+    db::SessionBackend *m_engineSession = nullptr; // the engine's session inside m_session
     db::SessionUser m_user;
     QByteArray m_token;
     qint64 m_clientId = 0;
@@ -233,6 +268,14 @@ private:
     // writes it means for that transaction: none of them may be carried out on its own. Until
     // the client rolls back, the transaction counts as open and failed.
     bool m_lostTransaction = false;
+    // The server rolled the transaction back: it held tables others waited for, and its workstation sent
+    // nothing for idleTransactionMs. The next request hears of it (once), and the transaction counts as lost
+    // (as above) until the workstation rolls back.
+    bool m_idleRolledBack = false;
+    bool m_idleNoticeDue = false;
+    QElapsedTimer m_lastRequest; // since the last request of the workstation (a pong is none)
+    void rollBackIfIdle();
+    QString idleRollbackText() const;
     bool m_close = false; // close once the replies so far are sent
     QString m_closeReason;
 

@@ -13,6 +13,8 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <optional>
+
 #include <sodium.h>
 
 namespace qvn::server {
@@ -200,13 +202,20 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     if (kind == proto::LoginWithPassword) {
         QString password = QString::fromUtf8(secret);
         sodium_memzero(secret.data(), size_t(secret.size()));
-        // Guessing is slowed: the wait its failures earned first, then a hash slot of this address's own.
+        // Guessing is slowed: the wait its failures earned first (its turn among the attempts on the login id),
+        // then a hash slot of this address's own. An attempt whose turn would not leave time for the check within
+        // the login time waits that time out all the same and is answered as busy, so that a guesser gains nothing
+        // by coming again.
         const QDeadlineTimer deadline(m_shared->loginTimeoutMs);
-        QDeadlineTimer waited(m_shared->throttle.waitMs(login, m_peer));
+        const qint64 turn =
+            m_shared->throttle.takeTurn(login, m_peer, deadline.remainingTime() - LoginThrottle::LoginMaxWaitMs);
+        QDeadlineTimer waited(turn < 0 ? deadline : QDeadlineTimer(turn));
         while (!waited.hasExpired() && !m_stop.load())
             QThread::msleep(quint64(qMin<qint64>(waited.remainingTime(), 50)));
-        HashSlot slot(m_shared->throttle, m_peer, deadline);
-        if (!slot.held() || m_stop.load()) {
+        std::optional<HashSlot> slot;
+        if (turn >= 0)
+            slot.emplace(m_shared->throttle, m_peer, deadline);
+        if (!slot || !slot->held() || m_stop.load()) {
             password.fill(QChar(0));
             m_close = true;
             m_closeReason = QStringLiteral("no password check within the login time");
@@ -256,7 +265,8 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     } else {
         throw ProtocolError("a login of an unknown kind");
     }
-    m_session = db::userSession(std::move(engineSession), m_user);
+    m_engineSession = engineSession.get();
+    m_session = db::userSession(std::move(engineSession), m_user, rightsSessions());
     m_session->setHandOnAfterReply(true);
     m_loggedIn.store(true);
     emit loggedIn();

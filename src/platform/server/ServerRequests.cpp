@@ -80,11 +80,20 @@ void ServerConnection::dispatch(Op op, quint32 id, bool pipelined, Reader &r)
     const RequestHandler *handler = handlerFor(op);
     if (!handler)
         throw ProtocolError("unknown request");
+    if (op != Op::Pong)
+        m_lastRequest.start();
+    // A workstation whose transaction the server rolled back hears of it at its next request, whatever it is.
+    if (m_idleNoticeDue && op != Op::Rollback && op != Op::ResetSession && op != Op::Ping && op != Op::Pong) {
+        m_idleNoticeDue = false;
+        throw DbError(DbError::Kind::State, idleRollbackText());
+    }
     if (m_lostTransaction && handler->refusedAfterLostTransaction)
         throw DbError(DbError::Kind::State,
-                      QStringLiteral("The transaction was ended by a failed write (%1); it must be rolled back "
-                                     "before anything more is written")
-                          .arg(m_poisoned));
+                      m_idleRolledBack
+                          ? idleRollbackText()
+                          : QStringLiteral("The transaction was ended by a failed write (%1); it must be rolled back "
+                                           "before anything more is written")
+                                .arg(m_poisoned));
     (this->*handler->handle)(id, pipelined, r);
 }
 
@@ -103,9 +112,13 @@ void ServerConnection::handleResetSession(quint32 id, bool, Reader &r)
 {
     r.expectEnd();
     m_session.reset();
+    m_engineSession = nullptr;
     m_poisoned.clear();
     m_lostTransaction = false;
-    m_session = db::userSession(m_shared->engine->createSession(), m_user);
+    m_idleRolledBack = m_idleNoticeDue = false;
+    std::unique_ptr<db::SessionBackend> engineSession = m_shared->engine->createSession();
+    m_engineSession = engineSession.get();
+    m_session = db::userSession(std::move(engineSession), m_user, rightsSessions());
     m_session->setHandOnAfterReply(true);
     replyEmpty(id);
 }
@@ -326,6 +339,8 @@ void ServerConnection::handleCommit(quint32 id, bool, Reader &r)
     const int timeout = clampTimeout(r.i32());
     const QString transactionId = r.atEnd() ? QString() : r.str();
     r.expectEnd();
+    if (m_idleRolledBack)
+        throw DbError(DbError::Kind::State, idleRollbackText());
     if (!m_poisoned.isEmpty() && inTransaction())
         throw DbError(
             DbError::Kind::State,
@@ -363,6 +378,7 @@ void ServerConnection::handleRollback(quint32 id, bool, Reader &r)
     session().rollbackTransaction();
     m_poisoned.clear();
     m_lostTransaction = false;
+    m_idleRolledBack = m_idleNoticeDue = false;
     replyEmpty(id);
 }
 

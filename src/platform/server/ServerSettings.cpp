@@ -108,6 +108,12 @@ void applySetting(ServerSettings &s, const QString &rawKey, const QString &value
         (key == QLatin1String("max-connections")            ? s.maxConnections
          : key == QLatin1String("max-connections-per-peer") ? s.maxConnectionsPerPeer
                                                             : s.maxConnectionsPerLogin) = n;
+    } else if (key == QLatin1String("max-arriving-memory")) {
+        bool ok = false;
+        const int mib = v.toInt(&ok);
+        if (!ok || mib < 1 || mib > 65536)
+            bad(QStringLiteral("%1: \"%2\" is not a number of MiB from 1 to 65536").arg(key, v));
+        s.maxArrivingBytes = qint64(mib) * 1024 * 1024;
     } else {
         bad(QStringLiteral("unknown setting \"%1\"").arg(rawKey.trimmed()));
     }

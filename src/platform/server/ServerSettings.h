@@ -21,6 +21,9 @@
 //                             machine cannot take all of them
 //   max-connections-per-login = 16   connections one login (its token) holds at once, so that
 //                             one user cannot take all of them
+//   max-arriving-memory = 64  MiB that requests still arriving hold in all, over every
+//                             connection; beyond it the connections whose requests came on least
+//                             recently are cut, so that half-sent requests cannot take the memory
 // Options on the command line win over the file; "allow" options on the command line replace
 // the file's list.
 
@@ -38,6 +41,10 @@ namespace qvn::server {
 inline constexpr const char ConfigFileName[] = "qvnserver.conf";
 // How long a login's token lasts after the last connection that used it closed.
 inline constexpr qint64 TokenGraceMs = 10 * 60 * 1000;
+// How long a transaction holding tables others wait for may go without a request from its workstation.
+inline constexpr int IdleTransactionMs = 60 * 1000;
+// The memory requests still arriving hold in all unless max-arriving-memory says otherwise.
+inline constexpr qint64 MaxArrivingBytes = 64 * 1024 * 1024;
 // How many connections one login holds at once unless max-connections-per-login says otherwise.
 inline constexpr int MaxConnectionsPerLogin = 16;
 
@@ -61,12 +68,16 @@ struct ServerSettings {
     int maxConnections = 250;
     int maxConnectionsPerPeer = 32;
     int maxConnectionsPerLogin = MaxConnectionsPerLogin;
+    qint64 maxArrivingBytes = MaxArrivingBytes;
     // Not in the file: how long a connection may take to greet and log in.
     int loginTimeoutMs = 5000;
     // Not in the file: how often a connection looks at its stop flag and its idle time.
     int pollIntervalMs = 200;
     // Not in the file: how long a login's token lasts after its last connection closed.
     qint64 tokenGraceMs = TokenGraceMs;
+    // Not in the file: how long a transaction that others wait for may go without a request before the server
+    // rolls it back.
+    int idleTransactionMs = IdleTransactionMs;
 
     // The server name to use: name, else the host name (cut to 63 characters, "@" removed).
     QString effectiveName() const;

@@ -4,6 +4,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Stamp.h"
 #include "platform/db/Table.h"
 #include "shell/common/AgingCategory.h"
 #include "shell/common/Application.h"
@@ -299,17 +300,22 @@ private:
     bool m_shown = false;
 };
 
+// The stamp is one write of its field, made at once or not at all: while another workstation holds Global (a
+// transaction that wrote it, the company options being edited) it is left for the next pass, and no login waits
+// behind another user or fails for it. It is kept in the sortable form, whatever order the company shows dates in.
 void stampPass(TDataModule1 &dm, const QDate &today)
 {
-    // The stamp is kept in the sortable form, whatever order the company shows dates in.
     Table *global = dm.VarTbl;
     if (!global->isOpen())
         global->open();
     global->first();
-    global->edit();
-    global->fieldByName(QStringLiteral("lastaging"))
-        .setAsString(qvn::formatShortDate(today, qvn::ShortDatePattern::YearFirst));
-    global->post();
+    try {
+        qvn::db::stampCurrentRecord(*global, {QStringLiteral("lastaging")},
+                                    {qvn::formatShortDate(today, qvn::ShortDatePattern::YearFirst)}, 0);
+    } catch (const DbError &e) {
+        if (e.kind() != DbError::Kind::Timeout && e.kind() != DbError::Kind::Locked)
+            throw;
+    }
     global->close();
 }
 

@@ -9,6 +9,7 @@
 #include "masterdata/windows/ManagerForm.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
+#include "platform/db/Stamp.h"
 #include "platform/db/Table.h"
 #include "platform/files/StagedFile.h"
 #include "platform/ui/Dialogs.h"
@@ -74,9 +75,8 @@ void writeLastRunDate(qvn::db::Database &db, const QDate &today)
     global.first();
     if (global.eof())
         return;
-    global.edit();
-    global.fieldByName(QStringLiteral("TcLstBchStmnt")).setAsString(today.toString(QStringLiteral("MM/dd/yyyy")));
-    global.post();
+    qvn::db::stampCurrentRecord(global, {QStringLiteral("TcLstBchStmnt")},
+                                {today.toString(QStringLiteral("MM/dd/yyyy"))});
 }
 
 // The three lists of the run's e-mailed statements in the current folder, each written whole.

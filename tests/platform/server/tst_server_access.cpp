@@ -1,8 +1,10 @@
 // Who gets into the company, against a real qvnserver on loopback: the three ways an attacker on the network took
 // the ADMIN login (a clear-text password written into the ADMIN row, the no-password switch turned off, a new user
 // with right 9), each tried without a login and as a user without right 9 and followed through to the login it
-// was meant to open; a server that answers with another key than the one the workstation pinned; and a login's
-// token, which holds while a connection of the login is open and ends its grace after the last one closed.
+// was meant to open; a server that answers with another key than the one the workstation pinned; a user of low
+// rights, who can hold neither Global nor pwords against the logins of others; a transaction others wait for that
+// sits idle, which the server rolls back; and a login's token, which holds while a connection of the login is open
+// and ends its grace after the last one closed.
 
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
@@ -13,14 +15,18 @@
 #include "support/ServerThread.h"
 #include "support/Wait.h"
 
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
 #include "platform/db/PasswordHash.h"
+#include "platform/db/Stamp.h"
+#include "platform/db/Table.h"
 #include "platform/remote/RemoteEngine.h"
 #include "platform/remote/ServerKeyPins.h"
 #include "platform/server/ServerKeys.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -57,6 +63,8 @@ private slots:
     void takeovers();
     void serverWithAnotherKeyIsRefused();
     void userWithoutRight9LocksNobodyOut();
+    void userOfLowRightsHoldsNoTableLoginsNeed();
+    void idleTransactionOthersWaitForIsRolledBack();
     void tokenEndsItsGraceAfterTheLastConnection_data();
     void tokenEndsItsGraceAfterTheLastConnection();
 
@@ -286,6 +294,147 @@ void TestServerAccess::userWithoutRight9LocksNobodyOut()
              QStringLiteral("7.25"));
     const int task = admin->startPackTable(QStringLiteral("Products"));
     QVERIFY(waitFor([&] { return admin->taskStatus(task).finished; }));
+}
+
+void TestServerAccess::userOfLowRightsHoldsNoTableLoginsNeed()
+{
+    {
+        db::LocalEngine engine(m_dir->path());
+        QStringList carol(8);
+        carol[companyField("pwords", "plogin")] = QStringLiteral("CAROL");
+        carol[companyField("pwords", "plword")] = db::hashPassword(QStringLiteral("carols-pw"));
+        carol[companyField("pwords", "plevel")] = QStringLiteral("2");
+        engine.createSession()->insertRecord(QStringLiteral("pwords"), carol, T);
+    }
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    auto bob = loggedInEngine(server.address(), QStringLiteral("BOB"), QStringLiteral("bobs-pw"));
+    auto s = bob->createSession();
+    const auto deniedFor = [&](const std::function<void()> &request, const QString &right) {
+        try {
+            request();
+        } catch (const DbError &e) {
+            return e.kind() == DbError::Kind::Denied && e.message().contains(right);
+        }
+        return false;
+    };
+    const int lastaging = companyField("Global", "lastaging");
+    const QString users = QStringLiteral("pwords"), company = QStringLiteral("Global");
+
+    // Global's record is locked by the company options window only.
+    QVERIFY(deniedFor([&] { s->lockRecord(company, m_global.id); }, QStringLiteral("right 8")));
+    // Inside a transaction he may write the stamps the program writes for every user, but not touch pwords,
+    // where every login stamps itself; what he may not do leaves no table held behind the refusal.
+    s->beginTransaction(T);
+    s->updateFields(company, m_global.id, {lastaging}, {QStringLiteral("2000/01/01")}, T);
+    QVERIFY(deniedFor([&] { s->readRecord(users, m_admin.id, T); }, QStringLiteral("right 9")));
+    QVERIFY(deniedFor([&] { rowsOf(*s, users); }, QStringLiteral("right 9")));
+    QVERIFY(deniedFor([&] { s->updateFields(company, m_global.id, {companyField("Global", "DCName")}, {"X"}, T); },
+                      QStringLiteral("right 8")));
+
+    // Meanwhile the administrator and a user of right 2 (BOB's second workstation is another user's) stamp
+    // their logins as the program does: their own pwords row at once, and the aging stamp in Global at once or
+    // not at all.
+    for (const auto &[login, password] : {std::pair{QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)},
+                                          std::pair{QStringLiteral("CAROL"), QStringLiteral("carols-pw")}}) {
+        auto other = loggedInEngine(server.address(), login, password);
+        db::Database db(other.get());
+        db::Table pw(&db, users);
+        pw.setIndexName(QStringLiteral("plog"));
+        pw.open();
+        pw.setKey();
+        pw.fieldByName(QStringLiteral("plogin")).setAsString(login);
+        QVERIFY(pw.gotoKey());
+        QElapsedTimer took;
+        took.start();
+        pw.edit();
+        pw.fieldByName(QStringLiteral("plogged")).setAsString(QStringLiteral("Y"));
+        pw.post();
+        db::Table global(&db, company);
+        global.open();
+        global.first();
+        try {
+            qvn::db::stampCurrentRecord(global, {QStringLiteral("lastaging")}, {QStringLiteral("2026/12/13")}, 0);
+            QFAIL("the stamp went through while another session held Global");
+        } catch (const DbError &e) {
+            QVERIFY2(e.kind() == DbError::Kind::Timeout, qPrintable(e.message()));
+        }
+        // Neither waited out the table time-out behind BOB.
+        QVERIFY2(took.elapsed() < T / 2, qPrintable(QString::number(took.elapsed())));
+    }
+    s->rollbackTransaction();
+    QCOMPARE(rowsOf(*s, company).first().value(lastaging), m_global.value(lastaging));
+}
+
+void TestServerAccess::idleTransactionOthersWaitForIsRolledBack()
+{
+    server::ServerSettings settings = loopbackSettings(m_dir->path());
+    settings.idleTransactionMs = 300;
+    ServerThread server(settings);
+    QString error;
+    QVERIFY2(server.startServer(&error), qPrintable(error));
+    const QString products = QStringLiteral("Products");
+    const auto product = [](const QString &code) {
+        QStringList v(28);
+        v[0] = code;
+        return v;
+    };
+    const auto stored = [&](const QString &code) {
+        for (const db::Row &r : rowsOf(*loggedInEngine(server.address())->createSession(), products))
+            if (r.value(0) == code)
+                return true;
+        return false;
+    };
+    auto bob = loggedInEngine(server.address(), QStringLiteral("BOB"), QStringLiteral("bobs-pw"));
+    auto admin = loggedInEngine(server.address());
+    auto idle = bob->createSession();
+    auto waiting = admin->createSession();
+
+    // A transaction no one waits for stays open however long its workstation is silent.
+    // (A read sends the writes the workstation holds back to send with the next request.)
+    idle->beginTransaction(T);
+    idle->insertRecord(products, product(QStringLiteral("QUIET")), T);
+    idle->count(products, {}, 0, T);
+    QTest::qWait(3 * settings.idleTransactionMs);
+    idle->commitTransaction(T);
+    QVERIFY(stored(QStringLiteral("QUIET")));
+
+    // One that another session waits for is rolled back once its workstation has been silent for the limit, and
+    // the one waiting goes on.
+    idle->beginTransaction(T);
+    idle->insertRecord(products, product(QStringLiteral("IDLE")), T);
+    idle->count(products, {}, 0, T);
+    waiting->insertRecord(products, product(QStringLiteral("WAITED")), T);
+    QVERIFY(stored(QStringLiteral("WAITED")));
+    QVERIFY(!stored(QStringLiteral("IDLE")));
+    QVERIFY(server.logContains(QStringLiteral("the transaction was rolled back")));
+
+    // Its workstation hears of it at its next request, and nothing it wrote, then or after, is stored.
+    const auto refusal = [&](const std::function<void()> &request) {
+        try {
+            request();
+        } catch (const DbError &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    const QString told = refusal([&] { idle->count(products, {}, 0, T); });
+    QVERIFY2(told.contains(QStringLiteral("rolled back this workstation's transaction")), qPrintable(told));
+    QVERIFY(told.contains(QStringLiteral("Nothing it wrote was stored")));
+    const QString atCommit = refusal([&] {
+        idle->insertRecord(products, product(QStringLiteral("AFTER")), T);
+        idle->commitTransaction(T);
+    });
+    QVERIFY2(atCommit.contains(QStringLiteral("rolled back this workstation's transaction")), qPrintable(atCommit));
+    idle->rollbackTransaction();
+    QVERIFY(!stored(QStringLiteral("IDLE")));
+    QVERIFY(!stored(QStringLiteral("AFTER")));
+
+    // The session goes on as any other.
+    idle->beginTransaction(T);
+    idle->insertRecord(products, product(QStringLiteral("AGAIN")), T);
+    idle->commitTransaction(T);
+    QVERIFY(stored(QStringLiteral("AGAIN")));
 }
 
 void TestServerAccess::tokenEndsItsGraceAfterTheLastConnection_data()

@@ -1,8 +1,9 @@
 // What no peer can take from the server, against a real qvnserver on loopback: a connection that does not log in
 // (silent, or trickling its bytes) is closed in time, one peer at its limit leaves another served, a large fetch
 // that is never read keeps the server's memory bounded, pack tasks leave no threads behind, and failed logins slow
-// the next logins from their address and of their login id, and no others, and one login holds a bounded number
-// of connections.
+// the next logins from their address and of their login id, and no others (guessers at many addresses together no
+// faster than at one), one login holds a bounded number of connections, and half-sent requests hold a bounded
+// memory in all.
 
 #include "support/DataFolder.h"
 #include "support/RawFrames.h"
@@ -64,11 +65,13 @@ private slots:
     void failedLoginsMakeLaterOnesWait();
     void failedLoginsSlowTheirAddressAndLoginIdOnly();
     void realLoginIsServedDuringAGuessingFlood();
+    void guessesFromManyAddressesAreNoFasterThanFromOne();
     void waitingConnectionsNeverTakeALoggedInPlace();
     void burstOfLoginsFromOneAddressIsQueued();
     void loginLinesOfOneUserAreLimited();
     void oneLoginHoldsABoundedNumberOfConnections_data();
     void oneLoginHoldsABoundedNumberOfConnections();
+    void halfSentRequestsHoldBoundedMemory();
 
 private:
     std::unique_ptr<DataFolder> m_dir;
@@ -336,6 +339,60 @@ void TestServerLimits::realLoginIsServedDuringAGuessingFlood()
         QVERIFY(loggedInEngine(server.address())->clientCount() >= 1);
 }
 
+void TestServerLimits::guessesFromManyAddressesAreNoFasterThanFromOne()
+{
+    using server::LoginThrottle;
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    const QString guessed = QStringLiteral("MALLORY");
+    const auto logIn = [&](const QString &from, const QString &login, const QString &secret) {
+        QTcpSocket s;
+        s.bind(QHostAddress(from));
+        s.connectToHost(QHostAddress::LocalHost, server.port());
+        return s.waitForConnected(5000) ? RawLink(s).logIn(login, secret, 30000) : -2;
+    };
+    constexpr int kAddresses = 12;
+    const auto address = [](int i) { return QStringLiteral("127.0.0.%1").arg(60 + i); };
+    // Every guessing address has failed before, and the login id's back-off is at its longest.
+    for (int i = 0; i < kAddresses; ++i)
+        QCOMPARE(logIn(address(i), guessed, QStringLiteral("warm-%1").arg(i)), int(db::LoginRefusal::LoginNotFound));
+
+    // Twelve addresses guess at once. Each attempt waits for its turn among those on the login id, so the guesses
+    // checked in the window are no more than one address gets: one a back-off, whatever the number of addresses.
+    constexpr qint64 kWindowMs = 8000;
+    std::atomic<bool> stop{false};
+    std::atomic<int> checked{0};
+    std::atomic<int> tried{0};
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::thread> guessers;
+    for (int i = 0; i < kAddresses; ++i) {
+        guessers.emplace_back([&, i] {
+            while (!stop.load()) {
+                const int refusal = logIn(address(i), guessed, QStringLiteral("guess-%1").arg(tried.fetch_add(1)));
+                if (refusal == int(db::LoginRefusal::LoginNotFound) && clock.elapsed() <= kWindowMs)
+                    checked.fetch_add(1);
+            }
+        });
+    }
+    const auto joinGuessers = qScopeGuard([&] {
+        stop.store(true);
+        for (std::thread &t : guessers)
+            t.join();
+    });
+    // Meanwhile the real user of another login id logs in.
+    QTest::qWait(int(kWindowMs / 2));
+    QCOMPARE(logIn(QStringLiteral("127.0.0.1"), QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+    QTest::qWait(int(kWindowMs - clock.elapsed() + 100));
+    const int inWindow = checked.load();
+    const int most = int(kWindowMs / LoginThrottle::LoginMaxWaitMs) + 2;
+    QVERIFY2(
+        inWindow <= most,
+        qPrintable(
+            QStringLiteral("%1 guesses checked in %2 ms, at most %3 expected").arg(inWindow).arg(kWindowMs).arg(most)));
+    QVERIFY2(inWindow >= 1, "no guess was checked at all");
+}
+
 void TestServerLimits::waitingConnectionsNeverTakeALoggedInPlace()
 {
     writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), "max-connections = 4\n");
@@ -463,6 +520,42 @@ void TestServerLimits::oneLoginHoldsABoundedNumberOfConnections()
             held.push_back(std::move(s));
         return again;
     }));
+}
+
+void TestServerLimits::halfSentRequestsHoldBoundedMemory()
+{
+    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), "max-arriving-memory = 1\n");
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    // Requests of 600 kB each: a part of 400 KiB of three of them is more than the server holds in all, one whole
+    // and a part of another are not.
+    const QByteArray request = rawFrame(7, proto::Op::OpenTable, [](proto::Writer &w) {
+        w.str(QString(600 * 1000, QLatin1Char('x')));
+        w.i32(T);
+    });
+    constexpr qsizetype kPart = 400 * 1024;
+    std::array<QTcpSocket, 3> sockets;
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (QTcpSocket &s : sockets) {
+        s.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(s.waitForConnected(5000));
+        links.push_back(std::make_unique<RawLink>(s));
+        QCOMPARE(links.back()->logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
+    }
+    // One after another, so the first is the one whose request came on least recently.
+    for (const auto &link : links) {
+        link->write(request.left(kPart));
+        QTest::qWait(300);
+    }
+    QVERIFY(waitForClose(sockets[0]));
+    QVERIFY(server.stderrContains(QStringLiteral("came on slowest")));
+    // The others are served once their requests are whole.
+    for (std::size_t i = 1; i < links.size(); ++i) {
+        QCOMPARE(sockets[i].state(), QAbstractSocket::ConnectedState);
+        links[i]->write(request.mid(kPart));
+        const std::optional<RawReply> reply = links[i]->read(10000);
+        QVERIFY(reply && reply->id == 7);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)

@@ -42,6 +42,7 @@ private slots:
 
     void loginSetsSessionStampsUserAndHandsOverTexts();
     void companyWithoutInvoicesIsAgedAgainAtTheNextLogin();
+    void userOfLowRightsHoldingGlobalKeepsNoLoginOut();
     void refusals_data();
     void refusals();
     void acceptedLogins_data();
@@ -195,6 +196,42 @@ void TestLoginFlow::companyWithoutInvoicesIsAgedAgainAtTheNextLogin()
     // The date format box is filled all the same; nothing is stamped, so the next login ages again.
     QCOMPARE(r.dateFormatText, QStringLiteral("Month/Day/Year (%1)").arg(today(qvn::ShortDatePattern::MonthFirst)));
     QCOMPARE(row("Global", {"lastaging"}), QStringList{""});
+}
+
+void TestLoginFlow::userOfLowRightsHoldingGlobalKeepsNoLoginOut()
+{
+    appendOpenInvoice(m_data, "A1001", 45, "100.00");
+    appendRecords(
+        m_data, "pwords",
+        {{{"plogin", "BOB"}, {"plword", qvn::db::hashPassword(QStringLiteral("bobs-pw"))}, {"plevel", "1"}},
+         {{"plogin", "CAROL"}, {"plword", qvn::db::hashPassword(QStringLiteral("carols-pw"))}, {"plevel", "2"}}});
+    // A workstation of a user of right 1, on a day whose aging pass has not run: it cannot lock Global's record,
+    // and holds a transaction that wrote the aging stamp.
+    qvn::db::LocalEngine bobs(m_data);
+    QCOMPARE(bobs.logIn({QStringLiteral("BOB"), QStringLiteral("bobs-pw"), QStringLiteral("77"), {}}),
+             qvn::db::LoginRefusal::None);
+    auto bob = bobs.createSession();
+    const qvn::db::Row global = rowsOf(*bob, QStringLiteral("Global")).first();
+    QVERIFY_THROWS_EXCEPTION(qvn::db::DbError, bob->lockRecord(QStringLiteral("Global"), global.id));
+    bob->beginTransaction(10000);
+    bob->updateFields(QStringLiteral("Global"), global.id, {companyField("Global", "lastaging")},
+                      {QStringLiteral("2000/01/01")}, 10000);
+
+    // The administrator and a user of right 2 log in all the same; the pass runs, and its stamp is left for a
+    // login after the transaction.
+    for (const auto &[loginId, password] : {std::pair{"ADMIN", kAdminPassword}, std::pair{"CAROL", "carols-pw"}}) {
+        m_module.reset();
+        m_engine.reset();
+        const LoginResult r = login(QString::fromLatin1(loginId), QString::fromLatin1(password));
+        QCOMPARE(r.outcome, LoginOutcome::LoggedIn);
+        QVERIFY(r.aging && r.aging->done());
+        QCOMPARE(row("Global", {"lastaging"}), QStringList{""});
+    }
+    bob->rollbackTransaction();
+    m_module.reset();
+    m_engine.reset();
+    QCOMPARE(login().outcome, LoginOutcome::LoggedIn);
+    QCOMPARE(row("Global", {"lastaging"}), QStringList{today(qvn::ShortDatePattern::YearFirst)});
 }
 
 void TestLoginFlow::refusals_data()
