@@ -5,6 +5,8 @@
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 using qvn::db::Table;
@@ -51,25 +53,35 @@ void KeysOnFile::add(const QString &key)
 
 void RunInStretches(std::initializer_list<Table *> tables, int count, const ImportRun &run, ImportReport &report,
                     const std::function<void()> &startStretch,
-                    const std::function<void(int, ImportReport &)> &row)
+                    const std::function<void(int, ImportReport &)> &row, const std::function<void()> &endStretch)
 {
     report.rowsInFile = count;
     int r = 0;
+    qint64 lastCommitNs = 0;
     while (r < count && !report.stopped) {
         ImportReport stretch;
         int done = r;
         bool stop = false;
+        QElapsedTimer took;
+        took.start();
+        qint64 workNs = 0;
         qvn::db::InTransaction(tables, [&] {
             startStretch();
-            const int end = std::min(count, r + kImportStretch);
-            for (done = r; done < end && !stop;) {
+            const int least = std::min(count, r + kImportStretch);
+            const int most = std::min(count, r + kLongestStretch);
+            for (done = r; done < most && !stop;) {
+                if (done >= least && took.nsecsElapsed() >= kCommitShare * lastCommitNs)
+                    break;
                 row(done, stretch);
                 ++done;
                 if (run.progress)
                     run.progress(done);
                 stop = run.stopRequested && run.stopRequested();
             }
+            endStretch();
+            workNs = took.nsecsElapsed();
         });
+        lastCommitNs = took.nsecsElapsed() - workNs;
         report.added += stretch.added;
         report.changes += stretch.changes;
         report.rowsDone = done;

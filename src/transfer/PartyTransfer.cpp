@@ -67,11 +67,6 @@ QString cell(const QStringList &row, int column)
     return row.value(column);
 }
 
-void put(Table &t, const char *field, const QString &value)
-{
-    t.fieldByName(QString::fromLatin1(field)).setAsString(value);
-}
-
 } // namespace
 
 const PartyTransferDef &CustomerTransfer()
@@ -149,6 +144,14 @@ bool ImportableEmail(const QString &email)
 
 namespace {
 
+// A cell of the import grid and the field it goes into.
+struct CellField {
+    int column; // the grid position read
+    int title;  // the position whose title names the value in the report
+    int field;  // the field's position in the record
+    int width;
+};
+
 // Why a row was left out for its typed number.
 QString leftOutWhy(const QString &typed, const PartyRefusal &refusal)
 {
@@ -183,8 +186,11 @@ void ImportParties(qvn::db::Database &db, const QList<QStringList> &rows, const 
     const int counterWidth = counter.field(0).width();
 
     // The counter's last number in the stretch under way, read at its first draw; a number is appended only for
-    // a row that is stored, as a draw rolled back with its row would leave it.
+    // a row that is stored, as a draw rolled back with its row would leave it. The stretch's records and numbers
+    // are written at its end, in few requests.
     std::optional<QString> lastDrawn;
+    QList<QStringList> newParties;
+    QList<QStringList> newNumbers;
     auto nextDrawn = [&]() -> QString {
         if (!lastDrawn) {
             counter.last();
@@ -196,6 +202,37 @@ void ImportParties(qvn::db::Database &db, const QList<QStringList> &rows, const 
         return qvn::db::cutToWidth(next.value_or(QString()), counterWidth);
     };
 
+    // Where each value goes, worked out once: the values every imported party gets, and the cells by position.
+    auto position = [&](const QString &field) { return parties.fieldByName(field).position(); };
+    QStringList blankRecord(parties.fieldCount());
+    for (const char *balance : {"CustBal", "CAgeCur", "CAge3060", "CAge6090", "CAgeOver90", "CCreditL"})
+        blankRecord[position(QString::fromLatin1(balance))] = QStringLiteral("0.00");
+    for (const char *no : {"CTaxed", "CCredHold", "CE1", "CE2"})
+        blankRecord[position(QString::fromLatin1(no))] = QStringLiteral("N");
+    blankRecord[position(QStringLiteral("CPayTerms"))] = options.defaultTerms;
+    const int numberField = position(QStringLiteral("CustNo"));
+    const int nameField = position(QStringLiteral("CustName"));
+    auto cellField = [&](const QString &field, int column, int title) {
+        const qvn::db::Field f = parties.fieldByName(field);
+        return CellField{column, title, f.position(), f.width()};
+    };
+    const int ship = options.forceShip ? 2 : 6;
+    QList<CellField> leadingCells{cellField(QStringLiteral("CType"), 12, 12)};
+    for (int i = 0; i < 4; ++i) {
+        leadingCells << cellField(QStringLiteral("CustAdd%1").arg(i + 1), 2 + i, 2 + i);
+        leadingCells << cellField(QStringLiteral("CustShp%1").arg(i + 1), ship + i, 6 + i);
+    }
+    leadingCells << cellField(QStringLiteral("CustPh1"), 10, 10) << cellField(QStringLiteral("CustPh2"), 11, 11);
+    const CellField shortNameCell = cellField(QStringLiteral("CShortName"), 13, 13);
+    const CellField mailSortCell = cellField(QStringLiteral("MLSC"), 14, 14);
+    const CellField emailCell = cellField(party.emailField, 15, 15);
+
+    auto writeGathered = [&] {
+        counter.appendRecords(newNumbers);
+        parties.appendRecords(newParties);
+        newNumbers.clear();
+        newParties.clear();
+    };
     auto storeRow = [&](int r, ImportReport &stretch) {
         const QStringList &row = rows.at(r);
         const QString typedCell = cell(row, 1).trimmed();
@@ -220,9 +257,9 @@ void ImportParties(qvn::db::Database &db, const QList<QStringList> &rows, const 
             return;
         }
         if (drawn) {
-            counter.append();
-            counter.field(0).setAsString(drawnValue);
-            counter.post();
+            QStringList numberRecord(counter.fieldCount());
+            numberRecord[0] = drawnValue;
+            newNumbers << numberRecord;
             lastDrawn = drawnValue;
         }
         if (number != base + (drawn ? options.userId : QString()))
@@ -243,44 +280,37 @@ void ImportParties(qvn::db::Database &db, const QList<QStringList> &rows, const 
                                      .arg(def.titles.at(15), email));
             email.clear();
         }
+        QStringList values = blankRecord;
         // A cell goes into its field cut to the field's width, as the table cuts it; the cut is noted under the
         // title of the position the field is imported from.
-        auto putCell = [&](const QString &field, const QString &value, int position) {
-            const qvn::db::Field f = parties.fieldByName(field);
-            NoteIfCut(changes, def.titles.at(position), value, f.width());
-            f.setAsString(value);
+        auto putCell = [&](const CellField &c, const QString &value) {
+            NoteIfCut(changes, def.titles.at(c.title), value, c.width);
+            values[c.field] = value;
         };
-        const int ship = options.forceShip ? 2 : 6;
-        parties.append();
-        put(parties, "CustNo", number);
-        put(parties, "CustName", stored);
-        putCell(QStringLiteral("CType"), cell(row, 12), 12);
-        put(parties, "CTaxed", QStringLiteral("N"));
-        put(parties, "CCreditL", QStringLiteral("0.00"));
-        for (int i = 0; i < 4; ++i) {
-            putCell(QStringLiteral("CustAdd%1").arg(i + 1), cell(row, 2 + i), 2 + i);
-            putCell(QStringLiteral("CustShp%1").arg(i + 1), cell(row, ship + i), 6 + i);
-        }
-        put(parties, "CNotes", QString());
-        putCell(QStringLiteral("CustPh1"), cell(row, 10), 10);
-        putCell(QStringLiteral("CustPh2"), cell(row, 11), 11);
+        values[numberField] = number;
+        values[nameField] = stored;
+        for (const CellField &c : leadingCells)
+            putCell(c, cell(row, c.column));
         const QString shortName = cell(row, 13);
-        putCell(QStringLiteral("CShortName"),
-                shortName.trimmed().isEmpty() ? ShortNameFromName(cell(row, 0)) : shortName, 13);
-        for (const char *balance : {"CustBal", "CAgeCur", "CAge3060", "CAge6090", "CAgeOver90"})
-            put(parties, balance, QStringLiteral("0.00"));
-        for (const char *no : {"CCredHold", "CE1", "CE2"})
-            put(parties, no, QStringLiteral("N"));
-        putCell(QStringLiteral("MLSC"), cell(row, 14), 14);
-        putCell(party.emailField, email, 15);
-        put(parties, "CPayTerms", options.defaultTerms);
-        parties.post();
+        putCell(shortNameCell, shortName.trimmed().isEmpty() ? ShortNameFromName(cell(row, 0)) : shortName);
+        putCell(mailSortCell, cell(row, 14));
+        putCell(emailCell, email);
+        newParties << values;
+        if (newParties.size() >= kWriteBatch)
+            writeGathered();
         numbers.add(number);
         names.add(stored);
         ++stretch.added;
         stretch.addRow(r + 1, QStringLiteral("%1 (%2)").arg(stored, number), changes);
     };
-    RunInStretches({&parties, &counter}, int(rows.size()), run, report, [&] { lastDrawn.reset(); }, storeRow);
+    RunInStretches(
+        {&parties, &counter}, int(rows.size()), run, report,
+        [&] {
+            lastDrawn.reset();
+            newParties.clear();
+            newNumbers.clear();
+        },
+        storeRow, writeGathered);
 }
 
 namespace {

@@ -97,6 +97,7 @@ void ImportProducts(qvn::db::Database &db, const QList<QStringList> &rows, bool 
     products.open();
     KeysOnFile codes(db, QStringLiteral("Products"), QStringLiteral("PCode"));
     qint64 next = products.recordCount() + 1;
+    QList<QStringList> newProducts; // the stretch's, written at its end in few requests
     auto storeRow = [&](int r, ImportReport &stretch) {
         const QStringList &row = rows.at(r);
         auto cell = [&](int column) { return row.value(column); };
@@ -115,15 +116,15 @@ void ImportProducts(qvn::db::Database &db, const QList<QStringList> &rows, bool 
             stage << RowChange(ImportChangeKind::CodeRenamed,
                                QStringLiteral("the code %1 is on file: stored as %2").arg(was, code));
         }
-        products.append();
+        QStringList values(products.fieldCount());
         auto put = [&](const char *field, const QString &value) {
-            products.fieldByName(QString::fromLatin1(field)).setAsString(value);
+            values[products.fieldByName(QString::fromLatin1(field)).position()] = value;
         };
         // A cell stored in its field, cut to the field's width as the table cuts it, the cut noted.
         auto putCell = [&](const char *field, const QString &value, int column) {
             const qvn::db::Field f = products.fieldByName(QString::fromLatin1(field));
             NoteIfCut(stage, headings.at(column), value, f.width());
-            f.setAsString(value);
+            values[f.position()] = value;
         };
         // A number, or what stands for none; a cell that holds something else is noted.
         auto putNumber = [&](const char *field, int column, const char *otherwise) {
@@ -158,12 +159,18 @@ void ImportProducts(qvn::db::Database &db, const QList<QStringList> &rows, bool 
         put("Pwgt", QStringLiteral("0"));
         put("PPrefVend", QStringLiteral("*none*"));
         put("ProdAdded", today);
-        products.post();
+        newProducts << values;
+        if (newProducts.size() >= kWriteBatch) {
+            products.appendRecords(newProducts);
+            newProducts.clear();
+        }
         codes.add(code.trimmed());
         ++stretch.added;
         stretch.addRow(r + 1, code.trimmed(), stage);
     };
-    RunInStretches({&products}, int(rows.size()), run, report, [] {}, storeRow);
+    RunInStretches(
+        {&products}, int(rows.size()), run, report, [&] { newProducts.clear(); }, storeRow,
+        [&] { products.appendRecords(newProducts); });
 }
 
 ExportResult ExportProducts(qvn::db::Database &db, const QList<bool> &ticked, ExportLayout layout, QChar delimiter)

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -31,6 +32,7 @@ private slots:
     void cleanup();
     void importWithMovedColumn();
     void confirmationNoChangesNothing();
+    void cancelKeepsWhatWasStored();
     void unreadableFileLeavesImportOff();
     void changesShownAndSaved();
     void balancesNeedTheStatementRight();
@@ -104,6 +106,33 @@ void TestTransferWindows::confirmationNoChangesNothing()
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QVERIFY(columnOf(m_company->db(), "Customer", "CustNo").isEmpty());
     QVERIFY(m_import->hasLoadedLines());
+}
+
+// Cancel while the progress bar runs: the records stored so far stay, and the message says how far it got.
+void TestTransferWindows::cancelKeepsWhatWasStored()
+{
+    DialogScript script;
+    script.autoOk();
+    m_import->show(); // the bar and the button show only in a window on the screen
+    QByteArray lines;
+    for (int i = 1; i <= 1200; ++i)
+        lines += "Name-" + QByteArray::number(i) + ",\r\n";
+    m_import->loadFile(writeFile(lines));
+    script.onModal<TImpShow>([](TImpShow *) { return int(qvn::ui::mrOk); });
+    bool shown = false;
+    connect(m_import->ProgressBar1, &QProgressBar::valueChanged, this, [&](int row) {
+        shown = shown || (m_import->ProgressBar1->isVisible() && m_import->CancelBtn->isVisible());
+        if (row == 700)
+            m_import->CancelBtn->click();
+    });
+    m_import->Button2Click();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QVERIFY(shown);
+    QCOMPARE(script.messageTexts(), QStringList{"Import cancelled after record 700 of 1200. 700 records added."});
+    QCOMPARE(columnOf(m_company->db(), "Customer", "CustNo").size(), 700);
+    QVERIFY(!m_import->ProgressBar1->isVisible());
+    QVERIFY(!m_import->CancelBtn->isVisible());
+    m_import->hide();
 }
 
 void TestTransferWindows::unreadableFileLeavesImportOff()

@@ -87,7 +87,7 @@
 namespace qvn::proto {
 
 inline constexpr quint32 HelloMagic = 0x51564E53; // "QVNS"
-inline constexpr quint16 ProtocolVersion = 5;
+inline constexpr quint16 ProtocolVersion = 6;
 // The alias under which a server serves its data folder.
 inline const QString DefaultAlias = QStringLiteral("NWSTK");
 
@@ -135,6 +135,12 @@ enum class Op : quint8 {
     //               tooLongMessage:str timeout:i32   (db::FieldAddition)
     //            <- (empty); sent pipelined inside a transaction like the other writes
     AddToField = 27,
+
+    // InsertMany -> table count:u32 then count times values:strs, timeout:i32
+    //            <- (empty); each record inserted as Insert inserts it (the same rights), all of them or none:
+    //               inside a transaction a failure refuses its commit, outside one the request is a transaction
+    //               of its own. Sent pipelined inside a transaction like the other writes.
+    InsertMany = 60,
 };
 
 // Whether a request code names a request.
