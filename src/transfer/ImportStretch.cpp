@@ -45,10 +45,9 @@ QString KeysOnFile::find(const QString &key) const
 
 void KeysOnFile::add(const QString &key)
 {
-    const QString cut = qvn::db::cutToWidth(key, m_width);
-    const QString k = qvn::db::foldedKey(m_trimmed ? qvn::db::trimBlanks(cut) : cut);
+    const QString k = folded(key);
     if (!m_keys.contains(k))
-        m_keys.insert(k, cut);
+        m_keys.insert(k, qvn::db::cutToWidth(key, m_width));
 }
 
 void RunInStretches(std::initializer_list<Table *> tables, int count, const ImportRun &run, ImportReport &report,

@@ -8,7 +8,8 @@
 // over several table files takes a tenth of a second): it goes on until its rows have taken kCommitShare times
 // as long as the last stretch's end (its records written and committed; over a server the records travel without
 // waiting and are written while the commit waits), so committing costs at most a fraction of the run, up to
-// kLongestStretch rows.
+// kLongestStretch rows (a transaction of some tens of thousands of records was seen to hold a server's commit for
+// longer than a request may wait).
 //
 // The rules stay row by row: a row sees every row stored before it, in its stretch or an earlier one. A database
 // error rolls back the stretch it happened in and passes on; the stretches committed before it stay. A stop asked

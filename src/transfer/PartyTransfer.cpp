@@ -6,6 +6,7 @@
 #include "platform/db/Collation.h"
 #include "platform/db/Counter.h"
 #include "platform/db/Database.h"
+#include "platform/db/RecordBatch.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
@@ -228,8 +229,8 @@ void ImportParties(qvn::db::Database &db, const QList<QStringList> &rows, const 
     const CellField emailCell = cellField(party.emailField, 15, 15);
 
     auto writeGathered = [&] {
-        counter.appendRecords(newNumbers);
-        parties.appendRecords(newParties);
+        qvn::db::AppendRecords(counter, newNumbers);
+        qvn::db::AppendRecords(parties, newParties);
         newNumbers.clear();
         newParties.clear();
     };

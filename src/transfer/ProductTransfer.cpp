@@ -1,6 +1,7 @@
 #include "transfer/ProductTransfer.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/RecordBatch.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
@@ -161,7 +162,7 @@ void ImportProducts(qvn::db::Database &db, const QList<QStringList> &rows, bool 
         put("ProdAdded", today);
         newProducts << values;
         if (newProducts.size() >= kWriteBatch) {
-            products.appendRecords(newProducts);
+            qvn::db::AppendRecords(products, newProducts);
             newProducts.clear();
         }
         codes.add(code.trimmed());
@@ -170,7 +171,7 @@ void ImportProducts(qvn::db::Database &db, const QList<QStringList> &rows, bool 
     };
     RunInStretches(
         {&products}, int(rows.size()), run, report, [&] { newProducts.clear(); }, storeRow,
-        [&] { products.appendRecords(newProducts); });
+        [&] { qvn::db::AppendRecords(products, newProducts); });
 }
 
 ExportResult ExportProducts(qvn::db::Database &db, const QList<bool> &ticked, ExportLayout layout, QChar delimiter)

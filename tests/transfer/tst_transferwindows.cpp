@@ -115,21 +115,27 @@ void TestTransferWindows::cancelKeepsWhatWasStored()
     script.autoOk();
     m_import->show(); // the bar and the button show only in a window on the screen
     QByteArray lines;
-    for (int i = 1; i <= 1200; ++i)
+    for (int i = 1; i <= 20000; ++i)
         lines += "Name-" + QByteArray::number(i) + ",\r\n";
     m_import->loadFile(writeFile(lines));
     script.onModal<TImpShow>([](TImpShow *) { return int(qvn::ui::mrOk); });
     bool shown = false;
+    int cancelledAt = 0;
     connect(m_import->ProgressBar1, &QProgressBar::valueChanged, this, [&](int row) {
         shown = shown || (m_import->ProgressBar1->isVisible() && m_import->CancelBtn->isVisible());
-        if (row == 700)
+        if (row >= 700 && !cancelledAt) {
+            cancelledAt = row;
             m_import->CancelBtn->click();
+        }
     });
     m_import->Button2Click();
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QVERIFY(shown);
-    QCOMPARE(script.messageTexts(), QStringList{"Import cancelled after record 700 of 1200. 700 records added."});
-    QCOMPARE(columnOf(m_company->db(), "Customer", "CustNo").size(), 700);
+    QVERIFY(cancelledAt >= 700 && cancelledAt < 20000);
+    QCOMPARE(script.messageTexts(), QStringList{QStringLiteral("Import cancelled after record %1 of 20000. %1 records "
+                                                               "added.")
+                                                    .arg(cancelledAt)});
+    QCOMPARE(columnOf(m_company->db(), "Customer", "CustNo").size(), cancelledAt);
     QVERIFY(!m_import->ProgressBar1->isVisible());
     QVERIFY(!m_import->CancelBtn->isVisible());
     m_import->hide();

@@ -180,15 +180,6 @@ public:
     // order; missing ones are empty text. Update and delete refuse a record another session
     // holds locked (Locked) and a record that no longer exists (NotFound).
     virtual Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) = 0;
-    // Inserts many records (an import's), each as insertRecord does; the records stored are not returned. An
-    // engine that waits for a server sends them in few requests, inside a transaction without waiting (a refusal
-    // then comes with a later request, the commit at the latest). Inside a transaction a failure leaves the
-    // records before it in the transaction, to be rolled back. This default inserts one after the other.
-    virtual void insertRecords(const QString &table, const QList<QStringList> &records, int timeoutMs)
-    {
-        for (const QStringList &values : records)
-            insertRecord(table, values, timeoutMs);
-    }
     virtual Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) = 0;
     // Writes only the fields named by position (values in the same order, cut to their widths)
     // and leaves every other field as it is stored: an index on none of them is not rewritten,

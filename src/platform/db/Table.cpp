@@ -923,16 +923,6 @@ void Table::emptyTable()
     emit currentChanged();
 }
 
-void Table::appendRecords(const QList<QStringList> &records)
-{
-    checkBrowseMode();
-    if (records.isEmpty())
-        return;
-    session().insertRecords(m_tableName, records, timeout());
-    written({});
-    dropCachedRows();
-}
-
 QString Table::drawCounter()
 {
     checkBrowseMode();

@@ -173,11 +173,6 @@ public:
     // Deletes the current record and goes to the next one (or the new last one).
     void deleteRecord();
     void emptyTable();
-    // Appends many records at once (an import's rows): values in field order, missing ones empty, each cut to
-    // its field's width. Over a server they go in few requests (SessionBackend::insertRecords); inside a
-    // transaction a refusal may come with a later request, the commit at the latest. Moves nothing; the views of
-    // the table learn that any record may have changed.
-    void appendRecords(const QList<QStringList> &records);
     // Appends the next number of a counter table (see SessionBackend::drawCounter), goes to
     // the new record and returns the number.
     QString drawCounter();

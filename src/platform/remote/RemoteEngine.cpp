@@ -2,6 +2,7 @@
 
 #include "platform/db/Collation.h"
 #include "platform/db/DbError.h"
+#include "platform/db/RecordBatch.h"
 #include "platform/remote/ClientTransport.h"
 #include "platform/remote/ServerKeyPins.h"
 
@@ -47,7 +48,7 @@ auto fieldsBody(const QString &table, qint64 real, const QList<int> &fields, con
     };
 }
 
-class RemoteSession final : public db::SessionBackend {
+class RemoteSession final : public db::SessionBackend, public db::RecordBatchSession {
 public:
     RemoteSession(std::shared_ptr<RemoteEngine::State> state, std::shared_ptr<Channel> channel, bool ownChannel,
                   RemoteEngine::Options options)

@@ -1,5 +1,6 @@
 #include "platform/server/ServerConnection.h"
 
+#include "platform/db/RecordBatch.h"
 #include "platform/proto/Protocol.h"
 
 namespace qvn::server {
@@ -229,11 +230,11 @@ void ServerConnection::handleInsertMany(quint32 id, bool, Reader &r)
     r.expectEnd();
     db::SessionBackend &s = session();
     if (s.inTransaction()) {
-        s.insertRecords(table, records, timeout);
+        db::InsertRecords(s, table, records, timeout);
     } else {
         s.beginTransaction(timeout);
         try {
-            s.insertRecords(table, records, timeout);
+            db::InsertRecords(s, table, records, timeout);
             s.commitTransaction(timeout);
         } catch (...) {
             s.rollbackTransaction();

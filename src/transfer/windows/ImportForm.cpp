@@ -9,6 +9,7 @@
 #include <QApplication>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr qint64 kProgressStepMs = 30;
 
 const QString kNotInFormat = QStringLiteral(
     "Selected file is not in the correct format. See the online help for details.");
@@ -212,8 +215,15 @@ bool TImportForm::runImport(int count, const std::function<void(int)> &label,
     CancelBtn->show();
     CloseBtn->setEnabled(false);
     ProcessMessages();
+    // The window repaints and takes a Cancel click every few hundredths of a second, not after every row: letting
+    // the window run after each of 50,000 rows would take longer than the import.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
     ImportRun run;
-    run.progress = [this, label](int row) {
+    run.progress = [this, label, &sinceShown, count](int row) {
+        if (row < count && sinceShown.elapsed() < kProgressStepMs)
+            return;
+        sinceShown.restart();
         label(row);
         ProgressBar1->setValue(row);
         ProcessMessages();

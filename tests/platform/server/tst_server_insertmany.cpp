@@ -1,6 +1,6 @@
-// Many records inserted at once (SessionBackend::insertRecords, Table::appendRecords), through the engine in
-// process and through a server on loopback: what is stored, all of a request or none of it, a refusal arriving with
-// the commit inside a transaction, the other handles of the table seeing the new records, and the rights of Insert.
+// Many records inserted at once (RecordBatch.h), through the engine in process and through a server on loopback:
+// what is stored, all of a request or none of it, a refusal arriving with the commit inside a transaction, and the
+// rights of Insert.
 
 #include "support/CompanyTables.h"
 #include "support/ConnectionsThread.h"
@@ -10,6 +10,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PasswordHash.h"
+#include "platform/db/RecordBatch.h"
 #include "platform/db/Table.h"
 #include "platform/db/Schema.h"
 #include "platform/remote/RemoteEngine.h"
@@ -99,7 +100,7 @@ void TestServerInsertMany::storedInOneTransaction()
     products.open();
     QCOMPARE(products.recordCount(), 1);
     db.startTransaction();
-    products.appendRecords(productRecords(QStringList{"B1", "b2", QString(25, 'L')}));
+    db::AppendRecords(products, productRecords(QStringList{"B1", "b2", QString(25, 'L')}));
     // The session sees its own records before the commit.
     QCOMPARE(products.recordCount(), 4);
     db.commit();
@@ -119,10 +120,10 @@ void TestServerInsertMany::requestOutsideTransactionIsWhole()
     const auto engine = company.workstation();
     const auto session = engine->createSession();
     session->openTable(QStringLiteral("Products"), 10000);
-    QVERIFY_THROWS_EXCEPTION(DbError, session->insertRecords(QStringLiteral("Products"),
+    QVERIFY_THROWS_EXCEPTION(DbError, db::InsertRecords(*session, QStringLiteral("Products"),
                                                               productRecords(QStringList{"C1", "a1", "C2"}), 10000));
     QCOMPARE(company.codes(), QStringList{"A1"});
-    session->insertRecords(QStringLiteral("Products"), productRecords(QStringList{"C1", "C2"}), 10000);
+    db::InsertRecords(*session, QStringLiteral("Products"), productRecords(QStringList{"C1", "C2"}), 10000);
     QCOMPARE(company.codes(), (QStringList{"A1", "C1", "C2"}));
 }
 
@@ -137,7 +138,7 @@ void TestServerInsertMany::refusalInsideTransaction()
     products.open();
     db.startTransaction();
     try {
-        products.appendRecords(productRecords(QStringList{"D1", "A1 "}));
+        db::AppendRecords(products, productRecords(QStringList{"D1", "A1 "}));
         db.commit();
         QFAIL("a code on file was stored");
     } catch (const DbError &) {
@@ -163,7 +164,7 @@ void TestServerInsertMany::manyRequests()
         records << values;
     }
     db.startTransaction();
-    products.appendRecords(records);
+    db::AppendRecords(products, records);
     db.commit();
     QCOMPARE(company.codes().size(), 1501);
 }
@@ -188,7 +189,7 @@ void TestServerInsertMany::rightsOfInsert()
     users.open();
     const qint64 before = rowsOf(company.dir.path(), QStringLiteral("pwords")).size();
     try {
-        users.appendRecords({withField(blank("pwords"), "pwords", "plogin", QStringLiteral("EVE"))});
+        db::AppendRecords(users, {withField(blank("pwords"), "pwords", "plogin", QStringLiteral("EVE"))});
         QFAIL("a user without right 9 added a user");
     } catch (const DbError &e) {
         QCOMPARE(e.kind(), DbError::Kind::Denied);
