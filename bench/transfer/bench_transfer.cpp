@@ -1,112 +1,218 @@
-// The customer import and the price change, through the transfer rules on a loopback qvnserver, against raw
-// SQLite doing the same reads and writes on a copy of the same table files.
+// The customer import of a 50,000-line CSV file against the floor: the sqlite3 library doing what the sqlite3
+// shell's ".import" does (the file read and split into fields, one prepared INSERT a line, all in one transaction)
+// into the same table with its indexes. The shell itself cannot be the floor: the indexes of the table files
+// compare with the engine's own collation, which only a program that registers it can write.
 //
-// - Import: 10,000 customer lines with blank numbers (ImportParties): for each line, in a transaction of its own,
-//   the counter's last value read and the next appended, the number and the name looked up, and the customer
-//   record appended.
-// - Price change: 10,000 products of one manual batch get a markup on cost (ChangePrices): in one transaction each
-//   product found by code and its prices rewritten, then the `Global` record rewritten. The search that finds
-//   the rows is not timed.
+// - Ours: the file read and split as the import dialog does it (ReadImportFile), then imported by the import's
+//   rules (ImportParties: the numbers drawn from the counter, names on file extended, cuts noted, stretches
+//   committed) through a qvnserver on 127.0.0.1.
+// - The floor: the same file's lines inserted into Customer.FF2 by raw SQLite.
 //
-// Each figure is the median of several runs (each run imports new names and reprices with another percentage;
-// both sides grow alike); the ratio is rules on qvnserver / raw SQLite (target: at most 3).
+// Each run starts from a fresh copy of the same company (no customers), so every run does the same work; the
+// copies and the server's start are not timed. The two sides run turn about, and the ratio printed is the median
+// of the pairs' ratios, ours over the floor (target: at most 3), on the disk and on tmpfs.
 //
-// Usage: qvn_bench_transfer [--server <qvnserver program>] [folder]
+// Usage: qvn_bench_transfer [--server <qvnserver program>] [disk folder] [--tmpfs <folder>]
+// (the tmpfs folder defaults to a new folder in /dev/shm, removed afterwards).
 
 #include "common/BenchCommon.h"
 #include "common/RawSqlite.h"
 
 #include "platform/db/TableFile.h"
 #include "platform/remote/RemoteEngine.h"
+#include "transfer/ImportLine.h"
 #include "transfer/PartyTransfer.h"
-#include "transfer/PriceChange.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 using namespace qvn::bench;
 using namespace qvn::db;
 
 namespace {
 
-const int kImportLines = sized(10000, 20);
-const int kPricedProducts = sized(10000, 20);
-const int kRuns = sized(3, 1);
-const QString kBatch = QStringLiteral("7");
-const QString kToday = QStringLiteral("2024/06/30");
+const int kImportLines = sized(50000, 300);
+const int kPairs = sized(5, 1);
 
-QString pricedCode(int i)
+// The fields a line fills, by the import grid's position.
+const char *const kGridFields[] = {"CustName", "CustNo",   "CustAdd1", "CustAdd2", "CustAdd3",   "CustAdd4",
+                                   "CustShp1", "CustShp2", "CustShp3", "CustShp4", "CustPh1",    "CustPh2",
+                                   "CType",    "CShortName", "MLSC",   "CEMailAdd"};
+
+// A customer list as another program exports it: no numbers (they are drawn), a quoted name now and then.
+void writeCsv(const QString &path)
 {
-    return QStringLiteral("PC%1").arg(i, 6, 10, QLatin1Char('0'));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write the CSV file");
+    QByteArray out;
+    for (int i = 0; i < kImportLines; ++i) {
+        const QString name = i % 10 == 0 ? QStringLiteral("\"Imported, Customer %1\"").arg(i)
+                                         : QStringLiteral("Imported-customer-%1").arg(i);
+        out += QStringLiteral("%1,,\"%2 Main Street\",\"Springfield, IL 62701\",,,\"Dock %3\",\"%4 Dock Road\","
+                              "\"Springfield, IL 62702\",,(217)555-%5,,Retail,,M%6,orders%7@example.com\r\n")
+                   .arg(name)
+                   .arg(i % 997)
+                   .arg(i % 13)
+                   .arg(i % 883)
+                   .arg(i % 10000, 4, 10, QLatin1Char('0'))
+                   .arg(i % 7)
+                   .arg(i)
+                   .toUtf8();
+    }
+    f.write(out);
 }
 
-void makeTables(const QString &folder)
+void makeCompany(const QString &folder)
 {
     QList<NewRecord> records = userRecords();
     records << record(QStringLiteral("ccounter"), {{QStringLiteral("Ncnum"), QStringLiteral("1000")}});
-    for (int i = 0; i < kPricedProducts; ++i)
-        records << record(QStringLiteral("Products"),
-                          {{QStringLiteral("ProdCode"), pricedCode(i)},
-                           {QStringLiteral("ProdDesc"), QStringLiteral("Priced product %1").arg(i)},
-                           {QStringLiteral("PBatchNo"), kBatch},
-                           {QStringLiteral("PUMethod"), QStringLiteral("M")},
-                           {QStringLiteral("PListPr"), QStringLiteral("19.99")},
-                           {QStringLiteral("PCost"), QStringLiteral("%1.25").arg(5 + i % 40)},
-                           {QStringLiteral("ProdSell"), QStringLiteral("12.50")},
-                           {QStringLiteral("ProdOnHand"), QStringLiteral("100")}});
     createDatabase(folder, companySchema(), records);
 }
 
-// The import file's lines of one run, split as the import dialog splits them; the numbers are blank.
-QList<QStringList> importRows(int run)
+// A fresh copy of the company (its table files, and the server's key once a server made one).
+void copyCompany(const QString &from, const QString &to)
 {
-    QList<QStringList> rows;
-    rows.reserve(kImportLines);
-    for (int i = 0; i < kImportLines; ++i) {
-        const QString name = QStringLiteral("Imported %1 customer %2").arg(run).arg(i);
-        rows << QStringList{name,
-                            QString(),
-                            name,
-                            QStringLiteral("%1 Main Street").arg(i % 997),
-                            QStringLiteral("Springfield, IL 62701"),
-                            QString(),
-                            QStringLiteral("Dock %1").arg(i % 13),
-                            QStringLiteral("%1 Dock Road").arg(i % 883),
-                            QStringLiteral("Springfield, IL 62702"),
-                            QString(),
-                            QStringLiteral("(217) 555-%1").arg(i % 10000, 4, 10, QLatin1Char('0')),
-                            QString(),
-                            QStringLiteral("Retail"),
-                            QString(),
-                            QStringLiteral("M%1").arg(i % 7),
-                            QStringLiteral("orders%1@example.com").arg(i)};
+    QDir(to).removeRecursively();
+    QDir().mkpath(to);
+    for (const QString &name : QDir(from).entryList(QDir::Files))
+        if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
+            throw std::runtime_error("cannot copy the company");
+}
+
+// A line's fields as the shell's CSV reader takes them (RFC 4180: quoted fields with doubled quotes).
+void splitCsvLine(const char *&p, const char *end, std::vector<QByteArray> &fields)
+{
+    fields.clear();
+    QByteArray field;
+    for (;;) {
+        field.clear();
+        if (p < end && *p == '"') {
+            ++p;
+            while (p < end) {
+                if (*p == '"') {
+                    if (p + 1 < end && p[1] == '"') {
+                        field += '"';
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                field += *p++;
+            }
+        }
+        while (p < end && *p != ',' && *p != '\n' && *p != '\r')
+            field += *p++;
+        fields.push_back(field);
+        if (p < end && *p == ',') {
+            ++p;
+            continue;
+        }
+        while (p < end && (*p == '\r' || *p == '\n'))
+            ++p;
+        return;
     }
-    return rows;
 }
 
-QString percentageOf(int run)
+// The floor: the file inserted into the table in one transaction; returns the time in ms.
+double floorImport(const QString &folder, const QString &csv)
 {
-    return QStringLiteral("%1").arg(20 + run);
+    const TableDef &def = *companyTable(QStringLiteral("Customer"));
+    Raw raw(folder + QStringLiteral("/Customer.FF2"));
+    std::vector<int> positions; // the statement's parameter of each grid position
+    for (const char *field : kGridFields)
+        positions.push_back(columnOf(def, field));
+    sqlite3_stmt *insert = raw.prepare(insertSql(def, QStringLiteral("main")));
+    QElapsedTimer t;
+    t.start();
+    QFile f(csv);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the CSV file");
+    const QByteArray text = f.readAll();
+    raw.exec(QStringLiteral("BEGIN"));
+    const char *p = text.constData();
+    const char *end = p + text.size();
+    std::vector<QByteArray> fields;
+    while (p < end) {
+        splitCsvLine(p, end, fields);
+        for (int i = 0; i < int(def.fields.size()); ++i)
+            sqlite3_bind_text(insert, i + 1, "", 0, SQLITE_STATIC);
+        for (size_t i = 0; i < fields.size() && i < positions.size(); ++i)
+            sqlite3_bind_text(insert, positions[i], fields[i].constData(), int(fields[i].size()), SQLITE_TRANSIENT);
+        raw.step(insert);
+        sqlite3_reset(insert);
+    }
+    raw.exec(QStringLiteral("COMMIT"));
+    return msSince(t);
 }
 
-QString seekSql(const TableDef &def, const QString &table, const QString &index, const QString &field)
+// Ours: the file read and imported through a server on the folder; returns the time in ms.
+double ourImport(const QString &program, const QString &folder, const QString &csv)
 {
-    const IndexDef &it = indexOf(def, index);
-    const QString key = detail::keyColumn(it, field);
-    return QStringLiteral("SELECT %1 FROM t_%2.%2 INDEXED BY %3 WHERE %4 = ?1 ORDER BY %4, qvn_id LIMIT 1")
-        .arg(columnList(def), table, detail::indexSqlName(it.name), key);
+    ServerProcess server(program, folder);
+    std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
+    logInForBench(*remote);
+    Database db(remote.get());
+    db.open();
+    PartyImportOptions options;
+    options.userId = QStringLiteral("A");
+    options.defaultTerms = QStringLiteral("Net 30 Days");
+    QElapsedTimer t;
+    t.start();
+    const ImportFile file = ReadImportFile(csv);
+    if (!file.ok)
+        throw std::runtime_error("the import could not read the CSV file");
+    const ImportReport r = ImportParties(db, file.records, options, CustomerTransfer());
+    const double ms = msSince(t);
+    if (r.added != kImportLines)
+        throw std::runtime_error("the import stored another number of customers");
+    return ms;
 }
 
-QString cell(const QStringList &row, int i)
+struct Figures {
+    double ours = 0;
+    double floor = 0;
+    double ratio = 0;
+};
+
+// Pairs of runs on fresh copies in folder, the sides turn about (the first pair warms up and is not counted).
+Figures measurePlace(const QString &program, const QString &folder)
 {
-    return row.value(i);
+    const QString base = folder + QStringLiteral("/base");
+    const QString work = folder + QStringLiteral("/work");
+    const QString csv = folder + QStringLiteral("/customers.csv");
+    if (!QFile::exists(base + QStringLiteral("/Customer.FF2")))
+        makeCompany(base);
+    writeCsv(csv);
+    std::vector<double> ours, floors, ratios;
+    for (int pair = 0; pair <= kPairs; ++pair) {
+        double a = 0, b = 0;
+        for (int side = 0; side < 2; ++side) {
+            copyCompany(base, work);
+            if ((side == 0) == (pair % 2 == 0))
+                a = ourImport(program, work, csv);
+            else
+                b = floorImport(work, csv);
+        }
+        if (pair == 0)
+            continue;
+        ours.push_back(a);
+        floors.push_back(b);
+        ratios.push_back(a / b);
+    }
+    QDir(work).removeRecursively();
+    return {median(ours), median(floors), median(ratios)};
 }
 
 } // namespace
@@ -114,190 +220,29 @@ QString cell(const QStringList &row, int i)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
-    const QString coreFolder = args.folder + QStringLiteral("/transfer-core");
-    const QString rawFolder = args.folder + QStringLiteral("/transfer-raw");
+    QStringList args = app.arguments().mid(1);
+    QTemporaryDir ownTmpfs(QStringLiteral("/dev/shm/qvn_bench_transfer-XXXXXX"));
+    QString tmpfs = ownTmpfs.path();
+    const qsizetype at = args.indexOf(QStringLiteral("--tmpfs"));
+    if (at >= 0 && at + 1 < args.size()) {
+        tmpfs = args.at(at + 1);
+        args.remove(at, 2);
+    }
+    const ServerBenchArguments server = serverBenchArguments(args, QStringLiteral(QVN_SERVER_PROGRAM));
     return runReportingErrors([&] {
-        makeTablesOnce({coreFolder, rawFolder}, QStringLiteral("Products.FF2"),
-                       QStringLiteral("%1 products of batch %2").arg(kPricedProducts).arg(kBatch), makeTables);
-
-        ServerProcess server(args.program, coreFolder);
-        std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
-        logInForBench(*remote);
-        Database db(remote.get());
-        db.open();
-
-        PartyImportOptions importOptions;
-        importOptions.userId = QStringLiteral("A");
-        importOptions.defaultTerms = QStringLiteral("Net 30 Days");
-        std::vector<QList<QStringList>> rowsOfRun;
-        for (int run = 0; run <= kRuns; ++run)
-            rowsOfRun.push_back(importRows(run));
-
-        auto coreImport = [&](int run) {
-            QElapsedTimer t;
-            t.start();
-            const ImportReport r = ImportParties(db, rowsOfRun[run], importOptions, CustomerTransfer());
-            const double ms = msSince(t);
-            if (r.added != kImportLines)
-                throw std::runtime_error("the import stored another number of customers");
-            return ms;
-        };
-        auto corePrices = [&](int run) {
-            const PriceSearch search = SearchPrices(db, PriceMethod::Markup, percentageOf(run), kBatch);
-            if (search.rows.size() != kPricedProducts || search.refusal)
-                throw std::runtime_error("the price search found another number of products");
-            QElapsedTimer t;
-            t.start();
-            ChangePrices(db, search.rows, PriceMethod::Markup, percentageOf(run), kToday);
-            return msSince(t);
-        };
-
-        QDir(rawFolder).mkpath(QStringLiteral(".raw"));
-        Raw raw(rawFolder + QStringLiteral("/.raw/main.db"));
-        for (const char *table : {"Customer", "ccounter", "Products", "Global"})
-            raw.attach(rawFolder + QLatin1Char('/') + QLatin1String(table) + QStringLiteral(".FF2"),
-                       QStringLiteral("t_") + QLatin1String(table));
-        const TableDef &custDef = *companyTable(QStringLiteral("Customer"));
-        const TableDef &prodDef = *companyTable(QStringLiteral("Products"));
-        const TableDef &globalDef = *companyTable(QStringLiteral("Global"));
-        sqlite3_stmt *lastNumber = raw.prepare(
-            QStringLiteral("SELECT Ncnum FROM t_ccounter.ccounter ORDER BY qvn_id DESC LIMIT 1"));
-        sqlite3_stmt *addNumber = raw.prepare(QStringLiteral("INSERT INTO t_ccounter.ccounter(Ncnum) VALUES(?1)"));
-        sqlite3_stmt *findNumber = raw.prepare(
-            seekSql(custDef, QStringLiteral("Customer"), QStringLiteral("custno"), QStringLiteral("CustNo")));
-        sqlite3_stmt *findName = raw.prepare(
-            seekSql(custDef, QStringLiteral("Customer"), QStringLiteral("cname"), QStringLiteral("CustName")));
-        sqlite3_stmt *insCustomer = raw.prepare(insertSql(custDef, QStringLiteral("t_Customer")));
-        sqlite3_stmt *findProduct = raw.prepare(
-            seekSql(prodDef, QStringLiteral("Products"), QStringLiteral("PCode"), QStringLiteral("ProdCode")));
-        sqlite3_stmt *updProduct = raw.prepare(QStringLiteral(
-            "UPDATE t_Products.Products SET LastOldPrc = ?1, ProdSell = ?2, PrPct = ?3, PriceChg = ?4, PPriceTyp = ?5 "
-            "WHERE qvn_id = ?6"));
-        sqlite3_stmt *readGlobal = raw.prepare(
-            QStringLiteral("SELECT %1 FROM t_Global.Global ORDER BY qvn_id LIMIT 1").arg(columnList(globalDef)));
-        sqlite3_stmt *updGlobal = raw.prepare(
-            QStringLiteral("UPDATE t_Global.Global SET TcLstPriceChg = ?1 WHERE qvn_id = ?2"));
-        const int prodSell = columnOf(prodDef, "ProdSell");
-
-        // Whether a seek finds a row (the whole row read, as the engine delivers it).
-        auto found = [&](sqlite3_stmt *seek, const QString &key) {
-            bindText(seek, 1, key);
-            const bool row = raw.step(seek);
-            if (row)
-                readRow(seek);
-            sqlite3_reset(seek);
-            return row;
-        };
-
-        auto rawImport = [&](int run) {
-            QElapsedTimer t;
-            t.start();
-            for (const QStringList &row : rowsOfRun[run]) {
-                const QString name = cell(row, 0).trimmed().left(40);
-                raw.exec(QStringLiteral("BEGIN IMMEDIATE"));
-                if (!raw.step(lastNumber))
-                    throw std::runtime_error("empty counter");
-                const QString next = QString::number(text(lastNumber, 0).trimmed().toLongLong() + 1);
-                sqlite3_reset(lastNumber);
-                bindText(addNumber, 1, next);
-                raw.step(addNumber);
-                sqlite3_reset(addNumber);
-                QString number = next + QStringLiteral("A");
-                if (found(findNumber, number)) {
-                    number += QLatin1Char('B');
-                    if (found(findNumber, number))
-                        throw std::runtime_error("both numbers on file");
-                }
-                QString stored = name;
-                if (found(findName, name))
-                    stored = (name + QLatin1Char(' ') + number).left(40);
-                QHash<QString, QString> c;
-                auto set = [&](const char *field, const QString &value) {
-                    c.insert(QString::fromLatin1(field), value);
-                };
-                set("CustNo", number);
-                set("CustName", stored);
-                set("CType", cell(row, 12));
-                set("CTaxed", QStringLiteral("N"));
-                set("CCreditL", QStringLiteral("0.00"));
-                for (int i = 0; i < 4; ++i) {
-                    c.insert(QStringLiteral("CustAdd%1").arg(i + 1), cell(row, 2 + i));
-                    c.insert(QStringLiteral("CustShp%1").arg(i + 1), cell(row, 6 + i));
-                }
-                set("CustPh1", cell(row, 10));
-                set("CustPh2", cell(row, 11));
-                set("CShortName", cell(row, 13).trimmed().isEmpty() ? name.left(10) : cell(row, 13));
-                for (const char *balance : {"CustBal", "CAgeCur", "CAge3060", "CAge6090", "CAgeOver90"})
-                    set(balance, QStringLiteral("0.00"));
-                for (const char *no : {"CCredHold", "CE1", "CE2"})
-                    set(no, QStringLiteral("N"));
-                set("MLSC", cell(row, 14));
-                set("CEMailAdd", cell(row, 15));
-                set("CPayTerms", importOptions.defaultTerms);
-                bindAll(insCustomer, inOrder(custDef, c));
-                raw.step(insCustomer);
-                sqlite3_reset(insCustomer);
-                raw.exec(QStringLiteral("COMMIT"));
-            }
-            return msSince(t);
-        };
-
-        // The rows the raw side reprices: the same search's rows, made on the raw copy's own tables.
-        const PriceSearch rawSearch = SearchPrices(db, PriceMethod::Markup, percentageOf(0), kBatch);
-        auto rawPrices = [&](int run) {
-            QList<QString> stored;
-            for (const PriceRow &row : rawSearch.rows)
-                stored << NewPrice(PriceMethod::Markup, *qvn::Decimal::parse(percentageOf(run)),
-                                   *qvn::Decimal::parse(QString(row.cost).remove(QLatin1Char(','))),
-                                   *qvn::Decimal::parse(QString(row.list).remove(QLatin1Char(','))))
-                              .toFixed(2);
-            QElapsedTimer t;
-            t.start();
-            raw.exec(QStringLiteral("BEGIN IMMEDIATE"));
-            for (int i = 0; i < rawSearch.rows.size(); ++i) {
-                bindText(findProduct, 1, rawSearch.rows[i].code.left(20));
-                if (!raw.step(findProduct)) {
-                    sqlite3_reset(findProduct);
-                    continue;
-                }
-                readRow(findProduct);
-                const qint64 id = sqlite3_column_int64(findProduct, 0);
-                const QString old = text(findProduct, prodSell);
-                sqlite3_reset(findProduct);
-                bindAll(updProduct, {old, stored[i], percentageOf(run), kToday, QStringLiteral("M")});
-                sqlite3_bind_int64(updProduct, 6, id);
-                raw.step(updProduct);
-                sqlite3_reset(updProduct);
-            }
-            if (!raw.step(readGlobal))
-                throw std::runtime_error("no Global record");
-            readRow(readGlobal);
-            const qint64 globalId = sqlite3_column_int64(readGlobal, 0);
-            sqlite3_reset(readGlobal);
-            bindText(updGlobal, 1, kToday);
-            sqlite3_bind_int64(updGlobal, 2, globalId);
-            raw.step(updGlobal);
-            sqlite3_reset(updGlobal);
-            raw.exec(QStringLiteral("COMMIT"));
-            return msSince(t);
-        };
-
-        const auto [importCore, importRaw] = measure(kRuns, coreImport, rawImport);
-        const auto [pricesCore, pricesRaw] = measure(kRuns, corePrices, rawPrices);
-        const double importRatio = importCore / importRaw;
-        const double pricesRatio = pricesCore / pricesRaw;
-        std::printf("import of %d customer lines with blank numbers (each line in a transaction of its own)\n",
-                    kImportLines);
-        std::printf("  import on a loopback qvnserver:       %9.2f ms (median of %d)\n", importCore, kRuns);
-        std::printf("  raw SQLite, the same writes:          %9.2f ms\n", importRaw);
-        printRatio(importRatio);
-        std::printf("price change of %d products (one transaction)\n", kPricedProducts);
-        std::printf("  price change on a loopback qvnserver: %9.2f ms (median of %d)\n", pricesCore, kRuns);
-        std::printf("  raw SQLite, the same writes:          %9.2f ms\n", pricesRaw);
-        printRatio(pricesRatio);
+        std::printf("customer import of a %d-line CSV file, %d pairs of runs turn about\n", kImportLines, kPairs);
+        bool met = true;
+        for (const auto &[place, folder] : {std::pair{"disk", server.folder}, std::pair{"tmpfs", tmpfs}}) {
+            QDir().mkpath(folder);
+            const Figures f = measurePlace(server.program, folder);
+            std::printf("on %s (%s)\n", place, qPrintable(folder));
+            std::printf("  import on a loopback qvnserver:                   %9.2f ms (median)\n", f.ours);
+            std::printf("  raw SQLite as .import (one INSERT a line, one commit): %9.2f ms (median)\n", f.floor);
+            printRatio(f.ratio);
+            met = met && f.ratio <= 3.0;
+        }
         // A quick run only shows that the bench works; its few rows measure nothing.
-        if (!quickMode() && (importRatio > 3.0 || pricesRatio > 3.0))
+        if (!quickMode() && !met)
             throw std::runtime_error("target not met");
     });
 }

@@ -28,17 +28,21 @@ QString unguarded(const QString &value)
 bool quotedText(const QString &text, qsizetype &i, bool stopAtLineEnd, QString &field)
 {
     const qsizetype n = text.size();
-    while (i < n && !(stopAtLineEnd && isLineEnd(text.at(i)))) {
-        if (text.at(i) == QLatin1Char('"')) {
-            if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                field += QLatin1Char('"');
-                i += 2;
-                continue;
-            }
+    while (i < n) {
+        // The run of plain characters up to the next quote (or line end) goes in as one piece.
+        const qsizetype start = i;
+        while (i < n && text.at(i) != QLatin1Char('"') && !(stopAtLineEnd && isLineEnd(text.at(i))))
             ++i;
-            return true;
+        field += QStringView(text).mid(start, i - start);
+        if (i == n || text.at(i) != QLatin1Char('"'))
+            return false;
+        if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
+            field += QLatin1Char('"');
+            i += 2;
+            continue;
         }
-        field += text.at(i++);
+        ++i;
+        return true;
     }
     return false;
 }

@@ -26,9 +26,13 @@ ImportChange RowChange(ImportChangeKind kind, const QString &what)
 
 QString ImportSummary(const ImportReport &report)
 {
-    return QStringLiteral("Import Complete. %1 %2 added.")
-        .arg(report.added)
-        .arg(report.added == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+    const QString added = QStringLiteral("%1 %2 added.")
+                              .arg(report.added)
+                              .arg(report.added == 1 ? QStringLiteral("record") : QStringLiteral("records"));
+    if (report.stopped)
+        return QStringLiteral("Import cancelled after record %1 of %2. ").arg(report.rowsDone).arg(report.rowsInFile) +
+               added;
+    return QStringLiteral("Import Complete. ") + added;
 }
 
 QStringList ImportChangeLines(const ImportReport &report)

@@ -28,6 +28,9 @@ struct ImportChange {
 struct ImportReport {
     int added = 0;
     QList<ImportChange> changes; // in the file's order
+    int rowsInFile = 0;
+    int rowsDone = 0;     // the rows gone through, counted from the first
+    bool stopped = false; // the user stopped the import after row rowsDone
 
     int count(ImportChangeKind kind) const;
     // Adds the changes of one row, with the row and the record filled in.
@@ -37,7 +40,8 @@ struct ImportReport {
 // A change of a row whose record is named when the row is stored.
 ImportChange RowChange(ImportChangeKind kind, const QString &what);
 
-// "Import Complete. 3 records added."
+// "Import Complete. 3 records added."; for an import stopped by the user "Import cancelled after record 700 of
+// 5000. 650 records added."
 QString ImportSummary(const ImportReport &report);
 // One line a change: "Record 3, Acme (100B): the number 100 is on file: stored as 100B".
 QStringList ImportChangeLines(const ImportReport &report);

@@ -3,10 +3,14 @@
 #include "masterdata/PartyEntry.h"
 #include "masterdata/PartyPostings.h"
 #include "platform/core/Decimal.h"
+#include "platform/db/Collation.h"
+#include "platform/db/Counter.h"
 #include "platform/db/Database.h"
+#include "platform/db/RecordBatch.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
+#include "transfer/ImportStretch.h"
 
 #include <QHash>
 
@@ -62,19 +66,6 @@ QList<ExportField> partyFields(const char *noun, const QString &emailField)
 QString cell(const QStringList &row, int column)
 {
     return row.value(column);
-}
-
-// The party stored under a key of the lookup table's current index.
-bool onFile(Table &t, const QString &field, const QString &key)
-{
-    t.setKey();
-    t.fieldByName(field).setAsString(key);
-    return t.gotoKey();
-}
-
-void put(Table &t, const char *field, const QString &value)
-{
-    t.fieldByName(QString::fromLatin1(field)).setAsString(value);
 }
 
 } // namespace
@@ -154,6 +145,14 @@ bool ImportableEmail(const QString &email)
 
 namespace {
 
+// A cell of the import grid and the field it goes into.
+struct CellField {
+    int column; // the grid position read
+    int title;  // the position whose title names the value in the report
+    int field;  // the field's position in the record
+    int width;
+};
+
 // Why a row was left out for its typed number.
 QString leftOutWhy(const QString &typed, const PartyRefusal &refusal)
 {
@@ -169,103 +168,150 @@ QString leftOutWhy(const QString &typed, const PartyRefusal &refusal)
 ImportReport ImportParties(qvn::db::Database &db, const QList<QStringList> &rows, const PartyImportOptions &options,
                            const PartyTransferDef &def, const std::function<void(int)> &progress)
 {
+    ImportReport report;
+    ImportParties(db, rows, options, def, ImportRun{progress, {}}, report);
+    return report;
+}
+
+void ImportParties(qvn::db::Database &db, const QList<QStringList> &rows, const PartyImportOptions &options,
+                   const PartyTransferDef &def, const ImportRun &run, ImportReport &report)
+{
     const PartyDef &party = *def.party;
     Table parties(&db, party.tableName);
     parties.open();
-    Table byNumber(&db, party.tableName);
-    byNumber.setIndexName(party.numberIndex);
-    byNumber.open();
-    Table byName(&db, party.tableName);
-    byName.setIndexName(party.nameIndex);
-    byName.open();
     Table counter(&db, def.counterTable);
+    counter.setIndexNumber(0);
     counter.open();
+    KeysOnFile numbers(db, party.tableName, party.numberIndex);
+    KeysOnFile names(db, party.tableName, party.nameIndex);
+    const int counterWidth = counter.field(0).width();
 
-    ImportReport report;
-    for (int r = 0; r < rows.size(); ++r) {
+    // The counter's last number in the stretch under way, read at its first draw; a number is appended only for
+    // a row that is stored, as a draw rolled back with its row would leave it. The stretch's records and numbers
+    // are written at its end, in few requests.
+    std::optional<QString> lastDrawn;
+    QList<QStringList> newParties;
+    QList<QStringList> newNumbers;
+    auto nextDrawn = [&]() -> QString {
+        if (!lastDrawn) {
+            counter.last();
+            lastDrawn = counter.eof() && counter.bof() ? QString() : counter.field(0).asString();
+        }
+        const std::optional<QString> next = qvn::db::nextCounterValue(*lastDrawn);
+        if (!next)
+            counter.drawCounter(); // an empty counter, or one without a number: refused as a draw refuses it
+        return qvn::db::cutToWidth(next.value_or(QString()), counterWidth);
+    };
+
+    // Where each value goes, worked out once: the values every imported party gets, and the cells by position.
+    auto position = [&](const QString &field) { return parties.fieldByName(field).position(); };
+    QStringList blankRecord(parties.fieldCount());
+    for (const char *balance : {"CustBal", "CAgeCur", "CAge3060", "CAge6090", "CAgeOver90", "CCreditL"})
+        blankRecord[position(QString::fromLatin1(balance))] = QStringLiteral("0.00");
+    for (const char *no : {"CTaxed", "CCredHold", "CE1", "CE2"})
+        blankRecord[position(QString::fromLatin1(no))] = QStringLiteral("N");
+    blankRecord[position(QStringLiteral("CPayTerms"))] = options.defaultTerms;
+    const int numberField = position(QStringLiteral("CustNo"));
+    const int nameField = position(QStringLiteral("CustName"));
+    auto cellField = [&](const QString &field, int column, int title) {
+        const qvn::db::Field f = parties.fieldByName(field);
+        return CellField{column, title, f.position(), f.width()};
+    };
+    const int ship = options.forceShip ? 2 : 6;
+    QList<CellField> leadingCells{cellField(QStringLiteral("CType"), 12, 12)};
+    for (int i = 0; i < 4; ++i) {
+        leadingCells << cellField(QStringLiteral("CustAdd%1").arg(i + 1), 2 + i, 2 + i);
+        leadingCells << cellField(QStringLiteral("CustShp%1").arg(i + 1), ship + i, 6 + i);
+    }
+    leadingCells << cellField(QStringLiteral("CustPh1"), 10, 10) << cellField(QStringLiteral("CustPh2"), 11, 11);
+    const CellField shortNameCell = cellField(QStringLiteral("CShortName"), 13, 13);
+    const CellField mailSortCell = cellField(QStringLiteral("MLSC"), 14, 14);
+    const CellField emailCell = cellField(party.emailField, 15, 15);
+
+    auto writeGathered = [&] {
+        qvn::db::AppendRecords(counter, newNumbers);
+        qvn::db::AppendRecords(parties, newParties);
+        newNumbers.clear();
+        newParties.clear();
+    };
+    auto storeRow = [&](int r, ImportReport &stretch) {
         const QStringList &row = rows.at(r);
         const QString typedCell = cell(row, 1).trimmed();
         const QString typed = cell(row, 1).left(kPartyNumberWidth).trimmed();
         const QString name = cell(row, 0).trimmed().left(40);
+        if (name.isEmpty())
+            return;
         QList<ImportChange> changes;
-        if (!name.isEmpty()) {
-            NoteIfCut(changes, def.titles.at(0), cell(row, 0).trimmed(), 40);
-            if (typed != typedCell)
-                NoteIfCut(changes, def.titles.at(1), typedCell, kPartyNumberWidth);
-            QString number;
-            QString stored = name;
-            try {
-                qvn::db::InTransaction({&parties, &counter}, [&] {
-                    QList<ImportChange> stage = changes;
-                    const bool drawn = typed.isEmpty();
-                    const QString base = drawn ? counter.drawCounter().trimmed() : typed;
-                    number = NumberForNewParty(
-                        base, drawn ? options.userId : QString(),
-                        [&](const QString &n) { return onFile(byNumber, QStringLiteral("CustNo"), n); }, party);
-                    if (number != base + (drawn ? options.userId : QString()))
-                        stage << RowChange(ImportChangeKind::NumberLetter,
-                                           QStringLiteral("the number %1 is on file: stored as %2").arg(base, number));
-                    stored = name;
-                    if (onFile(byName, QStringLiteral("CustName"), name)) {
-                        stored = (name + QLatin1Char(' ') + number).left(40);
-                        stage << RowChange(ImportChangeKind::NameExtended,
-                                           stored == name
-                                               ? QStringLiteral("the name is on file, and the number after it does "
-                                                                "not fit in 40 characters: stored as it is on file")
-                                               : QStringLiteral("the name is on file: stored as \"%1\"").arg(stored));
-                    }
-                    QString email = cell(row, 15);
-                    if (!ImportableEmail(email)) {
-                        stage << RowChange(ImportChangeKind::EmailCleared,
-                                           QStringLiteral("%1 \"%2\" is no address the editor takes: left empty")
-                                               .arg(def.titles.at(15), email));
-                        email.clear();
-                    }
-                    // A cell goes into its field cut to the field's width, as the table cuts it; the cut is noted
-                    // under the title of the position the field is imported from.
-                    auto putCell = [&](const QString &field, const QString &value, int position) {
-                        const qvn::db::Field f = parties.fieldByName(field);
-                        NoteIfCut(stage, def.titles.at(position), value, f.width());
-                        f.setAsString(value);
-                    };
-                    const int ship = options.forceShip ? 2 : 6;
-                    parties.append();
-                    put(parties, "CustNo", number);
-                    put(parties, "CustName", stored);
-                    putCell(QStringLiteral("CType"), cell(row, 12), 12);
-                    put(parties, "CTaxed", QStringLiteral("N"));
-                    put(parties, "CCreditL", QStringLiteral("0.00"));
-                    for (int i = 0; i < 4; ++i) {
-                        putCell(QStringLiteral("CustAdd%1").arg(i + 1), cell(row, 2 + i), 2 + i);
-                        putCell(QStringLiteral("CustShp%1").arg(i + 1), cell(row, ship + i), 6 + i);
-                    }
-                    put(parties, "CNotes", QString());
-                    putCell(QStringLiteral("CustPh1"), cell(row, 10), 10);
-                    putCell(QStringLiteral("CustPh2"), cell(row, 11), 11);
-                    const QString shortName = cell(row, 13);
-                    putCell(QStringLiteral("CShortName"),
-                            shortName.trimmed().isEmpty() ? ShortNameFromName(cell(row, 0)) : shortName, 13);
-                    for (const char *balance : {"CustBal", "CAgeCur", "CAge3060", "CAge6090", "CAgeOver90"})
-                        put(parties, balance, QStringLiteral("0.00"));
-                    for (const char *no : {"CCredHold", "CE1", "CE2"})
-                        put(parties, no, QStringLiteral("N"));
-                    putCell(QStringLiteral("MLSC"), cell(row, 14), 14);
-                    putCell(party.emailField, email, 15);
-                    put(parties, "CPayTerms", options.defaultTerms);
-                    parties.post();
-                    changes = stage;
-                });
-                ++report.added;
-                report.addRow(r + 1, QStringLiteral("%1 (%2)").arg(stored, number), changes);
-            } catch (const PartyRefusal &refusal) {
-                report.addRow(r + 1, QStringLiteral("%1 (%2)").arg(name, typed),
-                              {RowChange(ImportChangeKind::LeftOut, leftOutWhy(typed, refusal))});
-            }
+        NoteIfCut(changes, def.titles.at(0), cell(row, 0).trimmed(), 40);
+        if (typed != typedCell)
+            NoteIfCut(changes, def.titles.at(1), typedCell, kPartyNumberWidth);
+        const bool drawn = typed.isEmpty();
+        const QString drawnValue = drawn ? nextDrawn() : QString();
+        const QString base = drawn ? drawnValue.trimmed() : typed;
+        QString number;
+        try {
+            number = NumberForNewParty(base, drawn ? options.userId : QString(),
+                                       [&](const QString &n) { return numbers.contains(n); }, party);
+        } catch (const PartyRefusal &refusal) {
+            stretch.addRow(r + 1, QStringLiteral("%1 (%2)").arg(name, typed),
+                           {RowChange(ImportChangeKind::LeftOut, leftOutWhy(typed, refusal))});
+            return;
         }
-        if (progress)
-            progress(r + 1);
-    }
-    return report;
+        if (drawn) {
+            QStringList numberRecord(counter.fieldCount());
+            numberRecord[0] = drawnValue;
+            newNumbers << numberRecord;
+            lastDrawn = drawnValue;
+        }
+        if (number != base + (drawn ? options.userId : QString()))
+            changes << RowChange(ImportChangeKind::NumberLetter,
+                                 QStringLiteral("the number %1 is on file: stored as %2").arg(base, number));
+        QString stored = name;
+        if (names.contains(name)) {
+            stored = (name + QLatin1Char(' ') + number).left(40);
+            changes << RowChange(ImportChangeKind::NameExtended,
+                                 stored == name ? QStringLiteral("the name is on file, and the number after it does "
+                                                                 "not fit in 40 characters: stored as it is on file")
+                                                : QStringLiteral("the name is on file: stored as \"%1\"").arg(stored));
+        }
+        QString email = cell(row, 15);
+        if (!ImportableEmail(email)) {
+            changes << RowChange(ImportChangeKind::EmailCleared,
+                                 QStringLiteral("%1 \"%2\" is no address the editor takes: left empty")
+                                     .arg(def.titles.at(15), email));
+            email.clear();
+        }
+        QStringList values = blankRecord;
+        // A cell goes into its field cut to the field's width, as the table cuts it; the cut is noted under the
+        // title of the position the field is imported from.
+        auto putCell = [&](const CellField &c, const QString &value) {
+            NoteIfCut(changes, def.titles.at(c.title), value, c.width);
+            values[c.field] = value;
+        };
+        values[numberField] = number;
+        values[nameField] = stored;
+        for (const CellField &c : leadingCells)
+            putCell(c, cell(row, c.column));
+        const QString shortName = cell(row, 13);
+        putCell(shortNameCell, shortName.trimmed().isEmpty() ? ShortNameFromName(cell(row, 0)) : shortName);
+        putCell(mailSortCell, cell(row, 14));
+        putCell(emailCell, email);
+        newParties << values;
+        if (newParties.size() >= kWriteBatch)
+            writeGathered();
+        numbers.add(number);
+        names.add(stored);
+        ++stretch.added;
+        stretch.addRow(r + 1, QStringLiteral("%1 (%2)").arg(stored, number), changes);
+    };
+    RunInStretches(
+        {&parties, &counter}, int(rows.size()), run, report,
+        [&] {
+            lastDrawn.reset();
+            newParties.clear();
+            newNumbers.clear();
+        },
+        storeRow, writeGathered);
 }
 
 namespace {

@@ -8,12 +8,14 @@
 // user id letter, so that a failure leaves neither a record without its number drawn nor a drawn number without
 // its record. A typed number is stored as typed; when it is on file it gets "B"; when that is on file too, or a "B"
 // does not fit, the row is left out (never stored under a number another party has). A name on file gets a blank
-// and the number after it. An e-mail address that the editor would refuse is stored empty. Each row is its own
-// transaction: a database error stops the run at that row and the rows before stay.
+// and the number after it. An e-mail address that the editor would refuse is stored empty. The rows are stored in
+// stretches (ImportStretch.h): a database error rolls back the stretch it happened in and stops the run there; the
+// stretches before it stay.
 
 #include "masterdata/Party.h"
 #include "transfer/ExportLayout.h"
 #include "transfer/ImportReport.h"
+#include "transfer/ImportStretch.h"
 
 #include <QList>
 #include <QString>
@@ -66,6 +68,9 @@ struct PartyImportOptions {
 // row had it, and every row left out for its number.
 ImportReport ImportParties(qvn::db::Database &db, const QList<QStringList> &rows, const PartyImportOptions &options,
                            const PartyTransferDef &def, const std::function<void(int)> &progress = {});
+// The same with a stop (the window's Cancel); report tells what is stored, also when a failure is passed on.
+void ImportParties(qvn::db::Database &db, const QList<QStringList> &rows, const PartyImportOptions &options,
+                   const PartyTransferDef &def, const ImportRun &run, ImportReport &report);
 
 // Whether an e-mail address passes the editor's checks (blank passes).
 bool ImportableEmail(const QString &email);

@@ -1,9 +1,11 @@
 #include "transfer/ProductTransfer.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/RecordBatch.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
 #include "shell/common/Helpers.h"
+#include "transfer/ImportStretch.h"
 
 using qvn::db::Table;
 
@@ -16,13 +18,6 @@ ExportField productField(const char *caption, const char *field, bool flag = fal
     f.fields = {QString::fromLatin1(field)};
     f.flag = flag;
     return f;
-}
-
-bool onFile(Table &products, const QString &code)
-{
-    products.setKey();
-    products.fieldByName(QStringLiteral("ProdCode")).setAsString(code);
-    return products.gotoKey();
 }
 
 QString numberOr(const QString &cell, const char *otherwise)
@@ -89,85 +84,94 @@ const QList<ExportField> &ProductExportFields()
 ImportReport ImportProducts(qvn::db::Database &db, const QList<QStringList> &rows, bool forcePoDescription,
                             const QString &today, const std::function<void(int)> &progress)
 {
+    ImportReport report;
+    ImportProducts(db, rows, forcePoDescription, today, ImportRun{progress, {}}, report);
+    return report;
+}
+
+void ImportProducts(qvn::db::Database &db, const QList<QStringList> &rows, bool forcePoDescription,
+                    const QString &today, const ImportRun &run, ImportReport &report)
+{
     const QStringList &headings = ProductImportHeadings();
     Table products(&db, QStringLiteral("Products"));
     products.setIndexName(QStringLiteral("PCode"));
     products.open();
+    KeysOnFile codes(db, QStringLiteral("Products"), QStringLiteral("PCode"));
     qint64 next = products.recordCount() + 1;
-    ImportReport report;
-    for (int r = 0; r < rows.size(); ++r) {
+    QList<QStringList> newProducts; // the stretch's, written at its end in few requests
+    auto storeRow = [&](int r, ImportReport &stretch) {
         const QStringList &row = rows.at(r);
         auto cell = [&](int column) { return row.value(column); };
-        QList<ImportChange> changes;
-        QString code;
-        qvn::db::InTransaction(products, [&] {
-            QList<ImportChange> stage;
-            code = cell(0).left(20);
-            if (code.trimmed().isEmpty())
-                code = QString::number(next++);
-            else if (code.trimmed() != cell(0).trimmed())
-                NoteIfCut(stage, headings.at(0), cell(0).trimmed(), 20);
-            QString was;
-            if (onFile(products, code.trimmed())) {
-                was = products.fieldByName(QStringLiteral("ProdCode")).asString().trimmed().toUpper();
-                do
-                    code = QStringLiteral("DUP") + QString::number(next++);
-                while (onFile(products, code));
-                stage << RowChange(ImportChangeKind::CodeRenamed,
-                                   QStringLiteral("the code %1 is on file: stored as %2").arg(was, code));
-            }
-            products.append();
-            auto put = [&](const char *field, const QString &value) {
-                products.fieldByName(QString::fromLatin1(field)).setAsString(value);
-            };
-            // A cell stored in its field, cut to the field's width as the table cuts it, the cut noted.
-            auto putCell = [&](const char *field, const QString &value, int column) {
-                const qvn::db::Field f = products.fieldByName(QString::fromLatin1(field));
-                NoteIfCut(stage, headings.at(column), value, f.width());
-                f.setAsString(value);
-            };
-            // A number, or what stands for none; a cell that holds something else is noted.
-            auto putNumber = [&](const char *field, int column, const char *otherwise) {
-                if (!cell(column).trimmed().isEmpty() && !IsValidTrimmedNumber(cell(column)))
-                    stage << RowChange(ImportChangeKind::NotANumber,
-                                       QStringLiteral("%1 \"%2\" is no number: stored as %3")
-                                           .arg(headings.at(column), cell(column), QLatin1String(otherwise)));
-                putCell(field, numberOr(cell(column), otherwise), column);
-            };
-            put("ProdCode", code.trimmed());
-            if (!was.isEmpty())
-                put("ProdNotes", QStringLiteral("Duplicate code was: ") + was);
-            putCell("ProdDesc", cell(1).trimmed(), 1);
-            putCell("PPODesc", forcePoDescription ? cell(1).trimmed() : cell(2).trimmed(), 2);
-            put("ProdTaxed", taxFlag(cell(3)));
-            put("PPOTaxed", taxFlag(cell(4)));
-            put("PNoStock", yesFlag(cell(5)));
-            put("PNoDeplet", yesFlag(cell(6)));
-            putNumber("ProdSell", 7, "0.00");
-            putNumber("PListPr", 8, "0.00");
-            putNumber("PCost", 9, "0.00");
-            putNumber("ProdOnHand", 10, "0");
-            putCell("PLoc", cell(11).trimmed().isEmpty() ? QStringLiteral("*none*") : cell(11).trimmed(), 11);
-            putCell("PKeyCd", cell(12).trimmed().isEmpty() ? QStringLiteral("*None*") : cell(12), 12);
-            putNumber("PMaxQuan", 13, "0");
-            putNumber("PMinQuan", 14, "0");
-            putNumber("PTarQuan", 15, "0");
-            put("PPriceTyp", QStringLiteral("F"));
-            put("PUMethod", QStringLiteral("A"));
-            put("PrPct", QStringLiteral("0.00"));
-            put("PBatchNo", QStringLiteral("0"));
-            put("Pwgt", QStringLiteral("0"));
-            put("PPrefVend", QStringLiteral("*none*"));
-            put("ProdAdded", today);
-            products.post();
-            changes = stage;
-        });
-        ++report.added;
-        report.addRow(r + 1, code.trimmed(), changes);
-        if (progress)
-            progress(r + 1);
-    }
-    return report;
+        QList<ImportChange> stage;
+        QString code = cell(0).left(20);
+        if (code.trimmed().isEmpty())
+            code = QString::number(next++);
+        else if (code.trimmed() != cell(0).trimmed())
+            NoteIfCut(stage, headings.at(0), cell(0).trimmed(), 20);
+        QString was;
+        if (codes.contains(code.trimmed())) {
+            was = codes.find(code.trimmed()).trimmed().toUpper();
+            do
+                code = QStringLiteral("DUP") + QString::number(next++);
+            while (codes.contains(code));
+            stage << RowChange(ImportChangeKind::CodeRenamed,
+                               QStringLiteral("the code %1 is on file: stored as %2").arg(was, code));
+        }
+        QStringList values(products.fieldCount());
+        auto put = [&](const char *field, const QString &value) {
+            values[products.fieldByName(QString::fromLatin1(field)).position()] = value;
+        };
+        // A cell stored in its field, cut to the field's width as the table cuts it, the cut noted.
+        auto putCell = [&](const char *field, const QString &value, int column) {
+            const qvn::db::Field f = products.fieldByName(QString::fromLatin1(field));
+            NoteIfCut(stage, headings.at(column), value, f.width());
+            values[f.position()] = value;
+        };
+        // A number, or what stands for none; a cell that holds something else is noted.
+        auto putNumber = [&](const char *field, int column, const char *otherwise) {
+            if (!cell(column).trimmed().isEmpty() && !IsValidTrimmedNumber(cell(column)))
+                stage << RowChange(ImportChangeKind::NotANumber,
+                                   QStringLiteral("%1 \"%2\" is no number: stored as %3")
+                                       .arg(headings.at(column), cell(column), QLatin1String(otherwise)));
+            putCell(field, numberOr(cell(column), otherwise), column);
+        };
+        put("ProdCode", code.trimmed());
+        if (!was.isEmpty())
+            put("ProdNotes", QStringLiteral("Duplicate code was: ") + was);
+        putCell("ProdDesc", cell(1).trimmed(), 1);
+        putCell("PPODesc", forcePoDescription ? cell(1).trimmed() : cell(2).trimmed(), 2);
+        put("ProdTaxed", taxFlag(cell(3)));
+        put("PPOTaxed", taxFlag(cell(4)));
+        put("PNoStock", yesFlag(cell(5)));
+        put("PNoDeplet", yesFlag(cell(6)));
+        putNumber("ProdSell", 7, "0.00");
+        putNumber("PListPr", 8, "0.00");
+        putNumber("PCost", 9, "0.00");
+        putNumber("ProdOnHand", 10, "0");
+        putCell("PLoc", cell(11).trimmed().isEmpty() ? QStringLiteral("*none*") : cell(11).trimmed(), 11);
+        putCell("PKeyCd", cell(12).trimmed().isEmpty() ? QStringLiteral("*None*") : cell(12), 12);
+        putNumber("PMaxQuan", 13, "0");
+        putNumber("PMinQuan", 14, "0");
+        putNumber("PTarQuan", 15, "0");
+        put("PPriceTyp", QStringLiteral("F"));
+        put("PUMethod", QStringLiteral("A"));
+        put("PrPct", QStringLiteral("0.00"));
+        put("PBatchNo", QStringLiteral("0"));
+        put("Pwgt", QStringLiteral("0"));
+        put("PPrefVend", QStringLiteral("*none*"));
+        put("ProdAdded", today);
+        newProducts << values;
+        if (newProducts.size() >= kWriteBatch) {
+            qvn::db::AppendRecords(products, newProducts);
+            newProducts.clear();
+        }
+        codes.add(code.trimmed());
+        ++stretch.added;
+        stretch.addRow(r + 1, code.trimmed(), stage);
+    };
+    RunInStretches(
+        {&products}, int(rows.size()), run, report, [&] { newProducts.clear(); }, storeRow,
+        [&] { qvn::db::AppendRecords(products, newProducts); });
 }
 
 ExportResult ExportProducts(qvn::db::Database &db, const QList<bool> &ticked, ExportLayout layout, QChar delimiter)

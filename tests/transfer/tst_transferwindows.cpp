@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -31,6 +32,7 @@ private slots:
     void cleanup();
     void importWithMovedColumn();
     void confirmationNoChangesNothing();
+    void cancelKeepsWhatWasStored();
     void unreadableFileLeavesImportOff();
     void changesShownAndSaved();
     void balancesNeedTheStatementRight();
@@ -104,6 +106,39 @@ void TestTransferWindows::confirmationNoChangesNothing()
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QVERIFY(columnOf(m_company->db(), "Customer", "CustNo").isEmpty());
     QVERIFY(m_import->hasLoadedLines());
+}
+
+// Cancel while the progress bar runs: the records stored so far stay, and the message says how far it got.
+void TestTransferWindows::cancelKeepsWhatWasStored()
+{
+    DialogScript script;
+    script.autoOk();
+    m_import->show(); // the bar and the button show only in a window on the screen
+    QByteArray lines;
+    for (int i = 1; i <= 20000; ++i)
+        lines += "Name-" + QByteArray::number(i) + ",\r\n";
+    m_import->loadFile(writeFile(lines));
+    script.onModal<TImpShow>([](TImpShow *) { return int(qvn::ui::mrOk); });
+    bool shown = false;
+    int cancelledAt = 0;
+    connect(m_import->ProgressBar1, &QProgressBar::valueChanged, this, [&](int row) {
+        shown = shown || (m_import->ProgressBar1->isVisible() && m_import->CancelBtn->isVisible());
+        if (row >= 700 && !cancelledAt) {
+            cancelledAt = row;
+            m_import->CancelBtn->click();
+        }
+    });
+    m_import->Button2Click();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QVERIFY(shown);
+    QVERIFY(cancelledAt >= 700 && cancelledAt < 20000);
+    QCOMPARE(script.messageTexts(), QStringList{QStringLiteral("Import cancelled after record %1 of 20000. %1 records "
+                                                               "added.")
+                                                    .arg(cancelledAt)});
+    QCOMPARE(columnOf(m_company->db(), "Customer", "CustNo").size(), cancelledAt);
+    QVERIFY(!m_import->ProgressBar1->isVisible());
+    QVERIFY(!m_import->CancelBtn->isVisible());
+    m_import->hide();
 }
 
 void TestTransferWindows::unreadableFileLeavesImportOff()

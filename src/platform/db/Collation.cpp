@@ -107,6 +107,24 @@ int compareKeyText(QStringView a, QStringView b)
     return compareFolded(a.data(), a.data() + a.size(), b.data(), b.data() + b.size());
 }
 
+QString foldedKey(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    const QChar *p = text.data();
+    const QChar *end = p + text.size();
+    while (p < end) {
+        const char32_t c = foldCodePoint(nextCodePoint(p, end));
+        if (QChar::requiresSurrogates(c)) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(char16_t(c)));
+        }
+    }
+    return out;
+}
+
 int compareKeys(const QStringList &a, const QStringList &b)
 {
     const qsizetype n = qMin(a.size(), b.size());

@@ -23,6 +23,9 @@ inline constexpr const char kCollationName[] = "QVN";
 int compareKeyText(QStringView a, QStringView b);
 // The same comparison over UTF-8 bytes (what the table files hold).
 int compareKeyUtf8(const char *a, int lengthA, const char *b, int lengthB);
+// The text with every character mapped as keys compare them: two texts compare equal exactly when their folded
+// forms are equal, so a set of folded keys answers an exact key search without asking the table.
+QString foldedKey(QStringView text);
 // Field by field, in order; a shorter list that matches the start of the longer sorts first.
 int compareKeys(const QStringList &a, const QStringList &b);
 

@@ -136,6 +136,12 @@ enum class Op : quint8 {
     //               tooLongMessage:str timeout:i32   (db::FieldAddition)
     //            <- (empty); sent pipelined inside a transaction like the other writes
     AddToField = 27,
+
+    // InsertMany -> table count:u32 then count times values:strs, timeout:i32
+    //            <- (empty); each record inserted as Insert inserts it (the same rights), all of them or none:
+    //               inside a transaction a failure refuses its commit, outside one the request is a transaction
+    //               of its own. Sent pipelined inside a transaction like the other writes.
+    InsertMany = 60,
 };
 
 // Whether a request code names a request.

@@ -462,6 +462,7 @@ bool isKnownOp(quint8 code)
     case Op::TaskStatus:
     case Op::FetchMany:
     case Op::AddToField: return true;
+    case Op::InsertMany: return true;
     }
     return false;
 }
@@ -529,6 +530,7 @@ const char *opName(Op op)
     case Op::TaskStatus: return "TaskStatus";
     case Op::FetchMany: return "FetchMany";
     case Op::AddToField: return "AddToField";
+    case Op::InsertMany: return "InsertMany";
     }
     return "unknown";
 }

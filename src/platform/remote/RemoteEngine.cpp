@@ -2,6 +2,7 @@
 
 #include "platform/db/Collation.h"
 #include "platform/db/DbError.h"
+#include "platform/db/RecordBatch.h"
 #include "platform/remote/ClientTransport.h"
 #include "platform/remote/ServerKeyPins.h"
 
@@ -47,7 +48,7 @@ auto fieldsBody(const QString &table, qint64 real, const QList<int> &fields, con
     };
 }
 
-class RemoteSession final : public db::SessionBackend {
+class RemoteSession final : public db::SessionBackend, public db::RecordBatchSession {
 public:
     RemoteSession(std::shared_ptr<RemoteEngine::State> state, std::shared_ptr<Channel> channel, bool ownChannel,
                   RemoteEngine::Options options)
@@ -237,6 +238,34 @@ public:
             return row;
         }
         return callForRow(table, Op::Insert, body, timeoutMs);
+    }
+
+    void insertRecords(const QString &table, const QList<QStringList> &records, int timeoutMs) override
+    {
+        dropAnswers(table);
+        // As many records a request as keep it well inside the server's limit (a character is at most 3 bytes).
+        constexpr qsizetype kRequestBytes = proto::MaxRequestFrameSize / 4;
+        qsizetype from = 0;
+        while (from < records.size()) {
+            qsizetype to = from;
+            qsizetype bytes = 0;
+            while (to < records.size() && (to == from || bytes < kRequestBytes)) {
+                for (const QString &v : records[to])
+                    bytes += 4 + 3 * v.size();
+                ++to;
+            }
+            send(
+                Op::InsertMany,
+                [&](Writer &w) {
+                    w.str(table);
+                    w.u32(quint32(to - from));
+                    for (qsizetype i = from; i < to; ++i)
+                        w.strs(records[i]);
+                    w.i32(timeoutMs);
+                },
+                timeoutMs, pipelining());
+            from = to;
+        }
     }
 
     Row updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs) override

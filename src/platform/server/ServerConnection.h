@@ -281,6 +281,7 @@ private:
 
     void handleFetchMany(quint32 id, bool pipelined, proto::Reader &r);
     void handleAddToField(quint32 id, bool pipelined, proto::Reader &r);
+    void handleInsertMany(quint32 id, bool pipelined, proto::Reader &r);
 
 signals:
     // The login went through (emitted on the connection's thread).

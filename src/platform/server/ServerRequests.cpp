@@ -1,5 +1,6 @@
 #include "platform/server/ServerConnection.h"
 
+#include "platform/db/RecordBatch.h"
 #include "platform/proto/Protocol.h"
 
 namespace qvn::server {
@@ -68,6 +69,7 @@ const ServerConnection::RequestHandler *ServerConnection::handlerFor(Op op)
         {Op::TaskStatus, &ServerConnection::handleTaskStatus, false},
         {Op::FetchMany, &ServerConnection::handleFetchMany, false},
         {Op::AddToField, &ServerConnection::handleAddToField, true},
+        {Op::InsertMany, &ServerConnection::handleInsertMany, true},
     };
     for (const RequestHandler &h : handlers)
         if (h.op == op)
@@ -227,6 +229,32 @@ void ServerConnection::handleInsert(quint32 id, bool pipelined, Reader &r)
     else
         proto::writeRow(m_writer, row);
     endReply();
+}
+
+void ServerConnection::handleInsertMany(quint32 id, bool, Reader &r)
+{
+    const QString table = r.str();
+    const quint32 n = r.count(4);
+    QList<QStringList> records;
+    records.reserve(n);
+    for (quint32 i = 0; i < n; ++i)
+        records.append(r.strs());
+    const int timeout = clampTimeout(r.i32());
+    r.expectEnd();
+    db::SessionBackend &s = session();
+    if (s.inTransaction()) {
+        db::InsertRecords(s, table, records, timeout);
+    } else {
+        s.beginTransaction(timeout);
+        try {
+            db::InsertRecords(s, table, records, timeout);
+            s.commitTransaction(timeout);
+        } catch (...) {
+            s.rollbackTransaction();
+            throw;
+        }
+    }
+    replyEmpty(id);
 }
 
 void ServerConnection::handleUpdate(quint32 id, bool pipelined, Reader &r)

@@ -3,15 +3,18 @@
 #include "platform/sys/Help.h"
 #include "platform/ui/NamedControls.h"
 #include "shell/common/Application.h"
+#include "transfer/ImportReport.h"
 #include "transfer/ImportLine.h"
 
 #include <QApplication>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -19,6 +22,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr qint64 kProgressStepMs = 30;
 
 const QString kNotInFormat = QStringLiteral(
     "Selected file is not in the correct format. See the online help for details.");
@@ -49,6 +54,12 @@ TImportForm::TImportForm(const QString &objectName, const QString &caption, cons
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
     HelpBtn->setText(QStringLiteral("Help"));
     HelpBtn->setToolTip(QStringLiteral("Help"));
+
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->hide();
+    CancelBtn = qvn::ui::NamedButton(this, "CancelBtn", QStringLiteral("&Cancel"));
+    CancelBtn->hide();
 
     StringGrid1 = new QTableWidget(this);
     StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
@@ -81,11 +92,19 @@ TImportForm::TImportForm(const QString &objectName, const QString &caption, cons
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(StringGrid1, 1);
+    auto *running = new QHBoxLayout;
+    running->addWidget(ProgressBar1, 1);
+    running->addWidget(CancelBtn);
+    layout->addLayout(running);
     layout->addLayout(bottom);
     resize(760, 420);
 
     connect(Button1, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button1Click(); }); });
     connect(Button2, &QPushButton::clicked, this, [this] { RunGuarded([this] { Button2Click(); }); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] {
+        m_cancelRequested = true;
+        CancelBtn->setEnabled(false);
+    });
     connect(CloseBtn, &QToolButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });
     connect(HelpBtn, &QToolButton::clicked, this, [helpTopic] { qvn::sys::ShowHelpTopic(helpTopic); });
     connect(StringGrid1->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] { StringGrid1ColumnMoved(); });
@@ -182,4 +201,53 @@ void TImportForm::Button2Click()
         return;
     m_records.clear();
     importRows(rows);
+}
+
+bool TImportForm::runImport(int count, const std::function<void(int)> &label,
+                            const std::function<void(const ImportRun &, ImportReport &)> &import,
+                            ImportReport &report)
+{
+    m_cancelRequested = false;
+    ProgressBar1->setRange(0, std::max(1, count));
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    CancelBtn->setEnabled(true);
+    CancelBtn->show();
+    CloseBtn->setEnabled(false);
+    ProcessMessages();
+    // The window repaints and takes a Cancel click every few hundredths of a second, not after every row: letting
+    // the window run after each of 50,000 rows would take longer than the import.
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    ImportRun run;
+    run.progress = [this, label, &sinceShown, count](int row) {
+        if (row < count && sinceShown.elapsed() < kProgressStepMs)
+            return;
+        sinceShown.restart();
+        label(row);
+        ProgressBar1->setValue(row);
+        ProcessMessages();
+    };
+    run.stopRequested = [this] { return m_cancelRequested; };
+    bool ended = true;
+    try {
+        import(run, report);
+    } catch (const std::exception &e) {
+        ended = false;
+        ProgressBar1->hide();
+        CancelBtn->hide();
+        CloseBtn->setEnabled(true);
+        ShowStandardError(e);
+        // The stretch the error came in was rolled back whole; the ones before it are stored.
+        qvn::ui::ShowMessage(QStringLiteral("The import stopped after record %1 of %2: %3 %4 added.")
+                                 .arg(report.rowsDone)
+                                 .arg(count)
+                                 .arg(report.added)
+                                 .arg(report.added == 1 ? QStringLiteral("record was")
+                                                        : QStringLiteral("records were")));
+    }
+    ProgressBar1->hide();
+    CancelBtn->hide();
+    CloseBtn->setEnabled(true);
+    return ended;
 }

@@ -2,16 +2,21 @@
 // What the import dialogs of customers, vendors and products share: the status label beside "&Open File", the
 // grid whose columns the user drags into place under titles that stay by position, and the loading of a file
 // (ImportLine.h). The titles name the field imported from each position, so the cells are read by the position
-// the user moved them to.
+// the user moved them to. While an import runs, a progress bar and a Cancel button show under the grid: Cancel
+// stops it after the record under way, keeping what was stored (ImportStretch.h).
 
 #include "platform/ui/Form.h"
+#include "transfer/ImportStretch.h"
 
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QFileDialog;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
@@ -41,6 +46,8 @@ public:
     QPushButton *Button1 = nullptr; // "&Open File"
     QPushButton *Button2 = nullptr; // "&Import"
     QTableWidget *StringGrid1 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QPushButton *CancelBtn = nullptr; // "&Cancel", while an import runs
     QToolButton *CloseBtn = nullptr;
     QToolButton *HelpBtn = nullptr;
     QFileDialog *OpenDialog1 = nullptr;
@@ -52,9 +59,15 @@ protected:
     // The row to confirm before importing: false stops with nothing changed (no confirmation by default).
     virtual bool confirm(const QStringList &) { return true; }
     QVBoxLayout *optionsLayout() const { return m_options; }
+    // Runs an import of count rows with the progress bar and Cancel shown: import(run) gets the run to pass to
+    // the rules (progress also calls label(row) and lets the window repaint), and fills report as the rows are
+    // stored. A database error ends in the standard error box, followed by how far the import got: false.
+    bool runImport(int count, const std::function<void(int row)> &label,
+                   const std::function<void(const ImportRun &run, ImportReport &report)> &import, ImportReport &report);
 
 private:
     QStringList m_titles;
     QList<QStringList> m_records; // the loaded file's fields, by record
     QVBoxLayout *m_options = nullptr;
+    bool m_cancelRequested = false;
 };

@@ -108,11 +108,16 @@ void TPartyImport::importRows(const QList<QStringList> &rows)
     Button2->setEnabled(false);
     ProcessMessages();
     const PartyImportOptions options{ForceShip->isChecked(), UserID, DefaultTerms};
-    // A database error stops the run at its row; the buttons stay off until the dialog is shown again.
-    const ImportReport report = ImportParties(*DataModule1->ThisDB, rows, options, m_def, [this](int row) {
-        Label1->setText(QStringLiteral("Importing Record: ") + QString::number(row));
-        ProcessMessages();
-    });
+    ImportReport report;
+    const bool ended = runImport(
+        int(rows.size()), [this](int row) { Label1->setText(QStringLiteral("Importing Record: ") + QString::number(row)); },
+        [&](const ImportRun &run, ImportReport &r) {
+            ImportParties(*DataModule1->ThisDB, rows, options, m_def, run, r);
+        },
+        report);
+    // A database error stops the run; the buttons stay off until the dialog is shown again.
+    if (!ended)
+        return;
     Label1->setText(m_def.importCompleteLabel);
     Button1->setEnabled(true);
     Button2->setEnabled(true);

@@ -31,14 +31,21 @@ void TProdImport::importRows(const QList<QStringList> &rows)
     Button1->setEnabled(false);
     Button2->setEnabled(false);
     ProcessMessages();
-    const ImportReport report = ImportProducts(
-        *DataModule1->ThisDB, rows, ForcePODesc->isChecked(), ProductDateToday(), [this](int row) {
+    ImportReport report;
+    const bool ended = runImport(
+        int(rows.size()),
+        [this](int row) {
             if (row % 25 == 0)
                 Label1->setText(QStringLiteral("Record: ") + QString::number(row));
-            ProcessMessages();
-        });
+        },
+        [&](const ImportRun &run, ImportReport &r) {
+            ImportProducts(*DataModule1->ThisDB, rows, ForcePODesc->isChecked(), ProductDateToday(), run, r);
+        },
+        report);
     if (DataModule1->ProdTbl && DataModule1->ProdTbl->isOpen())
         DataModule1->ProdTbl->refresh();
+    if (!ended)
+        return;
     Button1->setEnabled(true);
     setModalResult(qvn::ui::mrOk);
     ShowImportReport(report, this);
