@@ -6,6 +6,7 @@
 // a neighbour's); and the product reports read the stock flags as the postings do ("Y", "y", "T" or "t" at the
 // front), so a stocked product whose flag is blank is reported and a flag typed "y" is not taken for stocked.
 
+#include "reports/ReportCells.h"
 #include "reports/ReportFrame.h"
 #include "reports/ReportGenerators.h"
 
@@ -79,17 +80,18 @@ ReportOutcome orderReport(qvn::db::Database &db, const ReportRequest &request, O
             continue;
         const QString t = r.value(tran);
         if (keyCode) {
-            if (t == QLatin1String("R") || t == QLatin1String("Q") || IsZeroAmount(r.value(tot)))
+            if (t == QLatin1String("R") || t == QLatin1String("Q") || AmountOf(r.utf8(tot)).isZero())
                 continue;
         } else {
             if (commitment && r.value(recDate).trimmed().size() > 9)
                 continue;
-            if (t != QLatin1String("O") && IsZeroAmount(r.value(tot)))
+            if (t != QLatin1String("O") && AmountOf(r.utf8(tot)).isZero())
                 continue;
         }
         const QString keyText = TextOr(r.value(key), 8, "*none*");
-        bool taken = false;
-        switch (kind) {
+        bool taken = !keys.filtered();
+        if (!taken)
+            switch (kind) {
         case OrderReport::KeyCode: taken = keys.passes({r.value(num), keyText, r.value(sname)}); break;
         case OrderReport::Register: taken = keys.passes({r.value(sname), r.value(vend)}); break;
         case OrderReport::Commitment: taken = keys.passes({r.value(num), r.value(sname), r.value(vend)}); break;
@@ -98,8 +100,7 @@ ReportOutcome orderReport(qvn::db::Database &db, const ReportRequest &request, O
             continue;
         QStringList values = keyCode ? QStringList{keyText, r.value(num), r.value(sname), r.value(sortDate)}
                                      : QStringList{r.value(dateField), r.value(num), r.value(sname), r.value(vend)};
-        values << Formatted(r.value(net), ",0.00") << Formatted(r.value(tax), ",0.00")
-               << Formatted(r.value(tot), ",0.00") << t;
+        values << GroupedAmount(r.utf8(net), 2) << GroupedAmount(r.utf8(tax), 2) << GroupedAmount(r.utf8(tot), 2) << t;
         rows.add(values);
     }
     switch (kind) {
@@ -143,10 +144,10 @@ ReportOutcome stockReport(qvn::db::Database &db, const ReportRequest &request, S
         const QString productCode = r.value(code).trimmed();
         if (productCode.size() < (overstock ? 2 : 1) || ReadsAsTrue(r.value(noStock)))
             continue;
-        const qvn::Decimal have = Amount(FigureOr(r.value(onHand), "0"));
-        const qvn::Decimal most = Amount(FigureOr(r.value(maxQ), "0"));
-        const qvn::Decimal least = Amount(FigureOr(r.value(minQ), "0"));
-        const qvn::Decimal wanted = Amount(FigureOr(r.value(target), "0"));
+        const qvn::Decimal have = FigureAmount(r.utf8(onHand), "0");
+        const qvn::Decimal most = FigureAmount(r.utf8(maxQ), "0");
+        const qvn::Decimal least = FigureAmount(r.utf8(minQ), "0");
+        const qvn::Decimal wanted = FigureAmount(r.utf8(target), "0");
         qvn::Decimal amount;
         if (overstock) {
             amount = have > most ? have - most : qvn::Decimal();
@@ -158,10 +159,10 @@ ReportOutcome stockReport(qvn::db::Database &db, const ReportRequest &request, S
                 continue;
         }
         const QString preferred = TextOr(r.value(vendor), 20, "*None*");
-        if (!keys.passes({preferred, r.value(desc), r.value(code), r.value(keyCd)}))
+        if (keys.filtered() && !keys.passes({preferred, r.value(desc), r.value(code), r.value(keyCd)}))
             continue;
-        rows.add({preferred, r.value(desc).left(32), r.value(code), r.value(keyCd), least.format(u",0.00"),
-                  most.format(u",0.00"), wanted.format(u",0.00"), have.format(u",0.00"), amount.format(u",0.00")});
+        rows.add({preferred, r.value(desc).left(32), r.value(code), r.value(keyCd), Grouped(least, 2), Grouped(most, 2),
+                  Grouped(wanted, 2), Grouped(have, 2), Grouped(amount, 2)});
     }
     ReportShape shape = shapeOf(overstock ? "Overstock Report" : "Reorder Report", 3, 8, columnNumbers(2, 4), false);
     shape.head3 = QStringLiteral("All Inventory Records Searched.");
@@ -215,12 +216,12 @@ ReportOutcome BuildUnreceivedPOItemsReport(qvn::db::Database &db, const ReportRe
             if (first)
                 orderDate = lines.value(date);
             first = false;
-            if (!keys.passes({lines.value(poNum), lines.value(vend), lines.value(code)}))
+            if (keys.filtered() && !keys.passes({lines.value(poNum), lines.value(vend), lines.value(code)}))
                 continue;
-            const qvn::Decimal ordered = Amount(FigureOr(lines.value(quan), "0"));
-            const qvn::Decimal received = Amount(FigureOr(lines.value(recQuan), "0"));
-            rows.add({lines.value(poNum), orderDate, lines.value(code), lines.value(vend), ordered.format(u",0.00"),
-                      received.format(u",0.00"), (ordered - received).format(u",0.00"), lines.value(type)});
+            const qvn::Decimal ordered = FigureAmount(lines.utf8(quan), "0");
+            const qvn::Decimal received = FigureAmount(lines.utf8(recQuan), "0");
+            rows.add({lines.value(poNum), orderDate, lines.value(code), lines.value(vend), Grouped(ordered, 2),
+                      Grouped(received, 2), Grouped(ordered - received, 2), lines.value(type)});
         }
     }
     ReportShape shape = shapeOf("Unreceived PO Items", 3, 6, std::nullopt, false);
@@ -247,16 +248,15 @@ ReportOutcome BuildPurchaseDetailReport(qvn::db::Database &db, const ReportReque
               price = r.field("DtlUnitPr"), quan = r.field("DtlQuan"), extend = r.field("DtlExtend");
     r.fromKey(keys.startKey);
     while (r.next()) {
-        const QString d = r.value(date).trimmed();
+        const QByteArrayView d = r.utf8(date);
         if (keys.afterEnd(d))
             break;
-        if (!keys.inRange(d) ||
-            !keys.passes({r.value(desc), r.value(code), r.value(poNum), r.value(vend), r.value(sname)}))
+        if (!keys.inRange(d) || (keys.filtered() && !keys.passes({r.value(desc), r.value(code), r.value(poNum),
+                                                                  r.value(vend), r.value(sname)})))
             continue;
         rows.add({r.value(desc).left(32), TextOr(r.value(code), 20, "*None*"), r.value(date), r.value(poNum),
-                  r.value(sname), r.value(vend), Formatted(FigureOr(r.value(price), "0.00"), ",0.000"),
-                  Formatted(FigureOr(r.value(quan), "0.00"), ",0.000"),
-                  Formatted(FigureOr(r.value(extend), "0.00"), ",0.00")});
+                  r.value(sname), r.value(vend), GroupedFigure(r.utf8(price), "0.00", 3),
+                  GroupedFigure(r.utf8(quan), "0.00", 3), GroupedFigure(r.utf8(extend), "0.00", 2)});
     }
     return MakeOutcome(request, keys, shapeOf("Purchase Detail", 5, 8, columnNumbers(2, 6), true), rows);
 }
@@ -280,17 +280,16 @@ ReportOutcome BuildReceivingReport(qvn::db::Database &db, const ReportRequest &r
               type = r.field("DtlType");
     r.fromKey(keys.startKey);
     while (r.next()) {
-        const QString d = r.value(date).trimmed();
+        const QByteArrayView d = r.utf8(date);
         if (keys.afterEnd(d))
             break;
-        if (!keys.inRange(d) ||
-            !keys.passes({r.value(desc), r.value(poNum), r.value(sname), r.value(vend), r.value(code)}))
+        if (!keys.inRange(d) || (keys.filtered() && !keys.passes({r.value(desc), r.value(poNum), r.value(sname),
+                                                                  r.value(vend), r.value(code)})))
             continue;
-        const QString ordered = r.value(type) == QLatin1String("L") ? QStringLiteral("0")
-                                                                    : FigureOr(r.value(quan), "0.00");
         rows.add({r.value(desc).left(32), TextOr(r.value(code), 20, "*None*"), r.value(date), r.value(poNum),
-                  r.value(sname), r.value(vend), TextOr(r.value(recNum), 10, "*None*"), Formatted(ordered, ",0.000"),
-                  Formatted(FigureOr(r.value(recQuan), "0.00"), ",0.00")});
+                  r.value(sname), r.value(vend), TextOr(r.value(recNum), 10, "*None*"),
+                  r.is(type, "L") ? GroupedAmount("0", 3) : GroupedFigure(r.utf8(quan), "0.00", 3),
+                  GroupedFigure(r.utf8(recQuan), "0.00", 2)});
     }
     return MakeOutcome(request, keys, shapeOf("Receiving Report", 6, 8, columnNumbers(2, 7), true), rows);
 }
@@ -328,15 +327,15 @@ ReportOutcome BuildInventoryReport(qvn::db::Database &db, const ReportRequest &r
             continue;
         if (request.stockOnly && (ReadsAsTrue(r.value(noStock)) || ReadsAsTrue(r.value(noDeplete))))
             continue;
-        if (!keys.passes({r.value(vendor), r.value(loc), r.value(desc), r.value(code)}))
+        if (keys.filtered() && !keys.passes({r.value(vendor), r.value(loc), r.value(desc), r.value(code)}))
             continue;
-        const qvn::Decimal count = Amount(FigureOr(r.value(onHand), "0"));
-        const qvn::Decimal unitCost = Amount(FigureOr(r.value(cost), "0"));
+        const qvn::Decimal count = FigureAmount(r.utf8(onHand), "0");
+        const qvn::Decimal unitCost = FigureAmount(r.utf8(cost), "0");
         const qvn::Decimal price = Amount(FigureOr(StripCommas(r.value(sell)), "0"));
         const QString location = r.value(loc).trimmed().isEmpty() ? QStringLiteral("*none*") : r.value(loc).left(20);
         const QString keyCode = r.value(keyCd).trimmed().isEmpty() ? QStringLiteral("*none*") : r.value(keyCd).left(10);
-        rows.add({location, r.value(desc).left(32), r.value(code), keyCode, r.value(priceType), count.format(u",0.00"),
-                  unitCost.format(u",0.00"), price.format(u",0.00"), (count * unitCost).format(u",0.00")});
+        rows.add({location, r.value(desc).left(32), r.value(code), keyCode, r.value(priceType), Grouped(count, 2),
+                  Grouped(unitCost, 2), Grouped(price, 2), Grouped(count * unitCost, 2)});
     }
     ReportShape shape = shapeOf("Inventory Report", 4, 8, columnNumbers(2, 5), false);
     shape.head3 = QStringLiteral("All Inventory Records Selected.");

@@ -8,6 +8,7 @@
 // date is empty once (OpenItems.h), where both of its passes took it. A sub-total line is told as the invoice
 // editor tells it (LineArithmetic.h).
 
+#include "reports/ReportCells.h"
 #include "reports/ReportFrame.h"
 #include "reports/ReportGenerators.h"
 
@@ -59,23 +60,23 @@ ReportOutcome detailReport(qvn::db::Database &db, const ReportRequest &request, 
               extend = r.field("DtlExtend");
     r.fromKey(keys.startKey);
     while (r.next()) {
-        const QString d = r.value(date).trimmed();
+        const QByteArrayView d = r.utf8(date);
         if (keys.afterEnd(d))
             break;
-        const QString t = r.value(type);
-        if (quotes ? t != QLatin1String("Q") : (t == QLatin1String("R") || t == QLatin1String("Q")))
+        if (quotes ? !r.is(type, "Q") : (r.is(type, "R") || r.is(type, "Q")))
             continue;
-        const QString description = r.value(desc);
-        if (!keys.inRange(d) || IsSubTotalLine(r.value(code), description))
+        if (!keys.inRange(d))
             continue;
-        const QString product = TextOr(r.value(code), 20, "*None*");
+        const QString description = r.value(desc), storedCode = r.value(code);
+        if (IsSubTotalLine(storedCode, description))
+            continue;
+        const QString product = TextOr(storedCode, 20, "*None*");
         const QString number = r.value(num), customer = r.value(cust), shortName = r.value(sname);
-        if (!keys.passes({number, customer, description, product, shortName}))
+        if (keys.filtered() && !keys.passes({number, customer, description, product, shortName}))
             continue;
         rows.add({product, description.left(32), r.value(date), number, shortName, customer,
-                  Formatted(FigureOr(r.value(price), "0.00"), ",0.000"),
-                  Formatted(FigureOr(r.value(quan), "0.00"), ",0.000"),
-                  Formatted(FigureOr(r.value(extend), "0.00"), ",0.00")});
+                  GroupedFigure(r.utf8(price), "0.00", 3), GroupedFigure(r.utf8(quan), "0.00", 3),
+                  GroupedFigure(r.utf8(extend), "0.00", 2)});
     }
     ReportShape shape = datedShape(quotes ? "Quote Detail List" : "Sales Report", 5, 8);
     if (!quotes)
@@ -91,10 +92,9 @@ void walkDocumentsByDate(RangeReader &r, const RunKeys &keys, Select select, Fil
     const int sortDate = r.field("IvSortDt"), num = r.field("IvNum"), tran = r.field("IvTran"), tot = r.field("IvTot");
     r.fromKey(keys.startKey);
     while (r.next()) {
-        const QString d = r.value(sortDate).trimmed();
-        if (!keys.inRange(d))
+        if (!keys.inRange(r.utf8(sortDate)))
             break;
-        if (r.value(num).trimmed().isEmpty() || !select(r.value(tran), r.value(tot)) || !filter())
+        if (r.value(num).trimmed().isEmpty() || !select(r.utf8(tran), r.utf8(tot)) || (keys.filtered() && !filter()))
             continue;
         row();
     }
@@ -115,17 +115,17 @@ ReportOutcome documentList(qvn::db::Database &db, const ReportRequest &request, 
     const int sortDate = r.field("IvSortDt"), num = r.field("IvNum"), sname = r.field("IvSName"),
               cust = r.field("IvCustNo"), net = r.field("IvNet"), tax = r.field("IvTax"), tot = r.field("IvTot"),
               tran = r.field("IvTran");
-    auto select = [&](const QString &t, const QString &total) {
+    auto select = [&](QByteArrayView t, QByteArrayView total) {
         if (quotes)
-            return t == QLatin1String("Q");
-        if (t == QLatin1String("R") || t == QLatin1String("Q"))
+            return t == "Q";
+        if (t == "R" || t == "Q")
             return false;
-        return t == QLatin1String("I") || !IsZeroAmount(total);
+        return t == "I" || !AmountOf(total).isZero();
     };
     auto filter = [&] { return keys.passes({r.value(num), r.value(cust), r.value(sname)}); };
     auto row = [&] {
-        rows.add({r.value(sortDate), r.value(num), r.value(sname), r.value(cust), Formatted(r.value(net), ",0.00"),
-                  Formatted(r.value(tax), ",0.00"), Formatted(r.value(tot), ",0.00"), r.value(tran)});
+        rows.add({r.value(sortDate), r.value(num), r.value(sname), r.value(cust), GroupedAmount(r.utf8(net), 2),
+                  GroupedAmount(r.utf8(tax), 2), GroupedAmount(r.utf8(tot), 2), r.value(tran)});
     };
     walkDocumentsByDate(r, keys, select, filter, row);
     return MakeOutcome(request, keys, datedShape(quotes ? "Quote List" : "Invoice Register", 3, 6), rows);
@@ -134,8 +134,8 @@ ReportOutcome documentList(qvn::db::Database &db, const ReportRequest &request, 
 // The Tax Report's and the Payment Register's second pass: invoices with a part payment.
 bool partPaid(RangeReader &r, int num, int paid, int balance, int tran)
 {
-    return !r.value(num).trimmed().isEmpty() && !IsZeroAmount(r.value(paid)) && !IsZeroAmount(r.value(balance)) &&
-           r.value(tran) != QLatin1String("D");
+    return !r.value(num).trimmed().isEmpty() && !AmountOf(r.utf8(paid)).isZero() &&
+           !AmountOf(r.utf8(balance)).isZero() && !r.is(tran, "D");
 }
 
 // The date a part-paid invoice is listed under: its last payment's, or its own when it has none.
@@ -175,23 +175,23 @@ ReportOutcome BuildProfitReport(qvn::db::Database &db, const ReportRequest &requ
               price = r.field("DtlUnitPr"), quan = r.field("DtlQuan"), cost = r.field("DtlPCost");
     r.fromKey(keys.startKey);
     while (r.next()) {
-        const QString d = r.value(date).trimmed();
+        const QByteArrayView d = r.utf8(date);
         if (keys.afterEnd(d))
             break;
-        const QString t = r.value(type);
-        const QString description = r.value(desc);
-        if (t == QLatin1String("R") || t == QLatin1String("Q") || !keys.inRange(d) ||
-            IsSubTotalLine(r.value(code), description))
+        if (r.is(type, "R") || r.is(type, "Q") || !keys.inRange(d))
             continue;
-        const QString number = r.value(num), customer = r.value(cust), storedCode = r.value(code);
-        if (!keys.passes({description, number, storedCode, customer}))
+        const QString description = r.value(desc), storedCode = r.value(code);
+        if (IsSubTotalLine(storedCode, description))
             continue;
-        const qvn::Decimal q = Amount(FigureOr(r.value(quan), "0"));
-        const qvn::Decimal unitCost = Amount(FigureOr(r.value(cost), "0"));
-        const qvn::Decimal unitPrice = Amount(FigureOr(r.value(price), "0"));
+        const QString number = r.value(num), customer = r.value(cust);
+        if (keys.filtered() && !keys.passes({description, number, storedCode, customer}))
+            continue;
+        const qvn::Decimal q = FigureAmount(r.utf8(quan), "0");
+        const qvn::Decimal unitCost = FigureAmount(r.utf8(cost), "0");
+        const qvn::Decimal unitPrice = FigureAmount(r.utf8(price), "0");
         rows.add({TextOr(storedCode, 20, "*None*"), description.left(32), number, r.value(date), customer,
-                  q.format(u",0.00"), (q * unitCost).format(u",0.00"), (q * unitPrice).format(u",0.00"),
-                  (q * (unitPrice - unitCost)).format(u",0.00")});
+                  Grouped(q, 2), Grouped(q * unitCost, 2), Grouped(q * unitPrice, 2),
+                  Grouped(q * (unitPrice - unitCost), 2)});
     }
     ReportShape shape = datedShape("Profit Report", 4, 8);
     shape.sortColumns = QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
@@ -225,13 +225,13 @@ ReportOutcome BuildInvoiceKeyCodeReport(qvn::db::Database &db, const ReportReque
     const int sortDate = r.field("IvSortDt"), num = r.field("IvNum"), sname = r.field("IvSName"),
               key = r.field("IvSKey"), net = r.field("IvNet"), tax = r.field("IvTax"), tot = r.field("IvTot"),
               tran = r.field("IvTran");
-    auto select = [](const QString &t, const QString &total) {
-        return t != QLatin1String("R") && t != QLatin1String("Q") && !IsZeroAmount(total);
+    auto select = [](QByteArrayView t, QByteArrayView total) {
+        return t != "R" && t != "Q" && !AmountOf(total).isZero();
     };
     auto filter = [&] { return keys.passes({r.value(num), TextOr(r.value(key), 8, "*none*"), r.value(sname)}); };
     auto row = [&] {
         rows.add({TextOr(r.value(key), 8, "*none*"), r.value(num), r.value(sname), r.value(sortDate),
-                  Formatted(r.value(net), ",0.00"), Formatted(r.value(tax), ",0.00"), Formatted(r.value(tot), ",0.00"),
+                  GroupedAmount(r.utf8(net), 2), GroupedAmount(r.utf8(tax), 2), GroupedAmount(r.utf8(tot), 2),
                   r.value(tran)});
     };
     walkDocumentsByDate(r, keys, select, filter, row);
@@ -271,11 +271,11 @@ ReportOutcome BuildPaymentRegisterReport(qvn::db::Database &db, const ReportRequ
                     continue;
                 date = partPaidDate(r, pdDate, sortDate);
             }
-            if (!keys.passes({r.value(num), r.value(cust), r.value(sname)}))
+            if (keys.filtered() && !keys.passes({r.value(num), r.value(cust), r.value(sname)}))
                 continue;
             listed.insert(r.id());
-            rows.add({date, r.value(num), r.value(sname), r.value(cust), Formatted(r.value(tot), ",0.00"),
-                      Formatted(r.value(paid), ",0.00"), Formatted(r.value(balance), ",0.00"), r.value(tran)});
+            rows.add({date, r.value(num), r.value(sname), r.value(cust), GroupedAmount(r.utf8(tot), 2),
+                      GroupedAmount(r.utf8(paid), 2), GroupedAmount(r.utf8(balance), 2), r.value(tran)});
         }
     }
     return MakeOutcome(request, keys, datedShape("Payment Register", 3, 6), rows);
@@ -306,7 +306,7 @@ ReportOutcome BuildTaxReport(qvn::db::Database &db, const ReportRequest &request
                 break;
             QString date, rateText;
             if (taxedPass) {
-                if (!keys.inRange(d) || IsZeroAmount(r.value(tax)))
+                if (!keys.inRange(d) || AmountOf(r.utf8(tax)).isZero())
                     continue;
                 date = r.value(pdDate);
                 rateText = TextOr(r.value(rate), 6, "0.00") + QStringLiteral(" %");
@@ -316,11 +316,12 @@ ReportOutcome BuildTaxReport(qvn::db::Database &db, const ReportRequest &request
                 date = partPaidDate(r, pdDate, sortDate);
                 rateText = r.value(rate) + QStringLiteral(" %");
             }
-            if (!keys.passes({r.value(num), r.value(cust), TextOr(r.value(rate), 6, "0.00"), r.value(key)}))
+            if (keys.filtered() &&
+                !keys.passes({r.value(num), r.value(cust), TextOr(r.value(rate), 6, "0.00"), r.value(key)}))
                 continue;
             listed.insert(r.id());
-            rows.add({date, r.value(num), rateText, r.value(cust), r.value(key), Formatted(r.value(paid), ",0.00"),
-                      Formatted(r.value(tax), ",0.00"), r.value(tran)});
+            rows.add({date, r.value(num), rateText, r.value(cust), r.value(key), GroupedAmount(r.utf8(paid), 2),
+                      GroupedAmount(r.utf8(tax), 2), r.value(tran)});
         }
     }
     return MakeOutcome(request, keys, datedShape("Tax Report", 4, 6), rows);
@@ -343,10 +344,11 @@ ReportOutcome BuildRepeatBillingListReport(qvn::db::Database &db, const ReportRe
               tot = r.field("IvTot"), rtype = r.field("Ivrtype");
     r.fromKey(QStringLiteral("R"), 64);
     while (r.next() && r.value(tran) == QLatin1String("R")) {
-        if (r.value(num).trimmed().isEmpty() || !keys.passes({r.value(num), r.value(cust), r.value(sname)}))
+        if (r.value(num).trimmed().isEmpty() ||
+            (keys.filtered() && !keys.passes({r.value(num), r.value(cust), r.value(sname)})))
             continue;
         rows.add({r.value(nextDue), r.value(num), r.value(sname), r.value(cust), r.value(created), r.value(sortDate),
-                  Formatted(r.value(tot), ",0.00"),
+                  GroupedAmount(r.utf8(tot), 2),
                   r.value(rtype) == QLatin1String("M") ? QStringLiteral("M") : QStringLiteral("D")});
     }
     ReportShape shape = datedShape("Repeat Billing List", 5, 6);
@@ -403,11 +405,11 @@ ReportOutcome BuildAccountsReceivableReport(qvn::db::Database &db, const ReportR
                 if (in[c])
                     category = captions[c];
             category = category.left(10);
-            if (!keys.passes({r.value(num), r.value(cust), category, r.value(sname)}))
+            if (keys.filtered() && !keys.passes({r.value(num), r.value(cust), category, r.value(sname)}))
                 continue;
             rows.add({category, r.value(num), r.value(sname), r.value(cust),
-                      QString::number(age) + QStringLiteral(" Days"), r.value(sortDate),
-                      Formatted(r.value(balance), ",0.00"), t});
+                      QString::number(age) + QStringLiteral(" Days"), r.value(sortDate), GroupedAmount(r.utf8(balance), 2),
+                      t});
         }
     }
     ReportShape shape;
