@@ -36,6 +36,14 @@ bool RunKeys::passes(std::initializer_list<QString> values) const
                        [&](const QString &value) { return value.toUpper().contains(filterKey); });
 }
 
+bool RunKeys::passes(const QStringList &values) const
+{
+    if (filterKey.isEmpty())
+        return true;
+    return std::any_of(values.begin(), values.end(),
+                       [&](const QString &value) { return value.toUpper().contains(filterKey); });
+}
+
 bool RunKeys::inRange(const QString &sortDate) const
 {
     return sortDate >= startKey && sortDate <= endKey;

@@ -37,6 +37,7 @@ struct RunKeys {
     bool filtered() const { return !filterKey.isEmpty(); }
     // A record passes the filter when there is none or the key stands in one of its values, in any case.
     bool passes(std::initializer_list<QString> values) const;
+    bool passes(const QStringList &values) const;
     // The record's date (a sort date) lies in the range, both ends included.
     bool inRange(const QString &sortDate) const;
     bool afterEnd(const QString &sortDate) const;
