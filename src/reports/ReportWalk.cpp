@@ -2,14 +2,76 @@
 
 #include "reports/ReportCells.h"
 
+#include "invoicing/LineArithmetic.h"
+
 namespace reports {
 
-QString CellRule::of(const RangeReader &r) const
+namespace {
+
+bool isAscii(QByteArrayView text)
+{
+    for (const char c : text)
+        if (quint8(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// ASCII text as a QString of at least padTo characters, blanks after it.
+QString paddedAscii(QByteArrayView text, int padTo)
+{
+    const qsizetype n = text.size();
+    QString out(std::max<qsizetype>(n, padTo), Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = QLatin1Char(text[i]);
+    for (qsizetype i = n; i < out.size(); ++i)
+        d[i] = QLatin1Char(' ');
+    return out;
+}
+
+QString padded(QString text, int padTo)
+{
+    if (text.size() < padTo)
+        text.resize(padTo, QLatin1Char(' '));
+    return text;
+}
+
+// QString::trimmed's cut on ASCII text.
+QByteArrayView trimmedAscii(QByteArrayView text)
+{
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype b = 0, e = text.size();
+    while (b < e && space(text[b]))
+        ++b;
+    while (e > b && space(text[e - 1]))
+        --e;
+    return text.sliced(b, e - b);
+}
+
+} // namespace
+
+QString CellRule::of(const RangeReader &r, int padTo) const
 {
     switch (kind) {
-    case Kind::Value: return r.value(field);
-    case Kind::Cut: return r.value(field).left(width);
-    case Kind::TextOr: return TextOr(r.value(field), width, empty);
+    case Kind::Value:
+    case Kind::Cut:
+    case Kind::TextOr: {
+        const QByteArrayView stored = r.utf8(field);
+        if (isAscii(stored)) {
+            if (kind == Kind::Value)
+                return paddedAscii(stored, padTo);
+            if (kind == Kind::Cut)
+                return paddedAscii(stored.first(std::min<qsizetype>(stored.size(), width)), padTo);
+            const QByteArrayView t = trimmedAscii(stored);
+            return paddedAscii(t.isEmpty() ? QByteArrayView(empty) : t.first(std::min<qsizetype>(t.size(), width)),
+                               padTo);
+        }
+        if (kind == Kind::Value)
+            return padded(r.value(field), padTo);
+        if (kind == Kind::Cut)
+            return padded(r.value(field).left(width), padTo);
+        return padded(TextOr(r.value(field), width, empty), padTo);
+    }
     case Kind::Amount: return GroupedAmount(r.utf8(field), decimals);
     case Kind::Figure: return GroupedFigure(r.utf8(field), empty, decimals);
     case Kind::Computed: break;
@@ -31,16 +93,19 @@ QList<ReportColumn> columnsOf(const QList<ReportCell> &cells)
 
 ReportTable::ReportTable(QList<ReportCell> cells) : m_rows(columnsOf(cells))
 {
-    for (ReportCell &c : cells)
+    for (ReportCell &c : cells) {
+        m_padTo.append(c.column.kind == CellKind::Text ? std::max<int>(c.column.width, int(c.column.caption.size()))
+                                                       : 0);
         m_rules.append(std::move(c.rule));
+    }
 }
 
 void ReportTable::add(const RangeReader &r)
 {
     QStringList row;
     row.reserve(m_rules.size());
-    for (const CellRule &rule : std::as_const(m_rules))
-        row.append(rule.of(r));
+    for (qsizetype c = 0; c < m_rules.size(); ++c)
+        row.append(m_rules.at(c).of(r, m_padTo.at(c)));
     m_rows.add(std::move(row));
 }
 
@@ -78,6 +143,26 @@ std::function<bool(const RangeReader &)> AfterEnd(const RunKeys &keys, int dateF
 std::function<bool(const RangeReader &)> OutOfRange(const RunKeys &keys, int dateField)
 {
     return [&keys, dateField](const RangeReader &r) { return !keys.inRange(r.utf8(dateField)); };
+}
+
+bool IsSubTotalRecord(const RangeReader &r, int code, int description)
+{
+    const QByteArrayView w("SUB-TOTAL");
+    auto holds = [&w](QByteArrayView text) {
+        for (qsizetype i = 0; i + w.size() <= text.size(); ++i) {
+            qsizetype j = 0;
+            while (j < w.size() && (text[i + j] >= 'a' && text[i + j] <= 'z' ? text[i + j] - 32 : text[i + j]) == w[j])
+                ++j;
+            if (j == w.size())
+                return true;
+        }
+        return false;
+    };
+    const QByteArrayView c = r.utf8(code), d = r.utf8(description);
+    // Upper-casing text beyond ASCII is the general route's.
+    if (!isAscii(c) || !isAscii(d))
+        return IsSubTotalLine(r.value(code), r.value(description));
+    return holds(c) || holds(d);
 }
 
 bool InRange(const RunKeys &keys, const RangeReader &r, int dateField)

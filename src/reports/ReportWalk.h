@@ -33,7 +33,8 @@ struct CellRule {
     int decimals = 2;
     std::function<QString(const RangeReader &)> make;
 
-    QString of(const RangeReader &r) const;
+    // The cell; a text cell shorter than padTo comes padded with blanks to it, made in one piece.
+    QString of(const RangeReader &r, int padTo = 0) const;
 };
 
 namespace cell {
@@ -82,6 +83,7 @@ public:
 
 private:
     QList<CellRule> m_rules;
+    QList<int> m_padTo; // a text column's width as laid out, so most of its cells are made at their final size
     ReportRows m_rows;
 };
 
@@ -107,5 +109,8 @@ void Walk(RangeReader &r, const RunKeys &keys, const WalkRules &rules, ReportTab
 std::function<bool(const RangeReader &)> AfterEnd(const RunKeys &keys, int dateField);
 std::function<bool(const RangeReader &)> OutOfRange(const RunKeys &keys, int dateField);
 bool InRange(const RunKeys &keys, const RangeReader &r, int dateField);
+
+// IsSubTotalLine of the record's code and description, without making texts of them when both are ASCII.
+bool IsSubTotalRecord(const RangeReader &r, int code, int description);
 
 } // namespace reports

@@ -59,7 +59,8 @@ struct LineFields {
     }
     int date, type, desc, code, num, cust;
 
-    bool isSubTotal(const RangeReader &r) const { return IsSubTotalLine(r.value(code), r.value(desc)); }
+    // As IsSubTotalLine tells it.
+    bool isSubTotal(const RangeReader &r) const { return IsSubTotalRecord(r, code, desc); }
 };
 
 // The Quote Detail List and the Sales Report: the lines of quotes, or of every other kind but repeat masters.
