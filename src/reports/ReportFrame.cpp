@@ -173,17 +173,41 @@ void RangeReader::fromKey(const QString &key, int firstPage)
 void RangeReader::start(qvn::db::FetchMode mode, const QStringList &key, int firstPage)
 {
     m_page = std::max(firstPage, 1);
-    if (!m_started) {
-        // The next page starts after the last row's key, so the key's fields come along.
-        for (int f : qvn::db::keyFieldPositions(m_def, m_index))
-            if (!m_fields.contains(f))
-                m_fields.append(f);
-        m_started = true;
-    }
+    fixFields();
     qvn::db::FetchRequest request;
     request.mode = mode;
     request.key = key;
     read(request);
+}
+
+void RangeReader::fixFields()
+{
+    if (m_started)
+        return;
+    // The next page starts after the last row's key, so the key's fields come along.
+    for (int f : qvn::db::keyFieldPositions(m_def, m_index))
+        if (!m_fields.contains(f))
+            m_fields.append(f);
+    m_started = true;
+}
+
+QList<qvn::db::FetchRequest> RangeReader::keySearches(const QStringList &keys, int limit)
+{
+    fixFields();
+    QList<qvn::db::FetchRequest> out;
+    out.reserve(keys.size());
+    for (const QString &key : keys) {
+        qvn::db::FetchRequest request;
+        request.table = m_def.name;
+        request.index = m_index;
+        request.mode = qvn::db::FetchMode::AtOrAfter;
+        request.key = {key};
+        request.limit = limit;
+        request.timeoutMs = kTimeoutMs;
+        request.fields = m_fields;
+        out.append(request);
+    }
+    return out;
 }
 
 void RangeReader::read(const qvn::db::FetchRequest &base)

@@ -74,6 +74,11 @@ public:
     // Moves to the next record of the walk (the first one after a start); false at the end of the table.
     bool next();
 
+    // Searches of this index for each of keys (the records at or after it, at most limit of them), bringing the walk's
+    // fields: to ask many at once through SessionBackend::fetchMany. The walk's fields are then fixed.
+    QList<qvn::db::FetchRequest> keySearches(const QStringList &keys, int limit);
+
+    const qvn::db::Row &row() const { return m_rows.at(m_current); }
     QString value(int position) const { return m_rows.at(m_current).value(position); }
     // The value's UTF-8 text, valid until the next move; no copy is made.
     QByteArrayView utf8(int position) const { return m_rows.at(m_current).utf8(position); }
@@ -83,6 +88,7 @@ public:
 
 private:
     void start(qvn::db::FetchMode mode, const QStringList &key, int firstPage);
+    void fixFields();
     void read(const qvn::db::FetchRequest &request);
 
     qvn::db::Database &m_db;

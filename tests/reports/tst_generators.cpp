@@ -145,6 +145,7 @@ private slots:
     // Last: it adds a product.
     void everyReportPrinted_data();
     void everyReportPrinted();
+    void unreceivedOrderOfManyLines();
 
 private:
     void add(const char *table, const Fields &fields);
@@ -684,6 +685,26 @@ void TestGenerators::everyReportPrinted()
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     qvn::test::printSheet(qvn::test::sorted(*outcome.data, report), path, printer);
     QVN_VERIFY_PRINTED_PAGES(path);
+}
+
+// An order of more lines than the report asks for at once with the lines of other orders: every line listed, in
+// their order, between the orders around it.
+void TestGenerators::unreceivedOrderOfManyLines()
+{
+    add("PORec", order("POMANY", "2024/04/01", "V1", "Acme", "", "40.00", "2024/04/10", ""));
+    for (int i = 1; i <= 40; ++i)
+        add("PODetRec", poLine("P", "POMANY", "2024/04/01", qPrintable(QStringLiteral("PART%1").arg(i, 2, 10, QLatin1Char('0'))),
+                               "Part", "1", "1.00", "1.00", "0", "", ""));
+    const ReportOutcome outcome = run(QStringLiteral("Unreceived PO Items"), QString(), QString());
+    QVERIFY(outcome.data);
+    QStringList many;
+    for (const QStringList &row : outcome.data->rows)
+        if (row[0].trimmed() == QLatin1String("POMANY"))
+            many << row[2].trimmed();
+    QCOMPARE(many.size(), 40);
+    QCOMPARE(many.first(), QStringLiteral("PART01"));
+    QCOMPARE(many.last(), QStringLiteral("PART40"));
+    QCOMPARE(outcome.data->rows.last()[0].trimmed(), QStringLiteral("POMANY"));
 }
 
 // Printing needs the fonts of a GUI application.
