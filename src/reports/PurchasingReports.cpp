@@ -307,12 +307,15 @@ ReportOutcome BuildUnreceivedPOItemsReport(qvn::db::Database &db, const ReportRe
               vend = lines.field("DtlVendNo"), quan = lines.field("DtlQuan"), recQuan = lines.field("DtlRecQuan"),
               type = lines.field("DtlType");
 
+    auto ofOrder = [poNum](const qvn::db::Row &line, const QString &number) {
+        return line.value(poNum).trimmed().compare(number, Qt::CaseInsensitive) == 0;
+    };
     // An order's lines, in the index's order; the order's date is its first line's.
     auto addLines = [&](const QString &number, const QList<qvn::db::Row> &found) {
         QString orderDate;
         bool first = true;
         for (const qvn::db::Row &line : found) {
-            if (line.value(poNum).trimmed().compare(number, Qt::CaseInsensitive) != 0)
+            if (!ofOrder(line, number))
                 break;
             if (first)
                 orderDate = line.value(date);
@@ -327,20 +330,21 @@ ReportOutcome BuildUnreceivedPOItemsReport(qvn::db::Database &db, const ReportRe
     };
     // The lines of many orders are asked in one read: an order of more lines than one answer holds is read again
     // on its own.
-    constexpr int kLinesAsked = 16;
+    constexpr int kLinesAsked = 8;
     QStringList numbers;
     auto flush = [&] {
         const QList<qvn::db::FetchRequest> asked = lines.keySearches(numbers, kLinesAsked);
         const QList<QList<qvn::db::Row>> answers = db.session().fetchMany(asked);
         for (qsizetype i = 0; i < numbers.size(); ++i) {
             const QList<qvn::db::Row> &found = answers.at(i);
-            if (found.size() < kLinesAsked) {
+            // A search brings the lines after the order's too; only an answer that ends inside the order is short.
+            if (found.size() < kLinesAsked || !ofOrder(found.last(), numbers.at(i))) {
                 addLines(numbers.at(i), found);
                 continue;
             }
             QList<qvn::db::Row> all;
             lines.fromKey(numbers.at(i), 64);
-            while (lines.next() && lines.value(poNum).trimmed().compare(numbers.at(i), Qt::CaseInsensitive) == 0)
+            while (lines.next() && ofOrder(lines.row(), numbers.at(i)))
                 all.append(lines.row());
             addLines(numbers.at(i), all);
         }

@@ -218,6 +218,7 @@ void RangeReader::read(const qvn::db::FetchRequest &base)
     request.limit = std::min(m_page, qvn::db::MaxFetchRows);
     request.timeoutMs = kTimeoutMs;
     request.fields = m_fields;
+    request.filter = m_filter;
     m_rows = m_db.session().fetch(request);
     m_complete = m_rows.size() < request.limit;
     m_current = -1;

@@ -67,6 +67,11 @@ public:
     // field is named before the walk starts (a name asked later raises std::logic_error): the rows carry only those.
     int field(const char *name);
 
+    // A pre-selection the engine applies before it sends a row (fields compared by position, values bound). It may
+    // only leave out records the generator would not take and that could not stop its walk: the generator still
+    // applies every rule itself.
+    void setFilter(qvn::db::FilterProgram filter) { m_filter = std::move(filter); }
+
     // Starts a walk: from the first record, or from the first one whose key is at or after key. firstPage: the
     // rows the first read asks for (a look-up of a few rows asks for few).
     void fromFirst(int firstPage = 256);
@@ -95,6 +100,7 @@ private:
     qvn::db::TableDef m_def;
     int m_index = 0;
     QList<int> m_fields; // the fields the walk brings, with the index's key
+    qvn::db::FilterProgram m_filter;
     bool m_started = false;
     QList<qvn::db::Row> m_rows;
     qsizetype m_current = -1;

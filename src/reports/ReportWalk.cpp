@@ -145,6 +145,19 @@ std::function<bool(const RangeReader &)> OutOfRange(const RunKeys &keys, int dat
     return [&keys, dateField](const RangeReader &r) { return !keys.inRange(r.utf8(dateField)); };
 }
 
+qvn::db::FilterProgram OnlyWithin(int field, const QString &value, int dateField, const QString &start,
+                                  const QString &end)
+{
+    using Op = qvn::db::FilterTerm::Op;
+    // A stored text of the range starts with a digit; one that starts lower (blanks, an odd date) is for the
+    // generator to judge, and so is one past the end.
+    return {{Op::Eq, field, value},
+            {Op::Lt, dateField, start.isEmpty() ? QStringLiteral("0") : start},
+            {Op::Or},
+            {Op::Gt, dateField, end},
+            {Op::Or}};
+}
+
 bool IsSubTotalRecord(const RangeReader &r, int code, int description)
 {
     const QByteArrayView w("SUB-TOTAL");

@@ -110,6 +110,12 @@ std::function<bool(const RangeReader &)> AfterEnd(const RunKeys &keys, int dateF
 std::function<bool(const RangeReader &)> OutOfRange(const RunKeys &keys, int dateField);
 bool InRange(const RunKeys &keys, const RangeReader &r, int dateField);
 
+// The engine's pre-selection of a walk over a date index that takes only records whose field is exactly value: a
+// record it leaves out has another value and its date's stored text lies between start (or "0" when start is empty:
+// no text of blanks) and end, so it is neither taken nor the end of the walk, whichever date rule the walk stops on.
+qvn::db::FilterProgram OnlyWithin(int field, const QString &value, int dateField, const QString &start,
+                                  const QString &end);
+
 // IsSubTotalLine of the record's code and description, without making texts of them when both are ASCII.
 bool IsSubTotalRecord(const RangeReader &r, int code, int description);
 

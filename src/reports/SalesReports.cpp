@@ -89,6 +89,9 @@ ReportOutcome detailReport(qvn::db::Database &db, const ReportRequest &request, 
     };
     rules.filterOn = {cell::value(f.num), cell::value(f.cust), cell::value(f.desc), cell::textOr(f.code, 20, "*None*"),
                       cell::value(sname)};
+    // Quotes are few among the lines: the engine leaves the others of the range out.
+    if (quotes)
+        r.setFilter(OnlyWithin(f.type, QStringLiteral("Q"), f.date, QString(), keys.endKey));
     Walk(r, keys, rules, table);
     ReportShape shape = datedShape(quotes ? "Quote Detail List" : "Sales Report", 5, 8);
     if (!quotes)
@@ -157,6 +160,9 @@ ReportOutcome documentList(qvn::db::Database &db, const ReportRequest &request, 
             return false;
         return t == "I" || !AmountOf(total).isZero();
     };
+    // Quotes are few among the documents: the engine leaves the others of the range out.
+    if (quotes)
+        r.setFilter(OnlyWithin(f.tran, QStringLiteral("Q"), f.sortDate, keys.startKey, keys.endKey));
     walkDocumentsByDate(r, f, keys, select, {cell::value(f.num), cell::value(f.cust), cell::value(f.sname)}, table);
     return MakeOutcome(request, keys, datedShape(quotes ? "Quote List" : "Invoice Register", 3, 6), table.rows());
 }
