@@ -102,19 +102,12 @@ const char *patternOf(int decimals)
     return decimals == 3 ? ",0.000" : ",0.00";
 }
 
-// FigureOr's trimming for a text of ASCII alone (QString::trimmed cuts these there); false for any other text.
+// FigureOr's cut for a text of ASCII alone; false for any other text.
 bool asciiFigure(QByteArrayView stored, QByteArrayView &figure)
 {
-    for (const char c : stored)
-        if (quint8(c) >= 0x80)
-            return false;
-    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    qsizetype b = 0, e = stored.size();
-    while (b < e && space(stored[b]))
-        ++b;
-    while (e > b && space(stored[e - 1]))
-        --e;
-    figure = stored.sliced(b, std::min<qsizetype>(e - b, 10));
+    if (!AsciiTrimmed(stored, figure))
+        return false;
+    figure = figure.first(std::min<qsizetype>(figure.size(), 10));
     return true;
 }
 
@@ -155,6 +148,21 @@ QString GroupedFigure(QByteArrayView stored, const char *empty, int decimals)
     if (!asciiFigure(stored, figure))
         return Formatted(FigureOr(QString::fromUtf8(stored), empty), patternOf(decimals));
     return GroupedAmount(figure.isEmpty() ? QByteArrayView(empty) : figure, decimals);
+}
+
+bool AsciiTrimmed(QByteArrayView stored, QByteArrayView &trimmed)
+{
+    for (const char c : stored)
+        if (quint8(c) >= 0x80)
+            return false;
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype b = 0, e = stored.size();
+    while (b < e && space(stored[b]))
+        ++b;
+    while (e > b && space(stored[e - 1]))
+        --e;
+    trimmed = stored.sliced(b, e - b);
+    return true;
 }
 
 qvn::Decimal FigureAmount(QByteArrayView stored, const char *empty)

@@ -23,4 +23,8 @@ QString GroupedFigure(QByteArrayView stored, const char *empty, int decimals);
 // Amount(FigureOr(stored, empty)).
 qvn::Decimal FigureAmount(QByteArrayView stored, const char *empty);
 
+// A stored text of ASCII alone (its bytes are then its characters, ordered as its QString's), cut as
+// QString::trimmed cuts it into trimmed; false for any other text.
+bool AsciiTrimmed(QByteArrayView stored, QByteArrayView &trimmed);
+
 } // namespace reports

@@ -1,5 +1,7 @@
 #include "reports/ReportFrame.h"
 
+#include "reports/ReportCells.h"
+
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/Collation.h"
@@ -56,22 +58,6 @@ bool RunKeys::afterEnd(const QString &sortDate) const
 
 namespace {
 
-// A stored date's text trimmed, when it is ASCII alone: then its bytes order as its QString does.
-bool asciiTrimmed(QByteArrayView text, QByteArrayView &out)
-{
-    for (const char c : text)
-        if (quint8(c) >= 0x80)
-            return false;
-    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    qsizetype b = 0, e = text.size();
-    while (b < e && space(text[b]))
-        ++b;
-    while (e > b && space(text[e - 1]))
-        --e;
-    out = text.sliced(b, e - b);
-    return true;
-}
-
 int compareLatin1(QByteArrayView a, const QString &b)
 {
     const qsizetype n = std::min(a.size(), b.size());
@@ -88,7 +74,7 @@ int compareLatin1(QByteArrayView a, const QString &b)
 bool RunKeys::inRange(QByteArrayView sortDate) const
 {
     QByteArrayView d;
-    if (!asciiTrimmed(sortDate, d))
+    if (!AsciiTrimmed(sortDate, d))
         return inRange(QString::fromUtf8(sortDate).trimmed());
     return compareLatin1(d, startKey) >= 0 && compareLatin1(d, endKey) <= 0;
 }
@@ -96,7 +82,7 @@ bool RunKeys::inRange(QByteArrayView sortDate) const
 bool RunKeys::afterEnd(QByteArrayView sortDate) const
 {
     QByteArrayView d;
-    if (!asciiTrimmed(sortDate, d))
+    if (!AsciiTrimmed(sortDate, d))
         return afterEnd(QString::fromUtf8(sortDate).trimmed());
     return compareLatin1(d, endKey) > 0;
 }

@@ -36,18 +36,6 @@ QString padded(QString text, int padTo)
     return text;
 }
 
-// QString::trimmed's cut on ASCII text.
-QByteArrayView trimmedAscii(QByteArrayView text)
-{
-    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    qsizetype b = 0, e = text.size();
-    while (b < e && space(text[b]))
-        ++b;
-    while (e > b && space(text[e - 1]))
-        --e;
-    return text.sliced(b, e - b);
-}
-
 } // namespace
 
 QString CellRule::of(const RangeReader &r, int padTo) const
@@ -62,7 +50,8 @@ QString CellRule::of(const RangeReader &r, int padTo) const
                 return paddedAscii(stored, padTo);
             if (kind == Kind::Cut)
                 return paddedAscii(stored.first(std::min<qsizetype>(stored.size(), width)), padTo);
-            const QByteArrayView t = trimmedAscii(stored);
+            QByteArrayView t;
+            AsciiTrimmed(stored, t);
             return paddedAscii(t.isEmpty() ? QByteArrayView(empty) : t.first(std::min<qsizetype>(t.size(), width)),
                                padTo);
         }
