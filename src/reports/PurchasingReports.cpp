@@ -12,6 +12,8 @@
 
 #include "platform/db/Database.h"
 
+#include <QHash>
+
 #include "shell/common/Helpers.h"
 #include "shell/common/StockFlags.h"
 
@@ -167,6 +169,14 @@ ReportOutcome stockReport(qvn::db::Database &db, const ReportRequest &request, S
     shape.head3 = QStringLiteral("All Inventory Records Searched.");
     shape.noRecord = shape.noFilteredRecord = QStringLiteral("No products found.");
     return MakeOutcome(request, keys, shape, table.rows());
+}
+
+ReportShape unreceivedShape()
+{
+    ReportShape shape = shapeOf("Unreceived PO Items", 3, 6, std::nullopt, false);
+    shape.head3 = QStringLiteral("All unreceived records selected.");
+    shape.noFilteredRecord = QStringLiteral("No matching FILTERED records found. Clear the filter and try again.");
+    return shape;
 }
 
 // The line reports over `PODetRec` on one date index: Purchase Detail (order dates), Receiving Report (receipts).
@@ -328,40 +338,51 @@ ReportOutcome BuildUnreceivedPOItemsReport(qvn::db::Database &db, const ReportRe
                       Grouped(received, 2), Grouped(ordered - received, 2), line.value(type)});
         }
     };
-    // The lines of many orders are asked in one read: an order of more lines than one answer holds is read again
-    // on its own.
-    constexpr int kLinesAsked = 8;
     QStringList numbers;
-    auto flush = [&] {
-        const QList<qvn::db::FetchRequest> asked = lines.keySearches(numbers, kLinesAsked);
-        const QList<QList<qvn::db::Row>> answers = db.session().fetchMany(asked);
-        for (qsizetype i = 0; i < numbers.size(); ++i) {
-            const QList<qvn::db::Row> &found = answers.at(i);
-            // A search brings the lines after the order's too; only an answer that ends inside the order is short.
-            if (found.size() < kLinesAsked || !ofOrder(found.last(), numbers.at(i))) {
-                addLines(numbers.at(i), found);
-                continue;
-            }
-            QList<qvn::db::Row> all;
-            lines.fromKey(numbers.at(i), 64);
-            while (lines.next() && ofOrder(lines.row(), numbers.at(i)))
-                all.append(lines.row());
-            addLines(numbers.at(i), all);
-        }
-        numbers.clear();
-    };
     orders.fromFirst();
     while (orders.next() && orders.value(recDate).trimmed().size() <= 4) {
         const QString number = orders.value(num).trimmed();
-        if (number.isEmpty())
-            continue;
-        numbers.append(number);
-        if (numbers.size() == 256)
-            flush();
+        if (!number.isEmpty())
+            numbers.append(number);
     }
-    flush();
-    ReportShape shape = shapeOf("Unreceived PO Items", 3, 6, std::nullopt, false);
-    shape.head3 = QStringLiteral("All unreceived records selected.");
-    shape.noFilteredRecord = QStringLiteral("No matching FILTERED records found. Clear the filter and try again.");
-    return MakeOutcome(request, keys, shape, rows);
+    if (numbers.isEmpty())
+        return MakeOutcome(request, keys, unreceivedShape(), rows);
+
+    // Many open orders: one walk over every line, each kept under its order. Few: their lines are searched, many
+    // orders in one read (an order of more lines than one answer holds is read again on its own). A search costs
+    // about as much as forty lines of a walk.
+    constexpr int kLinesAsked = 8;
+    const qint64 lineCount = db.session().count(QStringLiteral("PODetRec"), {}, 0, 10000);
+    if (qint64(numbers.size()) * 40 >= lineCount) {
+        QHash<QString, QList<qvn::db::Row>> byOrder;
+        for (const QString &number : std::as_const(numbers))
+            byOrder.insert(number.toCaseFolded(), {});
+        lines.fromFirst(1024);
+        while (lines.next()) {
+            const auto found = byOrder.find(lines.value(poNum).trimmed().toCaseFolded());
+            if (found != byOrder.end())
+                found->append(lines.row());
+        }
+        for (const QString &number : std::as_const(numbers))
+            addLines(number, byOrder.value(number.toCaseFolded()));
+        return MakeOutcome(request, keys, unreceivedShape(), rows);
+    }
+    for (qsizetype from = 0; from < numbers.size(); from += 256) {
+        const QStringList batch = numbers.mid(from, 256);
+        const QList<QList<qvn::db::Row>> answers = db.session().fetchMany(lines.keySearches(batch, kLinesAsked));
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            const QList<qvn::db::Row> &found = answers.at(i);
+            // A search brings the lines after the order's too; only an answer that ends inside the order is short.
+            if (found.size() < kLinesAsked || !ofOrder(found.last(), batch.at(i))) {
+                addLines(batch.at(i), found);
+                continue;
+            }
+            QList<qvn::db::Row> all;
+            lines.fromKey(batch.at(i), 64);
+            while (lines.next() && ofOrder(lines.row(), batch.at(i)))
+                all.append(lines.row());
+            addLines(batch.at(i), all);
+        }
+    }
+    return MakeOutcome(request, keys, unreceivedShape(), rows);
 }

@@ -705,6 +705,14 @@ void TestGenerators::unreceivedOrderOfManyLines()
     QCOMPARE(many.first(), QStringLiteral("PART01"));
     QCOMPARE(many.last(), QStringLiteral("PART40"));
     QCOMPARE(outcome.data->rows.last()[0].trimmed(), QStringLiteral("POMANY"));
+
+    // With few open orders among many lines the report searches each order's lines instead of walking them all:
+    // the same rows.
+    for (int i = 0; i < 300; ++i)
+        add("PODetRec", poLine("P", "PO3", "2024/03/07", "BULK", "Bulk", "1", "1.00", "1.00", "1", "2024/03/09", "AR9"));
+    const ReportOutcome searched = run(QStringLiteral("Unreceived PO Items"), QString(), QString());
+    QVERIFY(searched.data);
+    QCOMPARE(searched.data->rows, outcome.data->rows);
 }
 
 // Printing needs the fonts of a GUI application.
