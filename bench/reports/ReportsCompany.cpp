@@ -28,12 +28,12 @@ QString money(int cents)
         .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
-// Invoice k: a date spread over the year; every 50th a quote, every 97th a repeat master, every 41st a deposit
+// Invoice k of count: dated in the order of their numbers, as a business writes them, over the year; every 50th a quote, every 97th a repeat master, every 41st a deposit
 // (every other one posted); every third paid, every tenth part paid.
-QHash<QString, QString> invoiceFields(int k)
+QHash<QString, QString> invoiceFields(int k, int count)
 {
     QHash<QString, QString> f = headerFields(k);
-    const QDate date = kFirstDay.addDays((k * 37) % 366);
+    const QDate date = kFirstDay.addDays(int(qint64(k) * 366 / count));
     QString tran = QStringLiteral("I");
     if (k % 50 == 0)
         tran = QStringLiteral("Q");
@@ -98,9 +98,9 @@ QHash<QString, QString> stockFields(int i)
     return f;
 }
 
-QHash<QString, QString> orderFields(int k)
+QHash<QString, QString> orderFields(int k, int count)
 {
-    const QDate date = kFirstDay.addDays((k * 13) % 366);
+    const QDate date = kFirstDay.addDays(int(qint64(k) * 366 / count));
     const bool received = k % 2 == 0;
     const int net = 2000 + k % 40000;
     return {{QStringLiteral("IvNum"), QStringLiteral("P%1").arg(100000 + k)},
@@ -174,15 +174,15 @@ void makeReportsCompany(const QString &folder, const CompanySize &size)
     Filler filler(folder);
     filler.fill(QStringLiteral("Customer"), size.customers, [](int i, auto put) { put(customerFields(i)); });
     filler.fill(QStringLiteral("Products"), size.products, [](int i, auto put) { put(stockFields(i)); });
-    filler.fill(QStringLiteral("Invs"), size.invoices, [](int k, auto put) { put(invoiceFields(k)); });
-    filler.fill(QStringLiteral("idetail"), size.invoices, [](int k, auto put) {
-        const QHash<QString, QString> header = invoiceFields(k);
+    filler.fill(QStringLiteral("Invs"), size.invoices, [&](int k, auto put) { put(invoiceFields(k, size.invoices)); });
+    filler.fill(QStringLiteral("idetail"), size.invoices, [&](int k, auto put) {
+        const QHash<QString, QString> header = invoiceFields(k, size.invoices);
         for (int line = 1; line <= kLinesEach; ++line)
             put(invoiceLineFields(header, k, line));
     });
-    filler.fill(QStringLiteral("PORec"), size.orders, [](int k, auto put) { put(orderFields(k)); });
-    filler.fill(QStringLiteral("PODetRec"), size.orders, [](int k, auto put) {
-        const QHash<QString, QString> order = orderFields(k);
+    filler.fill(QStringLiteral("PORec"), size.orders, [&](int k, auto put) { put(orderFields(k, size.orders)); });
+    filler.fill(QStringLiteral("PODetRec"), size.orders, [&](int k, auto put) {
+        const QHash<QString, QString> order = orderFields(k, size.orders);
         for (int line = 1; line <= kLinesEach; ++line)
             put(orderLineFields(order, k, line));
     });

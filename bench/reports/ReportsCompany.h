@@ -1,5 +1,5 @@
 #pragma once
-// The company the reports bench reads: a year of invoices (three lines each; some paid, some part paid, quotes,
+// The company the reports bench reads: a year of invoices dated in the order of their numbers (three lines each; some paid, some part paid, quotes,
 // repeat masters, deposits, a sub-total line now and then), customers, products (some over their most, some below
 // their least) and purchase orders of three lines each (every other one received).
 

@@ -33,7 +33,7 @@ struct CellRule {
     int decimals = 2;
     std::function<QString(const RangeReader &)> make;
 
-    // The cell; a text cell shorter than padTo comes padded with blanks to it, made in one piece.
+    // The cell; a text cell shorter than padTo comes padded with blanks to it, made with one allocation.
     QString of(const RangeReader &r, int padTo = 0) const;
 };
 
