@@ -1,5 +1,7 @@
 #include "reports/ReportFrame.h"
 
+#include "reports/ReportCells.h"
+
 #include "platform/core/Conversion.h"
 #include "platform/core/DateFormat.h"
 #include "platform/db/Collation.h"
@@ -7,6 +9,7 @@
 #include "platform/db/DbError.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace reports {
 
@@ -35,6 +38,14 @@ bool RunKeys::passes(std::initializer_list<QString> values) const
                        [&](const QString &value) { return value.toUpper().contains(filterKey); });
 }
 
+bool RunKeys::passes(const QStringList &values) const
+{
+    if (filterKey.isEmpty())
+        return true;
+    return std::any_of(values.begin(), values.end(),
+                       [&](const QString &value) { return value.toUpper().contains(filterKey); });
+}
+
 bool RunKeys::inRange(const QString &sortDate) const
 {
     return sortDate >= startKey && sortDate <= endKey;
@@ -43,6 +54,37 @@ bool RunKeys::inRange(const QString &sortDate) const
 bool RunKeys::afterEnd(const QString &sortDate) const
 {
     return sortDate > endKey;
+}
+
+namespace {
+
+int compareLatin1(QByteArrayView a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = char16_t(quint8(a[i])), y = b[i].unicode();
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace
+
+bool RunKeys::inRange(QByteArrayView sortDate) const
+{
+    QByteArrayView d;
+    if (!AsciiTrimmed(sortDate, d))
+        return inRange(QString::fromUtf8(sortDate).trimmed());
+    return compareLatin1(d, startKey) >= 0 && compareLatin1(d, endKey) <= 0;
+}
+
+bool RunKeys::afterEnd(QByteArrayView sortDate) const
+{
+    QByteArrayView d;
+    if (!AsciiTrimmed(sortDate, d))
+        return afterEnd(QString::fromUtf8(sortDate).trimmed());
+    return compareLatin1(d, endKey) > 0;
 }
 
 QString SortDateOf(const QString &display, bool dayFirst)
@@ -89,11 +131,17 @@ RangeReader::~RangeReader()
     }
 }
 
-int RangeReader::field(const char *name) const
+int RangeReader::field(const char *name)
 {
     for (qsizetype i = 0; i < m_def.fields.size(); ++i)
-        if (m_def.fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+        if (m_def.fields[i].name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            if (!m_fields.contains(int(i))) {
+                if (m_started)
+                    throw std::logic_error("a report named a field after its walk began");
+                m_fields.append(int(i));
+            }
             return int(i);
+        }
     throw qvn::db::DbError(qvn::db::DbError::Kind::BadName,
                            QStringLiteral("Table %1 has no field %2").arg(m_def.name, QLatin1String(name)), m_def.name);
 }
@@ -111,10 +159,41 @@ void RangeReader::fromKey(const QString &key, int firstPage)
 void RangeReader::start(qvn::db::FetchMode mode, const QStringList &key, int firstPage)
 {
     m_page = std::max(firstPage, 1);
+    fixFields();
     qvn::db::FetchRequest request;
     request.mode = mode;
     request.key = key;
     read(request);
+}
+
+void RangeReader::fixFields()
+{
+    if (m_started)
+        return;
+    // The next page starts after the last row's key, so the key's fields come along.
+    for (int f : qvn::db::keyFieldPositions(m_def, m_index))
+        if (!m_fields.contains(f))
+            m_fields.append(f);
+    m_started = true;
+}
+
+QList<qvn::db::FetchRequest> RangeReader::keySearches(const QStringList &keys, int limit)
+{
+    fixFields();
+    QList<qvn::db::FetchRequest> out;
+    out.reserve(keys.size());
+    for (const QString &key : keys) {
+        qvn::db::FetchRequest request;
+        request.table = m_def.name;
+        request.index = m_index;
+        request.mode = qvn::db::FetchMode::AtOrAfter;
+        request.key = {key};
+        request.limit = limit;
+        request.timeoutMs = kTimeoutMs;
+        request.fields = m_fields;
+        out.append(request);
+    }
+    return out;
 }
 
 void RangeReader::read(const qvn::db::FetchRequest &base)
@@ -124,6 +203,8 @@ void RangeReader::read(const qvn::db::FetchRequest &base)
     request.index = m_index;
     request.limit = std::min(m_page, qvn::db::MaxFetchRows);
     request.timeoutMs = kTimeoutMs;
+    request.fields = m_fields;
+    request.filter = m_filter;
     m_rows = m_db.session().fetch(request);
     m_complete = m_rows.size() < request.limit;
     m_current = -1;
@@ -152,26 +233,30 @@ bool RangeReader::next()
     return true;
 }
 
-QList<QStringList> ReportRows::rows() const
+QList<QStringList> ReportRows::takeRows()
 {
     const int n = int(m_columns.size());
     QList<int> widths;
     for (const ReportColumn &c : m_columns)
         widths << std::max<int>(c.width, int(c.caption.size()));
-    for (const QStringList &values : m_values)
+    for (const QStringList &values : std::as_const(m_values))
         for (int c = 0; c < n && c < values.size(); ++c) {
             const bool trimmed = m_columns[c].kind != CellKind::Text && m_columns[c].kind != CellKind::PaddedNumber;
             widths[c] = std::max<int>(widths[c], int(trimmed ? values[c].trimmed().size() : values[c].size()));
         }
 
-    auto cell = [&](int c, const QString &value) {
+    auto layOut = [&](int c, QString &value) {
         switch (m_columns[c].kind) {
-        case CellKind::Text: return padRight(value, widths[c]);
-        case CellKind::PaddedNumber: return padLeft(value.trimmed(), widths[c]);
+        case CellKind::Text:
+            if (value.size() < widths[c])
+                value.resize(widths[c], QLatin1Char(' '));
+            return;
+        case CellKind::PaddedNumber: value = padLeft(value.trimmed(), widths[c]); return;
         case CellKind::TrimmedText:
         case CellKind::Number: break;
         }
-        return value.trimmed();
+        // Already trimmed (the amounts are written without blanks) costs nothing: trimmed() shares the text.
+        value = std::move(value).trimmed();
     };
 
     QList<QStringList> out;
@@ -183,18 +268,21 @@ QList<QStringList> ReportRows::rows() const
         captions << (padded ? padRight(column.caption, widths[c]) : column.caption.trimmed());
     }
     out.append(captions);
-    for (const QStringList &values : m_values) {
-        QStringList row;
-        row.reserve(n);
+    for (QStringList &values : m_values) {
+        if (values.size() > n)
+            values.resize(n);
+        while (values.size() < n)
+            values.append(QString());
         for (int c = 0; c < n; ++c)
-            row << cell(c, c < values.size() ? values[c] : QString());
-        out.append(row);
+            layOut(c, values[c]);
+        out.append(std::move(values));
     }
+    m_values.clear();
     return out;
 }
 
 ReportOutcome MakeOutcome(const ReportRequest &request, const RunKeys &keys, const ReportShape &shape,
-                          const ReportRows &rows)
+                          ReportRows &rows)
 {
     ReportOutcome outcome;
     if (rows.isEmpty()) {
@@ -205,7 +293,7 @@ ReportOutcome MakeOutcome(const ReportRequest &request, const RunKeys &keys, con
     }
     ReportData data;
     data.columnCount = rows.columnCount();
-    data.rows = rows.rows();
+    data.rows = rows.takeRows();
     data.head1 = request.companyName;
     const QDateTime now = request.now.isValid() ? request.now : QDateTime::currentDateTime();
     data.head2 = QStringLiteral("Date: ") + qvn::formatDateTime(now, u"dddd, mmmm d, yyyy, hh:mm AM/PM");

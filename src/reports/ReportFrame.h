@@ -3,8 +3,9 @@
 // ordered read of one index range, the fixed-width rows, and the outcome handed to the viewer or the message of
 // an empty report.
 //
-// Two things a reader must not miss. The walk reads the index range in pages straight from the engine and leaves
-// every stop, selection and filter rule to the generator in C++: the filter text never reaches the engine. And
+// Two things a reader must not miss. The walk reads the index range in pages straight from the engine, bringing
+// only the fields the generator named before it began (and the index's key), and leaves every stop, selection and
+// filter rule to the generator in C++: the filter text never reaches the engine. And
 // no cell is ever cut to its column: a value wider than its field (a ten-character document number, an amount of
 // a billion) widens the whole column, so the grid, the totals and every output keep all its characters.
 
@@ -36,9 +37,13 @@ struct RunKeys {
     bool filtered() const { return !filterKey.isEmpty(); }
     // A record passes the filter when there is none or the key stands in one of its values, in any case.
     bool passes(std::initializer_list<QString> values) const;
+    bool passes(const QStringList &values) const;
     // The record's date (a sort date) lies in the range, both ends included.
     bool inRange(const QString &sortDate) const;
     bool afterEnd(const QString &sortDate) const;
+    // The same on a stored value's UTF-8 text, trimmed as QString::trimmed trims it.
+    bool inRange(QByteArrayView sortDate) const;
+    bool afterEnd(QByteArrayView sortDate) const;
 };
 
 // The keys of a run. Dated reports parse From and To in the company's date order (a date that does not parse raises
@@ -58,8 +63,14 @@ public:
     RangeReader(const RangeReader &) = delete;
     RangeReader &operator=(const RangeReader &) = delete;
 
-    // The position of a field by name; an unknown name raises DbError BadName.
-    int field(const char *name) const;
+    // The position of a field by name, which the walk then brings; an unknown name raises DbError BadName. Every
+    // field is named before the walk starts (a name asked later raises std::logic_error): the rows carry only those.
+    int field(const char *name);
+
+    // A pre-selection the engine applies before it sends a row (fields compared by position, values bound). It may
+    // only leave out records the generator would not take and that could not stop its walk: the generator still
+    // applies every rule itself.
+    void setFilter(qvn::db::FilterProgram filter) { m_filter = std::move(filter); }
 
     // Starts a walk: from the first record, or from the first one whose key is at or after key. firstPage: the
     // rows the first read asks for (a look-up of a few rows asks for few).
@@ -68,16 +79,29 @@ public:
     // Moves to the next record of the walk (the first one after a start); false at the end of the table.
     bool next();
 
+    // Searches of this index for each of keys (the records at or after it, at most limit of them), bringing the walk's
+    // fields: to ask many at once through SessionBackend::fetchMany. The walk's fields are then fixed.
+    QList<qvn::db::FetchRequest> keySearches(const QStringList &keys, int limit);
+
+    const qvn::db::Row &row() const { return m_rows.at(m_current); }
     QString value(int position) const { return m_rows.at(m_current).value(position); }
+    // The value's UTF-8 text, valid until the next move; no copy is made.
+    QByteArrayView utf8(int position) const { return m_rows.at(m_current).utf8(position); }
+    // Whether the value is exactly text.
+    bool is(int position, const char *text) const { return utf8(position) == QByteArrayView(text); }
     qint64 id() const { return m_rows.at(m_current).id; }
 
 private:
     void start(qvn::db::FetchMode mode, const QStringList &key, int firstPage);
+    void fixFields();
     void read(const qvn::db::FetchRequest &request);
 
     qvn::db::Database &m_db;
     qvn::db::TableDef m_def;
     int m_index = 0;
+    QList<int> m_fields; // the fields the walk brings, with the index's key
+    qvn::db::FilterProgram m_filter;
+    bool m_started = false;
     QList<qvn::db::Row> m_rows;
     qsizetype m_current = -1;
     bool m_complete = true; // the last read came back short: no rows after it
@@ -105,10 +129,12 @@ class ReportRows {
 public:
     explicit ReportRows(QList<ReportColumn> columns) : m_columns(std::move(columns)) {}
     void add(QStringList values) { m_values.append(std::move(values)); }
+    void reserve(qsizetype rows) { m_values.reserve(rows); }
     bool isEmpty() const { return m_values.isEmpty(); }
     qsizetype count() const { return m_values.size(); }
     int columnCount() const { return int(m_columns.size()); }
-    QList<QStringList> rows() const;
+    // The rows laid out: a cell shorter than its column is padded in place, so a report's cells are made once.
+    QList<QStringList> takeRows();
 
 private:
     QList<ReportColumn> m_columns;
@@ -130,7 +156,7 @@ struct ReportShape {
 
 // The outcome of a run: the empty-report message, or the rows with the three headings and the markers.
 ReportOutcome MakeOutcome(const ReportRequest &request, const RunKeys &keys, const ReportShape &shape,
-                          const ReportRows &rows);
+                          ReportRows &rows);
 
 // Amount texts. A text that does not read as a number raises qvn::ConversionError.
 QString Formatted(const QString &text, const char *pattern);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 using qvn::Decimal;
 
@@ -90,13 +91,22 @@ ReportPassOutcome RunReportPass(ReportSheet &sheet, int sortColumn, bool subTota
     ReportSheet out = sheet;
     out.rows.clear();
     out.rows.append(swapped(sheet.rows.first()));
-    QList<ReportRow> records;
+    // Each record's whole text is made once, not at every comparison.
+    QList<std::pair<QString, ReportRow>> keyed;
     for (qsizetype i = 1; i < sheet.rows.size(); ++i)
-        if (sheet.rows.at(i).record)
-            records.append(swapped(sheet.rows.at(i)));
-    std::stable_sort(records.begin(), records.end(), [](const ReportRow &a, const ReportRow &b) {
-        return QString::compare(joined(a), joined(b), Qt::CaseInsensitive) < 0;
+        if (sheet.rows.at(i).record) {
+            ReportRow row = swapped(sheet.rows.at(i));
+            QString text = joined(row);
+            keyed.append({std::move(text), std::move(row)});
+        }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
     });
+    QList<ReportRow> records;
+    records.reserve(keyed.size());
+    for (auto &k : keyed)
+        records.append(std::move(k.second));
+    keyed.clear();
 
     const TotalsLayout layout = layoutOf(ReportKindOf(sheet.report));
     const QString caption0 = out.rows.first().cells.value(0);

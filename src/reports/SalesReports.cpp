@@ -8,8 +8,9 @@
 // date is empty once (OpenItems.h), where both of its passes took it. A sub-total line is told as the invoice
 // editor tells it (LineArithmetic.h).
 
-#include "reports/ReportFrame.h"
+#include "reports/ReportCells.h"
 #include "reports/ReportGenerators.h"
+#include "reports/ReportWalk.h"
 
 #include "invoicing/LineArithmetic.h"
 #include "platform/core/Conversion.h"
@@ -39,110 +40,152 @@ ReportShape datedShape(const char *caption, int lastKey, int lastNumeric)
     return s;
 }
 
+ReportColumn text(const char *caption, int width)
+{
+    return {QString::fromLatin1(caption), width};
+}
+
+ReportColumn number(const char *caption, CellKind kind = CellKind::Number)
+{
+    return {QString::fromLatin1(caption), 12, kind};
+}
+
+// The fields of an invoice line the line reports read.
+struct LineFields {
+    explicit LineFields(RangeReader &r)
+        : date(r.field("DtlDate")), type(r.field("DtlType")), desc(r.field("DtlDesc")), code(r.field("DtlPCode")),
+          num(r.field("DtlInvNum")), cust(r.field("DtlCustNo"))
+    {
+    }
+    int date, type, desc, code, num, cust;
+
+    // As IsSubTotalLine tells it.
+    bool isSubTotal(const RangeReader &r) const { return IsSubTotalRecord(r, code, desc); }
+};
+
 // The Quote Detail List and the Sales Report: the lines of quotes, or of every other kind but repeat masters.
 ReportOutcome detailReport(qvn::db::Database &db, const ReportRequest &request, bool quotes)
 {
     const RunKeys keys = KeysOf(request, true);
-    ReportRows rows({{QStringLiteral("Product#"), 20},
-                     {QStringLiteral("Product Description (32 chars.)"), 32},
-                     {QStringLiteral("Year/Mo/Dy"), 10},
-                     {quotes ? QStringLiteral("Quote#") : QStringLiteral("Invoice#"), 9},
-                     {QStringLiteral("Short Name"), 10},
-                     {QStringLiteral("Customer"), 8},
-                     {QStringLiteral("Unit Price"), 12, CellKind::Number},
-                     {QStringLiteral("Quantity"), 12, CellKind::Number},
-                     {QStringLiteral("Line Amount"), 12, CellKind::Number}});
     RangeReader r(db, QStringLiteral("idetail"), QStringLiteral("dtldt"));
-    const int date = r.field("DtlDate"), type = r.field("DtlType"), desc = r.field("DtlDesc"),
-              code = r.field("DtlPCode"), num = r.field("DtlInvNum"), cust = r.field("DtlCustNo"),
-              sname = r.field("DtlSName"), price = r.field("DtlUnitPr"), quan = r.field("DtlQuan"),
+    const LineFields f(r);
+    const int sname = r.field("DtlSName"), price = r.field("DtlUnitPr"), quan = r.field("DtlQuan"),
               extend = r.field("DtlExtend");
-    r.fromKey(keys.startKey);
-    while (r.next()) {
-        const QString d = r.value(date).trimmed();
-        if (keys.afterEnd(d))
-            break;
-        const QString t = r.value(type);
-        if (quotes ? t != QLatin1String("Q") : (t == QLatin1String("R") || t == QLatin1String("Q")))
-            continue;
-        const QString description = r.value(desc);
-        if (!keys.inRange(d) || IsSubTotalLine(r.value(code), description))
-            continue;
-        const QString product = TextOr(r.value(code), 20, "*None*");
-        const QString number = r.value(num), customer = r.value(cust), shortName = r.value(sname);
-        if (!keys.passes({number, customer, description, product, shortName}))
-            continue;
-        rows.add({product, description.left(32), r.value(date), number, shortName, customer,
-                  Formatted(FigureOr(r.value(price), "0.00"), ",0.000"),
-                  Formatted(FigureOr(r.value(quan), "0.00"), ",0.000"),
-                  Formatted(FigureOr(r.value(extend), "0.00"), ",0.00")});
-    }
+    ReportTable table({{text("Product#", 20), cell::textOr(f.code, 20, "*None*")},
+                       {text("Product Description (32 chars.)", 32), cell::cut(f.desc, 32)},
+                       {text("Year/Mo/Dy", 10), cell::value(f.date)},
+                       {text(quotes ? "Quote#" : "Invoice#", 9), cell::value(f.num)},
+                       {text("Short Name", 10), cell::value(sname)},
+                       {text("Customer", 8), cell::value(f.cust)},
+                       {number("Unit Price"), cell::figure(price, "0.00", 3)},
+                       {number("Quantity"), cell::figure(quan, "0.00", 3)},
+                       {number("Line Amount"), cell::figure(extend, "0.00", 2)}});
+    WalkRules rules;
+    rules.stop = AfterEnd(keys, f.date);
+    rules.take = [&](const RangeReader &r) {
+        if (quotes ? !r.is(f.type, "Q") : (r.is(f.type, "R") || r.is(f.type, "Q")))
+            return false;
+        return InRange(keys, r, f.date) && !f.isSubTotal(r);
+    };
+    rules.filterOn = {cell::value(f.num), cell::value(f.cust), cell::value(f.desc), cell::textOr(f.code, 20, "*None*"),
+                      cell::value(sname)};
+    // Quotes are few among the lines: the engine leaves the others of the range out.
+    if (quotes)
+        r.setFilter(OnlyWithin(f.type, QStringLiteral("Q"), f.date, QString(), keys.endKey));
+    Walk(r, keys, rules, table);
     ReportShape shape = datedShape(quotes ? "Quote Detail List" : "Sales Report", 5, 8);
     if (!quotes)
         shape.sortColumns = QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")};
-    return MakeOutcome(request, keys, shape, rows);
+    return MakeOutcome(request, keys, shape, table.rows());
 }
 
-// The document reports read on index "idate" within the range: Quote List, Invoice Register, Key Code Inquiry.
-// select decides on a record from its type letter and its total.
-template <typename Select, typename Filter, typename Row>
-void walkDocumentsByDate(RangeReader &r, const RunKeys &keys, Select select, Filter filter, Row row)
-{
-    const int sortDate = r.field("IvSortDt"), num = r.field("IvNum"), tran = r.field("IvTran"), tot = r.field("IvTot");
-    r.fromKey(keys.startKey);
-    while (r.next()) {
-        const QString d = r.value(sortDate).trimmed();
-        if (!keys.inRange(d))
-            break;
-        if (r.value(num).trimmed().isEmpty() || !select(r.value(tran), r.value(tot)) || !filter())
-            continue;
-        row();
+// The fields of an invoice the document reports read.
+struct InvoiceFields {
+    explicit InvoiceFields(RangeReader &r)
+        : sortDate(r.field("IvSortDt")), pdDate(r.field("IvPdDate")), num(r.field("IvNum")), tran(r.field("IvTran")),
+          sname(r.field("IvSName")), cust(r.field("IvCustNo")), key(r.field("IvSKey")), net(r.field("IvNet")),
+          tax(r.field("IvTax")), tot(r.field("IvTot")), paid(r.field("IvPaid")), balance(r.field("IvBalDue"))
+    {
     }
+    int sortDate, pdDate, num, tran, sname, cust, key, net, tax, tot, paid, balance;
+
+    bool numbered(const RangeReader &r) const { return !r.value(num).trimmed().isEmpty(); }
+    // The Tax Report's and the Payment Register's second pass: invoices with a part payment.
+    bool partPaid(const RangeReader &r) const
+    {
+        return numbered(r) && !AmountOf(r.utf8(paid)).isZero() && !AmountOf(r.utf8(balance)).isZero() &&
+               !r.is(tran, "D");
+    }
+    // The date a part-paid invoice is listed under: its last payment's, or its own when it has none.
+    QString partPaidDate(const RangeReader &r) const
+    {
+        const QString paidDate = r.value(pdDate).trimmed().left(10);
+        return paidDate.size() < 5 ? r.value(sortDate) : paidDate;
+    }
+};
+
+// The document reports read on index "idate" within the range (Quote List, Invoice Register, Key Code Inquiry);
+// select decides on a record from its type letter and its total.
+template <typename Select>
+void walkDocumentsByDate(RangeReader &r, const InvoiceFields &f, const RunKeys &keys, Select select,
+                         QList<CellRule> filterOn, ReportTable &table)
+{
+    WalkRules rules;
+    rules.stop = OutOfRange(keys, f.sortDate);
+    rules.take = [&](const RangeReader &r) { return f.numbered(r) && select(r.utf8(f.tran), r.utf8(f.tot)); };
+    rules.filterOn = std::move(filterOn);
+    Walk(r, keys, rules, table);
+}
+
+QList<ReportCell> amountCells(const InvoiceFields &f, const char *first, const char *second, const char *third)
+{
+    return {{number(first), cell::amount(f.net)}, {number(second), cell::amount(f.tax)},
+            {number(third), cell::amount(f.tot)}, {text("C", 1), cell::value(f.tran)}};
 }
 
 ReportOutcome documentList(qvn::db::Database &db, const ReportRequest &request, bool quotes)
 {
     const RunKeys keys = KeysOf(request, true);
-    ReportRows rows({{QStringLiteral("Year/Mo/Dy"), 10},
-                     {quotes ? QStringLiteral("Quote#") : QStringLiteral("Invoice#"), 9},
-                     {QStringLiteral("Short Name"), 10},
-                     {QStringLiteral("Customer"), 8},
-                     {QStringLiteral("Net Amount"), 12, CellKind::Number},
-                     {QStringLiteral("Tax Amount"), 12, CellKind::Number},
-                     {QStringLiteral("Grand Total"), 12, CellKind::Number},
-                     {QStringLiteral("C"), 1}});
     RangeReader r(db, QStringLiteral("Invs"), QStringLiteral("idate"));
-    const int sortDate = r.field("IvSortDt"), num = r.field("IvNum"), sname = r.field("IvSName"),
-              cust = r.field("IvCustNo"), net = r.field("IvNet"), tax = r.field("IvTax"), tot = r.field("IvTot"),
-              tran = r.field("IvTran");
-    auto select = [&](const QString &t, const QString &total) {
+    const InvoiceFields f(r);
+    ReportTable table(QList<ReportCell>{{text("Year/Mo/Dy", 10), cell::value(f.sortDate)},
+                                        {text(quotes ? "Quote#" : "Invoice#", 9), cell::value(f.num)},
+                                        {text("Short Name", 10), cell::value(f.sname)},
+                                        {text("Customer", 8), cell::value(f.cust)}} +
+                      amountCells(f, "Net Amount", "Tax Amount", "Grand Total"));
+    auto select = [&](QByteArrayView t, QByteArrayView total) {
         if (quotes)
-            return t == QLatin1String("Q");
-        if (t == QLatin1String("R") || t == QLatin1String("Q"))
+            return t == "Q";
+        if (t == "R" || t == "Q")
             return false;
-        return t == QLatin1String("I") || !IsZeroAmount(total);
+        return t == "I" || !AmountOf(total).isZero();
     };
-    auto filter = [&] { return keys.passes({r.value(num), r.value(cust), r.value(sname)}); };
-    auto row = [&] {
-        rows.add({r.value(sortDate), r.value(num), r.value(sname), r.value(cust), Formatted(r.value(net), ",0.00"),
-                  Formatted(r.value(tax), ",0.00"), Formatted(r.value(tot), ",0.00"), r.value(tran)});
-    };
-    walkDocumentsByDate(r, keys, select, filter, row);
-    return MakeOutcome(request, keys, datedShape(quotes ? "Quote List" : "Invoice Register", 3, 6), rows);
+    // Quotes are few among the documents: the engine leaves the others of the range out.
+    if (quotes)
+        r.setFilter(OnlyWithin(f.tran, QStringLiteral("Q"), f.sortDate, keys.startKey, keys.endKey));
+    walkDocumentsByDate(r, f, keys, select, {cell::value(f.num), cell::value(f.cust), cell::value(f.sname)}, table);
+    return MakeOutcome(request, keys, datedShape(quotes ? "Quote List" : "Invoice Register", 3, 6), table.rows());
 }
 
-// The Tax Report's and the Payment Register's second pass: invoices with a part payment.
-bool partPaid(RangeReader &r, int num, int paid, int balance, int tran)
+// The Payment Register and the Tax Report: a first pass on its own rule, then the part-paid invoices it did not list.
+// The two passes read the same fields of `Invs`, so a cell rule serves both.
+template <typename Pass>
+ReportOutcome twoPassReport(qvn::db::Database &db, const ReportRequest &request, const RunKeys &keys, Pass pass,
+                            const ReportShape &shape, const std::function<QList<ReportCell>(const InvoiceFields &)> &cells)
 {
-    return !r.value(num).trimmed().isEmpty() && !IsZeroAmount(r.value(paid)) && !IsZeroAmount(r.value(balance)) &&
-           r.value(tran) != QLatin1String("D");
-}
-
-// The date a part-paid invoice is listed under: its last payment's, or its own when it has none.
-QString partPaidDate(RangeReader &r, int pdDate, int sortDate)
-{
-    const QString paidDate = r.value(pdDate).trimmed().left(10);
-    return paidDate.size() < 5 ? r.value(sortDate) : paidDate;
+    std::optional<ReportTable> table;
+    QSet<qint64> listed;
+    for (const bool firstPass : {true, false}) {
+        RangeReader r(db, QStringLiteral("Invs"), pass.index(firstPass));
+        const InvoiceFields f(r);
+        pass.fields(r);
+        if (!table)
+            table.emplace(cells(f));
+        WalkRules rules = pass.rules(firstPass, f, listed);
+        rules.taken = [&listed](const RangeReader &r) { listed.insert(r.id()); };
+        Walk(r, keys, rules, *table);
+    }
+    return MakeOutcome(request, keys, shape, table->rows());
 }
 
 } // namespace
@@ -160,44 +203,40 @@ ReportOutcome BuildSalesReport(qvn::db::Database &db, const ReportRequest &reque
 ReportOutcome BuildProfitReport(qvn::db::Database &db, const ReportRequest &request)
 {
     const RunKeys keys = KeysOf(request, true);
-    ReportRows rows({{QStringLiteral("Product#"), 20},
-                     {QStringLiteral("Product Description"), 32},
-                     {QStringLiteral("Invoice#"), 9},
-                     {QStringLiteral("Date"), 10},
-                     {QStringLiteral("Customer"), 8},
-                     {QStringLiteral("   Quantity"), 12, CellKind::PaddedNumber},
-                     {QStringLiteral("Your Cost"), 12, CellKind::Number},
-                     {QStringLiteral("Sales Price"), 12, CellKind::Number},
-                     {QStringLiteral("Net Profit"), 12, CellKind::Number}});
     RangeReader r(db, QStringLiteral("idetail"), QStringLiteral("dtldt"));
-    const int date = r.field("DtlDate"), type = r.field("DtlType"), desc = r.field("DtlDesc"),
-              code = r.field("DtlPCode"), num = r.field("DtlInvNum"), cust = r.field("DtlCustNo"),
-              price = r.field("DtlUnitPr"), quan = r.field("DtlQuan"), cost = r.field("DtlPCost");
-    r.fromKey(keys.startKey);
-    while (r.next()) {
-        const QString d = r.value(date).trimmed();
-        if (keys.afterEnd(d))
-            break;
-        const QString t = r.value(type);
-        const QString description = r.value(desc);
-        if (t == QLatin1String("R") || t == QLatin1String("Q") || !keys.inRange(d) ||
-            IsSubTotalLine(r.value(code), description))
-            continue;
-        const QString number = r.value(num), customer = r.value(cust), storedCode = r.value(code);
-        if (!keys.passes({description, number, storedCode, customer}))
-            continue;
-        const qvn::Decimal q = Amount(FigureOr(r.value(quan), "0"));
-        const qvn::Decimal unitCost = Amount(FigureOr(r.value(cost), "0"));
-        const qvn::Decimal unitPrice = Amount(FigureOr(r.value(price), "0"));
-        rows.add({TextOr(storedCode, 20, "*None*"), description.left(32), number, r.value(date), customer,
-                  q.format(u",0.00"), (q * unitCost).format(u",0.00"), (q * unitPrice).format(u",0.00"),
-                  (q * (unitPrice - unitCost)).format(u",0.00")});
-    }
+    const LineFields f(r);
+    const int price = r.field("DtlUnitPr"), quan = r.field("DtlQuan"), cost = r.field("DtlPCost");
+    // The figures of the line: read by its first amount cell, shown by the four.
+    qvn::Decimal q, unitCost, unitPrice;
+    auto figures = [&](const RangeReader &r) {
+        q = FigureAmount(r.utf8(quan), "0");
+        unitCost = FigureAmount(r.utf8(cost), "0");
+        unitPrice = FigureAmount(r.utf8(price), "0");
+        return Grouped(q, 2);
+    };
+    ReportTable table(
+        {{text("Product#", 20), cell::textOr(f.code, 20, "*None*")},
+         {text("Product Description", 32), cell::cut(f.desc, 32)},
+         {text("Invoice#", 9), cell::value(f.num)},
+         {text("Date", 10), cell::value(f.date)},
+         {text("Customer", 8), cell::value(f.cust)},
+         {number("   Quantity", CellKind::PaddedNumber), cell::computed(figures)},
+         {number("Your Cost"), cell::computed([&](const RangeReader &) { return Grouped(q * unitCost, 2); })},
+         {number("Sales Price"), cell::computed([&](const RangeReader &) { return Grouped(q * unitPrice, 2); })},
+         {number("Net Profit"),
+          cell::computed([&](const RangeReader &) { return Grouped(q * (unitPrice - unitCost), 2); })}});
+    WalkRules rules;
+    rules.stop = AfterEnd(keys, f.date);
+    rules.take = [&](const RangeReader &r) {
+        return !r.is(f.type, "R") && !r.is(f.type, "Q") && InRange(keys, r, f.date) && !f.isSubTotal(r);
+    };
+    rules.filterOn = {cell::value(f.desc), cell::value(f.num), cell::value(f.code), cell::value(f.cust)};
+    Walk(r, keys, rules, table);
     ReportShape shape = datedShape("Profit Report", 4, 8);
     shape.sortColumns = QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
     shape.noRecord = shape.noFilteredRecord = QStringLiteral("No product sales found for the specified period.");
     shape.focusFromDate = false;
-    return MakeOutcome(request, keys, shape, rows);
+    return MakeOutcome(request, keys, shape, table.rows());
 }
 
 ReportOutcome BuildQuoteListReport(qvn::db::Database &db, const ReportRequest &request)
@@ -213,142 +252,127 @@ ReportOutcome BuildInvoiceRegisterReport(qvn::db::Database &db, const ReportRequ
 ReportOutcome BuildInvoiceKeyCodeReport(qvn::db::Database &db, const ReportRequest &request)
 {
     const RunKeys keys = KeysOf(request, true);
-    ReportRows rows({{QStringLiteral("Key Code"), 8},
-                     {QStringLiteral("Invoice#"), 9},
-                     {QStringLiteral("Short Name"), 10},
-                     {QStringLiteral("Year/Mo/Dy"), 10},
-                     {QStringLiteral("Net Amount"), 12, CellKind::Number},
-                     {QStringLiteral("Tax Amount"), 12, CellKind::Number},
-                     {QStringLiteral("Grand Total"), 12, CellKind::Number},
-                     {QStringLiteral("C"), 1}});
     RangeReader r(db, QStringLiteral("Invs"), QStringLiteral("idate"));
-    const int sortDate = r.field("IvSortDt"), num = r.field("IvNum"), sname = r.field("IvSName"),
-              key = r.field("IvSKey"), net = r.field("IvNet"), tax = r.field("IvTax"), tot = r.field("IvTot"),
-              tran = r.field("IvTran");
-    auto select = [](const QString &t, const QString &total) {
-        return t != QLatin1String("R") && t != QLatin1String("Q") && !IsZeroAmount(total);
+    const InvoiceFields f(r);
+    ReportTable table(QList<ReportCell>{{text("Key Code", 8), cell::textOr(f.key, 8, "*none*")},
+                                        {text("Invoice#", 9), cell::value(f.num)},
+                                        {text("Short Name", 10), cell::value(f.sname)},
+                                        {text("Year/Mo/Dy", 10), cell::value(f.sortDate)}} +
+                      amountCells(f, "Net Amount", "Tax Amount", "Grand Total"));
+    auto select = [](QByteArrayView t, QByteArrayView total) {
+        return t != "R" && t != "Q" && !AmountOf(total).isZero();
     };
-    auto filter = [&] { return keys.passes({r.value(num), TextOr(r.value(key), 8, "*none*"), r.value(sname)}); };
-    auto row = [&] {
-        rows.add({TextOr(r.value(key), 8, "*none*"), r.value(num), r.value(sname), r.value(sortDate),
-                  Formatted(r.value(net), ",0.00"), Formatted(r.value(tax), ",0.00"), Formatted(r.value(tot), ",0.00"),
-                  r.value(tran)});
-    };
-    walkDocumentsByDate(r, keys, select, filter, row);
-    return MakeOutcome(request, keys, datedShape("Invoice Key Code Report", 3, 6), rows);
+    walkDocumentsByDate(r, f, keys, select,
+                        {cell::value(f.num), cell::textOr(f.key, 8, "*none*"), cell::value(f.sname)}, table);
+    return MakeOutcome(request, keys, datedShape("Invoice Key Code Report", 3, 6), table.rows());
 }
 
 ReportOutcome BuildPaymentRegisterReport(qvn::db::Database &db, const ReportRequest &request)
 {
     const RunKeys keys = KeysOf(request, true);
-    ReportRows rows({{QStringLiteral("Year/Mo/Dy"), 10},
-                     {QStringLiteral("Invoice#"), 9},
-                     {QStringLiteral("Short Name"), 10},
-                     {QStringLiteral("Customer"), 8},
-                     {QStringLiteral("Grand Total"), 12, CellKind::Number},
-                     {QStringLiteral("Paid Amount"), 12, CellKind::Number},
-                     {QStringLiteral("Balance Due"), 12, CellKind::Number},
-                     {QStringLiteral("C"), 1}});
-    QSet<qint64> listed;
-    for (const bool paymentsPass : {true, false}) {
-        RangeReader r(db, QStringLiteral("Invs"), paymentsPass ? QStringLiteral("ipaid") : QStringLiteral("idate"));
-        const int pdDate = r.field("IvPdDate"), sortDate = r.field("IvSortDt"), num = r.field("IvNum"),
-                  sname = r.field("IvSName"), cust = r.field("IvCustNo"), tot = r.field("IvTot"),
-                  paid = r.field("IvPaid"), balance = r.field("IvBalDue"), tran = r.field("IvTran");
-        const int keyField = paymentsPass ? pdDate : sortDate;
-        r.fromKey(keys.startKey);
-        while (r.next()) {
-            if (!keys.inRange(r.value(keyField).trimmed()))
-                break;
-            QString date;
-            if (paymentsPass) {
-                const QString d = r.value(pdDate).trimmed();
-                if (d.size() < 2)
-                    continue;
-                date = r.value(pdDate);
-            } else {
-                if (listed.contains(r.id()) || !partPaid(r, num, paid, balance, tran))
-                    continue;
-                date = partPaidDate(r, pdDate, sortDate);
-            }
-            if (!keys.passes({r.value(num), r.value(cust), r.value(sname)}))
-                continue;
-            listed.insert(r.id());
-            rows.add({date, r.value(num), r.value(sname), r.value(cust), Formatted(r.value(tot), ",0.00"),
-                      Formatted(r.value(paid), ",0.00"), Formatted(r.value(balance), ",0.00"), r.value(tran)});
+    bool paymentsPass = true;
+    struct Pass {
+        const RunKeys &keys;
+        bool &paymentsPass;
+        QString index(bool first) const { return first ? QStringLiteral("ipaid") : QStringLiteral("idate"); }
+        void fields(RangeReader &) const {}
+        WalkRules rules(bool first, const InvoiceFields &f, const QSet<qint64> &listed) const
+        {
+            paymentsPass = first;
+            WalkRules w;
+            w.stop = OutOfRange(keys, first ? f.pdDate : f.sortDate);
+            if (first)
+                w.take = [&f](const RangeReader &r) { return r.value(f.pdDate).trimmed().size() >= 2; };
+            else
+                w.take = [&f, &listed](const RangeReader &r) { return !listed.contains(r.id()) && f.partPaid(r); };
+            w.filterOn = {cell::value(f.num), cell::value(f.cust), cell::value(f.sname)};
+            return w;
         }
-    }
-    return MakeOutcome(request, keys, datedShape("Payment Register", 3, 6), rows);
+    };
+    return twoPassReport(db, request, keys, Pass{keys, paymentsPass}, datedShape("Payment Register", 3, 6),
+                         [&](const InvoiceFields &f) {
+                             return QList<ReportCell>{
+                                 {text("Year/Mo/Dy", 10), cell::computed([&paymentsPass, f](const RangeReader &r) {
+                                      return paymentsPass ? r.value(f.pdDate) : f.partPaidDate(r);
+                                  })},
+                                 {text("Invoice#", 9), cell::value(f.num)},
+                                 {text("Short Name", 10), cell::value(f.sname)},
+                                 {text("Customer", 8), cell::value(f.cust)},
+                                 {number("Grand Total"), cell::amount(f.tot)},
+                                 {number("Paid Amount"), cell::amount(f.paid)},
+                                 {number("Balance Due"), cell::amount(f.balance)},
+                                 {text("C", 1), cell::value(f.tran)}};
+                         });
 }
 
 ReportOutcome BuildTaxReport(qvn::db::Database &db, const ReportRequest &request)
 {
     const RunKeys keys = KeysOf(request, true);
-    ReportRows rows({{QStringLiteral("Year/Mo/Dy"), 10},
-                     {QStringLiteral("Invoice#"), 9},
-                     {QStringLiteral("Tax Rate"), 10},
-                     {QStringLiteral("Customer"), 8},
-                     {QStringLiteral("Key Code"), 8},
-                     {QStringLiteral("Paid Amount"), 12, CellKind::Number},
-                     {QStringLiteral("Tax Amount"), 12, CellKind::Number},
-                     {QStringLiteral("C"), 1}});
-    QSet<qint64> listed;
-    for (const bool taxedPass : {true, false}) {
-        RangeReader r(db, QStringLiteral("Invs"), QStringLiteral("ipaid"));
-        const int pdDate = r.field("IvPdDate"), sortDate = r.field("IvSortDt"), num = r.field("IvNum"),
-                  cust = r.field("IvCustNo"), key = r.field("IvSKey"), rate = r.field("IvTaxRt"),
-                  paid = r.field("IvPaid"), balance = r.field("IvBalDue"), tax = r.field("IvTax"),
-                  tran = r.field("IvTran");
-        r.fromKey(keys.startKey);
-        while (r.next()) {
-            const QString d = r.value(pdDate).trimmed();
-            if (keys.afterEnd(d))
-                break;
-            QString date, rateText;
-            if (taxedPass) {
-                if (!keys.inRange(d) || IsZeroAmount(r.value(tax)))
-                    continue;
-                date = r.value(pdDate);
-                rateText = TextOr(r.value(rate), 6, "0.00") + QStringLiteral(" %");
-            } else {
-                if (listed.contains(r.id()) || !partPaid(r, num, paid, balance, tran))
-                    continue;
-                date = partPaidDate(r, pdDate, sortDate);
-                rateText = r.value(rate) + QStringLiteral(" %");
-            }
-            if (!keys.passes({r.value(num), r.value(cust), TextOr(r.value(rate), 6, "0.00"), r.value(key)}))
-                continue;
-            listed.insert(r.id());
-            rows.add({date, r.value(num), rateText, r.value(cust), r.value(key), Formatted(r.value(paid), ",0.00"),
-                      Formatted(r.value(tax), ",0.00"), r.value(tran)});
+    bool taxedPass = true;
+    int rate = -1;
+    struct Pass {
+        const RunKeys &keys;
+        bool &taxedPass;
+        int &rate;
+        QString index(bool) const { return QStringLiteral("ipaid"); }
+        void fields(RangeReader &r) const { rate = r.field("IvTaxRt"); }
+        WalkRules rules(bool first, const InvoiceFields &f, const QSet<qint64> &listed) const
+        {
+            taxedPass = first;
+            WalkRules w;
+            w.stop = AfterEnd(keys, f.pdDate);
+            if (first)
+                w.take = [&f, this](const RangeReader &r) {
+                    return InRange(keys, r, f.pdDate) && !AmountOf(r.utf8(f.tax)).isZero();
+                };
+            else
+                w.take = [&f, &listed](const RangeReader &r) { return !listed.contains(r.id()) && f.partPaid(r); };
+            w.filterOn = {cell::value(f.num), cell::value(f.cust), cell::textOr(rate, 6, "0.00"), cell::value(f.key)};
+            return w;
         }
-    }
-    return MakeOutcome(request, keys, datedShape("Tax Report", 4, 6), rows);
+    };
+    return twoPassReport(
+        db, request, keys, Pass{keys, taxedPass, rate}, datedShape("Tax Report", 4, 6), [&](const InvoiceFields &f) {
+            return QList<ReportCell>{
+                {text("Year/Mo/Dy", 10), cell::computed([&taxedPass, f](const RangeReader &r) {
+                     return taxedPass ? r.value(f.pdDate) : f.partPaidDate(r);
+                 })},
+                {text("Invoice#", 9), cell::value(f.num)},
+                {text("Tax Rate", 10), cell::computed([&taxedPass, &rate](const RangeReader &r) {
+                     return (taxedPass ? TextOr(r.value(rate), 6, "0.00") : r.value(rate)) + QStringLiteral(" %");
+                 })},
+                {text("Customer", 8), cell::value(f.cust)},
+                {text("Key Code", 8), cell::value(f.key)},
+                {number("Paid Amount"), cell::amount(f.paid)},
+                {number("Tax Amount"), cell::amount(f.tax)},
+                {text("C", 1), cell::value(f.tran)}};
+        });
 }
 
 ReportOutcome BuildRepeatBillingListReport(qvn::db::Database &db, const ReportRequest &request)
 {
     const RunKeys keys = KeysOf(request, false);
-    ReportRows rows({{QStringLiteral("Next Due"), 10},
-                     {QStringLiteral("Invoice#"), 9},
-                     {QStringLiteral("Short Name"), 10},
-                     {QStringLiteral("Customer"), 8},
-                     {QStringLiteral("#Created"), 8, CellKind::Number},
-                     {QStringLiteral("Year/Mo/Dy"), 12, CellKind::Number},
-                     {QStringLiteral("Grand Total"), 12, CellKind::Number},
-                     {QStringLiteral("C"), 1}});
     RangeReader r(db, QStringLiteral("Invs"), QStringLiteral("itran"));
-    const int tran = r.field("IvTran"), num = r.field("IvNum"), sname = r.field("IvSName"), cust = r.field("IvCustNo"),
-              nextDue = r.field("IvRNextDue"), created = r.field("IvRCreated"), sortDate = r.field("IvSortDt"),
-              tot = r.field("IvTot"), rtype = r.field("Ivrtype");
-    r.fromKey(QStringLiteral("R"), 64);
-    while (r.next() && r.value(tran) == QLatin1String("R")) {
-        if (r.value(num).trimmed().isEmpty() || !keys.passes({r.value(num), r.value(cust), r.value(sname)}))
-            continue;
-        rows.add({r.value(nextDue), r.value(num), r.value(sname), r.value(cust), r.value(created), r.value(sortDate),
-                  Formatted(r.value(tot), ",0.00"),
-                  r.value(rtype) == QLatin1String("M") ? QStringLiteral("M") : QStringLiteral("D")});
-    }
+    const InvoiceFields f(r);
+    const int nextDue = r.field("IvRNextDue"), created = r.field("IvRCreated"), rtype = r.field("Ivrtype");
+    ReportTable table({{text("Next Due", 10), cell::value(nextDue)},
+                       {text("Invoice#", 9), cell::value(f.num)},
+                       {text("Short Name", 10), cell::value(f.sname)},
+                       {text("Customer", 8), cell::value(f.cust)},
+                       {{QStringLiteral("#Created"), 8, CellKind::Number}, cell::value(created)},
+                       {number("Year/Mo/Dy"), cell::value(f.sortDate)},
+                       {number("Grand Total"), cell::amount(f.tot)},
+                       {text("C", 1), cell::computed([rtype](const RangeReader &r) {
+                            return r.is(rtype, "M") ? QStringLiteral("M") : QStringLiteral("D");
+                        })}});
+    WalkRules rules;
+    rules.start = WalkRules::Start::Key;
+    rules.key = QStringLiteral("R");
+    rules.firstPage = 64;
+    rules.stop = [&f](const RangeReader &r) { return !r.is(f.tran, "R"); };
+    rules.take = [&f](const RangeReader &r) { return f.numbered(r); };
+    rules.filterOn = {cell::value(f.num), cell::value(f.cust), cell::value(f.sname)};
+    Walk(r, keys, rules, table);
     ReportShape shape = datedShape("Repeat Billing List", 5, 6);
     shape.dated = false;
     shape.head3 = QStringLiteral("Master Repeat Billing List");
@@ -356,7 +380,7 @@ ReportOutcome BuildRepeatBillingListReport(qvn::db::Database &db, const ReportRe
     shape.noFilteredRecord = QStringLiteral(
         "No FILTERED repeat billing master invoices were found. Clear the filter and try again.");
     shape.focusFromDate = false;
-    return MakeOutcome(request, keys, shape, rows);
+    return MakeOutcome(request, keys, shape, table.rows());
 }
 
 ReportOutcome BuildAccountsReceivableReport(qvn::db::Database &db, const ReportRequest &request)
@@ -371,44 +395,60 @@ ReportOutcome BuildAccountsReceivableReport(qvn::db::Database &db, const ReportR
                                  QStringLiteral("Over ") + AgingDays3.trimmed()};
     const QDate today = (request.now.isValid() ? request.now : QDateTime::currentDateTime()).date();
 
-    ReportRows rows({{QStringLiteral("Category"), 10},
-                     {QStringLiteral("Invoice#"), 9},
-                     {QStringLiteral("Short Name"), 10},
-                     {QStringLiteral("Customer"), 8},
-                     {QStringLiteral("Aging"), 12, CellKind::Number},
-                     {QStringLiteral("Year/Mo/Dy"), 12, CellKind::Number},
-                     {QStringLiteral("Balance Due"), 12, CellKind::Number},
-                     {QStringLiteral("C"), 1}});
+    // The age and category of the item the walk stands on, made once when it is looked at.
+    int age = 0;
+    QString category;
+    auto ageItem = [&](const RangeReader &r, int date) {
+        age = int(qvn::toDate(r.value(date).trimmed(), qvn::ShortDatePattern::MonthFirst).daysTo(today));
+        // Later rules replace earlier ones; limits out of order may leave none holding, then the item is current.
+        const std::array<bool, 4> in = AgingCategories(age, limits);
+        category = captions[0];
+        for (std::size_t c = 0; c < 4; ++c)
+            if (in[c])
+                category = captions[c];
+        category = category.left(10);
+    };
+    const CellRule categoryCell = cell::computed([&](const RangeReader &) { return category; });
+    std::optional<ReportTable> table;
     for (const bool openPass : {true, false}) {
         RangeReader r(db, QStringLiteral("Invs"), openPass ? QStringLiteral("ipaid") : QStringLiteral("itran"));
-        const int pdDate = r.field("IvPdDate"), tran = r.field("IvTran"), num = r.field("IvNum"),
-                  post = r.field("IvPostFlg"), date = r.field("IvDate"), sname = r.field("IvSName"),
-                  cust = r.field("IvCustNo"), sortDate = r.field("IvSortDt"), balance = r.field("IvBalDue");
-        if (openPass)
-            r.fromFirst();
-        else
-            r.fromKey(QStringLiteral("D"), 64);
-        while (r.next()) {
-            const QString t = r.value(tran);
-            if (openPass ? !NeverPaid(r.value(pdDate)) : t != QLatin1String("D"))
-                break;
-            if (openPass ? !IsUnpaidOpenItem(t, r.value(num))
-                         : !IsOpenDeposit(r.value(num), r.value(post), r.value(pdDate)))
-                continue;
-            const int age = int(qvn::toDate(r.value(date).trimmed(), qvn::ShortDatePattern::MonthFirst).daysTo(today));
-            // Later rules replace earlier ones; limits out of order may leave none holding, then the item is current.
-            const std::array<bool, 4> in = AgingCategories(age, limits);
-            QString category = captions[0];
-            for (std::size_t c = 0; c < 4; ++c)
-                if (in[c])
-                    category = captions[c];
-            category = category.left(10);
-            if (!keys.passes({r.value(num), r.value(cust), category, r.value(sname)}))
-                continue;
-            rows.add({category, r.value(num), r.value(sname), r.value(cust),
-                      QString::number(age) + QStringLiteral(" Days"), r.value(sortDate),
-                      Formatted(r.value(balance), ",0.00"), t});
+        const InvoiceFields f(r);
+        const int post = r.field("IvPostFlg"), date = r.field("IvDate");
+        if (!table)
+            table.emplace(QList<ReportCell>{
+                {text("Category", 10), categoryCell},
+                {text("Invoice#", 9), cell::value(f.num)},
+                {text("Short Name", 10), cell::value(f.sname)},
+                {text("Customer", 8), cell::value(f.cust)},
+                {number("Aging"),
+                 cell::computed([&](const RangeReader &) { return QString::number(age) + QStringLiteral(" Days"); })},
+                {number("Year/Mo/Dy"), cell::value(f.sortDate)},
+                {number("Balance Due"), cell::amount(f.balance)},
+                {text("C", 1), cell::value(f.tran)}});
+        WalkRules rules;
+        if (openPass) {
+            rules.start = WalkRules::Start::First;
+            rules.stop = [&f](const RangeReader &r) { return !NeverPaid(r.value(f.pdDate)); };
+            rules.take = [&](const RangeReader &r) {
+                if (!IsUnpaidOpenItem(r.value(f.tran), r.value(f.num)))
+                    return false;
+                ageItem(r, date);
+                return true;
+            };
+        } else {
+            rules.start = WalkRules::Start::Key;
+            rules.key = QStringLiteral("D");
+            rules.firstPage = 64;
+            rules.stop = [&f](const RangeReader &r) { return !r.is(f.tran, "D"); };
+            rules.take = [&](const RangeReader &r) {
+                if (!IsOpenDeposit(r.value(f.num), r.value(post), r.value(f.pdDate)))
+                    return false;
+                ageItem(r, date);
+                return true;
+            };
         }
+        rules.filterOn = {cell::value(f.num), cell::value(f.cust), categoryCell, cell::value(f.sname)};
+        Walk(r, keys, rules, *table);
     }
     ReportShape shape;
     shape.caption = QStringLiteral("Accounts Receivable Report");
@@ -418,5 +458,5 @@ ReportOutcome BuildAccountsReceivableReport(qvn::db::Database &db, const ReportR
     shape.head3 = QStringLiteral("All unpaid records selected.");
     shape.noRecord = QStringLiteral("You do not have any open items.");
     shape.noFilteredRecord = QStringLiteral("No FILTERED open items were found. Clear the filter and try again.");
-    return MakeOutcome(request, keys, shape, rows);
+    return MakeOutcome(request, keys, shape, table->rows());
 }

@@ -12,6 +12,9 @@
 #include "reports/ReportGenerators.h"
 #include "shell/common/CompanyGlobals.h"
 
+#include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -125,6 +128,9 @@ private slots:
     void cleanupTestCase();
 
     void dispatch();
+    // Before the cases that add records.
+    void textOutput_data();
+    void textOutput();
     void sales_data();
     void sales();
     void purchasing_data();
@@ -139,6 +145,7 @@ private slots:
     // Last: it adds a product.
     void everyReportPrinted_data();
     void everyReportPrinted();
+    void unreceivedOrderOfManyLines();
 
 private:
     void add(const char *table, const Fields &fields);
@@ -283,6 +290,109 @@ void TestGenerators::dispatch()
     QVERIFY(!distinct.contains(nullptr));
     QVERIFY(!FindReportGenerator(QStringLiteral("sales report")));
     QVERIFY(!FindReportGenerator(QStringLiteral("Sales Report ")));
+}
+
+namespace {
+
+const char *const kReports[] = {
+    "Accounts Receivable", "Invoice Register", "Invoice Key Code Inquiry", "Sales Report",       "Payment Register",
+    "Tax Report",          "Profit Report",    "Repeat Billing List",      "Quote List",         "Quote Detail List",
+    "PO Register",         "Purchase Detail",  "Receiving Report",         "Inventory Report",   "PO Key Code Inquiry",
+    "Overstock Report",    "Commitment Report", "Reorder Report",          "Unreceived PO Items"};
+
+// The text files of every report as they were written before the generators were reshaped; a change to any cell,
+// heading, width or total shows here.
+const QString kTextsFile = QStringLiteral(QVN_FIXTURES "/reports/report-texts.txt");
+
+QMap<QString, QStringList> storedTexts()
+{
+    QMap<QString, QStringList> out;
+    QFile f(kTextsFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    QString name;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("=== ")))
+            name = line.mid(4);
+        else if (!name.isEmpty())
+            out[name].append(line);
+    }
+    for (QStringList &lines : out)
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+    return out;
+}
+
+} // namespace
+
+void TestGenerators::textOutput_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("dateOrder");
+    QTest::addColumn<int>("sortColumn"); // -1: as the generator hands it over, else after the viewer's pass
+    for (const char *report : kReports) {
+        QTest::addRow("%s", report) << QString::fromLatin1(report) << QString() << QStringLiteral("M") << -1;
+        QTest::addRow("%s, filtered", report) << QString::fromLatin1(report) << QStringLiteral("a")
+                                              << QStringLiteral("M") << -1;
+        QTest::addRow("%s, day first", report) << QString::fromLatin1(report) << QString() << QStringLiteral("D")
+                                               << -1;
+        QTest::addRow("%s, by column 0", report) << QString::fromLatin1(report) << QString() << QStringLiteral("M")
+                                                 << 0;
+        QTest::addRow("%s, by column 2", report) << QString::fromLatin1(report) << QString() << QStringLiteral("M")
+                                                 << 2;
+    }
+}
+
+// Every report's text file, compared line by line with the stored one. QVN_STORE_REPORT_TEXTS=1 writes the file
+// anew from what the generators make now (only ever from a tree whose reports are known to be right).
+void TestGenerators::textOutput()
+{
+    QFETCH(QString, report);
+    QFETCH(QString, filter);
+    QFETCH(QString, dateOrder);
+    QFETCH(int, sortColumn);
+    const bool dayFirst = dateOrder == QLatin1String("D");
+    const ReportOutcome outcome = run(report, QStringLiteral("01/01/2000"), dayFirst ? QStringLiteral("31/12/2024") : QStringLiteral("12/31/2024"), filter,
+                                      dateOrder);
+    QStringList lines;
+    if (!outcome.data) {
+        lines << outcome.emptyCaption << outcome.emptyText;
+    } else {
+        ReportSheet sheet = ReportSheet::fromData(*outcome.data, report);
+        if (sortColumn >= 0) {
+            TopTenTable chart;
+            RunReportPass(sheet, sortColumn, true, chart);
+        }
+        lines = ReportTextLines(sheet);
+        // The cells as the grid holds them, every blank kept, and the markers the viewer goes by.
+        const ReportData &d = *outcome.data;
+        lines << QStringLiteral("--- markers %1 %2 %3 [%4]%5")
+                     .arg(d.columnCount)
+                     .arg(d.lastKeyColumn)
+                     .arg(d.lastNumericColumn)
+                     .arg(d.sortColumns.value_or(QStringList{QStringLiteral("none")}).join(QLatin1Char(',')))
+                     .arg(d.head3Filtered ? QStringLiteral(" red") : QString());
+        if (sortColumn < 0)
+            for (const QStringList &row : d.rows)
+                lines << row.join(QLatin1Char('|'));
+    }
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    static QMap<QString, QStringList> written;
+    if (qEnvironmentVariableIsSet("QVN_STORE_REPORT_TEXTS")) {
+        written[name] = lines;
+        QDir().mkpath(QFileInfo(kTextsFile).path());
+        QFile f(kTextsFile);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (auto it = written.cbegin(); it != written.cend(); ++it)
+            f.write((QStringLiteral("=== ") + it.key() + QLatin1Char('\n') + it.value().join(QLatin1Char('\n')) +
+                     QLatin1Char('\n'))
+                        .toUtf8());
+        return;
+    }
+    static const QMap<QString, QStringList> stored = storedTexts();
+    QVERIFY2(stored.contains(name), qPrintable(QStringLiteral("no stored text for ") + name));
+    QCOMPARE(lines, stored.value(name));
 }
 
 void TestGenerators::addCaseColumns()
@@ -575,6 +685,34 @@ void TestGenerators::everyReportPrinted()
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     qvn::test::printSheet(qvn::test::sorted(*outcome.data, report), path, printer);
     QVN_VERIFY_PRINTED_PAGES(path);
+}
+
+// An order of more lines than the report asks for at once with the lines of other orders: every line listed, in
+// their order, between the orders around it.
+void TestGenerators::unreceivedOrderOfManyLines()
+{
+    add("PORec", order("POMANY", "2024/04/01", "V1", "Acme", "", "40.00", "2024/04/10", ""));
+    for (int i = 1; i <= 40; ++i)
+        add("PODetRec", poLine("P", "POMANY", "2024/04/01", qPrintable(QStringLiteral("PART%1").arg(i, 2, 10, QLatin1Char('0'))),
+                               "Part", "1", "1.00", "1.00", "0", "", ""));
+    const ReportOutcome outcome = run(QStringLiteral("Unreceived PO Items"), QString(), QString());
+    QVERIFY(outcome.data);
+    QStringList many;
+    for (const QStringList &row : outcome.data->rows)
+        if (row[0].trimmed() == QLatin1String("POMANY"))
+            many << row[2].trimmed();
+    QCOMPARE(many.size(), 40);
+    QCOMPARE(many.first(), QStringLiteral("PART01"));
+    QCOMPARE(many.last(), QStringLiteral("PART40"));
+    QCOMPARE(outcome.data->rows.last()[0].trimmed(), QStringLiteral("POMANY"));
+
+    // With few open orders among many lines the report searches each order's lines instead of walking them all:
+    // the same rows.
+    for (int i = 0; i < 300; ++i)
+        add("PODetRec", poLine("P", "PO3", "2024/03/07", "BULK", "Bulk", "1", "1.00", "1.00", "1", "2024/03/09", "AR9"));
+    const ReportOutcome searched = run(QStringLiteral("Unreceived PO Items"), QString(), QString());
+    QVERIFY(searched.data);
+    QCOMPARE(searched.data->rows, outcome.data->rows);
 }
 
 // Printing needs the fonts of a GUI application.
