@@ -4,7 +4,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
 build=${QVN_BUILD_DIR:-$root/build}
+# QVN_CMAKE_OPTIONS: further -D options for the first configure, as CI gives them.
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # shellcheck disable=SC2086
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QVN_CMAKE_OPTIONS:-}
 fi
 cmake --build "$build" --parallel "$(nproc)"

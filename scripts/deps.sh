@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the run need; does nothing when all are there.
 set -euo pipefail
-PKGS=(cmake ninja-build g++ pkg-config ccache
+PKGS=(cmake ninja-build g++ lld pkg-config ccache
       qt6-base-dev qt6-pdf-dev
       libsqlite3-dev zlib1g-dev libjpeg-dev libcurl4-openssl-dev libzip-dev libzint-dev libhpdf-dev libsodium-dev libfontconfig-dev
       poppler-utils zbar-tools unzip fonts-liberation2 fonts-wine fonts-dejavu-core python3-aiosmtpd openssl)
