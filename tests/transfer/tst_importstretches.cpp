@@ -3,7 +3,7 @@
 
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
-#include "support/ForwardingEngine.h"
+#include "support/FailingCompany.h"
 
 #include "platform/db/Collation.h"
 #include "platform/db/DbError.h"
@@ -19,12 +19,7 @@ using qvn::db::Table;
 
 namespace {
 
-struct Company {
-    DataFolder data;
-    FailingInsertEngine engine{data.path()};
-    Database db{&engine};
-    Company() { db.open(); }
-};
+using Company = FailingCompany;
 
 PartyImportOptions options()
 {

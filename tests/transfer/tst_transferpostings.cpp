@@ -2,7 +2,7 @@
 
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
-#include "support/ForwardingEngine.h"
+#include "support/FailingCompany.h"
 
 #include "masterdata/PartyPostings.h"
 #include "platform/db/DbError.h"
@@ -20,13 +20,7 @@ using qvn::db::Table;
 
 namespace {
 
-// A company database of its own, on an engine whose writes a test can make fail.
-struct Company {
-    DataFolder data;
-    FailingInsertEngine engine{data.path()};
-    Database db{&engine};
-    Company() { db.open(); }
-};
+using Company = FailingCompany;
 
 QString lastCounter(Database &db, const QString &table)
 {
