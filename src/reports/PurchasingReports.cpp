@@ -171,6 +171,15 @@ ReportOutcome stockReport(qvn::db::Database &db, const ReportRequest &request, S
     return MakeOutcome(request, keys, shape, table.rows());
 }
 
+// An order number as the index matches it: trimmed, its case not counted.
+QByteArray OrderNumberKey(QByteArrayView stored)
+{
+    QByteArrayView trimmed;
+    if (AsciiTrimmed(stored, trimmed))
+        return trimmed.toByteArray().toLower();
+    return QString::fromUtf8(stored).trimmed().toCaseFolded().toUtf8();
+}
+
 ReportShape unreceivedShape()
 {
     ReportShape shape = shapeOf("Unreceived PO Items", 3, 6, std::nullopt, false);
@@ -317,30 +326,38 @@ ReportOutcome BuildUnreceivedPOItemsReport(qvn::db::Database &db, const ReportRe
               vend = lines.field("DtlVendNo"), quan = lines.field("DtlQuan"), recQuan = lines.field("DtlRecQuan"),
               type = lines.field("DtlType");
 
-    auto ofOrder = [poNum](const qvn::db::Row &line, const QString &number) {
-        return line.value(poNum).trimmed().compare(number, Qt::CaseInsensitive) == 0;
+    // An order's lines as report rows, in the index's order; the order's date is its first line's.
+    struct OrderRows {
+        bool dated = false;
+        QString date;
+        QList<QStringList> rows;
     };
-    // An order's lines, in the index's order; the order's date is its first line's.
-    auto addLines = [&](const QString &number, const QList<qvn::db::Row> &found) {
-        QString orderDate;
-        bool first = true;
-        for (const qvn::db::Row &line : found) {
-            if (!ofOrder(line, number))
-                break;
-            if (first)
-                orderDate = line.value(date);
-            first = false;
-            if (keys.filtered() && !keys.passes({line.value(poNum), line.value(vend), line.value(code)}))
-                continue;
-            const qvn::Decimal ordered = FigureAmount(line.utf8(quan), "0");
-            const qvn::Decimal received = FigureAmount(line.utf8(recQuan), "0");
-            rows.add({line.value(poNum), orderDate, line.value(code), line.value(vend), Grouped(ordered, 2),
-                      Grouped(received, 2), Grouped(ordered - received, 2), line.value(type)});
-        }
+    auto addLine = [&](const qvn::db::Row &line, OrderRows &order) {
+        if (!order.dated)
+            order.date = line.value(date);
+        order.dated = true;
+        if (keys.filtered() && !keys.passes({line.value(poNum), line.value(vend), line.value(code)}))
+            return;
+        const qvn::Decimal ordered = FigureAmount(line.utf8(quan), "0");
+        const qvn::Decimal received = FigureAmount(line.utf8(recQuan), "0");
+        order.rows.append({line.value(poNum), order.date, line.value(code), line.value(vend), Grouped(ordered, 2),
+                           Grouped(received, 2), Grouped(ordered - received, 2), line.value(type)});
     };
+    auto addOrder = [&](OrderRows order) {
+        for (QStringList &values : order.rows)
+            rows.add(std::move(values));
+    };
+    // The open orders come first in the index (no date received); the first with a date ends them.
+    auto received = [recDate](const qvn::db::Row &order) {
+        QByteArrayView date;
+        return AsciiTrimmed(order.utf8(recDate), date) ? date.size() > 4 : order.value(recDate).trimmed().size() > 4;
+    };
+    orders.setStopsAt(received);
     QStringList numbers;
     orders.fromFirst();
-    while (orders.next() && orders.value(recDate).trimmed().size() <= 4) {
+    while (orders.next()) {
+        if (received(orders.row()))
+            break;
         const QString number = orders.value(num).trimmed();
         if (!number.isEmpty())
             numbers.append(number);
@@ -348,25 +365,43 @@ ReportOutcome BuildUnreceivedPOItemsReport(qvn::db::Database &db, const ReportRe
     if (numbers.isEmpty())
         return MakeOutcome(request, keys, unreceivedShape(), rows);
 
-    // Many open orders: one walk over every line, each kept under its order. Few: their lines are searched, many
-    // orders in one read (an order of more lines than one answer holds is read again on its own). A search costs
-    // about as much as forty lines of a walk.
+    // Many open orders: one walk over every line, each made into its row as it comes (while the server reads the
+    // next page) under its order. Few: their lines are searched, many orders in one read (an order of more lines
+    // than one answer holds is read again on its own). A search costs about as much as forty lines of a walk.
     constexpr int kLinesAsked = 8;
     const qint64 lineCount = db.session().count(QStringLiteral("PODetRec"), {}, 0, 10000);
     if (qint64(numbers.size()) * 40 >= lineCount) {
-        QHash<QString, QList<qvn::db::Row>> byOrder;
+        QHash<QByteArray, qsizetype> slotOf; // an order number as the index matches it -> its rows
+        QList<OrderRows> byOrder;
+        slotOf.reserve(numbers.size());
         for (const QString &number : std::as_const(numbers))
-            byOrder.insert(number.toCaseFolded(), {});
+            if (const QByteArray key = OrderNumberKey(number.toUtf8()); !slotOf.contains(key)) {
+                slotOf.insert(key, byOrder.size());
+                byOrder.append(OrderRows{});
+            }
         lines.fromFirst(1024);
         while (lines.next()) {
-            const auto found = byOrder.find(lines.value(poNum).trimmed().toCaseFolded());
-            if (found != byOrder.end())
-                found->append(lines.row());
+            const auto found = slotOf.constFind(OrderNumberKey(lines.utf8(poNum)));
+            if (found != slotOf.cend())
+                addLine(lines.row(), byOrder[*found]);
         }
+        // An order number twice in the orders lists its lines twice.
         for (const QString &number : std::as_const(numbers))
-            addLines(number, byOrder.value(number.toCaseFolded()));
+            addOrder(byOrder.at(slotOf.value(OrderNumberKey(number.toUtf8()))));
         return MakeOutcome(request, keys, unreceivedShape(), rows);
     }
+    auto ofOrder = [poNum](const qvn::db::Row &line, const QString &number) {
+        return line.value(poNum).trimmed().compare(number, Qt::CaseInsensitive) == 0;
+    };
+    auto addLines = [&](const QString &number, const QList<qvn::db::Row> &found) {
+        OrderRows order;
+        for (const qvn::db::Row &line : found) {
+            if (!ofOrder(line, number))
+                break;
+            addLine(line, order);
+        }
+        addOrder(std::move(order));
+    };
     for (qsizetype from = 0; from < numbers.size(); from += 256) {
         const QStringList batch = numbers.mid(from, 256);
         const QList<QList<qvn::db::Row>> answers = db.session().fetchMany(lines.keySearches(batch, kLinesAsked));

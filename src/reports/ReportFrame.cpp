@@ -163,7 +163,7 @@ void RangeReader::start(qvn::db::FetchMode mode, const QStringList &key, int fir
     qvn::db::FetchRequest request;
     request.mode = mode;
     request.key = key;
-    read(request);
+    read(withWalk(std::move(request)));
 }
 
 void RangeReader::fixFields()
@@ -196,19 +196,35 @@ QList<qvn::db::FetchRequest> RangeReader::keySearches(const QStringList &keys, i
     return out;
 }
 
-void RangeReader::read(const qvn::db::FetchRequest &base)
+qvn::db::FetchRequest RangeReader::withWalk(qvn::db::FetchRequest request) const
 {
-    qvn::db::FetchRequest request = base;
     request.table = m_def.name;
     request.index = m_index;
     request.limit = std::min(m_page, qvn::db::MaxFetchRows);
     request.timeoutMs = kTimeoutMs;
     request.fields = m_fields;
     request.filter = m_filter;
+    return request;
+}
+
+qvn::db::FetchRequest RangeReader::afterLastRow() const
+{
+    qvn::db::FetchRequest request;
+    request.mode = qvn::db::FetchMode::After;
+    request.key = qvn::db::recordKey(m_def, m_index, m_rows.last());
+    request.id = m_rows.last().id;
+    return withWalk(std::move(request));
+}
+
+void RangeReader::read(const qvn::db::FetchRequest &request)
+{
     m_rows = m_db.session().fetch(request);
     m_complete = m_rows.size() < request.limit;
     m_current = -1;
     m_page = std::min(m_page * 2, kLargestPage);
+    // The server reads the next page while this one is made into rows; the walk's next read then finds it waiting.
+    if (!m_complete && !m_rows.isEmpty() && !(m_stopsAt && m_stopsAt(m_rows.last())))
+        m_db.session().readAhead(afterLastRow());
 }
 
 bool RangeReader::next()
@@ -221,12 +237,7 @@ bool RangeReader::next()
         m_current = m_rows.size();
         return false;
     }
-    const qvn::db::Row last = m_rows.last();
-    qvn::db::FetchRequest request;
-    request.mode = qvn::db::FetchMode::After;
-    request.key = qvn::db::recordKey(m_def, m_index, last);
-    request.id = last.id;
-    read(request);
+    read(afterLastRow());
     if (m_rows.isEmpty())
         return false;
     m_current = 0;

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -72,6 +73,10 @@ public:
     // applies every rule itself.
     void setFilter(qvn::db::FilterProgram filter) { m_filter = std::move(filter); }
 
+    // A record the walk stops at (or before): no page past it is read ahead. Records follow the index's order,
+    // so the walk stops inside any page whose last record is one.
+    void setStopsAt(std::function<bool(const qvn::db::Row &)> stop) { m_stopsAt = std::move(stop); }
+
     // Starts a walk: from the first record, or from the first one whose key is at or after key. firstPage: the
     // rows the first read asks for (a look-up of a few rows asks for few).
     void fromFirst(int firstPage = 256);
@@ -94,6 +99,10 @@ public:
 private:
     void start(qvn::db::FetchMode mode, const QStringList &key, int firstPage);
     void fixFields();
+    // request as the walk sends it: its table, index, fields, filter and the page's size.
+    qvn::db::FetchRequest withWalk(qvn::db::FetchRequest request) const;
+    // The read of the page after the rows last read.
+    qvn::db::FetchRequest afterLastRow() const;
     void read(const qvn::db::FetchRequest &request);
 
     qvn::db::Database &m_db;
@@ -101,6 +110,7 @@ private:
     int m_index = 0;
     QList<int> m_fields; // the fields the walk brings, with the index's key
     qvn::db::FilterProgram m_filter;
+    std::function<bool(const qvn::db::Row &)> m_stopsAt;
     bool m_started = false;
     QList<qvn::db::Row> m_rows;
     qsizetype m_current = -1;

@@ -695,16 +695,18 @@ void TestGenerators::unreceivedOrderOfManyLines()
     for (int i = 1; i <= 40; ++i)
         add("PODetRec", poLine("P", "POMANY", "2024/04/01", qPrintable(QStringLiteral("PART%1").arg(i, 2, 10, QLatin1Char('0'))),
                                "Part", "1", "1.00", "1.00", "0", "", ""));
+    // The order's number as the index matches it: another case is the same order.
+    add("PODetRec", poLine("P", "pomany", "2024/04/01", "PART41", "Part", "1", "1.00", "1.00", "0", "", ""));
     const ReportOutcome outcome = run(QStringLiteral("Unreceived PO Items"), QString(), QString());
     QVERIFY(outcome.data);
     QStringList many;
     for (const QStringList &row : outcome.data->rows)
-        if (row[0].trimmed() == QLatin1String("POMANY"))
+        if (row[0].trimmed().compare(QLatin1String("POMANY"), Qt::CaseInsensitive) == 0)
             many << row[2].trimmed();
-    QCOMPARE(many.size(), 40);
+    QCOMPARE(many.size(), 41);
     QCOMPARE(many.first(), QStringLiteral("PART01"));
-    QCOMPARE(many.last(), QStringLiteral("PART40"));
-    QCOMPARE(outcome.data->rows.last()[0].trimmed(), QStringLiteral("POMANY"));
+    QCOMPARE(many.last(), QStringLiteral("PART41"));
+    QCOMPARE(outcome.data->rows.last()[0].trimmed(), QStringLiteral("pomany"));
 
     // With few open orders among many lines the report searches each order's lines instead of walking them all:
     // the same rows.
