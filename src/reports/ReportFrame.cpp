@@ -224,7 +224,7 @@ void RangeReader::read(const qvn::db::FetchRequest &request)
     m_page = std::min(m_page * 2, kLargestPage);
     // The server reads the next page while this one is made into rows; the walk's next read then finds it waiting.
     if (!m_complete && !m_rows.isEmpty() && !(m_stopsAt && m_stopsAt(m_rows.last())))
-        m_db.session().readAhead(afterLastRow());
+        m_db.session().readAhead(afterLastRow(), qvn::db::SessionBackend::AheadLeaves::Now);
 }
 
 bool RangeReader::next()

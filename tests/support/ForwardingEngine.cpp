@@ -24,10 +24,10 @@ QList<db::Row> ForwardingSession::fetch(const db::FetchRequest &request)
     return m_inner->fetch(request);
 }
 
-void ForwardingSession::readAhead(const db::FetchRequest &next)
+void ForwardingSession::readAhead(const db::FetchRequest &next, AheadLeaves leaves)
 {
     beforeRequest();
-    m_inner->readAhead(next);
+    m_inner->readAhead(next, leaves);
 }
 
 qint64 ForwardingSession::count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs,

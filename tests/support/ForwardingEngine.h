@@ -19,7 +19,7 @@ public:
     db::TableDef openTable(const QString &table, int timeoutMs) override;
     void closeTable(const QString &table) override;
     QList<db::Row> fetch(const db::FetchRequest &request) override;
-    void readAhead(const db::FetchRequest &next) override;
+    void readAhead(const db::FetchRequest &next, AheadLeaves leaves) override;
     qint64 count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs, int timeoutMs) override;
     std::optional<db::Row> readRecord(const QString &table, qint64 id, int timeoutMs) override;
     db::Row insertRecord(const QString &table, const QStringList &values, int timeoutMs) override;

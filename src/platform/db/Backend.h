@@ -241,11 +241,19 @@ public:
     // over-long password.
     virtual void setPassword(const QString &login, const QString &password, int timeoutMs);
 
+    // How a fetch read ahead leaves for the server: at once, or in one message with the request the
+    // caller makes next, straight after (a view that wants its count with its first page).
+    enum class AheadLeaves { Now, WithNextRequest };
+
     // A walk going on past the rows it has says which fetch it will ask next. An engine that waits
     // for a server may send it now, so the rows travel while the caller works on the ones it has;
     // it answers that fetch from them only when it comes within a moment and nothing this session
     // sent in between could have changed them. The default does nothing.
-    virtual void readAhead(const FetchRequest &next) { Q_UNUSED(next); }
+    virtual void readAhead(const FetchRequest &next, AheadLeaves leaves)
+    {
+        Q_UNUSED(next);
+        Q_UNUSED(leaves);
+    }
 
     // Writes as updateFields does, for a caller that needs no record back (a pass writing one field of many
     // rows). An engine that waits for a server may send it inside a transaction without waiting for it; its

@@ -454,7 +454,7 @@ void Table::readAheadFrom(const Row &edge, int direction)
     FetchRequest r = fetchRequest(direction > 0 ? FetchMode::After : FetchMode::Before, m_batch);
     r.key = recordKey(m_def, m_index, edge);
     r.id = edge.id;
-    session().readAhead(r);
+    session().readAhead(r, SessionBackend::AheadLeaves::Now);
 }
 
 QList<Row> Table::fetchFromCurrent(FetchMode mode, int limit)

@@ -665,7 +665,7 @@ void Channel::staleAhead(Op op)
     }
 }
 
-void Channel::askAhead(Op op, const BodyWriter &body, int timeoutMs, const ReplyReader &reader)
+void Channel::askAhead(Op op, const BodyWriter &body, int timeoutMs, const ReplyReader &reader, bool sendNow)
 {
     checkOpen();
     BusyGuard busy(m_busy);
@@ -675,8 +675,10 @@ void Channel::askAhead(Op op, const BodyWriter &body, int timeoutMs, const Reply
     p.ahead = true;
     m_pending.push_back(p);
     m_ahead = Ahead{id, reader};
-    // Out at once: the point is that the server works on it while the caller works on what it has.
-    sendUnsent(timeoutMs);
+    // Out at once: the point is that the server works on it while the caller works on what it has. Or with the
+    // request that follows at once, so that the two cost one message each way.
+    if (sendNow)
+        sendUnsent(timeoutMs);
 }
 
 bool Channel::takeAhead(int timeoutMs)

@@ -147,7 +147,7 @@ public:
     // the session reads (anything but reads, opens, closes and record locks) makes its answer
     // stale. takeAhead() waits for the reply and says whether it came whole, without an error and
     // is not stale; dropAhead() forgets the reader (the reply is still read and thrown away).
-    void askAhead(proto::Op op, const BodyWriter &body, int timeoutMs, const ReplyReader &reader);
+    void askAhead(proto::Op op, const BodyWriter &body, int timeoutMs, const ReplyReader &reader, bool sendNow);
     bool takeAhead(int timeoutMs);
     void dropAhead();
 

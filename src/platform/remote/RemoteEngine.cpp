@@ -137,7 +137,7 @@ public:
         return rows;
     }
 
-    void readAhead(const db::FetchRequest &next) override
+    void readAhead(const db::FetchRequest &next, AheadLeaves leaves) override
     {
         m_ahead.reset();
         m_ch->dropAhead();
@@ -154,7 +154,7 @@ public:
                 proto::writeFetchRequest(w, next);
                 proto::writeFetchFields(w, next.fields);
             },
-            next.timeoutMs, rowReader(ahead->request, ahead->rows));
+            next.timeoutMs, rowReader(ahead->request, ahead->rows), leaves == AheadLeaves::Now);
         m_ahead = std::move(ahead);
     }
 

@@ -250,7 +250,7 @@ void TableModel::refill(bool keepRows)
             current = m_table->currentRecord();
         // The page the view starts from goes out with the count, so both come in one round trip (see place()).
         if (firstPending || (current && cursorOnFirst(m_table, *current)))
-            m_table->database()->session().readAhead(firstPage);
+            m_table->database()->session().readAhead(firstPage, db::SessionBackend::AheadLeaves::WithNextRequest);
         try {
             ++m_stats.counts;
             const qint64 n = m_table->database()->session().count(m_request.table, m_request.filter,

@@ -84,7 +84,7 @@ public:
         m_ahead.reset();
         return rows;
     }
-    void readAhead(const db::FetchRequest &next) override { m_ahead = next; }
+    void readAhead(const db::FetchRequest &next, AheadLeaves) override { m_ahead = next; }
     qint64 count(const QString &t, const db::FilterProgram &f, int fms, int ms) override
     {
         ++m_c.counts;
