@@ -280,7 +280,9 @@ ReportOutcome BuildInventoryReport(qvn::db::Database &db, const ReportRequest &r
     auto figures = [&](const RangeReader &r) {
         count = FigureAmount(r.utf8(onHand), "0");
         unitCost = FigureAmount(r.utf8(cost), "0");
-        price = Amount(FigureOr(StripCommas(r.value(sell)), "0"));
+        // A price is stored with or without its thousands' commas; only one with them needs the long way.
+        price = r.utf8(sell).contains(',') ? Amount(FigureOr(StripCommas(r.value(sell)), "0"))
+                                           : FigureAmount(r.utf8(sell), "0");
         return Grouped(count, 2);
     };
     auto orNone = [](int field, int width) {
