@@ -27,12 +27,16 @@ bool cursorOnFirst(db::Table *table, const db::Row &record)
     return table && table->isOpen() && table->bof() && table->bookmark().id == record.id;
 }
 
+// Rows of a grid's first screen (a manager opens showing fewer).
+constexpr int kFirstScreen = 20;
+
 // The page place() reads first for a record that starts the order: the same request, so that the
-// session can hand over a copy it read ahead.
+// session can hand over a copy it read ahead. No more than a first screen: every row of it is
+// waited for before the grid shows, and the rows after it are read when the view asks for them.
 db::FetchRequest firstPageRequest(db::FetchRequest view, int pageSize)
 {
     view.mode = db::FetchMode::First;
-    view.limit = std::max(4, pageSize / 2) + 1;
+    view.limit = std::min(std::max(4, pageSize / 2), kFirstScreen) + 1;
     return view;
 }
 
@@ -841,16 +845,18 @@ int TableModel::place(const db::Row &record, int preferredRow, const QList<db::R
     const Pos at = posOf(record);
     QList<db::Row> page;
     QList<db::Row> rest;
+    int restAsked = half + 1; // a shorter answer ends the order
     // The table's cursor on the first record of the order (just opened, or gone to the start): the page from the
     // start shows whether it still is, in one read, where the records before it would be asked for in vain. When
     // another session has put records before it since, the page is placed the general way.
     if (startRows || cursorOnFirst(m_table, record)) {
-        rest = startRows ? *startRows
-                         : fetch(db::FetchMode::First, nullptr, firstPageRequest(m_request, m_pageSize).limit);
+        restAsked = firstPageRequest(m_request, m_pageSize).limit;
+        rest = startRows ? *startRows : fetch(db::FetchMode::First, nullptr, restAsked);
         if (!rest.isEmpty() && rest.first().id != record.id)
             rest.clear();
     }
     if (rest.isEmpty()) {
+        restAsked = half + 1;
         page = fetch(db::FetchMode::Before, &at, half);
         std::reverse(page.begin(), page.end());
         // From the record itself on (after the record before it, or from the start), so one read also says whether
@@ -861,7 +867,7 @@ int TableModel::place(const db::Row &record, int preferredRow, const QList<db::R
                               : fetch(db::FetchMode::After, &before, half + 1);
     }
     const bool startsOrder = page.size() < half;
-    const bool endsOrder = rest.size() < half + 1;
+    const bool endsOrder = rest.size() < restAsked;
     const bool there = !rest.isEmpty() && rest.first().id == record.id;
     const int recordIndex = there ? int(page.size()) : -1;
     page.append(rest);

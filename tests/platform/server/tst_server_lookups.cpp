@@ -119,7 +119,8 @@ void TestServerLookups::managerGridOpensInOneRoundTrip()
     ui::TableModel grid(&invs, {{QStringLiteral("IvNum"), {}}});
     QCOMPARE(grid.rowCount(), 50);
     QCOMPARE(grid.currentRow(), 0);
-    for (int row : {0, 1, 32})
+    // A first screen: more rows than a manager shows when it opens.
+    for (int row : {0, 1, 20})
         QCOMPARE(grid.data(grid.index(row, 0)).toString(), QString::number(1001 + row));
     // The grid's first page, sent ahead of the count so the two come back together, is the table's first read too.
     QCOMPARE(server.engine.opens.load(), 0);
@@ -129,6 +130,7 @@ void TestServerLookups::managerGridOpensInOneRoundTrip()
     QVERIFY(invs.bof());
     QCOMPARE(server.engine.fetches.load(), 1);
     QCOMPARE(grid.stats().requests, 1);
+    QCOMPARE(grid.data(grid.index(32, 0)).toString(), QStringLiteral("1033"));
     QCOMPARE(grid.data(grid.index(49, 0)).toString(), QStringLiteral("1050"));
 }
 
