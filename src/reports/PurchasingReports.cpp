@@ -350,7 +350,7 @@ ReportOutcome BuildUnreceivedPOItemsReport(qvn::db::Database &db, const ReportRe
             rows.add(std::move(values));
     };
     // The open orders come first in the index (no date received); the first with a date ends them.
-    auto received = [recDate](const qvn::db::Row &order) {
+    auto received = [recDate](const RangeReader &order) {
         QByteArrayView date;
         return AsciiTrimmed(order.utf8(recDate), date) ? date.size() > 4 : order.value(recDate).trimmed().size() > 4;
     };
@@ -358,7 +358,7 @@ ReportOutcome BuildUnreceivedPOItemsReport(qvn::db::Database &db, const ReportRe
     QStringList numbers;
     orders.fromFirst();
     while (orders.next()) {
-        if (received(orders.row()))
+        if (received(orders))
             break;
         const QString number = orders.value(num).trimmed();
         if (!number.isEmpty())

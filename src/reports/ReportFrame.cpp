@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace reports {
 
@@ -223,8 +224,18 @@ void RangeReader::read(const qvn::db::FetchRequest &request)
     m_current = -1;
     m_page = std::min(m_page * 2, kLargestPage);
     // The server reads the next page while this one is made into rows; the walk's next read then finds it waiting.
-    if (!m_complete && !m_rows.isEmpty() && !(m_stopsAt && m_stopsAt(m_rows.last())))
+    if (!m_complete && !m_rows.isEmpty() && !stopsAtLastRow())
         m_db.session().readAhead(afterLastRow(), qvn::db::SessionBackend::AheadLeaves::Now);
+}
+
+bool RangeReader::stopsAtLastRow()
+{
+    if (!m_stopsAt)
+        return false;
+    const qsizetype at = std::exchange(m_current, m_rows.size() - 1);
+    const bool stops = m_stopsAt(*this);
+    m_current = at;
+    return stops;
 }
 
 bool RangeReader::next()

@@ -73,9 +73,9 @@ public:
     // applies every rule itself.
     void setFilter(qvn::db::FilterProgram filter) { m_filter = std::move(filter); }
 
-    // A record the walk stops at (or before): no page past it is read ahead. Records follow the index's order,
-    // so the walk stops inside any page whose last record is one.
-    void setStopsAt(std::function<bool(const qvn::db::Row &)> stop) { m_stopsAt = std::move(stop); }
+    // The rule the walk stops by, asked of the record the reader stands on: no page is read ahead past a record that
+    // meets it, since the walk stops there or before.
+    void setStopsAt(std::function<bool(const RangeReader &)> stop) { m_stopsAt = std::move(stop); }
 
     // Starts a walk: from the first record, or from the first one whose key is at or after key. firstPage: the
     // rows the first read asks for (a look-up of a few rows asks for few).
@@ -104,13 +104,15 @@ private:
     // The read of the page after the rows last read.
     qvn::db::FetchRequest afterLastRow() const;
     void read(const qvn::db::FetchRequest &request);
+    // Whether the walk stops at the last row read, by its stop rule.
+    bool stopsAtLastRow();
 
     qvn::db::Database &m_db;
     qvn::db::TableDef m_def;
     int m_index = 0;
     QList<int> m_fields; // the fields the walk brings, with the index's key
     qvn::db::FilterProgram m_filter;
-    std::function<bool(const qvn::db::Row &)> m_stopsAt;
+    std::function<bool(const RangeReader &)> m_stopsAt;
     bool m_started = false;
     QList<qvn::db::Row> m_rows;
     qsizetype m_current = -1;

@@ -100,6 +100,8 @@ void ReportTable::add(const RangeReader &r)
 
 void Walk(RangeReader &r, const RunKeys &keys, const WalkRules &rules, ReportTable &table)
 {
+    if (rules.stop)
+        r.setStopsAt(rules.stop);
     switch (rules.start) {
     case WalkRules::Start::First: r.fromFirst(rules.firstPage); break;
     case WalkRules::Start::StartKey: r.fromKey(keys.startKey, rules.firstPage); break;
