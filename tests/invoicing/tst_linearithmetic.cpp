@@ -10,12 +10,12 @@ using qvn::Decimal;
 namespace {
 
 // Lines written as "code|quantity|description|price|taxed", extensions worked out as the line refresh does.
-InvoiceLines linesOf(const QStringList &specs)
+InvoiceLines linesOf(const QStringList &rows)
 {
     InvoiceLines lines = EmptyInvoiceLines();
     int n = 0;
-    for (const QString &spec : specs) {
-        const QStringList p = spec.split(QLatin1Char('|'));
+    for (const QString &row : rows) {
+        const QStringList p = row.split(QLatin1Char('|'));
         InvoiceLine &l = lines[std::size_t(++n)];
         l.cell(kColLine) = QString::number(n);
         l.cell(kColCode) = p.value(0);

@@ -23,10 +23,10 @@ using qvn::db::Table;
 namespace {
 
 // "code=quantity" pairs, comma-separated.
-QMap<QString, QString> quantities(const QString &spec)
+QMap<QString, QString> quantities(const QString &pairs)
 {
     QMap<QString, QString> q;
-    for (const QString &pair : spec.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString &pair : pairs.split(QLatin1Char(','), Qt::SkipEmptyParts))
         q.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
     return q;
 }
