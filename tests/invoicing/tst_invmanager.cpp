@@ -1,9 +1,9 @@
 // The Invoice Manager and its editor driven as a user does: a new invoice with a picked customer and a typed
-// product, posted with its stock and the label queue; the editor refusing a bad paid amount; views and search;
-// the customer filter; rights and the audit trail; delete with the stock question; the document commands printed
-// to a PDF file, the PDF view, the clipboard and the quick view; a new invoice printed when complete; the document
-// commands refusing a row of the wrong kind; and a second workstation's edit refused while the first edits, on a
-// real qvnserver.
+// product, posted with its stock and the label queue; the editor refusing a bad paid amount and a rate that is no
+// number, which leaves the totals at the last rate that was one; views and search; the customer filter; rights and
+// the audit trail; delete with the stock question; the document commands printed to a PDF file, the PDF view, the
+// clipboard and the quick view; a new invoice printed when complete; the document commands refusing a row of the
+// wrong kind; and a second workstation's edit refused while the first edits, on a real qvnserver.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
@@ -73,6 +73,7 @@ private slots:
     void editorRefusesAndStaysOpen();
     void taxRateThatIsNoNumberIsRefused_data();
     void taxRateThatIsNoNumberIsRefused();
+    void rateOkRefusesLeavesTheTotals();
     void changedCodeKeepsNothingOfTheEarlierProduct();
     void viewsAndSearch();
     void customerFilter();
@@ -312,6 +313,34 @@ void TestInvManager::taxRateThatIsNoNumberIsRefused()
     QVERIFY(script.messages().at(0).text.contains(QLatin1Char('"') + rate + QLatin1Char('"')));
     QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A1001", {"IvTaxRt", "IvTax", "IvTot"}),
              (QStringList{"7.5", "2.70", "38.70"}));
+}
+
+// "8,5" typed into the rate box, as the purchase order editor takes it (tst_pomanager): OK would refuse it, so the
+// totals stay as with 8, the last rate that was a number, also when a line changes afterwards.
+void TestInvManager::rateOkRefusesLeavesTheTotals()
+{
+    DialogScript script;
+    script.autoOk();
+    QStringList seen;
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            e->ICustNo->setText(QStringLiteral("C100A"));
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(1);
+            e->setCurrentLine(1, kColQuantity);
+            e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
+            e->CheckBox2->setChecked(true);
+            e->CTaxRate->clear();
+            QTest::keyClicks(e->CTaxRate, QStringLiteral("8,5"));
+            seen << e->CTaxRate->text() << e->Inet->text() << e->ITax->text() << e->ITotal->text();
+            e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("4"));
+            seen << e->CTaxRate->text() << e->Inet->text() << e->ITax->text() << e->ITotal->text();
+            return int(qvn::ui::mrCancel);
+        });
+        form->Button1Click();
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(seen, (QStringList{"8,5", "36.00", "2.88", "38.88", "8,5", "48.00", "3.84", "51.84"}));
 }
 
 void TestInvManager::changedCodeKeepsNothingOfTheEarlierProduct()
