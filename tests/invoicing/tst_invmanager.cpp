@@ -55,6 +55,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -556,10 +557,10 @@ void TestInvManager::documentCommands()
     QTEST(recordFields(db(), "Invs", "ino", "IvNum", "A5", {"IvPrinted"}).value(0), "printed");
     // The printer's copies are back to one after the file copies.
     QCOMPARE(SharedPrinter()->copyCount(), 1);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
     // Letter-spaced captions come back from the PDF with or without their blanks.
     const QString text = toolOutput("pdftotext", {pdf, "-"}).remove(QRegularExpression("\\s"));
-    if (text.isEmpty())
-        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
     QVERIFY2(text.contains(lastPrinted.remove(' ')) && text.contains("Apple"), qPrintable(text));
 }
 
