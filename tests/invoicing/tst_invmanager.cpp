@@ -7,8 +7,9 @@
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
-#include "support/ManagerFixture.h"
 #include "support/DataFolder.h"
+#include "support/EditorRate.h"
+#include "support/ManagerFixture.h"
 #include "support/ScriptedLogin.h"
 #include "support/WindowChecks.h"
 
@@ -316,7 +317,7 @@ void TestInvManager::taxRateThatIsNoNumberIsRefused()
              (QStringList{"7.5", "2.70", "38.70"}));
 }
 
-// "8,5" typed into the rate box, as the purchase order editor takes it (tst_pomanager): OK would refuse it, so the
+// "8,5" typed into the rate box, as into the purchase order editor's (tst_pomanager): OK would refuse it, so the
 // totals stay as with 8, the last rate that was a number, also when a line changes afterwards.
 void TestInvManager::rateOkRefusesLeavesTheTotals()
 {
@@ -331,17 +332,13 @@ void TestInvManager::rateOkRefusesLeavesTheTotals()
             e->setCurrentLine(1, kColQuantity);
             e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
             e->CheckBox2->setChecked(true);
-            e->CTaxRate->clear();
-            QTest::keyClicks(e->CTaxRate, QStringLiteral("8,5"));
-            seen << e->CTaxRate->text() << e->Inet->text() << e->ITax->text() << e->ITotal->text();
-            e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("4"));
-            seen << e->CTaxRate->text() << e->Inet->text() << e->ITax->text() << e->ITotal->text();
+            seen = TypeARateOkRefuses(*e);
             return int(qvn::ui::mrCancel);
         });
         form->Button1Click();
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(seen, (QStringList{"8,5", "36.00", "2.88", "38.88", "8,5", "48.00", "3.84", "51.84"}));
+    QCOMPARE(seen, kTotalsAtTheLastRate);
 }
 
 void TestInvManager::changedCodeKeepsNothingOfTheEarlierProduct()

@@ -5,8 +5,9 @@
 // edit of a stored order; the Grand Total drawn on its point.
 
 #include "support/CustomerRows.h"
-#include "support/ManagerFixture.h"
 #include "support/DataFolder.h"
+#include "support/EditorRate.h"
+#include "support/ManagerFixture.h"
 #include "support/ScriptedLogin.h"
 #include "support/WindowChecks.h"
 
@@ -247,7 +248,7 @@ void TestPOManager::codeTypedTwiceIsRefused()
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Code: A  [Line: 1]"));
 }
 
-// "8,5" typed into the rate box, as the invoice editor takes it (tst_invmanager): OK would refuse it, so the totals
+// "8,5" typed into the rate box, as into the invoice editor's (tst_invmanager): OK would refuse it, so the totals
 // stay as with 8, the last rate that was a number, also when a line changes afterwards.
 void TestPOManager::rateOkRefusesLeavesTheTotals()
 {
@@ -261,17 +262,13 @@ void TestPOManager::rateOkRefusesLeavesTheTotals()
             e->CodeEntered(1);
             e->InvGrid->item(0, kColPrice)->setText(QStringLiteral("12.00"));
             e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
-            e->CTaxRate->clear();
-            QTest::keyClicks(e->CTaxRate, QStringLiteral("8,5"));
-            seen << e->CTaxRate->text() << e->Inet->text() << e->ITax->text() << e->ITotal->text();
-            e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("4"));
-            seen << e->CTaxRate->text() << e->Inet->text() << e->ITax->text() << e->ITotal->text();
+            seen = TypeARateOkRefuses(*e);
             return int(qvn::ui::mrCancel);
         });
         form->Button1Click();
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(seen, (QStringList{"8,5", "36.00", "2.88", "38.88", "8,5", "48.00", "3.84", "51.84"}));
+    QCOMPARE(seen, kTotalsAtTheLastRate);
 }
 
 void TestPOManager::taxExemptAndCreditHoldVendor()
