@@ -2,6 +2,7 @@
 
 #include "platform/core/Conversion.h"
 #include "shell/common/Helpers.h"
+#include "shell/common/NumberBoxes.h"
 
 #include <QRegularExpression>
 
@@ -83,12 +84,23 @@ std::optional<Decimal> DiscountPercent(const InvoiceLine &line)
     return Decimal::fromText(rest);
 }
 
+TaxRateReading ReadTaxRate(const QString &box, const Decimal &lastPercent)
+{
+    if (box.trimmed().isEmpty())
+        return {Decimal(), QStringLiteral("0")};
+    return {TypedNumber(box, NumberKind::Plain).value_or(lastPercent), box};
+}
+
+bool IsTypedTaxRate(const QString &box)
+{
+    return IsTypedNumber(box, NumberKind::Plain);
+}
+
 InvoiceTotals ComputeInvoiceTotals(InvoiceLines &lines, const TotalsInput &input)
 {
     InvoiceTotals out;
-    std::optional<Decimal> rateValue = Decimal::parse(input.taxRate);
-    out.taxRateBox = (input.taxRate.trimmed().isEmpty() || !rateValue) ? QStringLiteral("0") : input.taxRate;
-    const Decimal rate = rateValue.value_or(Decimal()).divided(100, Decimal::MaxScale - 2);
+    out.taxRate = ReadTaxRate(input.taxRate, input.lastTaxRate);
+    const Decimal rate = out.taxRate.percent.divided(100, Decimal::MaxScale - 2);
 
     Decimal net, taxable, subTotal, discountBase;
     const QString currency = input.currencySymbol.trimmed();

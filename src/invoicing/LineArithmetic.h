@@ -85,15 +85,27 @@ bool IsDiscountLine(const InvoiceLine &line);
 // that is no number (a code without a percentage, or "DISCOUNT" standing in the description only).
 std::optional<qvn::Decimal> DiscountPercent(const InvoiceLine &line);
 
+// The tax rate box of both editors, read as their OK reads it: a plain number, no thousands separator ("8,5" could
+// mean 8.5 as well as 85). The totals are worked with the rate read; a rate that OK would refuse leaves them at the
+// last rate that was a number (lastPercent), so that they never show a tax that cannot be stored.
+struct TaxRateReading {
+    qvn::Decimal percent; // the rate the totals are worked with
+    QString box;          // the rate box afterwards: "0" for a blank box, else as typed
+};
+TaxRateReading ReadTaxRate(const QString &box, const qvn::Decimal &lastPercent);
+// Whether a typed rate is a number the totals take: the rate boxes recompute the totals only then.
+bool IsTypedTaxRate(const QString &box);
+
 struct TotalsInput {
     QString taxRate;           // CTaxRate
     bool calculateTax = false; // CheckBox2
     QString paid;              // IPaid
     QString currencySymbol;
+    qvn::Decimal lastTaxRate; // the rate of the last totals, in percent (ReadTaxRate)
 };
 
 struct InvoiceTotals {
-    QString taxRateBox; // the rate box afterwards ("0" for a blank box or one that is no number)
+    TaxRateReading taxRate;
     QString tax;        // ITax
     QString paidBox;    // IPaid afterwards ("0.00" for a blank box)
     // The rest are empty when the paid amount is no number: the boxes keep what they showed.

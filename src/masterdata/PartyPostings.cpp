@@ -57,13 +57,18 @@ QString AddParty(qvn::db::Table &parties, qvn::db::Table &counter, PartyFields &
 {
     qvn::db::Posting posting(qvn::db::DatabaseOf(parties));
     return posting.run([&] {
-        if (fields.number.trimmed().isEmpty()) {
+        // A skipped number is named as the record would have held it: with the user id letter behind it, and the
+        // "B" when the number with the letter was on file already.
+        const bool draw = fields.number.trimmed().isEmpty();
+        if (draw) {
             fields.number = DrawCounterNumber(counter);
-            posting.drawnNumber(fields.number);
+            posting.drawnNumber(fields.number.trimmed() + userId);
         }
         return InTransaction(parties, [&] {
             const QString number = NumberForNewParty(
                 fields.number.trimmed(), userId, [&](const QString &n) { return goToNumber(parties, def, n); }, def);
+            if (draw)
+                posting.drawnNumber(number);
             parties.append();
             parties.fieldByName(QStringLiteral("CustNo")).setAsString(number);
             WritePartyFields(parties, fields, def);

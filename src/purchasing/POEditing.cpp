@@ -99,13 +99,11 @@ POSortResult SortPOLines(InvoiceLines &lines)
     return result;
 }
 
-POTotals ComputePOTotals(InvoiceLines &lines, const QString &taxRate, bool calculateTax)
+POTotals ComputePOTotals(InvoiceLines &lines, const QString &taxRate, bool calculateTax, const Decimal &lastRate)
 {
     POTotals t;
-    t.taxRateBox = taxRate;
-    if (taxRate.trimmed().isEmpty() || !IsValidNumber(taxRate.trimmed()))
-        t.taxRateBox = QStringLiteral("0");
-    const Decimal rate = AmountOf(t.taxRateBox.trimmed()).value_or(Decimal()) * Decimal::fromScaled(1, 2);
+    t.taxRate = ReadTaxRate(taxRate, lastRate);
+    const Decimal rate = t.taxRate.percent * Decimal::fromScaled(1, 2);
     Decimal net, taxable;
     for (int n = 1; n <= kInvoiceLines; ++n) {
         InvoiceLine &line = lines[std::size_t(n)];

@@ -31,12 +31,14 @@ struct POSortResult {
 POSortResult SortPOLines(InvoiceLines &lines);
 
 struct POTotals {
-    QString taxRateBox; // the rate box afterwards ("0" for a blank box or one that is no number)
+    TaxRateReading taxRate;
     QString net, tax, total;
 };
 // Empties the extension of a line without quantity or unit cost, and totals the lines: tax on the lines whose
-// flag is exactly "Y" (when calculateTax), rounded to cents.
-POTotals ComputePOTotals(InvoiceLines &lines, const QString &taxRate, bool calculateTax);
+// flag is exactly "Y" (when calculateTax), rounded to cents, at the rate the box reads as (ReadTaxRate; lastRate:
+// the rate of the last totals, in percent).
+POTotals ComputePOTotals(InvoiceLines &lines, const QString &taxRate, bool calculateTax,
+                         const qvn::Decimal &lastRate = {});
 
 // What a key typed into a cell of the grid does.
 enum class POKey {

@@ -267,35 +267,49 @@ ReceiptResult PostReceipt(const ReceiptTables &tables, const ReceiptPosting &pos
 
     ReceiptResult result;
     result.receiverNumber = posting.receiverNumber.trimmed();
+    const bool draw = result.receiverNumber == QLatin1String(kAutoReceiver);
+    if (draw && !tables.counter)
+        throw qvn::db::DbError(qvn::db::DbError::Kind::State,
+                               QStringLiteral("No receiver counter table to draw the receiver number from."));
     qvn::db::Posting steps(qvn::db::DatabaseOf(lines));
     steps.run([&] {
-        if (posting.receiverNumber.trimmed() == QLatin1String(kAutoReceiver)) {
-            if (!tables.counter)
-                throw qvn::db::DbError(qvn::db::DbError::Kind::State,
-                                       QStringLiteral("No receiver counter table to draw the receiver number from."));
-            result.receiverNumber = DrawReceiverNumber(*tables.counter);
-            steps.drawnNumber(receiverOf(posting.userId, result.receiverNumber));
-        }
-        const QString receiver = receiverOf(posting.userId, result.receiverNumber);
-        if (receiver.size() > kReceiverNumberWidth)
-            throw qvn::ConversionError(QStringLiteral("The receiver number %1 is longer than the %2 characters of a "
-                                                      "receiver number. Nothing was received.")
-                                           .arg(receiver)
-                                           .arg(kReceiverNumberWidth));
         const OpenForPosting open(products);
         const OpenForPosting openOrders(orders);
         if (!lines.isOpen())
             lines.open();
-        // The lock comes first: a header another workstation is booking refuses this receipt before anything is
-        // written.
+        // What refuses the receipt is looked at before a receiver number is drawn, so that a refused receipt uses up
+        // no number: first the lock, as a header another workstation is booking refuses this receipt, then what was
+        // received since the wizard loaded the order.
         result.headerFound = findHeader(orders, posting.poKey);
         if (result.headerFound)
             orders.edit();
-        qvn::db::InTransaction({&lines, &orders, &products}, [&] {
-            // Read again inside the transaction, which waits for any receipt of the order still being stored: a
-            // receipt booked since the wizard loaded the order refuses this one before anything is written.
+        QString drawn; // the receiver number drawn for this receipt, as its rows would hold it
+        QString receiver;
+        try {
             if (!StillAsLoaded(LoadReceiving(lines, posting.poKey, false), posting.rows))
                 throw ReceiptChangedError(posting.poKey);
+            if (draw) {
+                result.receiverNumber = DrawReceiverNumber(*tables.counter);
+                drawn = receiverOf(posting.userId, result.receiverNumber);
+                steps.drawnNumber(drawn);
+            }
+            receiver = receiverOf(posting.userId, result.receiverNumber);
+            if (receiver.size() > kReceiverNumberWidth)
+                throw qvn::ConversionError(
+                    QStringLiteral("The receiver number %1 is longer than the %2 characters of a receiver number. "
+                                   "Nothing was received.")
+                        .arg(receiver)
+                        .arg(kReceiverNumberWidth) +
+                    (drawn.isEmpty() ? QString() : QLatin1Char(' ') + qvn::db::Posting::skippedNumberText(drawn)));
+        } catch (...) {
+            qvn::db::CancelEdits({&orders});
+            throw;
+        }
+        qvn::db::InTransaction({&lines, &orders, &products}, [&] {
+            // Read again inside the transaction, which waits for any receipt of the order still being stored: one
+            // booked after the look above refuses this receipt before anything is written.
+            if (!StillAsLoaded(LoadReceiving(lines, posting.poKey, false), posting.rows))
+                throw ReceiptChangedError(posting.poKey, drawn);
             QStringList codes;
             for (const ReceivingRow &row : posting.rows)
                 codes.append(row.code.trimmed().left(20));
@@ -362,15 +376,18 @@ bool StillAsLoaded(const ReceivingList &now, const std::vector<ReceivingRow> &lo
     return true;
 }
 
-QString ReceiptChangedText(const QString &poKey)
+QString ReceiptChangedText(const QString &poKey, const QString &skipped)
 {
-    return QStringLiteral("PO %1 was received on another workstation after it was loaded here. Nothing was "
-                          "received: the PO is loaded again with what is still outstanding.")
-        .arg(poKey);
+    QString text = QStringLiteral("PO %1 was received on another workstation after it was loaded here. Nothing was "
+                                  "received: the PO is loaded again with what is still outstanding.")
+                       .arg(poKey);
+    if (!skipped.isEmpty())
+        text += QLatin1Char(' ') + qvn::db::Posting::skippedNumberText(skipped);
+    return text;
 }
 
-ReceiptChangedError::ReceiptChangedError(const QString &poKey)
-    : std::runtime_error(ReceiptChangedText(poKey).toStdString()), m_poKey(poKey)
+ReceiptChangedError::ReceiptChangedError(const QString &poKey, const QString &skipped)
+    : std::runtime_error(ReceiptChangedText(poKey, skipped).toStdString()), m_poKey(poKey)
 {
 }
 

@@ -6,7 +6,8 @@
 // into the "P" line itself, each later one as an "L" row) and the order's received date are written in one
 // transaction, while the order's header is locked for this workstation, so a second workstation booking the same
 // order is refused with the locked-record message. A receiver number drawn from `RecvTbl` is drawn before, in a
-// transaction of its own, and stays used when the posting fails. Quantities are exact decimals throughout.
+// transaction of its own, and stays used when the posting fails; a receipt refused for what can be seen before the
+// draw draws none. Quantities are exact decimals throughout.
 
 #include "invoicing/Notice.h"
 #include "platform/core/Decimal.h"
@@ -131,18 +132,20 @@ struct ReceiptResult {
 };
 
 // Books the receipt (see the unit's comment), as one posting with the draw of its receiver number. A header another
-// workstation holds raises the engine's Locked error before anything is written; a receiver number that does not
-// fit `DtlRecNum` raises ConversionError. The order's lines are read again inside the transaction: when a row to be
-// booked no longer has what was received of it when the wizard loaded it (another workstation received it
-// meanwhile), ReceiptChangedError is raised and nothing is booked.
+// workstation holds raises the engine's Locked error before anything is written or drawn; a receiver number that
+// does not fit `DtlRecNum` raises ConversionError. When a row to be booked no longer has what was received of it
+// when the wizard loaded it (another workstation received it meanwhile), ReceiptChangedError is raised and nothing
+// is booked: the order's lines are read before the draw, and again inside the transaction for a receipt booked in
+// between, whose refusal names the receiver number it skipped.
 ReceiptResult PostReceipt(const ReceiptTables &tables, const ReceiptPosting &posting);
 
 // Whether every row with something to book today still has the received-to-date it was loaded with.
 bool StillAsLoaded(const ReceivingList &now, const std::vector<ReceivingRow> &loaded);
-QString ReceiptChangedText(const QString &poKey);
+// skipped: the receiver number drawn for the refused receipt, empty when none was.
+QString ReceiptChangedText(const QString &poKey, const QString &skipped = {});
 class ReceiptChangedError : public std::runtime_error {
 public:
-    explicit ReceiptChangedError(const QString &poKey);
+    explicit ReceiptChangedError(const QString &poKey, const QString &skipped = {});
     const QString &poKey() const { return m_poKey; }
 
 private:

@@ -134,8 +134,8 @@ struct ReportColumn {
     CellKind kind = CellKind::Text;
 };
 
-// The rows of one report: the caption row and one row per record, each value as it stands (the values the
-// Parts cut, descriptions to 32 characters and the like, come cut). rows() lays every column out to the widest of
+// The rows of one report: the caption row and one row per record, each value as it stands (the values a generator
+// cuts, descriptions to 32 characters and the like, come cut). rows() lays every column out to the widest of
 // its field width and its values.
 class ReportRows {
 public:

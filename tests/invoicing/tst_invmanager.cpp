@@ -1,14 +1,15 @@
 // The Invoice Manager and its editor driven as a user does: a new invoice with a picked customer and a typed
-// product, posted with its stock and the label queue; the editor refusing a bad paid amount; views and search;
-// the customer filter; rights and the audit trail; delete with the stock question; the document commands printed
-// to a PDF file, the PDF view, the clipboard and the quick view; a new invoice printed when complete; the document
-// commands refusing a row of the wrong kind; and a second workstation's edit refused while the first edits, on a
-// real qvnserver.
+// product, posted with its stock and the label queue; the editor refusing a bad paid amount and a rate that is no
+// number, which leaves the totals at the last rate that was one; views and search; the customer filter; rights and
+// the audit trail; delete with the stock question; the document commands printed to a PDF file, the PDF view, the
+// clipboard and the quick view; a new invoice printed when complete; the document commands refusing a row of the
+// wrong kind; and a second workstation's edit refused while the first edits, on a real qvnserver.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
-#include "support/ManagerFixture.h"
 #include "support/DataFolder.h"
+#include "support/EditorRate.h"
+#include "support/ManagerFixture.h"
 #include "support/ScriptedLogin.h"
 #include "support/WindowChecks.h"
 
@@ -55,6 +56,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -73,6 +75,7 @@ private slots:
     void editorRefusesAndStaysOpen();
     void taxRateThatIsNoNumberIsRefused_data();
     void taxRateThatIsNoNumberIsRefused();
+    void rateOkRefusesLeavesTheTotals();
     void changedCodeKeepsNothingOfTheEarlierProduct();
     void viewsAndSearch();
     void customerFilter();
@@ -314,6 +317,30 @@ void TestInvManager::taxRateThatIsNoNumberIsRefused()
              (QStringList{"7.5", "2.70", "38.70"}));
 }
 
+// "8,5" typed into the rate box, as into the purchase order editor's (tst_pomanager): OK would refuse it, so the
+// totals stay as with 8, the last rate that was a number, also when a line changes afterwards.
+void TestInvManager::rateOkRefusesLeavesTheTotals()
+{
+    DialogScript script;
+    script.autoOk();
+    QStringList seen;
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            e->ICustNo->setText(QStringLiteral("C100A"));
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(1);
+            e->setCurrentLine(1, kColQuantity);
+            e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
+            e->CheckBox2->setChecked(true);
+            seen = TypeARateOkRefuses(*e);
+            return int(qvn::ui::mrCancel);
+        });
+        form->Button1Click();
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(seen, kTotalsAtTheLastRate);
+}
+
 void TestInvManager::changedCodeKeepsNothingOfTheEarlierProduct()
 {
     addProduct(db(), "B", "Bolt", {{"ProdOnHand", "3"}, {"PCost", "1.25"}, {"PNoStock", "y"}});
@@ -527,10 +554,10 @@ void TestInvManager::documentCommands()
     QTEST(recordFields(db(), "Invs", "ino", "IvNum", "A5", {"IvPrinted"}).value(0), "printed");
     // The printer's copies are back to one after the file copies.
     QCOMPARE(SharedPrinter()->copyCount(), 1);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
     // Letter-spaced captions come back from the PDF with or without their blanks.
     const QString text = toolOutput("pdftotext", {pdf, "-"}).remove(QRegularExpression("\\s"));
-    if (text.isEmpty())
-        QVN_SKIP_MISSING_TOOL("poppler-utils are not installed");
     QVERIFY2(text.contains(lastPrinted.remove(' ')) && text.contains("Apple"), qPrintable(text));
 }
 

@@ -10,12 +10,12 @@ using qvn::Decimal;
 namespace {
 
 // Lines written as "code|quantity|description|price|taxed", extensions worked out as the line refresh does.
-InvoiceLines linesOf(const QStringList &specs)
+InvoiceLines linesOf(const QStringList &rows)
 {
     InvoiceLines lines = EmptyInvoiceLines();
     int n = 0;
-    for (const QString &spec : specs) {
-        const QStringList p = spec.split(QLatin1Char('|'));
+    for (const QString &row : rows) {
+        const QStringList p = row.split(QLatin1Char('|'));
         InvoiceLine &l = lines[std::size_t(++n)];
         l.cell(kColLine) = QString::number(n);
         l.cell(kColCode) = p.value(0);
@@ -92,7 +92,7 @@ void TestLineArithmetic::totals_data()
     QTest::newRow("exactly half a cent goes up") << QStringList{"A|1|a|10.10|Y"} << "5" << true << "" << "10.10" << "0.51" << "10.61" << "10.61" << false;
     QTest::newRow("only Y lines are taxed") << QStringList{"A|1|a|100|Y", "B|1|b|100|y", "C|1|c|100|N"} << "10" << true << "0" << "300.00" << "10.00" << "310.00" << "310.00" << false;
     QTest::newRow("tax switch off") << QStringList{"A|1|a|100|Y"} << "10" << false << "0" << "100.00" << "0.00" << "100.00" << "100.00" << false;
-    QTest::newRow("rate no number counts 0") << QStringList{"A|1|a|100|Y"} << "x7" << true << "0" << "100.00" << "0.00" << "100.00" << "100.00" << false;
+    QTest::newRow("rate no number, none before it") << QStringList{"A|1|a|100|Y"} << "x7" << true << "0" << "100.00" << "0.00" << "100.00" << "100.00" << false;
     QTest::newRow("paid over the total is red") << QStringList{"A|1|a|100|N"} << "0" << true << "150" << "100.00" << "0.00" << "100.00" << "-50.00" << true;
     QTest::newRow("thousands") << QStringList{"A|2|a|1,000.00|N"} << "0" << true << "1,000.00" << "2,000.00" << "0.00" << "2,000.00" << "1,000.00" << false;
     QTest::newRow("a line without quantity adds nothing") << QStringList{"A||a|100|Y", "B|1|b|5|Y"} << "0" << true << "0" << "5.00" << "0.00" << "5.00" << "5.00" << false;

@@ -1,6 +1,7 @@
 // Storing customers and vendors: the number of a new one (drawn or typed, the user id letter, "B" when taken,
-// refused when that is taken too), the fields as the editor hands them over, a changed one, the delete guard of
-// documents on file, and the pick record, clipboard text and label row of the current one.
+// refused when that is taken too; a drawn one named as its record would have held it when it is skipped), the fields as
+// the editor hands them over, a changed one, the delete guard of documents on file, and the pick record, clipboard text
+// and label row of the current one.
 
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
@@ -9,6 +10,7 @@
 #include "invoicing/Numbering.h"
 #include "masterdata/PartyPostings.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Posting.h"
 #include "shell/common/PostingErrors.h"
 #include "shell/maintenance/DatabaseRepair.h"
 
@@ -44,6 +46,8 @@ private slots:
     void newWithATakenNumber_data();
     void newWithATakenNumber();
     void aFailedNewLeavesTheDrawnNumberUsed();
+    void aSkippedNumberIsNamedAsItsRecordWouldHoldIt_data();
+    void aSkippedNumberIsNamedAsItsRecordWouldHoldIt();
     void anEmptiedCounterKeepsWhatWasTypedUntilRepaired_data();
     void anEmptiedCounterKeepsWhatWasTypedUntilRepaired();
     void editKeepsNumberAndBalances();
@@ -192,6 +196,34 @@ void TestPartyPostings::aFailedNewLeavesTheDrawnNumberUsed()
     m_engine->failInsertInto.clear();
     f = typed("", "Acme");
     QCOMPARE(AddParty(*m_customers, *m_counter, f, "A", CustomerParty()), QStringLiteral("1002A"));
+}
+
+void TestPartyPostings::aSkippedNumberIsNamedAsItsRecordWouldHoldIt_data()
+{
+    QTest::addColumn<QStringList>("onFile");
+    QTest::addColumn<QString>("skipped");
+    QTest::newRow("the user id letter behind it") << QStringList{} << "1001A";
+    QTest::newRow("a B behind a number on file") << QStringList{"1001A"} << "1001AB";
+}
+
+// The commit of a new customer with a drawn number never reaches the server: the number is skipped, and the message
+// names it as the customer's record would have held it.
+void TestPartyPostings::aSkippedNumberIsNamedAsItsRecordWouldHoldIt()
+{
+    QFETCH(QStringList, onFile);
+    QFETCH(QString, skipped);
+    for (const QString &n : onFile)
+        addCustomer(*m_db, n, "Other " + n);
+    m_engine->loseCommitReply = LostCommitReply::BeforeCommit;
+    PartyFields f = typed("", "Acme");
+    try {
+        AddParty(*m_customers, *m_counter, f, "A", CustomerParty());
+        QFAIL("a commit that never reached the server was taken as stored");
+    } catch (const qvn::db::DbError &e) {
+        QCOMPARE(e.outcome(), qvn::db::DbError::Outcome::NotStored);
+        QVERIFY2(e.message().endsWith(QLatin1Char(' ') + qvn::db::Posting::skippedNumberText(skipped)),
+                 qPrintable(e.message()));
+    }
 }
 
 void TestPartyPostings::editKeepsNumberAndBalances()

@@ -1,5 +1,6 @@
-// The purchase order editor's rules: the totals, the keys a cell takes, insert, delete and sort at the ends of
-// the grid, the saved-lines file (its own, the invoice editor's, a short one), and the checks of OK.
+// The purchase order editor's rules: the totals (the tax rate read as the invoice editor reads it), the keys a cell
+// takes, insert, delete and sort at the ends of the grid, the saved-lines file (its own, the invoice editor's, a short
+// one), and the checks of OK.
 
 #include "purchasing/POEditing.h"
 
@@ -31,6 +32,8 @@ private slots:
     void cleanup() { qvn::setShortDateFormat(qvn::ShortDatePattern::MonthFirst); }
     void totals_data();
     void totals();
+    void rateReadAsTheInvoiceEditorReadsIt_data();
+    void rateReadAsTheInvoiceEditorReadsIt();
     void keyFilter_data();
     void keyFilter();
     void insertAtLineOneDropsLine99();
@@ -55,7 +58,7 @@ void TestPOEditing::totals_data()
     QTest::addColumn<QStringList>("expected"); // net, tax, total
     // Lines: 3 x 1.15 = 3.45 and 1,000 x 2 = 2,000.00 (not taxed).
     QTest::newRow("blank rate") << "" << true << "Y" << "0" << QStringList{"2,003.45", "0.00", "2,003.45"};
-    QTest::newRow("rate no number") << "x" << true << "Y" << "0" << QStringList{"2,003.45", "0.00", "2,003.45"};
+    QTest::newRow("rate no number, none before it") << "x" << true << "Y" << "x" << QStringList{"2,003.45", "0.00", "2,003.45"};
     QTest::newRow("lower-case y not taxed") << "10" << true << "y" << "10" << QStringList{"2,003.45", "0.00", "2,003.45"};
     QTest::newRow("half cent rounds up") << "10" << true << "Y" << "10" << QStringList{"2,003.45", "0.35", "2,003.80"};
     QTest::newRow("tax switched off") << "10" << false << "Y" << "10" << QStringList{"2,003.45", "0.00", "2,003.45"};
@@ -68,10 +71,44 @@ void TestPOEditing::totals()
     QFETCH(QString, taxed);
     InvoiceLines lines = linesOf({{"A", "3", "Apple", "1.15", taxed}, {"B", "1,000", "Bolt", "2", "N"}, {"", "", "Text", ""}});
     const POTotals t = ComputePOTotals(lines, rate, calculate);
-    QTEST(t.taxRateBox, "rateBox");
+    QTEST(t.taxRate.box, "rateBox");
     QTEST((QStringList{t.net, t.tax, t.total}), "expected");
     // A line without a unit cost has no extension.
     QCOMPARE(lines[3].cell(kColExtension), QString());
+}
+
+void TestPOEditing::rateReadAsTheInvoiceEditorReadsIt_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("last"); // the rate of the totals before
+    QTest::addColumn<QString>("rateBox");
+    QTest::addColumn<QString>("tax"); // on 36.00
+    QTest::newRow("a number") << "8.5" << "8" << "8.5" << "3.06";
+    QTest::newRow("blanks around it") << " 8 " << "0" << " 8 " << "2.88";
+    QTest::newRow("a comma: 8.5 or 85, refused by OK") << "8,5" << "8" << "8,5" << "2.88";
+    QTest::newRow("thousands separator") << "1,0" << "10" << "1,0" << "3.60";
+    QTest::newRow("no number") << "x" << "7.5" << "x" << "2.70";
+    QTest::newRow("blank is 0") << "  " << "8" << "0" << "0.00";
+}
+
+// Both editors work their totals with the one reading of the rate box, the reading of their OK: a rate OK refuses
+// leaves the totals at the last rate that was a number, and stays in the box for OK to refuse.
+void TestPOEditing::rateReadAsTheInvoiceEditorReadsIt()
+{
+    QFETCH(QString, rate);
+    QFETCH(QString, last);
+    const qvn::Decimal lastRate = *qvn::Decimal::fromText(last);
+    InvoiceLines po = linesOf({{"A", "3", "Apple", "12.00", "Y"}});
+    InvoiceLines invoice = po;
+    const POTotals poTotals = ComputePOTotals(po, rate, true, lastRate);
+    const InvoiceTotals invoiceTotals = ComputeInvoiceTotals(
+        invoice, {rate, true, QStringLiteral("0"), QStringLiteral("$"), lastRate});
+    QTEST(poTotals.taxRate.box, "rateBox");
+    QTEST(poTotals.tax, "tax");
+    QCOMPARE(invoiceTotals.taxRate.box, poTotals.taxRate.box);
+    QCOMPARE(invoiceTotals.taxRate.percent, poTotals.taxRate.percent);
+    QCOMPARE(invoiceTotals.tax, poTotals.tax);
+    QCOMPARE(invoiceTotals.total, poTotals.total);
 }
 
 void TestPOEditing::keyFilter_data()

@@ -1,11 +1,13 @@
 // The Purchase Order Manager and its editor driven as a user does: a new order with a picked vendor and a typed
-// product, marked received; the editor's refusals and a code typed twice; views, goto and type-ahead; the vendor
-// filter with a quote in the number and off after reopening; the refusals of Edit and Delete; Delete of a received
-// order with its receivers message; an edit of a stored order; the Grand Total drawn on its point.
+// product, marked received; the editor's refusals and a code typed twice; a rate that is no number leaving the
+// totals at the last rate that was one; views, goto and type-ahead; the vendor filter with a quote in the number and
+// off after reopening; the refusals of Edit and Delete; Delete of a received order with its receivers message; an
+// edit of a stored order; the Grand Total drawn on its point.
 
 #include "support/CustomerRows.h"
-#include "support/ManagerFixture.h"
 #include "support/DataFolder.h"
+#include "support/EditorRate.h"
+#include "support/ManagerFixture.h"
 #include "support/ScriptedLogin.h"
 #include "support/WindowChecks.h"
 
@@ -55,6 +57,7 @@ private slots:
     void newOrderThroughTheEditor();
     void editorRefusesAndStaysOpen();
     void codeTypedTwiceIsRefused();
+    void rateOkRefusesLeavesTheTotals();
     void taxExemptAndCreditHoldVendor();
     void viewsGotoAndTypeAhead();
     void vendorFilter();
@@ -243,6 +246,29 @@ void TestPOManager::codeTypedTwiceIsRefused()
     QCOMPARE(second, QString());
     QCOMPARE(script.messages().size(), 1);
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Code: A  [Line: 1]"));
+}
+
+// "8,5" typed into the rate box, as into the invoice editor's (tst_invmanager): OK would refuse it, so the totals
+// stay as with 8, the last rate that was a number, also when a line changes afterwards.
+void TestPOManager::rateOkRefusesLeavesTheTotals()
+{
+    DialogScript script;
+    script.autoOk();
+    QStringList seen;
+    inManager(script, [&](TPOManager *form) {
+        script.onModal<TEditPO>([&](TEditPO *e) {
+            pickVendor(script, e);
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(1);
+            e->InvGrid->item(0, kColPrice)->setText(QStringLiteral("12.00"));
+            e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
+            seen = TypeARateOkRefuses(*e);
+            return int(qvn::ui::mrCancel);
+        });
+        form->Button1Click();
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(seen, kTotalsAtTheLastRate);
 }
 
 void TestPOManager::taxExemptAndCreditHoldVendor()

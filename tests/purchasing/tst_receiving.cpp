@@ -1,6 +1,7 @@
 // Receiving against purchase orders stored by the purchase order postings: loads, the checks of a receipt, and
 // postings (first and later receipts, closing, exact decimals, stock flags, missing products), a failure in the
-// middle of a posting, the header lock and receiver numbers drawn by two workstations.
+// middle of a posting, the header lock and receiver numbers drawn by two workstations, and a refused receipt that
+// draws no receiver number or names the one it skipped.
 
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
@@ -23,10 +24,10 @@ using qvn::db::Table;
 namespace {
 
 // "code=quantity" pairs, comma-separated.
-QMap<QString, QString> quantities(const QString &spec)
+QMap<QString, QString> quantities(const QString &pairs)
 {
     QMap<QString, QString> q;
-    for (const QString &pair : spec.split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString &pair : pairs.split(QLatin1Char(','), Qt::SkipEmptyParts))
         q.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
     return q;
 }
@@ -68,6 +69,8 @@ private slots:
     void twoWorkstationsDrawDistinctNumbers();
     void receiptLoadedTwiceIsBookedOnce();
     void receiptOfWhatIsStillOutstanding();
+    void refusedReceiptSkipsNoNumberSilently_data();
+    void refusedReceiptSkipsNoNumberSilently();
 
 private:
     // Stores an order of "code=quantity" lines (the code is the description too) under the typed number.
@@ -407,6 +410,80 @@ void TestReceiving::receiptOfWhatIsStillOutstanding()
     QVERIFY(r.closed);
     QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("15"));
     QCOMPARE(m_store->onHand(QStringLiteral("B")), QStringLiteral("5"));
+}
+
+// How another workstation gets in the way of a receipt.
+enum class Other {
+    HoldsTheHeader,   // edits the order's header
+    ReceivedFirst,    // booked a receipt of the order after this one was loaded
+    ReceivesMeanwhile // books it after this receipt's checks, while its receiver number is drawn
+};
+Q_DECLARE_METATYPE(Other)
+
+void TestReceiving::refusedReceiptSkipsNoNumberSilently_data()
+{
+    QTest::addColumn<Other>("other");
+    QTest::addColumn<QString>("lastNumber"); // of RecvTbl afterwards
+    QTest::addColumn<QString>("text");       // of the refusal
+    QTest::newRow("header held: no number drawn") << Other::HoldsTheHeader << "1000" << "";
+    QTest::newRow("received first: no number drawn") << Other::ReceivedFirst << "1000" << ReceiptChangedText("A1");
+    QTest::newRow("received meanwhile: the number named") << Other::ReceivesMeanwhile << "1001" << ReceiptChangedText("A1", "A1001");
+}
+
+void TestReceiving::refusedReceiptSkipsNoNumberSilently()
+{
+    QFETCH(Other, other);
+    QFETCH(QString, lastNumber);
+    addOrder(QStringLiteral("1"), QStringLiteral("A=5"));
+    m_store->lines.open();
+    ReceivingList list = LoadReceiving(m_store->lines, QStringLiteral("A1"), false);
+    list.rows[0].inToday = QStringLiteral("5");
+    OtherWorkstation theirs(m_store->engine);
+    theirs.orders.open();
+    // Their receipt of two, written as the wizard's posting writes a first receipt into the line.
+    const auto receiveTwo = [&theirs] {
+        for (theirs.lines.first(); !theirs.lines.eof(); theirs.lines.next())
+            if (theirs.lines.fieldByName(QStringLiteral("DtlPCode")).asString().trimmed() == QLatin1String("A")) {
+                theirs.lines.edit();
+                theirs.lines.fieldByName(QStringLiteral("DtlRecQuan")).setAsString(QStringLiteral("2"));
+                theirs.lines.post();
+                return;
+            }
+        QFAIL("no line A");
+    };
+    switch (other) {
+    case Other::HoldsTheHeader:
+        theirs.orders.first();
+        theirs.orders.edit();
+        break;
+    case Other::ReceivedFirst: receiveTwo(); break;
+    case Other::ReceivesMeanwhile: m_store->engine.beforeTransaction = receiveTwo; break;
+    }
+    ReceiptTables mine = tables();
+    mine.counter = &m_store->counter;
+    QString text;
+    try {
+        PostReceipt(mine, {list.poKey, QStringLiteral("*AUTO*"), QStringLiteral("A"), QStringLiteral("03/25/2024"),
+                           QStringLiteral("M"), list.rows, list.open().toShortest()});
+        QFAIL("the receipt was booked");
+    } catch (const ReceiptChangedError &e) {
+        text = QString::fromStdString(e.what());
+    } catch (const qvn::db::DbError &e) {
+        QCOMPARE(e.kind(), qvn::db::DbError::Kind::Locked);
+    }
+    QTEST(text, "text");
+    QCOMPARE(columnOf(m_store->db, "RecvTbl", "NRecNo").last(), lastNumber);
+    QCOMPARE(columnOf(m_store->db, "PODetRec", "DtlRecNum").filter(QStringLiteral("A10")), QStringList());
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("10"));
+    // The header is free again, and the next receipt takes the next number.
+    if (other == Other::HoldsTheHeader)
+        theirs.orders.cancel();
+    list = LoadReceiving(m_store->lines, QStringLiteral("A1"), false);
+    list.rows[0].inToday = ReceivingOutstanding(list.rows[0].ordered, list.rows[0].toDate);
+    const ReceiptResult r = PostReceipt(mine, {list.poKey, QStringLiteral("*AUTO*"), QStringLiteral("A"),
+                                               QStringLiteral("03/25/2024"), QStringLiteral("M"), list.rows,
+                                               list.open().toShortest()});
+    QCOMPARE(r.receiverNumber, QString::number(lastNumber.toInt() + 1));
 }
 
 QTEST_MAIN(TestReceiving)

@@ -13,6 +13,7 @@
 #include "reports/ReportPass.h"
 
 #include <QFontMetrics>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -217,9 +218,11 @@ void TestReportOutput::pdfStaysOnThePage()
     QVERIFY(summary.fontSize >= 6);
     QVERIFY(summary.right <= pdf.pageWidth());
     QCOMPARE(summary.records, nine ? 60 : 1);
-    const QList<PdfWord> words = pdfWords(path);
-    if (words.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
+    // A page that reads back empty was drawn off the paper, or not at all.
+    const QList<PdfWord> words = pdfWords(path);
+    QVERIFY(!words.isEmpty());
     // The paper's own quarter-inch margin (18 points) stays clear on every side.
     QCOMPARE(wordsOutsideMargin(words, 17.5), QStringList());
     QCOMPARE(words.first().page.width() > words.first().page.height(), nine);

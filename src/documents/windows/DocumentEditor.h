@@ -203,6 +203,9 @@ protected:
 
     bool m_updating = false;
     bool m_hint = false;
+    // The tax rate in percent the totals were last worked with, which a typed rate that is no number leaves them at
+    // (ReadTaxRate); each showing starts from 0, as a stored rate that is no number counts.
+    qvn::Decimal m_taxRate;
 
 private:
     friend class LineGridDelegate;

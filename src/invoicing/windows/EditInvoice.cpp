@@ -323,6 +323,7 @@ void TEditInvoice::FormShow()
         clearStockLabels();
     }
     applyTaxSwitch(QStringLiteral("Tax Exempt"));
+    m_taxRate = qvn::Decimal();
     if (const int line = std::max(1, currentLine())) {
         showStock(RefreshLine(m_lines[std::size_t(line)], line, InvEditMode == 1));
         showLine(line);

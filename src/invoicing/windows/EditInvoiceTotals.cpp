@@ -61,13 +61,15 @@ void TEditInvoice::ComputeInvoiceTotals()
     in.calculateTax = CheckBox2->isChecked();
     in.paid = IPaid->text();
     in.currencySymbol = CurrencySymbol;
+    in.lastTaxRate = m_taxRate;
     const InvoiceTotals t = ::ComputeInvoiceTotals(m_lines, in);
+    m_taxRate = t.taxRate.percent;
     showLines();
     {
         const QSignalBlocker quietRate(CTaxRate);
         const QSignalBlocker quietPaid(IPaid);
-        if (CTaxRate->text() != t.taxRateBox)
-            CTaxRate->setText(t.taxRateBox);
+        if (CTaxRate->text() != t.taxRate.box)
+            CTaxRate->setText(t.taxRate.box);
         if (IPaid->text() != t.paidBox)
             IPaid->setText(t.paidBox);
     }
@@ -121,7 +123,7 @@ void TEditInvoice::IPaidChange()
 
 void TEditInvoice::CTaxRateChange()
 {
-    if (qvn::Decimal::parse(CTaxRate->text().trimmed()))
+    if (IsTypedTaxRate(CTaxRate->text()))
         ComputeInvoiceTotals();
 }
 

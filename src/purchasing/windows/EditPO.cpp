@@ -241,7 +241,7 @@ void TEditPO::buildControls()
     connect(InvClose, &QToolButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });
     connect(CheckBox2, &QCheckBox::toggled, this, guarded(&TEditPO::RecalcPOTotals));
     connect(CTaxRate, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (IsValidNumber(text.trimmed()))
+        if (IsTypedTaxRate(text))
             RunGuarded([this] { RecalcPOTotals(); });
     });
 }
@@ -347,6 +347,7 @@ void TEditPO::FormShow()
         ClearPOGrid();
     }
     applyTaxSwitch(QStringLiteral("Tax Exempt"));
+    m_taxRate = qvn::Decimal();
     ProcessMessages();
     RecalcPOTotals();
     if (ITax->text() == QLatin1String("0.00"))
@@ -454,9 +455,10 @@ void TEditPO::MarkRecdClick()
 void TEditPO::RecalcPOTotals()
 {
     InvoiceLines l = lines();
-    const POTotals t = ComputePOTotals(l, CTaxRate->text(), CheckBox2->isChecked());
-    if (t.taxRateBox != CTaxRate->text())
-        CTaxRate->setText(t.taxRateBox);
+    const POTotals t = ComputePOTotals(l, CTaxRate->text(), CheckBox2->isChecked(), m_taxRate);
+    m_taxRate = t.taxRate.percent;
+    if (t.taxRate.box != CTaxRate->text())
+        CTaxRate->setText(t.taxRate.box);
     for (int n = 1; n <= kInvoiceLines; ++n)
         if (l[std::size_t(n)].cell(kColExtension).isEmpty())
             showLine(n, l[std::size_t(n)]);

@@ -3,17 +3,24 @@
 #include "platform/core/Decimal.h"
 #include "shell/common/Helpers.h"
 
-bool IsTypedNumber(const QString &text, NumberKind kind)
+std::optional<qvn::Decimal> TypedNumber(const QString &text, NumberKind kind)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
-        return false;
+        return std::nullopt;
     // An amount reads as the amount boxes are read (commas dropped); a plain number as stored rates are read.
-    if (kind == NumberKind::Whole)
-        return IsInteger(t);
+    if (kind == NumberKind::Whole) {
+        int value = 0;
+        return IsInteger(t, &value) ? std::optional<qvn::Decimal>(qvn::Decimal(value)) : std::nullopt;
+    }
     if (kind == NumberKind::Plain)
-        return qvn::Decimal::fromText(t).has_value();
-    return qvn::Decimal::parse(t).has_value();
+        return qvn::Decimal::fromText(t);
+    return qvn::Decimal::parse(t);
+}
+
+bool IsTypedNumber(const QString &text, NumberKind kind)
+{
+    return TypedNumber(text, kind).has_value();
 }
 
 namespace {

@@ -4,6 +4,8 @@
 // dropped. Stored records keep their own reading (a stored rate that is no number counts as 0); this is only
 // about what a person types.
 
+#include "platform/core/Decimal.h"
+
 #include <QList>
 #include <QString>
 
@@ -42,7 +44,10 @@ struct NumberRefusal {
 
 inline constexpr char kNotANumberCaption[] = "Invalid Number";
 
-// Whether the text reads as a number of that kind (blanks around it allowed; blank text does not).
+// The number the text reads as, of that kind (blanks around it allowed); nullopt for blank text and for text that
+// is no number of that kind.
+std::optional<qvn::Decimal> TypedNumber(const QString &text, NumberKind kind);
+// Whether the text reads as a number of that kind.
 bool IsTypedNumber(const QString &text, NumberKind kind);
 
 // The first box, in the order given, whose text is no number; nullopt when every box passes.

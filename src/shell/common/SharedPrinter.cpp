@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <memory>
@@ -260,8 +261,16 @@ QString FreePrintFileName(const QString &path)
 {
     const QFileInfo info(path);
     const QString suffix = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
-    const QString stem = info.path() + QLatin1Char('/') + info.completeBaseName();
-    for (int n = 2;; ++n) {
+    QString name = info.completeBaseName();
+    int first = 2;
+    // A name counted already (the printer keeps the last file name it printed to) counts on from its count.
+    static const QRegularExpression counted(QStringLiteral("^(.*) \\((\\d{1,9})\\)$"));
+    if (const QRegularExpressionMatch m = counted.match(name); m.hasMatch()) {
+        name = m.captured(1);
+        first = std::max(2, m.captured(2).toInt() + 1);
+    }
+    const QString stem = info.path() + QLatin1Char('/') + name;
+    for (int n = first;; ++n) {
         const QString candidate = stem + QStringLiteral(" (%1)").arg(n) + suffix;
         if (!QFileInfo::exists(candidate))
             return candidate;

@@ -64,5 +64,6 @@ public:
     SharedPrintRun &operator=(const SharedPrintRun &) = delete;
 };
 
-// The file beside path that no file holds yet: "name (2).pdf", "name (3).pdf" and on.
+// The file beside path that no file holds yet: "name (2).pdf", "name (3).pdf" and on; a path already counted
+// ("name (2).pdf") counts on from its count ("name (3).pdf"), not "name (2) (2).pdf".
 QString FreePrintFileName(const QString &path);

@@ -1,6 +1,7 @@
 // The shared printer printing to a file: a run of jobs ends as one file holding every job in order, a job outside a
 // run is a file of its own, and a file that is there already is replaced only when the user says so (or when the
-// set-up dialog was just accepted with it, which asked itself); No prints to a free name beside it.
+// set-up dialog was just accepted with it, which asked itself); No prints to a free name beside it, which counts on
+// from a name counted already.
 
 #include "support/Tools.h"
 
@@ -44,6 +45,8 @@ private slots:
     void runIsOneFile();
     void existingFile_data();
     void existingFile();
+    void keptTwiceCountsOn();
+    void freeNameBeside_data();
     void freeNameBeside();
     void quarterInchMargins();
 
@@ -56,8 +59,9 @@ void TestSharedPrinter::init()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
-    QFile::remove(file());
-    QFile::remove(m_dir.filePath(QStringLiteral("print (2).pdf")));
+    for (const QString &name :
+         {QStringLiteral("print.pdf"), QStringLiteral("print (2).pdf"), QStringLiteral("print (3).pdf")})
+        QFile::remove(m_dir.filePath(name));
     CreateSharedPrinter(nullptr);
     SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
     SharedPrinter()->setOutputFileName(file());
@@ -142,12 +146,51 @@ void TestSharedPrinter::existingFile()
         QCOMPARE(fileWords(besideFile), beside);
 }
 
+// The file kept twice: the second job went to "print (2).pdf", which the printer then keeps as its file, so the
+// third asks about that one and offers "print (3).pdf".
+void TestSharedPrinter::keptTwiceCountsOn()
+{
+    printName(QStringLiteral("One"));
+    DialogScript script;
+    script.answer(qvn::ui::mrNo);
+    printName(QStringLiteral("Two"));
+    script.answer(qvn::ui::mrNo);
+    printName(QStringLiteral("Three"));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    const QString second = m_dir.filePath(QStringLiteral("print (2).pdf"));
+    const QString third = m_dir.filePath(QStringLiteral("print (3).pdf"));
+    QCOMPARE(script.messageTexts(),
+             (QStringList{QStringLiteral("The file \"%1\" exists already. Replace it?\n\nNo prints to \"%2\" instead.")
+                              .arg(file(), second),
+                          QStringLiteral("The file \"%1\" exists already. Replace it?\n\nNo prints to \"%2\" instead.")
+                              .arg(second, third)}));
+    QCOMPARE(fileWords(file()), QStringList{"One"});
+    QCOMPARE(fileWords(second), QStringList{"Two"});
+    QCOMPARE(fileWords(third), QStringList{"Three"});
+}
+
+void TestSharedPrinter::freeNameBeside_data()
+{
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("free");
+    QTest::newRow("the first beside it") << QStringList{"a.pdf"} << "a.pdf" << "a (2).pdf";
+    QTest::newRow("(2) taken") << QStringList{"a.pdf", "a (2).pdf"} << "a.pdf" << "a (3).pdf";
+    QTest::newRow("(2) taken, from (2)") << QStringList{"a.pdf", "a (2).pdf"} << "a (2).pdf" << "a (3).pdf";
+    QTest::newRow("(2) and (3) taken, from (2)") << QStringList{"a (2).pdf", "a (3).pdf"} << "a (2).pdf" << "a (4).pdf";
+    QTest::newRow("from (1)") << QStringList{"a (1).pdf"} << "a (1).pdf" << "a (2).pdf";
+    QTest::newRow("no suffix") << QStringList{"b"} << "b" << "b (2)";
+    QTest::newRow("brackets that are no count") << QStringList{"c (draft).pdf"} << "c (draft).pdf" << "c (draft) (2).pdf";
+}
+
 void TestSharedPrinter::freeNameBeside()
 {
-    QFile(m_dir.filePath(QStringLiteral("a.pdf"))).open(QIODevice::WriteOnly);
-    QFile(m_dir.filePath(QStringLiteral("a (2).pdf"))).open(QIODevice::WriteOnly);
-    QCOMPARE(FreePrintFileName(m_dir.filePath(QStringLiteral("a.pdf"))), m_dir.filePath(QStringLiteral("a (3).pdf")));
-    QCOMPARE(FreePrintFileName(m_dir.filePath(QStringLiteral("b"))), m_dir.filePath(QStringLiteral("b (2)")));
+    QFETCH(QStringList, taken);
+    QFETCH(QString, path);
+    QTemporaryDir dir;
+    for (const QString &name : taken)
+        QVERIFY(QFile(dir.filePath(name)).open(QIODevice::WriteOnly));
+    QTEST(FreePrintFileName(dir.filePath(path)).mid(dir.path().size() + 1), "free");
 }
 
 // A printer set to print to the paper's edge still keeps every word a quarter inch (18 points) inside it; its own
