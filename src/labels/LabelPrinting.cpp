@@ -137,8 +137,8 @@ LabelPrintResult PrintLabels(Canvas &canvas, qvn::db::Database &db, const QList<
             if (needed <= s.width)
                 BarCode1.paintToCanvas(canvas, placed);
             else
-                problem = QStringLiteral("its bar code needs %1 in. (with bars a scanner reads and the clear space "
-                                         "after them), the label %2 in.")
+                problem = QStringLiteral("its bar code needs %1 in. (bars a scanner reads and the clear space after "
+                                         "them), and the label is %2 in. wide")
                               .arg(inches(needed, dpi), inches(s.width, dpi));
         } catch (const qvn::barcode::BarCodeError &e) {
             problem = e.message();

@@ -153,7 +153,11 @@ ImportFile ReadImportFile(const QString &path)
                                          QStringLiteral("a closing line of an export, not a record: left out")};
             continue;
         }
-        if (unclosed >= 0)
+        // The record is named by its first field, so that field's own quote is told without repeating it.
+        if (unclosed == 0)
+            result.notes << ImportChange{number, fields.first(), ImportChangeKind::QuoteNotClosed,
+                                         QStringLiteral("its quote is not closed: it was read to the end of its line")};
+        else if (unclosed > 0)
             result.notes << ImportChange{number, fields.first(), ImportChangeKind::QuoteNotClosed,
                                          QStringLiteral("the quote before \"%1\" is not closed: that field was read to "
                                                         "the end of its line")

@@ -286,8 +286,9 @@ void TestLabelPrinting::barCodeWidths()
     const QList<CanvasOp> fills = c.ops(CanvasOp::FillRect);
     if (leastWidth == 0) {
         QVERIFY(fills.isEmpty());
-        QCOMPARE(result.barCodesLeftOut, QStringList{code + ": its bar code needs 2.31 in. (with bars a scanner reads "
-                                                            "and the clear space after them), the label 2.00 in."});
+        QCOMPARE(result.barCodesLeftOut,
+                 QStringList{code + ": its bar code needs 2.31 in. (bars a scanner reads and "
+                                    "the clear space after them), and the label is 2.00 in. wide"});
         return;
     }
     QVERIFY(result.barCodesLeftOut.isEmpty());

@@ -174,25 +174,29 @@ void TestTransferFormats::fileNotes()
     const ImportFile file = ReadImportFile(writeBytes(dir, "\"*** 3 customer records exported.\",,,\r\n"
                                                            "\"UQ One\",\"UQ1\"\r\n"
                                                            "\"UQ Two never closed,UQ2,2 Main St\r\n"
+                                                           "Acme,\"1 Main St, never closed\r\n"
                                                            "*** Special,1\r\n"
                                                            "*** Grand Total Customer Balances: -7.75\r\n"
                                                            "*** 3 vendor records exported.\r\n"));
     QVERIFY(file.ok);
-    QCOMPARE(file.records,
-             (QList<QStringList>{{"UQ One", "UQ1"}, {"UQ Two never closed,UQ2,2 Main St"}, {"***", "Special", "1"}}));
-    QCOMPARE(file.recordNumbers, (QList<int>{2, 3, 4}));
+    QCOMPARE(file.records, (QList<QStringList>{{"UQ One", "UQ1"},
+                                               {"UQ Two never closed,UQ2,2 Main St"},
+                                               {"Acme", "1 Main St, never closed"},
+                                               {"***", "Special", "1"}}));
+    QCOMPARE(file.recordNumbers, (QList<int>{2, 3, 4, 5}));
     ImportReport report;
-    report.addRow(3, "Special (1)", {RowChange(ImportChangeKind::Cut, "cut")});
+    report.addRow(4, "Special (1)", {RowChange(ImportChangeKind::Cut, "cut")});
     AddFileNotes(report, file.notes, file.recordNumbers);
     QCOMPARE(
         ImportChangeLines(report),
         (QStringList{
             "Record 1, *** 3 customer records exported.: a closing line of an export, not a record: left out",
-            "Record 3, UQ Two never closed,UQ2,2 Main St: the quote before \"UQ Two never closed,UQ2,2 Main "
-            "St\" is not closed: that field was read to the end of its line",
-            "Record 4, Special (1): cut",
-            "Record 5, *** Grand Total Customer Balances: -7.75: a closing line of an export, not a record: left out",
-            "Record 6, *** 3 vendor records exported.: a closing line of an export, not a record: left out"}));
+            "Record 3, UQ Two never closed,UQ2,2 Main St: its quote is not closed: it was read to the end of its line",
+            "Record 4, Acme: the quote before \"1 Main St, never closed\" is not closed: that field was read to the "
+            "end of its line",
+            "Record 5, Special (1): cut",
+            "Record 6, *** Grand Total Customer Balances: -7.75: a closing line of an export, not a record: left out",
+            "Record 7, *** 3 vendor records exported.: a closing line of an export, not a record: left out"}));
     // Stopped by the user after the second row (record 3): the notes after it are not the import's.
     ImportReport stopped;
     stopped.stopped = true;

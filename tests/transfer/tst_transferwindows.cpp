@@ -190,8 +190,8 @@ void TestTransferWindows::strayQuoteAndClosingLineReported()
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(shown,
              "Import Complete. 3 records added.\nThese records were stored otherwise than the file had them:\n"
-             "Record 2, UQ Two never closed,UQ2,2 Main St: the quote before \"UQ Two never closed,UQ2,2 Main St\" is "
-             "not closed: that field was read to the end of its line\n"
+             "Record 2, UQ Two never closed,UQ2,2 Main St: its quote is not closed: it was read to the end of its "
+             "line\n"
              "Record 4, *** 3 customer records exported.: a closing line of an export, not a record: left out");
     QCOMPARE(columnOf(m_company->db(), "Customer", "CustName"),
              (QStringList{"UQ One", "UQ Two never closed,UQ2,2 Main St", "UQ Three"}));
