@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <optional>
 
 namespace qvn {
@@ -92,6 +93,9 @@ TextFileRead readPickedTextFile(const QString &path)
             break;
         if (!utf16 && piece.contains('\0'))
             return notText(kNul);
+        // Room for the whole file once its first piece has passed, so the rest does not move it again and again.
+        if (bytes.size() <= 2)
+            bytes.reserve(std::max(file.size(), qint64(bytes.size() + piece.size())));
         bytes += piece;
     }
     if (utf16) {
