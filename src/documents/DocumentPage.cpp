@@ -189,13 +189,15 @@ void PageDrawer::startPage()
                     const int left = half + (half - capWidth) / 2 - w(QStringLiteral("XX"));
                     box = QRect(left, y + 7 * h + hh, w(QStringLiteral("XXXXXXXXXX")), 2 * h);
                 }
-                // Kept a quiet zone inside the page box's right edge, which would otherwise cut the last bar.
-                if (box.right() > W - kBarCodeQuietZone)
-                    box.moveRight(W - kBarCodeQuietZone);
                 try {
                     BarCode1.setCode(QString());
                     BarCode1.setBarCodeType(qvn::barcode::BarCodeType::Code39);
                     BarCode1.setCode(number().toUpper());
+                    // As wide as the number needs for bars a scanner reads, with a quiet zone kept inside the page
+                    // box's right edge, which would otherwise cut the last bar.
+                    box = BarCode1.printedRect(box, c.resolutionX());
+                    if (box.right() > W - kBarCodeQuietZone)
+                        box.moveRight(W - kBarCodeQuietZone);
                     BarCode1.paintToCanvas(c, box);
                 } catch (const std::exception &) {
                     // A number that Code 39 cannot carry simply gets no bar code.
@@ -434,19 +436,24 @@ void PageDrawer::productBarCode(const QString &code)
     y += h;
     const int right = pdf ? col2 : dx + w(QStringLiteral("XXXXXXXXXX"));
     const QRect box(dx, y - h, right - dx, 2 * h);
-    bool drawn = false;
+    QString problem = QStringLiteral("Invalid bar code type defined for this product code. Product Code: ");
     try {
         BarCode1.setCode(code.toUpper());
         if (BarCode1.validate(false)) {
-            BarCode1.paintToCanvas(c, box);
-            drawn = true;
+            // Widened where the code needs it for bars a scanner reads, within the description's column.
+            if (BarCode1.printedRect(box, c.resolutionX()).right() < col2) {
+                BarCode1.paintToCanvas(c, box);
+                problem.clear();
+            } else {
+                problem = QStringLiteral("The bar code of this product code is wider than the description column, so "
+                                         "it was left out. Product Code: ");
+            }
         }
     } catch (const std::exception &) {
-        drawn = false;
+        // Drawn nothing: told as a code its type cannot carry.
     }
-    if (!drawn) {
-        qvn::ui::ShowMessage(QStringLiteral("Invalid bar code type defined for this product code. Product Code: ") +
-                             code);
+    if (!problem.isEmpty()) {
+        qvn::ui::ShowMessage(problem + code);
         return;
     }
     y += h + hh;

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 using qvn::db::Table;
 using qvn::print::Canvas;
 
@@ -32,6 +34,12 @@ bool lookUp(Table &t, const char *field, const QString &key)
     t.setKey();
     t.fieldByName(QString::fromLatin1(field)).setAsString(key);
     return t.gotoKey();
+}
+
+// A width in a target's units, in inches with two decimals.
+QString inches(int units, int dotsPerInch)
+{
+    return QString::number(double(units) / std::max(1, dotsPerInch), 'f', 2);
 }
 
 } // namespace
@@ -79,6 +87,14 @@ QString LabelPrintResult::statusText() const
     return text;
 }
 
+QString LabelPrintResult::barCodesText() const
+{
+    if (barCodesLeftOut.isEmpty())
+        return {};
+    return QStringLiteral("These product labels were printed without their bar code:\n") +
+           barCodesLeftOut.join(QLatin1Char('\n'));
+}
+
 LabelPrintResult PrintLabels(Canvas &canvas, qvn::db::Database &db, const QList<LabelRow> &rows,
                              const LabelPrintSettings &p)
 {
@@ -105,6 +121,32 @@ LabelPrintResult PrintLabels(Canvas &canvas, qvn::db::Database &db, const QList<
     vendors.setIndexName(QStringLiteral("vnum"));
     products.open();
     products.setIndexName(QStringLiteral("Pcode"));
+
+    // The bar code under a product's lines, from (x, top) to bottom, as wide as "XXXXXXXX" and more where the code
+    // needs more for bars a scanner reads; one that then does not fit its label, with the clear space a scanner
+    // needs after it, is left out as one its type cannot carry is, and named once.
+    auto productBarCode = [&](const QString &code, int x, int top, int bottom) {
+        const int dpi = canvas.resolutionX();
+        QString problem;
+        try {
+            BarCode1.setBarCodeType(p.barCodeType);
+            BarCode1.setCode(code.toUpper());
+            const QRect placed(QPoint(x, top),
+                               QPoint(x + canvas.textWidth(QStringLiteral("XXXXXXXX")) - 1, bottom - 1));
+            const int needed = BarCode1.printedRect(placed, dpi).width() + qvn::barcode::BarCode::quietZone(dpi);
+            if (needed <= s.width)
+                BarCode1.paintToCanvas(canvas, placed);
+            else
+                problem = QStringLiteral("its bar code needs %1 in. (bars a scanner reads and the clear space after "
+                                         "them), and the label is %2 in. wide")
+                              .arg(inches(needed, dpi), inches(s.width, dpi));
+        } catch (const qvn::barcode::BarCodeError &e) {
+            problem = e.message();
+        }
+        const QString line = code + QStringLiteral(": ") + problem;
+        if (!problem.isEmpty() && !result.barCodesLeftOut.contains(line))
+            result.barCodesLeftOut << line;
+    };
 
     int x = s.left, y = s.top, row = 1, column = 1;
     auto step = [&] {
@@ -140,18 +182,8 @@ LabelPrintResult PrintLabels(Canvas &canvas, qvn::db::Database &db, const QList<
                 canvas.textOut(x, y, get(t, "ProdCode"));
                 canvas.textOut(x, y + h, get(t, "ProdDesc").left(32).trimmed().toUpper());
                 canvas.textOut(x, y + 2 * h, get(t, "ProdSell") + QStringLiteral("   ") + get(t, "PLoc"));
-                if (p.barCodes) {
-                    try {
-                        BarCode1.setBarCodeType(p.barCodeType);
-                        BarCode1.setCode(get(t, "ProdCode").trimmed().toUpper());
-                        BarCode1.validate(true);
-                        const QRect r(QPoint(x, y + 3 * h),
-                                      QPoint(x + canvas.textWidth(QStringLiteral("XXXXXXXX")) - 1, y + 6 * h - 1));
-                        BarCode1.paintToCanvas(canvas, r);
-                    } catch (const qvn::barcode::BarCodeError &) {
-                        // A code the type cannot carry leaves the label with its text only.
-                    }
-                }
+                if (p.barCodes)
+                    productBarCode(get(t, "ProdCode").trimmed(), x, y + 3 * h, y + 6 * h);
             } else {
                 int d = 0, e = 0;
                 QString caption;

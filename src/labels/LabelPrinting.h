@@ -69,11 +69,17 @@ std::optional<QString> SheetProblem(const LabelSheet &sheet, int pageWidth, int 
 
 struct LabelPrintResult {
     int printed = 0;
-    QStringList leftOut; // "C 1001": rows whose record is no longer on file
+    QStringList leftOut;         // "C 1001": rows whose record is no longer on file
+    QStringList barCodesLeftOut; // "ABC_1: why": product codes printed without their bar code, each once
     QString statusText() const;
+    // The message naming the product codes printed without their bar code, and why; empty when there are none.
+    QString barCodesText() const;
 };
 
-// Prints the rows as labels in one document "Mailing Labels" (begun and ended here); sets PrinterScaleX/Y.
+// Prints the rows as labels in one document "Mailing Labels" (begun and ended here); sets PrinterScaleX/Y. A product
+// label's bar code starts under its lines at the label's left, at least as wide as its code needs for the narrowest
+// bars a scanner reads (BarCode.h); a code its type cannot carry, or one that would then reach past its label (the
+// clear space after it included), is left out and named in the result, and the label keeps its text.
 LabelPrintResult PrintLabels(qvn::print::Canvas &canvas, qvn::db::Database &db, const QList<LabelRow> &rows,
                              const LabelPrintSettings &settings);
 

@@ -3,6 +3,8 @@
 #include "platform/core/Decimal.h"
 #include "platform/files/TextFile.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 bool needsQuotes(const QString &value)
@@ -11,6 +13,12 @@ bool needsQuotes(const QString &value)
         if (c.unicode() <= 32 || c == QLatin1Char(',') || c == QLatin1Char('"'))
             return true;
     return false;
+}
+
+// What every closing line of an export begins with.
+QString closingMark()
+{
+    return QStringLiteral("*** ");
 }
 
 QString quoted(QString value)
@@ -61,6 +69,31 @@ QString BuildExportLine(const QStringList &values, ExportLayout layout, QChar de
 bool KeepExportLine(const QString &line, ExportLayout layout)
 {
     return layout == ExportLayout::Csv || line.trimmed().size() > 1;
+}
+
+QString ExportTotalLine(const QString &total)
+{
+    return closingMark() + QStringLiteral("Grand Total Customer Balances: ") + total;
+}
+
+QString ExportCountLine(int count, const QString &recordsExported)
+{
+    return closingMark() + QString::number(count) + recordsExported;
+}
+
+std::optional<QString> ExportClosingLine(const QStringList &fields)
+{
+    if (fields.isEmpty() || !fields.first().startsWith(QLatin1String("***")))
+        return std::nullopt;
+    QStringList words = fields;
+    words.removeAll(QString());
+    const QString line = words.join(QLatin1Char(' '));
+    static const QRegularExpression closing(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(ExportTotalLine(QString())) + QStringLiteral("-?[0-9]+(\\.[0-9]+)?|") +
+        QRegularExpression::escape(closingMark()) + QStringLiteral("[0-9]+ [a-z]+ records exported\\.")));
+    if (!closing.match(line).hasMatch())
+        return std::nullopt;
+    return line;
 }
 
 bool WriteExportFile(const QString &path, const QStringList &lines, QString *error)

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 enum class ExportLayout {
     Csv,        // "CSV File": joined by ","; a value with a blank, comma, double quote or control character quoted
     CommaQuote, // "Comma/Quote": every value in double quotes, joined by ","
@@ -42,6 +44,15 @@ QString BuildExportLine(const QStringList &values, ExportLayout layout, QChar de
 
 // Whether the line is written: CSV lines always, the others only when the trimmed line is longer than 1 character.
 bool KeepExportLine(const QString &line, ExportLayout layout);
+
+// The closing lines a customer or vendor export writes after its records: the grand total of the balances (when
+// they are exported) and the count of the records exported (recordsExported: " customer records exported.").
+QString ExportTotalLine(const QString &total);
+QString ExportCountLine(int count, const QString &recordsExported);
+// The text of a record that is one of those closing lines, as the import splits it in any layout (and as a
+// spreadsheet saves it again, quoted or with empty fields after it); nothing for any other record. A record that
+// only begins with "***" is a record.
+std::optional<QString> ExportClosingLine(const QStringList &fields);
 
 // Writes the lines, each ended by CR LF, in UTF-8. The old file stays whole until the new one is complete;
 // false, with *error set, when it could not be written.

@@ -1,6 +1,9 @@
 #include "transfer/ImportLine.h"
 
 #include "platform/files/TextFile.h"
+#include "transfer/ExportLayout.h"
+
+#include <QDir>
 
 namespace {
 
@@ -9,10 +12,17 @@ bool isLineEnd(QChar c)
     return c == QLatin1Char('\n') || c == QLatin1Char('\r');
 }
 
-// A blank or control character that separates fields; line ends separate records instead.
+// What ends an unquoted field, and makes a quote a closing one: a comma, a blank, a control character, a line end.
+bool endsField(QChar c)
+{
+    return c == QLatin1Char(',') || c.unicode() <= 32;
+}
+
+// A blank or control character that separates fields; line ends separate records instead. NUL is one of them, so
+// that it is passed over like any other control character rather than stopping the reader where it stands.
 bool isBlankOrControl(QChar c)
 {
-    return c.unicode() >= 1 && c.unicode() <= 32 && !isLineEnd(c);
+    return c.unicode() <= 32 && !isLineEnd(c);
 }
 
 // A value the export guarded against being taken for a formula.
@@ -23,51 +33,68 @@ QString unguarded(const QString &value)
     return value;
 }
 
-// The text of a quoted field from just after its opening quote, up to its closing quote (passed over) or, when
-// stopAtLineEnd, up to the end of the line. False when it ran out before a closing quote.
-bool quotedText(const QString &text, qsizetype &i, bool stopAtLineEnd, QString &field)
+// The quoted field from just after its opening quote at i to its closing quote, which i is left after. False, with
+// i as it was, when a lone quote that does not close it, or the end of the text, comes first.
+bool closedField(const QString &text, qsizetype &i, QString &field)
 {
     const qsizetype n = text.size();
-    while (i < n) {
-        // The run of plain characters up to the next quote (or line end) goes in as one piece.
-        const qsizetype start = i;
-        while (i < n && text.at(i) != QLatin1Char('"') && !(stopAtLineEnd && isLineEnd(text.at(i))))
-            ++i;
-        field += QStringView(text).mid(start, i - start);
-        if (i == n || text.at(i) != QLatin1Char('"'))
+    QString read;
+    for (qsizetype at = i;;) {
+        const qsizetype quote = text.indexOf(QLatin1Char('"'), at);
+        if (quote < 0)
             return false;
-        if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-            field += QLatin1Char('"');
-            i += 2;
+        read += QStringView(text).mid(at, quote - at);
+        if (quote + 1 < n && text.at(quote + 1) == QLatin1Char('"')) {
+            read += QLatin1Char('"');
+            at = quote + 2;
             continue;
         }
-        ++i;
+        if (quote + 1 < n && !endsField(text.at(quote + 1)))
+            return false;
+        i = quote + 1;
+        field = read;
         return true;
     }
-    return false;
 }
 
-// One record from position i on, which is left after the record's line end. A quoted field runs over line ends
-// to its closing quote and keeps them as they are; a quote that is never closed runs to the end of its own line
-// only, so one stray quote cannot take the rest of the file into one field.
-QStringList readRecord(const QString &text, qsizetype &i)
+// The field of a quote never closed, from just after it: the rest of its line.
+QString fieldToLineEnd(const QString &text, qsizetype &i)
+{
+    const qsizetype n = text.size();
+    QString field;
+    while (i < n && !isLineEnd(text.at(i))) {
+        const QChar c = text.at(i++);
+        if (c == QLatin1Char('"') && (i == n || isLineEnd(text.at(i))))
+            break;
+        if (c == QLatin1Char('"') && text.at(i) == QLatin1Char('"'))
+            ++i;
+        field += c;
+    }
+    return field;
+}
+
+// One record from position i on, which is left after the record's line end. *unclosed: the field whose quote
+// was never closed, or -1.
+QStringList readRecord(const QString &text, qsizetype &i, qsizetype *unclosed = nullptr)
 {
     QStringList fields;
     const qsizetype n = text.size();
+    if (unclosed)
+        *unclosed = -1;
     while (i < n && isBlankOrControl(text.at(i)))
         ++i;
     while (i < n && !isLineEnd(text.at(i))) {
         QString field;
         if (text.at(i) == QLatin1Char('"')) {
-            const qsizetype open = ++i;
-            if (!quotedText(text, i, false, field)) {
-                i = open;
-                field.clear();
-                quotedText(text, i, true, field);
+            ++i;
+            if (!closedField(text, i, field)) {
+                field = fieldToLineEnd(text, i);
+                if (unclosed && *unclosed < 0)
+                    *unclosed = fields.size();
             }
         } else {
             const qsizetype start = i;
-            while (i < n && text.at(i) != QLatin1Char(',') && text.at(i).unicode() > 32)
+            while (i < n && !endsField(text.at(i)))
                 ++i;
             field = text.mid(start, i - start);
         }
@@ -109,10 +136,35 @@ QList<QStringList> SplitImportRecords(const QString &text)
 ImportFile ReadImportFile(const QString &path)
 {
     ImportFile result;
-    const qvn::TextFileRead file = qvn::readTextFile(path);
+    qvn::TextFileRead file = qvn::readPickedTextFile(path);
+    if (file.notText)
+        result.refusal = QStringLiteral("\"%1\" is not a text file (%2), so nothing can be imported from it. Save the "
+                                        "list as a CSV or text file and open that.")
+                             .arg(QDir::toNativeSeparators(path), file.error);
     if (!file.ok)
         return result;
-    result.records = SplitImportRecords(file.text);
+    const QString text = std::move(file.text);
+    qsizetype i = 0;
+    for (int number = 1; i < text.size(); ++number) {
+        qsizetype unclosed = -1;
+        QStringList fields = readRecord(text, i, &unclosed);
+        if (const std::optional<QString> closing = ExportClosingLine(fields)) {
+            result.notes << ImportChange{number, *closing, ImportChangeKind::LeftOut,
+                                         QStringLiteral("a closing line of an export, not a record: left out")};
+            continue;
+        }
+        // The record is named by its first field, so that field's own quote is told without repeating it.
+        if (unclosed == 0)
+            result.notes << ImportChange{number, fields.first(), ImportChangeKind::QuoteNotClosed,
+                                         QStringLiteral("its quote is not closed: it was read to the end of its line")};
+        else if (unclosed > 0)
+            result.notes << ImportChange{number, fields.first(), ImportChangeKind::QuoteNotClosed,
+                                         QStringLiteral("the quote before \"%1\" is not closed: that field was read to "
+                                                        "the end of its line")
+                                             .arg(fields.at(unclosed))};
+        result.records << std::move(fields);
+        result.recordNumbers << number;
+    }
     result.ok = true;
     return result;
 }

@@ -2,6 +2,9 @@
 
 #include "platform/files/TextFile.h"
 
+#include <algorithm>
+#include <limits>
+
 int ImportReport::count(ImportChangeKind kind) const
 {
     int n = 0;
@@ -17,6 +20,18 @@ void ImportReport::addRow(int row, const QString &record, QList<ImportChange> ro
         c.record = record;
         changes << c;
     }
+}
+
+void AddFileNotes(ImportReport &report, const QList<ImportChange> &notes, const QList<int> &recordNumbers)
+{
+    for (ImportChange &c : report.changes)
+        c.row = recordNumbers.value(c.row - 1, c.row);
+    const int last = report.stopped ? recordNumbers.value(report.rowsDone - 1, 0) : std::numeric_limits<int>::max();
+    for (const ImportChange &note : notes)
+        if (note.row <= last)
+            report.changes << note;
+    std::stable_sort(report.changes.begin(), report.changes.end(),
+                     [](const ImportChange &a, const ImportChange &b) { return a.row < b.row; });
 }
 
 ImportChange RowChange(ImportChangeKind kind, const QString &what)

@@ -9,13 +9,14 @@
 #include <QStringList>
 
 enum class ImportChangeKind {
-    NumberLetter, // a number on file given "B"
-    NameExtended, // a name on file given the number after it
-    CodeRenamed,  // a product code on file renamed "DUP" and a number
-    Cut,          // a value cut to its field's width
-    NotANumber,   // an amount or quantity that is no number, stored as 0.00 or 0
-    EmailCleared, // an e-mail address the editor would refuse, stored empty
-    LeftOut,      // the row was not imported
+    NumberLetter,   // a number on file given "B"
+    NameExtended,   // a name on file given the number after it
+    CodeRenamed,    // a product code on file renamed "DUP" and a number
+    Cut,            // a value cut to its field's width
+    NotANumber,     // an amount or quantity that is no number, stored as 0.00 or 0
+    EmailCleared,   // an e-mail address the editor would refuse, stored empty
+    LeftOut,        // the row was not imported
+    QuoteNotClosed, // a quoted field read to the end of its line
 };
 
 struct ImportChange {
@@ -36,6 +37,11 @@ struct ImportReport {
     // Adds the changes of one row, with the row and the record filled in.
     void addRow(int row, const QString &record, QList<ImportChange> rowChanges);
 };
+
+// Numbers the changes of an import of a file's records by the file's numbers of those records (recordNumbers:
+// the one of each row imported, in order), and adds what reading the file noted (ImportFile's notes) among them in
+// the file's order: the notes of an import stopped by the user only up to its last record.
+void AddFileNotes(ImportReport &report, const QList<ImportChange> &notes, const QList<int> &recordNumbers);
 
 // A change of a row whose record is named when the row is stored.
 ImportChange RowChange(ImportChangeKind kind, const QString &what);

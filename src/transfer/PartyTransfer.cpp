@@ -382,7 +382,7 @@ ExportResult ExportParties(qvn::db::Database &db, const PartyExportOptions &opti
             progress(read);
     }
     if (withBalances)
-        result.lines << QStringLiteral("*** Grand Total Customer Balances: ") + total.toFixed(2);
-    result.lines << QStringLiteral("*** ") + QString::number(result.count) + def.recordsExported;
+        result.lines << ExportTotalLine(total.toFixed(2));
+    result.lines << ExportCountLine(result.count, def.recordsExported);
     return result;
 }

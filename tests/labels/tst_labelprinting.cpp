@@ -13,6 +13,7 @@
 #include "shell/common/PrinterScale.h"
 
 #include <QPrinter>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,6 +51,23 @@ LabelPrintSettings sheet3x10(int start = 1, int copies = 1)
     return p;
 }
 
+// The rows printed in Arial on a letter page of a PDF file at 300 dots an inch, as the print dialog's PDF printer
+// does it; the sheet is checked to fit the page first.
+LabelPrintResult printToPdf(const QString &path, Database &db, const QList<LabelRow> &rows, LabelPrintSettings p)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setResolution(300);
+    printer.setFullPage(true);
+    qvn::print::PainterCanvas canvas(&printer);
+    p.font.name = "Arial";
+    if (SheetProblem(p.sheet, canvas.pageWidth(), canvas.pageHeight()))
+        return {};
+    return PrintLabels(canvas, db, rows, p);
+}
+
 } // namespace
 
 class TestLabelPrinting : public QObject {
@@ -67,6 +85,9 @@ private slots:
     void returnAddress_data();
     void returnAddress();
     void productBarCodes();
+    void barCodeWidths_data();
+    void barCodeWidths();
+    void barCodesOnPdfScan();
     void ruler();
     void postnetZip_data();
     void postnetZip();
@@ -90,6 +111,8 @@ void TestLabelPrinting::initTestCase()
     add(*m_db, "Vendors", {{"CustNo", "V1"}, {"CustName", "Vendor One"}, {"CustAdd1", "9 Mill Road"}});
     add(*m_db, "Products", {{"ProdCode", "ABC-1"}, {"ProdDesc", "blue widget"}, {"ProdSell", "5.00"}, {"PLoc", "A1"}});
     add(*m_db, "Products", {{"ProdCode", "abc_1"}, {"ProdDesc", "bad code"}, {"ProdSell", "1.00"}});
+    for (const char *code : {"PROD5", "PRODUCT-0012", "PRODUCTCODE-TOO-LONG"})
+        add(*m_db, "Products", {{"ProdCode", code}, {"ProdDesc", "scanned"}, {"ProdSell", "2.00"}});
 }
 
 void TestLabelPrinting::oneBasedBoxes_data()
@@ -219,7 +242,10 @@ void TestLabelPrinting::productBarCodes()
     p.companyName = "My Company";
     RecordingCanvas c;
     const QList<LabelRow> rows{{"ABC-1", "", "", "", "P"}, {"abc_1", "", "", "", "P"}, {"C1", "", "", "", "C"}};
-    QCOMPARE(PrintLabels(c, *m_db, rows, p).printed, 3);
+    const LabelPrintResult result = PrintLabels(c, *m_db, rows, p);
+    QCOMPARE(result.printed, 3);
+    QCOMPARE(result.barCodesText(), "These product labels were printed without their bar code:\nabc_1: \"_\" is not a "
+                                    "character of Code 39 (digits, upper-case letters, space and -.$/+%).");
     QCOMPARE(c.findText("BLUE WIDGET")->to, QPoint(56, 170));
     QVERIFY(c.findText("5.00   A1"));
     const QList<CanvasOp> fills = c.ops(CanvasOp::FillRect);
@@ -230,6 +256,73 @@ void TestLabelPrinting::productBarCodes()
     QVERIFY(c.findText("BAD CODE"));
     QCOMPARE(c.texts().count("My Company"), 1); // the customer's label only
     QVERIFY(PrinterScaleX > 0);
+}
+
+void TestLabelPrinting::barCodeWidths_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("labelWidth");
+    QTest::addColumn<int>("leastWidth"); // at 300 dots an inch, bars of 7.5 mil: 13 narrow bars a character
+    QTest::newRow("5 characters") << "PROD5" << 825 << 232;
+    QTest::newRow("12 characters") << "PRODUCT-0012" << 825 << 437;
+    QTest::newRow("20 characters") << "PRODUCTCODE-TOO-LONG" << 825 << 671;
+    QTest::newRow("20 characters on a label 2 inches wide") << "PRODUCTCODE-TOO-LONG" << 600 << 0;
+}
+
+// A bar code starts under the product's lines, as wide as "XXXXXXXX" or as its code needs for bars a scanner reads;
+// one that then does not fit its label with its quiet zone is left out and named.
+void TestLabelPrinting::barCodeWidths()
+{
+    QFETCH(QString, code);
+    QFETCH(int, labelWidth);
+    QFETCH(int, leastWidth);
+    LabelPrintSettings p = sheet3x10();
+    p.sheet.width = labelWidth;
+    p.barCodes = true;
+    RecordingCanvas c;
+    const LabelPrintResult result = PrintLabels(c, *m_db, {{code, "", "", "", "P"}}, p);
+    QCOMPARE(result.printed, 1);
+    QVERIFY(c.findText("SCANNED"));
+    const QList<CanvasOp> fills = c.ops(CanvasOp::FillRect);
+    if (leastWidth == 0) {
+        QVERIFY(fills.isEmpty());
+        QCOMPARE(result.barCodesLeftOut,
+                 QStringList{code + ": its bar code needs 2.31 in. (bars a scanner reads and "
+                                    "the clear space after them), and the label is 2.00 in. wide"});
+        return;
+    }
+    QVERIFY(result.barCodesLeftOut.isEmpty());
+    QCOMPARE(fills.first().rect.topLeft(), QPoint(56, 150 + 60));
+    QCOMPARE(fills.first().rect.width(), std::max(leastWidth, c.textWidth("XXXXXXXX")));
+    QVERIFY(fills.first().rect.right() + 23 < 56 + labelWidth);
+}
+
+// Product labels printed to a PDF file scan at 300 dots an inch, the longest code a product has among them.
+void TestLabelPrinting::barCodesOnPdfScan()
+{
+    const QString path = m_dir.filePath("barcodes.pdf");
+    LabelPrintSettings p = sheet3x10();
+    p.barCodes = true;
+    const QList<LabelRow> rows{
+        {"PROD5", "", "", "", "P"}, {"PRODUCT-0012", "", "", "", "P"}, {"PRODUCTCODE-TOO-LONG", "", "", "", "P"}};
+    const LabelPrintResult result = printToPdf(path, *m_db, rows, p);
+    QCOMPARE(result.printed, 3);
+    QVERIFY(result.barCodesLeftOut.isEmpty());
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() || zbarimg.isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftoppm (poppler-utils) or zbarimg (zbar-tools) is not installed");
+    const QString png = m_dir.filePath("barcodes");
+    qvn::test::toolOutput("pdftoppm", {"-r", "300", "-png", "-singlefile", path, png});
+    QProcess scan;
+    scan.start(zbarimg, {"--raw", "-q", png + ".png"});
+    QVERIFY(scan.waitForFinished(30000));
+    QStringList read = QString::fromUtf8(scan.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    read.sort();
+    QStringList expected;
+    for (const QString code : {"PROD5", "PRODUCT-0012", "PRODUCTCODE-TOO-LONG"})
+        expected << code + qvn::barcode::CheckCharacter(qvn::barcode::BarCodeType::Code39, code);
+    expected.sort();
+    QCOMPARE(read, expected);
 }
 
 void TestLabelPrinting::ruler()
@@ -299,20 +392,9 @@ void TestLabelPrinting::addressLabel()
 void TestLabelPrinting::sheetOnPdfStaysOnThePaper()
 {
     const QString path = m_dir.filePath("labels.pdf");
-    {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        printer.setPageSize(QPageSize(QPageSize::Letter));
-        printer.setResolution(300);
-        printer.setFullPage(true);
-        qvn::print::PainterCanvas canvas(&printer);
-        LabelPrintSettings p = sheet3x10();
-        p.font.name = "Arial";
-        p.returnAddress = false;
-        QVERIFY(!SheetProblem(p.sheet, canvas.pageWidth(), canvas.pageHeight()));
-        QCOMPARE(PrintLabels(canvas, *m_db, customers(30), p).printed, 30);
-    }
+    LabelPrintSettings p = sheet3x10();
+    p.returnAddress = false;
+    QCOMPARE(printToPdf(path, *m_db, customers(30), p).printed, 30);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
     // A sheet with no word on it is what this test is here to catch.

@@ -84,6 +84,8 @@ private slots:
     void importReport();
     void balances();
     void noFieldTicked();
+    void closingLinesLeftOut_data();
+    void closingLinesLeftOut();
     void productCodes_data();
     void productCodes();
     void productValues_data();
@@ -315,12 +317,14 @@ void TestTransferPostings::roundTripThroughFile()
     QVERIFY(WriteExportFile(path, out.lines));
     const ImportFile file = ReadImportFile(path);
     QVERIFY(file.ok);
-    QCOMPARE(file.records.size(), out.lines.size());
-    QList<QStringList> rows;
-    for (const QStringList &record : file.records)
-        if (!record.value(0).startsWith("***"))
-            rows << record;
+    // The export's closing lines are left out, and said to be.
+    const QList<QStringList> &rows = file.records;
     QCOMPARE(rows.size(), 1);
+    QStringList leftOut;
+    for (const ImportChange &note : file.notes)
+        if (note.kind == ImportChangeKind::LeftOut)
+            leftOut << note.record;
+    QCOMPARE(leftOut, out.lines.mid(1));
     if (table != QLatin1String("Products"))
         QCOMPARE(rows.first().last(), twoLines);
 
@@ -429,6 +433,42 @@ void TestTransferPostings::noFieldTicked()
              (QStringList{"\"Acme Tools\"", "B", "*** 2 vendor records exported."}));
     QCOMPARE(ExportParties(c.db, {none, ExportLayout::Character, '|', {}}, def).lines,
              (QStringList{"Acme Tools", "*** 1 vendor records exported."}));
+}
+
+void TestTransferPostings::closingLinesLeftOut_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::newRow("CSV") << int(ExportLayout::Csv);
+    QTest::newRow("Comma/Quote") << int(ExportLayout::CommaQuote);
+    QTest::newRow("Comma only") << int(ExportLayout::CommaOnly);
+    QTest::newRow("Character") << int(ExportLayout::Character);
+}
+
+// An export read back in any layout: its closing lines are no records, and the records read are the lines written.
+void TestTransferPostings::closingLinesLeftOut()
+{
+    QFETCH(int, layout);
+    Company c;
+    addCustomer(c.db, "1A", "Owes");
+    addCustomer(c.db, "2A", "*** Stars");
+    addRecord(c.db, "Invs", {{"IvNum", "A1"}, {"IvCustNo", "1A"}, {"IvBalDue", "10.00"}, {"IvTran", "I"}});
+    const PartyTransferDef &def = CustomerTransfer();
+    const ExportResult out = ExportParties(c.db, {allTicked(def.exportFields.size()), ExportLayout(layout), ';', {}},
+                                           def);
+    QCOMPARE(out.lines.size(), out.count + 2);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.txt");
+    QVERIFY(WriteExportFile(path, out.lines));
+    const ImportFile file = ReadImportFile(path);
+    QVERIFY(file.ok);
+    QList<QStringList> written;
+    for (const QString &line : out.lines.mid(0, out.count))
+        written << SplitImportLine(line);
+    QCOMPARE(file.records, written);
+    QCOMPARE(file.notes.size(), 2);
+    QCOMPARE(file.notes.at(0).record, QStringLiteral("*** Grand Total Customer Balances: 10.00"));
+    QCOMPARE(file.notes.at(1).record, QStringLiteral("*** 2 customer records exported."));
+    QCOMPARE(file.notes.at(1).row, 4);
 }
 
 void TestTransferPostings::productCodes_data()

@@ -9,6 +9,7 @@
 #include "transfer/windows/PriceChg.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -34,6 +35,7 @@ private slots:
     void confirmationNoChangesNothing();
     void cancelKeepsWhatWasStored();
     void unreadableFileLeavesImportOff();
+    void strayQuoteAndClosingLineReported();
     void changesShownAndSaved();
     void balancesNeedTheStatementRight();
     void changedChoiceNeedsANewSearch();
@@ -74,7 +76,7 @@ void TestTransferWindows::importWithMovedColumn()
     script.autoOk();
     m_import->FormShow();
     m_import->loadFile(writeFile("Acme,,Main,,,,,,,,555-1\r\n\"Bolt Co\",77,,,,,,,,,555-2\r\n"));
-    QCOMPARE(m_import->Label1->text().right(13), QStringLiteral(" - 1 records."));
+    QCOMPARE(m_import->Label1->text().right(13), QStringLiteral(" - 2 records."));
     QVERIFY(m_import->Button2->isEnabled());
     // The phone column dragged under the first title: the titles stay, the phones become the names and the
     // columns after it move one title on.
@@ -154,6 +156,49 @@ void TestTransferWindows::unreadableFileLeavesImportOff()
     m_import->loadFile(writeFile(""));
     QCOMPARE(script.messageTexts(), QStringList{"No records to import"});
     QVERIFY(!m_import->Button2->isEnabled());
+    QVERIFY(m_import->Label1->text().endsWith(" - 0 records."));
+    // A file that is no text is refused by name, and nothing of it is shown or imported.
+    script.clearRecorded();
+    const QString nul = writeFile(QByteArray("\"NUL One\",\"N1\"\r\n") + '\0' + QByteArray("\"NUL Two\",\"N2\"\r\n"));
+    m_import->loadFile(nul);
+    QCOMPARE(script.messageTexts(),
+             QStringList{"\"" + QDir::toNativeSeparators(nul) +
+                         "\" is not a text file (it holds a byte of value 0, which text never has), so nothing can be "
+                         "imported from it. Save the list as a CSV or text file and open that."});
+    QVERIFY(!m_import->Button2->isEnabled());
+    QVERIFY(!m_import->hasLoadedLines());
+    QVERIFY(m_import->Label1->text().endsWith(" - 0 records."));
+    QVERIFY(m_import->StringGrid1->item(0, 0)->text().isEmpty());
+}
+
+// A stray quote keeps the records after it apart, and an export's closing line read back is no customer: the
+// report says so for both, numbering the records as the file does.
+void TestTransferWindows::strayQuoteAndClosingLineReported()
+{
+    DialogScript script;
+    m_import->FormShow();
+    m_import->loadFile(writeFile("\"UQ One\",\"UQ1\"\r\n\"UQ Two never closed,UQ2,2 Main St\r\n"
+                                 "\"UQ Three\",\"UQ3\",\"3 Main St\"\r\n*** 3 customer records exported.\r\n"));
+    QVERIFY(m_import->Label1->text().endsWith(" - 3 records."));
+    script.onModal<TImpShow>([](TImpShow *) { return int(qvn::ui::mrOk); });
+    QString shown;
+    script.onModal<TImportReport>([&](TImportReport *d) {
+        shown = d->Label1->text() + "\n" + d->Memo1->toPlainText();
+        return int(qvn::ui::mrOk);
+    });
+    m_import->Button2Click();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(shown,
+             "Import Complete. 3 records added.\nThese records were stored otherwise than the file had them:\n"
+             "Record 2, UQ Two never closed,UQ2,2 Main St: its quote is not closed: it was read to the end of its "
+             "line\n"
+             "Record 4, *** 3 customer records exported.: a closing line of an export, not a record: left out");
+    QCOMPARE(columnOf(m_company->db(), "Customer", "CustName"),
+             (QStringList{"UQ One", "UQ Two never closed,UQ2,2 Main St", "UQ Three"}));
+    const QStringList numbers = columnOf(m_company->db(), "Customer", "CustNo");
+    QCOMPARE(numbers.at(0), "UQ1");
+    QCOMPARE(numbers.at(2), "UQ3");
+    QCOMPARE(columnOf(m_company->db(), "Customer", "CustAdd1").at(2), "3 Main St");
 }
 
 void TestTransferWindows::changesShownAndSaved()
@@ -163,7 +208,7 @@ void TestTransferWindows::changesShownAndSaved()
     m_import->FormShow();
     // The second record's note spans two lines of the file and stays one record.
     m_import->loadFile(writeFile("Acme,100\r\n\"\xc5\x81\xc3\xb3" "d\xc5\xba \xe2\x82\xac\",,,,,,,,,,,,,,,,,\"one\r\ntwo\"\r\n"));
-    QCOMPARE(m_import->Label1->text().right(13), QStringLiteral(" - 1 records."));
+    QCOMPARE(m_import->Label1->text().right(13), QStringLiteral(" - 2 records."));
     script.onModal<TImpShow>([](TImpShow *) { return int(qvn::ui::mrOk); });
     const QString saved = m_company->dir->path() + QStringLiteral("/changes.txt");
     QString shown;

@@ -284,6 +284,8 @@ void Tlblwiz::PrnButnClick()
     // Only a job that ended without error empties the worry about unprinted labels.
     LabelQueueChanged = false;
     setStatus(result.statusText());
+    if (!result.barCodesText().isEmpty())
+        qvn::ui::MessageDlg(result.barCodesText(), QStringLiteral("Print Labels"), MsgType::Information);
     LabelListView->setFocus();
 }
 

@@ -7,6 +7,8 @@
 
 #include <zint.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -208,7 +210,29 @@ bool BarCode::validate(bool raiseError) const
     return false;
 }
 
+int BarCode::leastWidth(int dotsPerInch) const
+{
+    validate(true);
+    // A whisker below the product, so that a width that is whole in the target's units is not rounded up by one.
+    return int(std::ceil(encode(m_type, m_code)->width * kNarrowestBarInches * dotsPerInch - 1e-9));
+}
+
+QRect BarCode::printedRect(const QRect &placed, int dotsPerInch) const
+{
+    return QRect(placed.topLeft(), QSize(std::max(placed.width(), leastWidth(dotsPerInch)), placed.height()));
+}
+
+int BarCode::quietZone(int dotsPerInch)
+{
+    return int(std::ceil(kQuietZoneBars * kNarrowestBarInches * dotsPerInch - 1e-9));
+}
+
 void BarCode::paintToCanvas(qvn::print::Canvas &canvas, const QRect &rect) const
+{
+    paintStretched(canvas, printedRect(rect, canvas.resolutionX()));
+}
+
+void BarCode::paintStretched(qvn::print::Canvas &canvas, const QRect &rect) const
 {
     validate(true);
     const auto symbol = encode(m_type, m_code);
@@ -236,7 +260,7 @@ QImage BarCode::toImage() const
     validate(true);
     qvn::print::ImageCanvas canvas(kBitmapSize, 96);
     canvas.beginDoc(QStringLiteral("Bar code"));
-    paintToCanvas(canvas, QRect(QPoint(0, 0), kBitmapSize));
+    paintStretched(canvas, QRect(QPoint(0, 0), kBitmapSize));
     canvas.endDoc();
     return canvas.pages().constFirst();
 }

@@ -39,6 +39,12 @@ private:
     QString m_message;
 };
 
+// The narrowest bar that common scanners read, in inches: 7.5 mil, the narrowest Code 39 they take. A bar code
+// printed with narrower bars (squeezed into a box too small for its code) does not scan.
+inline constexpr double kNarrowestBarInches = 0.0075;
+// The clear space a scanner needs beside the bars, in narrowest bars.
+inline constexpr int kQuietZoneBars = 10;
+
 // The type's name as users know it ("Code 39", "UPC-A", "EAN-13", "POSTNET").
 QString BarCodeTypeName(BarCodeType type);
 
@@ -67,16 +73,29 @@ public:
     // returning false.
     bool validate(bool raiseError) const;
 
-    // Fills the rectangle with the background colour and draws the bars in it, stretched to its width and height.
+    // The least width, in units of which dotsPerInch make an inch, of the code's bars with the narrowest of them
+    // kNarrowestBarInches wide. An invalid code throws BarCodeError.
+    int leastWidth(int dotsPerInch) const;
+    // Where paintToCanvas draws the bars when it is given placed on a canvas of that resolution: from placed's
+    // left edge, as wide as placed or as leastWidth, whichever is wider, and as high as placed. An invalid code
+    // throws BarCodeError.
+    QRect printedRect(const QRect &placed, int dotsPerInch) const;
+    // The width of the quiet zone (kQuietZoneBars narrowest bars) at that resolution.
+    static int quietZone(int dotsPerInch);
+
+    // Fills printedRect(rect) at the canvas's resolution with the background colour and draws the bars in it,
+    // stretched to its width and height, so that a box too narrow for the code never makes bars too thin to scan.
     // The canvas's pen and brush are as they were before. An invalid code throws BarCodeError and draws nothing.
     void paintToCanvas(qvn::print::Canvas &canvas, const QRect &rect) const;
-    // The bar code as an image of its own size (kBitmapSize). An invalid code throws BarCodeError.
+    // The bar code as an image of its own size (kBitmapSize), stretched to it. An invalid code throws BarCodeError.
     QImage toImage() const;
     // Writes toImage() as a bitmap (BMP) file; throws BarCodeError when the code is invalid or the file cannot
     // be written.
     void saveToFile(const QString &path) const;
 
 private:
+    void paintStretched(qvn::print::Canvas &canvas, const QRect &rect) const;
+
     QString m_code = QStringLiteral("123456789012");
     BarCodeType m_type = BarCodeType::Code39;
 };

@@ -6,17 +6,45 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <optional>
+
 namespace qvn {
 
-QString decodeText(const QByteArray &bytes)
+namespace {
+
+// The text of bytes that are valid UTF-8, without a byte order mark; nothing for others.
+std::optional<QString> fromUtf8(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
-        return fromWindows1252(bytes);
+        return std::nullopt;
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
+}
+
+// The encoding a UTF-16 byte order mark at the start of bytes names, or nothing.
+std::optional<QStringConverter::Encoding> utf16Mark(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringConverter::Utf16LE;
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
+// Read in pieces of this size, so that a file of another kind is refused at its first NUL byte.
+constexpr qint64 kPiece = qint64(1) << 20;
+
+} // namespace
+
+QString decodeText(const QByteArray &bytes)
+{
+    if (std::optional<QString> text = fromUtf8(bytes))
+        return std::move(*text);
+    return fromWindows1252(bytes);
 }
 
 TextFileRead readTextFile(const QString &path)
@@ -33,6 +61,58 @@ TextFileRead readTextFile(const QString &path)
         return result;
     }
     result.text = decodeText(bytes);
+    result.ok = true;
+    return result;
+}
+
+TextFileRead readPickedTextFile(const QString &path)
+{
+    TextFileRead result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    auto notText = [&](const char *why) {
+        result.notText = true;
+        result.error = QString::fromLatin1(why);
+        return result;
+    };
+    const char *const kNul = "it holds a byte of value 0, which text never has";
+    QByteArray bytes = file.read(2);
+    const std::optional<QStringConverter::Encoding> utf16 = utf16Mark(bytes);
+    if (!utf16 && bytes.contains('\0'))
+        return notText(kNul);
+    for (;;) {
+        const QByteArray piece = file.read(kPiece);
+        if (file.error() != QFileDevice::NoError) {
+            result.error = file.errorString();
+            return result;
+        }
+        if (piece.isEmpty())
+            break;
+        if (!utf16 && piece.contains('\0'))
+            return notText(kNul);
+        // Room for the whole file once its first piece has passed, so the rest does not move it again and again.
+        if (bytes.size() <= 2)
+            bytes.reserve(std::max(file.size(), qint64(bytes.size() + piece.size())));
+        bytes += piece;
+    }
+    if (utf16) {
+        QStringDecoder decoder(*utf16, QStringDecoder::Flag::Stateless);
+        result.text = decoder.decode(QByteArrayView(bytes).sliced(2));
+        if (decoder.hasError() || bytes.size() % 2 != 0)
+            return notText("it begins as UTF-16 text, but its bytes do not read as UTF-16");
+        if (result.text.contains(QChar(0)))
+            return notText(kNul);
+    } else if (std::optional<QString> text = fromUtf8(bytes)) {
+        result.text = std::move(*text);
+    } else {
+        for (const char undefined : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'})
+            if (bytes.contains(undefined))
+                return notText("its bytes are neither UTF-8 nor Windows-1252 text");
+        result.text = fromWindows1252(bytes);
+    }
     result.ok = true;
     return result;
 }

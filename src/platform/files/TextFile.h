@@ -19,9 +19,17 @@ QString decodeText(const QByteArray &bytes);
 struct TextFileRead {
     bool ok = false; // read whole
     QString text;
-    QString error; // why it was not
+    QString error;        // why it was not
+    bool notText = false; // it was read, but its bytes are no text (readPickedTextFile)
 };
 TextFileRead readTextFile(const QString &path);
+
+// A file a user picked, which may hold anything (a spreadsheet's own file, a picture, a program): bytes that begin
+// with a UTF-16 byte order mark (little- or big-endian) are UTF-16, other bytes are read as decodeText reads them.
+// Bytes that are no text give none (notText, with error saying why): a NUL character, bytes that are neither UTF-8
+// nor Windows-1252 (which leaves 0x81, 0x8D, 0x8F, 0x90 and 0x9D undefined), UTF-16 that does not decode. A NUL
+// byte outside UTF-16 is seen as the file is read, so a large file of another kind is not read to its end.
+TextFileRead readPickedTextFile(const QString &path);
 
 // The lines of a text: line ends CR LF, LF or CR; the end of the last line leaves no empty line behind it.
 QStringList splitTextLines(const QString &text);

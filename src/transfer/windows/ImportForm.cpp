@@ -122,6 +122,8 @@ void TImportForm::FormShow()
     Button2->setEnabled(false);
     Button1->setEnabled(true);
     m_records.clear();
+    m_recordNumbers.clear();
+    m_fileNotes.clear();
     StringGrid1->setRowCount(1);
     for (int c = 0; c < StringGrid1->columnCount(); ++c)
         StringGrid1->setItem(0, c, new QTableWidgetItem);
@@ -156,6 +158,8 @@ void TImportForm::loadFile(const QString &path)
         file = ReadImportFile(path);
     }
     m_records = file.records;
+    m_recordNumbers = file.recordNumbers;
+    m_fileNotes = file.notes;
     StringGrid1->setRowCount(0);
     StringGrid1->setRowCount(std::max(1, int(m_records.size())));
     for (int r = 0; r < StringGrid1->rowCount(); ++r) {
@@ -168,9 +172,9 @@ void TImportForm::loadFile(const QString &path)
     if (!file.ok) {
         // A file not read whole is never imported: what was read of it may end anywhere.
         m_records.clear();
-        qvn::ui::ShowMessage(kNotInFormat);
+        qvn::ui::ShowMessage(file.refusal.isEmpty() ? kNotInFormat : file.refusal);
     }
-    Label1->setText(QDir::toNativeSeparators(path) + QStringLiteral(" - ") + QString::number(m_records.size() - 1) +
+    Label1->setText(QDir::toNativeSeparators(path) + QStringLiteral(" - ") + QString::number(m_records.size()) +
                     QStringLiteral(" records."));
     Button2->setEnabled(!m_records.isEmpty());
     if (file.ok && m_records.isEmpty())
@@ -249,5 +253,6 @@ bool TImportForm::runImport(int count, const std::function<void(int)> &label,
     ProgressBar1->hide();
     CancelBtn->hide();
     CloseBtn->setEnabled(true);
+    AddFileNotes(report, m_fileNotes, m_recordNumbers);
     return ended;
 }

@@ -61,13 +61,16 @@ protected:
     QVBoxLayout *optionsLayout() const { return m_options; }
     // Runs an import of count rows with the progress bar and Cancel shown: import(run) gets the run to pass to
     // the rules (progress also calls label(row) and lets the window repaint), and fills report as the rows are
-    // stored. A database error ends in the standard error box, followed by how far the import got: false.
+    // stored; the report's records are then numbered as the file numbers them, with what reading the file noted
+    // among them. A database error ends in the standard error box, followed by how far the import got: false.
     bool runImport(int count, const std::function<void(int row)> &label,
                    const std::function<void(const ImportRun &run, ImportReport &report)> &import, ImportReport &report);
 
 private:
     QStringList m_titles;
     QList<QStringList> m_records; // the loaded file's fields, by record
+    QList<int> m_recordNumbers;   // each one's number in the file
+    QList<ImportChange> m_fileNotes; // what reading the file noted, for the import's report
     QVBoxLayout *m_options = nullptr;
     bool m_cancelRequested = false;
 };

@@ -47,6 +47,7 @@ private slots:
     void blankSlotHidesNothing();
     void nothingOffThePage_data();
     void nothingOffThePage();
+    void barCodesWideEnoughToScan();
     void textClearOfTheFrames_data();
     void textClearOfTheFrames();
     void headerNotFoundEndsTheRendering();
@@ -649,6 +650,30 @@ void TestInvoicePage::nothingOffThePage()
         QCOMPARE(shading.at(1) - shading.at(0), 8);
     }
     QVERIFY(script.failures().isEmpty());
+}
+
+// The number's bar code and a product's, printed in boxes of "XXXXXXXXXX", are as wide as their codes need for bars
+// a scanner reads (7.5 mil, 2.25 dots at 300 dots an inch; Code 39 takes 13 of them a character, start and stop and
+// the check character included), the product's from the description's left edge.
+void TestInvoicePage::barCodesWideEnoughToScan()
+{
+    BarCodesOnInv = "Y";
+    BarCodeInvNos = "Y";
+    addDocument(db(), "A100", "I", "C1");
+    addLines(db(), "A100", {{"PRODUCTCODE-TOO-LONG", "1", "Widget", "1.00", "Y", "1.00"}});
+    DialogScript script;
+    const auto canvas = render("A100", "INV");
+    QVERIFY(script.failures().isEmpty());
+    QVERIFY(script.messageTexts().isEmpty());
+    QList<QRect> boxes;
+    for (const CanvasOp &op : canvas->ops(CanvasOp::FillRect))
+        if (op.brush.color == QColor(Qt::white))
+            boxes << op.rect;
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.at(0).width(), 203); // "A100": 7 characters
+    QVERIFY(boxes.at(0).right() <= canvas->pageWidth() - 100);
+    QCOMPARE(boxes.at(1).width(), 671); // 23 characters
+    QCOMPARE(boxes.at(1).left(), canvas->findText("Widget")->to.x());
 }
 
 // ---- failures and the printed mark ------------------------------------------------------------------------------
