@@ -3,8 +3,10 @@
 //
 // The first line on standard output names the server as workstations list it and its ports:
 //   Server <name>@<address>[:<port>] on TCP port <port>, discovery port <port|off>, alias NWSTK
-// Log lines go to standard error. SIGTERM and SIGINT end the server in good order.
+// Log lines go to standard error. SIGTERM and SIGINT end the server in good order. Asked with
+// "--start-report FILE", it also writes to FILE, once, that it serves or why it did not start.
 
+#include "platform/net/StartReport.h"
 #include "platform/proto/Protocol.h"
 #include "platform/server/DatabaseServer.h"
 #include "platform/server/ServerCommandLine.h"
@@ -35,6 +37,15 @@ void err(const QString &line)
     std::fflush(stderr);
 }
 
+// The reason a start failed: on standard error, and in the start report when one was asked for.
+int refuse(const server::ServerCommandLine &command, const QString &reason, int exitCode)
+{
+    err(reason);
+    if (!command.startReport.isEmpty())
+        net::writeStartReport(command.startReport, {false, reason});
+    return exitCode;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -44,7 +55,7 @@ int main(int argc, char *argv[])
 
     const server::ServerCommandLine command = server::readServerCommandLine(QCoreApplication::arguments());
     switch (command.action) {
-    case server::ServerCommandLine::Action::Refuse: err(command.text); return server::ExitWrongCommandLine;
+    case server::ServerCommandLine::Action::Refuse: return refuse(command, command.text, server::ExitWrongCommandLine);
     case server::ServerCommandLine::Action::Help: out(command.text); return server::ExitOk;
     case server::ServerCommandLine::Action::Init: {
         const server::InitOutcome outcome = server::runInitCommand(command.init, std::cin);
@@ -61,19 +72,16 @@ int main(int argc, char *argv[])
     try {
         dbServer.start();
     } catch (const server::FolderInUse &e) {
-        err(QString::fromLocal8Bit(e.what()));
-        return server::ExitFolderInUse;
+        return refuse(command, QString::fromLocal8Bit(e.what()), server::ExitFolderInUse);
     } catch (const std::exception &e) {
-        err(QString::fromLocal8Bit(e.what()));
-        return server::ExitFailed;
+        return refuse(command, QString::fromLocal8Bit(e.what()), server::ExitFailed);
     }
 
     std::unique_ptr<server::ShutdownSignals> watcher;
     try {
         watcher = std::make_unique<server::ShutdownSignals>();
     } catch (const std::exception &e) {
-        err(QString::fromLocal8Bit(e.what()));
-        return server::ExitFailed;
+        return refuse(command, QString::fromLocal8Bit(e.what()), server::ExitFailed);
     }
     QObject::connect(watcher.get(), &server::ShutdownSignals::received, &app, [&](int sig) {
         err(QStringLiteral("Stopping on %1")
@@ -84,10 +92,14 @@ int main(int argc, char *argv[])
 
     const QString discovery = dbServer.discoveryPort() ? QString::number(dbServer.discoveryPort())
                                                        : QStringLiteral("off");
-    out(QStringLiteral("Server %1 on TCP port %2, discovery port %3, alias %4")
-            .arg(dbServer.entry())
-            .arg(dbServer.port())
-            .arg(discovery, proto::DefaultAlias));
+    const QString startLine = QStringLiteral("Server %1 on TCP port %2, discovery port %3, alias %4")
+                                  .arg(dbServer.entry())
+                                  .arg(dbServer.port())
+                                  .arg(discovery, proto::DefaultAlias);
+    out(startLine);
+    // A report that cannot be written any more is nobody's loss: its reader has stopped waiting.
+    if (!command.startReport.isEmpty())
+        net::writeStartReport(command.startReport, {true, startLine});
 
     const int rc = app.exec();
     dbServer.stop();

@@ -3,6 +3,7 @@
 #include "platform/db/CompanyDatabase.h"
 #include "platform/db/DbError.h"
 #include "platform/db/TableFile.h"
+#include "platform/net/StartReport.h"
 #include "platform/server/ServerKeys.h"
 
 #include <QCommandLineOption>
@@ -66,8 +67,12 @@ ServerCommandLine readServerCommandLine(const QStringList &arguments)
                                          QStringLiteral("Password of the ADMIN user (with --init; \"-\": read it "
                                                         "from standard input; default: a random one, printed once)"),
                                          QStringLiteral("password"));
-    parser.addOptions(
-        {portOpt, discoveryOpt, nameOpt, allowOpt, listenOpt, singleUserOpt, initOpt, companyOpt, passwordOpt});
+    const QCommandLineOption reportOpt(QString::fromLatin1(net::StartReportOption),
+                                       QStringLiteral("File to write, once, whether the server came up or why not "
+                                                      "(for the program that starts it)"),
+                                       QStringLiteral("file"));
+    parser.addOptions({portOpt, discoveryOpt, nameOpt, allowOpt, listenOpt, singleUserOpt, initOpt, companyOpt,
+                       passwordOpt, reportOpt});
     if (!parser.parse(arguments))
         return refuse(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -85,13 +90,20 @@ ServerCommandLine readServerCommandLine(const QStringList &arguments)
         init.init = {parser.value(initOpt), parser.value(companyOpt), parser.value(passwordOpt)};
         return init;
     }
+    // The program that started the server learns of a refusal too.
+    const auto refuseServing = [&](const QString &message) {
+        ServerCommandLine c = refuse(message);
+        c.startReport = parser.value(reportOpt);
+        return c;
+    };
     if (parser.isSet(companyOpt) || parser.isSet(passwordOpt))
-        return refuse(QStringLiteral("--company and --admin-password go with --init"));
+        return refuseServing(QStringLiteral("--company and --admin-password go with --init"));
     if (parser.positionalArguments().size() != 1)
-        return refuse(QStringLiteral("Name one data folder (qvnserver --help shows the options)"));
+        return refuseServing(QStringLiteral("Name one data folder (qvnserver --help shows the options)"));
 
     ServerCommandLine serve;
     serve.action = ServerCommandLine::Action::Serve;
+    serve.startReport = parser.value(reportOpt);
     ServerSettings &settings = serve.settings;
     settings.dataFolder = parser.positionalArguments().first();
     try {
@@ -113,7 +125,7 @@ ServerCommandLine readServerCommandLine(const QStringList &arguments)
         }
         checkSettings(settings);
     } catch (const SettingsError &e) {
-        return refuse(QString::fromLocal8Bit(e.what()));
+        return refuseServing(QString::fromLocal8Bit(e.what()));
     }
     return serve;
 }

@@ -2,7 +2,7 @@
 // The command line of the qvnserver program, and its "--init" command.
 //
 //   qvnserver <data folder> [--port N] [--discovery-port N|off] [--name NAME]
-//             [--allow CIDR]... [--listen ADDRESS] [--single-user NAME|off]
+//             [--allow CIDR]... [--listen ADDRESS] [--single-user NAME|off] [--start-report FILE]
 //   qvnserver --init <folder> [--company NAME] [--admin-password PASSWORD|-]
 //
 // Reading the command line only decides what to do; the program prints the texts and ends with
@@ -38,6 +38,9 @@ struct ServerCommandLine {
     QString text;
     // Serve: the settings of the data folder's "qvnserver.conf" with the options applied on top.
     ServerSettings settings;
+    // Serve, and Refuse once the options could be read: the file that learns whether the server came up
+    // (platform/net/StartReport.h); empty when none was asked for.
+    QString startReport;
     InitCommand init;
 };
 

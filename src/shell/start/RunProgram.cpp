@@ -1,14 +1,19 @@
 #include "shell/start/RunProgram.h"
 
 #include "platform/files/IniFile.h"
+#include "platform/net/StartReport.h"
 #include "platform/sys/RunProgram.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 
 QString LocalServerProgram;
 QStringList LocalServerArguments;
+int LocalServerWaitMs = 5000;
 
 namespace {
 
@@ -61,9 +66,43 @@ QStringList findCalculators(const QStringList &searchPaths)
     return found;
 }
 
-bool StartLocalServer()
+LocalServerOutcome StartLocalServer()
 {
-    return qvn::sys::RunProgram(localServerProgramPath(), LocalServerArguments, QStringLiteral("Server not found."));
+    using State = LocalServerOutcome::State;
+    LocalServerOutcome outcome;
+    // A folder of this start alone, so no report of an earlier start is taken for this one's.
+    QTemporaryDir reportFolder;
+    const QString report = reportFolder.filePath(QStringLiteral("start-report"));
+    QStringList arguments = LocalServerArguments;
+    if (reportFolder.isValid())
+        arguments << QLatin1String("--") + QLatin1String(qvn::net::StartReportOption) << report;
+    qint64 pid = 0;
+    if (!qvn::sys::RunProgram(localServerProgramPath(), arguments, QStringLiteral("Server not found."), &pid))
+        return outcome;
+    outcome.state = State::StillStarting;
+    if (!reportFolder.isValid())
+        return outcome;
+
+    const QDeadlineTimer deadline(LocalServerWaitMs);
+    for (;;) {
+        // Asked before the report is read: a server writes its report before it ends, so one found ended has
+        // left its report by then.
+        const bool running = qvn::sys::isProcessRunning(pid);
+        if (const std::optional<qvn::net::StartReport> said = qvn::net::readStartReport(report)) {
+            outcome.state = said->serving ? State::Serving : State::Ended;
+            if (!said->serving)
+                outcome.reason = said->text;
+            return outcome;
+        }
+        if (!running) {
+            outcome.state = State::Ended;
+            outcome.reason = QStringLiteral("The server program ended without giving a reason.");
+            return outcome;
+        }
+        if (deadline.hasExpired())
+            return outcome;
+        QThread::msleep(20);
+    }
 }
 
 bool RunSingleUserConversion()

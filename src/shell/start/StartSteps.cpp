@@ -81,6 +81,14 @@ bool IsLocalServerRunning(const QString &dataFolder)
     return false;
 }
 
+QString LocalServerNotServingText(const QString &dataFolder, const QString &reason)
+{
+    return QStringLiteral("The database server for the data folder %1 did not start:\n%2\n\nThis company's data "
+                          "is not being served, and a server the login finds now may hold another company's data. "
+                          "Cancel the login, correct the cause and start the program again.")
+        .arg(dataFolder, reason);
+}
+
 LocalServerStart StartLocalServerIfWanted(const QString &startFolder)
 {
     if (!QFileInfo::exists(qvn::resolveFileNoCase(startFolder, QString::fromLatin1(kLocalServerMarker))))
@@ -92,10 +100,21 @@ LocalServerStart StartLocalServerIfWanted(const QString &startFolder)
         return LocalServerStart::TimedOut;
     LocalServerStart result = LocalServerStart::AlreadyRunning;
     const QString data = LocalDataFolder(startFolder);
+    LocalServerOutcome outcome;
     if (!IsLocalServerRunning(data)) {
         LocalServerArguments = QStringList{data};
-        result = StartLocalServer() ? LocalServerStart::Started : LocalServerStart::StartFailed;
+        // Still held while the server comes up, so a start meanwhile finds the folder held, not free.
+        outcome = StartLocalServer();
+        switch (outcome.state) {
+        case LocalServerOutcome::State::NotFound: result = LocalServerStart::StartFailed; break;
+        case LocalServerOutcome::State::Ended: result = LocalServerStart::NotServing; break;
+        case LocalServerOutcome::State::Serving:
+        case LocalServerOutcome::State::StillStarting: result = LocalServerStart::Started; break;
+        }
     }
     qvn::sys::ReleaseStartMutex();
+    if (result == LocalServerStart::NotServing)
+        qvn::ui::MessageDlg(LocalServerNotServingText(data, outcome.reason),
+                            QString::fromLatin1(kLocalServerNotServingCaption), qvn::ui::MsgType::Warning);
     return result;
 }

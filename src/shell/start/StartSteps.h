@@ -42,12 +42,22 @@ enum class LocalServerStart {
     NoMarker,       // "lastserv.dat" is not in the start folder
     NoProgram,      // the server program is not there
     AlreadyRunning, // a server already serves the data folder
-    Started,
-    StartFailed, // "Server not found." was shown
-    TimedOut,    // the start lock was not obtained (the caller ends the program)
+    Started,        // the server serves the data folder, or was still starting when the wait ended
+    NotServing,     // the server ended without serving the data folder; the message saying so was shown
+    StartFailed,    // "Server not found." was shown
+    TimedOut,       // the start lock was not obtained (the caller ends the program)
 };
+
+inline constexpr char kLocalServerNotServingCaption[] = "Database Server Not Started";
+
+// The message of a local server that ended without serving its data folder. The login comes next and, not
+// finding this company's server, may find another company's on the network or on this machine under the same
+// alias: the user is told before choosing it.
+QString LocalServerNotServingText(const QString &dataFolder, const QString &reason);
 
 // The local server step of the main window's creation: only when the marker and the server program exist,
 // and, holding the start lock, only when no server serves the data folder yet, the server program is started
-// with the data folder as its argument. The server program is localServerProgramPath().
+// with the data folder and the file of its start report as its arguments, and the step waits (LocalServerWaitMs at
+// most) to learn whether it came up. A server that ended without serving is reported in a warning naming the folder and
+// the server's reason; the program goes on to the login. The server program is localServerProgramPath().
 LocalServerStart StartLocalServerIfWanted(const QString &startFolder);

@@ -42,6 +42,8 @@ QString describe(const ServerCommandLine &c, const QString &folder)
         break;
     }
     }
+    if (!c.startReport.isEmpty())
+        out += QStringLiteral(" report ") + c.startReport;
     return out.replace(folder, QStringLiteral("DATA"));
 }
 
@@ -79,6 +81,7 @@ void TestServerCommandLine::commandLine_data()
         << "allow = 10.0.0.0/8\n" << QStringList{"DATA", "--allow", "192.168.1.0/24"}
         << "serve DATA port 27183 discovery 27182 name \"\" listen 0.0.0.0 allow \"192.168.1.0/24\" "
            "single-user default";
+    QTest::newRow("start report") << QString() << QStringList{"DATA", "--start-report", "/run/rep"} << "serve DATA " + defaults + " report /run/rep";
     QTest::newRow("help") << QString() << QStringList{"--help"} << "help";
     QTest::newRow("init") << QString() << QStringList{"--init", "DATA", "--company", "Acme", "--admin-password", "-"}
                           << "init DATA company \"Acme\" password \"-\"";
@@ -96,6 +99,7 @@ void TestServerCommandLine::commandLine_data()
                               << "refused: port: \"70000\" is not a port number (0 to 65535)";
     QTest::newRow("bad line in the file") << "name = a\ncolour = blue\n" << QStringList{"DATA"}
                                           << "refused: DATA/qvnserver.conf line 2: unknown setting \"colour\"";
+    QTest::newRow("refusal with a start report") << "colour = blue\n" << QStringList{"--start-report", "/run/rep", "DATA"} << "refused: DATA/qvnserver.conf line 1: unknown setting \"colour\" report /run/rep";
 }
 
 void TestServerCommandLine::commandLine()

@@ -16,6 +16,15 @@ using namespace qvn::ui;
 using Routine = bool (*)();
 Q_DECLARE_METATYPE(Routine)
 
+namespace {
+
+bool serverStarted()
+{
+    return StartLocalServer().state != LocalServerOutcome::State::NotFound;
+}
+
+} // namespace
+
 class TestShellRunProgram : public QObject {
     Q_OBJECT
 private slots:
@@ -78,7 +87,7 @@ void TestShellRunProgram::missingProgramShowsItsMessage_data()
 {
     QTest::addColumn<Routine>("routine");
     QTest::addColumn<QString>("message");
-    QTest::newRow("server") << Routine(&StartLocalServer) << QStringLiteral("Server not found.");
+    QTest::newRow("server") << Routine(&serverStarted) << QStringLiteral("Server not found.");
     QTest::newRow("single-user conversion") << Routine(&RunSingleUserConversion)
                                             << QStringLiteral("Stockwright Conversion Utility not found.");
     QTest::newRow("Tallywright conversion") << Routine(&RunTallywrightConversion)

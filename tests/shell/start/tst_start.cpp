@@ -3,6 +3,7 @@
 
 #include "app/MainForm.h"
 #include "platform/files/IniFile.h"
+#include "platform/sys/RunProgram.h"
 #include "platform/sys/Workstation.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/FrameShape.h"
@@ -19,6 +20,7 @@
 #include "support/DataFolder.h"
 #include "support/ServerProcess.h"
 #include "support/TestFiles.h"
+#include "support/Wait.h"
 #include "support/WindowChecks.h"
 
 #include <QDir>
@@ -29,10 +31,12 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -42,12 +46,51 @@ using namespace qvn::test;
 
 namespace {
 
-// A stand-in for the server program: records its arguments and working folder in "started.txt" beside it.
-QString makeFakeServer(const QString &folder)
+// A server program for the start step: the script body runs after the script has left its process id in "pid"
+// beside it, so the test can stop a server the step started (the step keeps no hold on it: it outlives the
+// program).
+QString makeServer(const QString &folder, const QByteArray &body)
 {
     const QString path = folder + QStringLiteral("/fakeserver");
-    writeExecutable(path, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$*\" \"$(pwd)\" > \"$(dirname \"$0\")/started.txt\"\n");
+    writeExecutable(path, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\n" + body);
     return path;
+}
+
+// A stand-in for the server program: records its arguments and working folder in "started.txt" beside it and
+// reports that it serves.
+QString makeFakeServer(const QString &folder)
+{
+    return makeServer(folder, "printf '%s\\n%s\\n' \"$*\" \"$(pwd)\" > \"$(dirname \"$0\")/started.txt\"\n"
+                              "[ \"$2\" = --start-report ] && printf 'serving\\nfake\\n' > \"$3\"\n");
+}
+
+// The real server program, on loopback only and with a port the system picks unless the data folder's settings
+// file says otherwise.
+QString makeRealServer(const QString &folder)
+{
+    return makeServer(folder, "exec '" + QFile::encodeName(ServerProcess::program()) + "' \"$@\"\n");
+}
+
+void writeServerSettings(const QString &data, const QByteArray &extra = {})
+{
+    writeAll(data + "/qvnserver.conf",
+             "listen = 127.0.0.1\nport = 0\ndiscovery-port = off\nsingle-user = off\nname = startsrv\n" + extra);
+}
+
+// Ends a server started through makeServer in the start folder, when one still runs there. Its working folder is
+// the start folder, so a process id taken over by another program meanwhile is left alone.
+void stopStartedServer(const QString &bin, const QString &startFolder)
+{
+    const qint64 pid = readAll(bin + "/pid").trimmed().toLongLong();
+    const auto ours = [&] {
+        return qvn::sys::isProcessRunning(pid) &&
+               QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget() == QDir(startFolder).canonicalPath();
+    };
+    if (pid <= 0 || !ours())
+        return;
+    ::kill(pid_t(pid), SIGTERM);
+    if (!waitFor([&] { return !qvn::sys::isProcessRunning(pid); }, 15000) && ours())
+        ::kill(pid_t(pid), SIGKILL);
 }
 
 // Holds an exclusive flock on a file as the server does on its table files.
@@ -91,6 +134,10 @@ private slots:
     void localServerStart_data();
     void localServerStart();
     void localServerProgramThatCannotStart();
+    void localServerThatServesSaysNothing();
+    void localServerThatDoesNotServeSaysWhy_data();
+    void localServerThatDoesNotServeSaysWhy();
+    void slowLocalServerIsNotAFailure();
     void runningServerIsSeenByItsTableLocks();
     void realServerIsNotStartedTwice();
 
@@ -102,7 +149,11 @@ private slots:
     void mainWindowResizeLaysOutToolBar();
 
 private:
+    // Makes the start folder current, with the marker when asked; returns its data folder.
+    QString enterStartFolder(bool marker = true);
+
     CompanyFolder *m_dir = nullptr;
+    QTemporaryDir *m_bin = nullptr; // the server programs of a test
 };
 
 void TestStart::init()
@@ -111,14 +162,29 @@ void TestStart::init()
     StartFolder = m_dir->path();
     LocalServerProgram.clear();
     LocalServerArguments.clear();
+    // Long enough that a loaded machine's server says what it has to say; slowLocalServerIsNotAFailure sets less.
+    LocalServerWaitMs = 120000;
+    m_bin = new QTemporaryDir;
 }
 
 void TestStart::cleanup()
 {
+    stopStartedServer(m_bin->path(), m_dir->path());
+    delete m_bin;
+    m_bin = nullptr;
     LocalServerProgram.clear();
     delete m_dir;
     m_dir = nullptr;
     qvn::test::verifyNoTopLevelWindowsLeft();
+}
+
+QString TestStart::enterStartFolder(bool marker)
+{
+    const QString start = m_dir->path();
+    QDir::setCurrent(start);
+    if (marker)
+        writeAll(start + "/lastserv.dat", "x");
+    return LocalDataFolder(start);
 }
 
 void TestStart::ulsFolderIsMadeWithItsMessages()
@@ -298,16 +364,13 @@ void TestStart::localServerStart()
     QFETCH(int, expected);
 
     const QString start = m_dir->path();
-    QDir::setCurrent(start);
-    const QString data = LocalDataFolder(start);
+    const QString data = enterStartFolder(marker);
     QCOMPARE(data, start + "/data");
     QVERIFY(QDir().mkpath(data));
     writeAll(data + "/pwords.FF2", "");
     writeAll(data + "/Global.FF2", "");
-    QTemporaryDir bin;
-    LocalServerProgram = program ? makeFakeServer(bin.path()) : bin.path() + "/qvnserver";
-    if (marker)
-        writeAll(start + "/lastserv.dat", "x");
+    const QString bin = m_bin->path();
+    LocalServerProgram = program ? makeFakeServer(bin) : bin + "/qvnserver";
     std::unique_ptr<FlockHolder> server;
     if (running)
         server = std::make_unique<FlockHolder>(data + "/Global.FF2");
@@ -317,12 +380,14 @@ void TestStart::localServerStart()
     QVERIFY(script.messages().isEmpty());
     QVN_VERIFY_DIALOG_SCRIPT(script);
 
-    const QString started = bin.path() + "/started.txt";
+    const QString started = bin + "/started.txt";
     if (expected == int(LocalServerStart::Started)) {
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(started).size() > 0, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(started).count('\n') == 2, 10000);
+        // The server reported after writing it.
+        QCOMPARE(readAll(started).count('\n'), 2);
         const QList<QByteArray> lines = readAll(started).split('\n');
-        QCOMPARE(QString::fromLocal8Bit(lines.at(0)), data); // its data folder
+        // Its data folder, and where to report its start.
+        const QString arguments = QString::fromLocal8Bit(lines.at(0));
+        QVERIFY2(arguments.startsWith(data + " --start-report /"), qPrintable(arguments));
         QCOMPARE(QDir(QString::fromLocal8Bit(lines.at(1))).canonicalPath(), QDir(start).canonicalPath());
     } else {
         QTest::qWait(100);
@@ -345,6 +410,96 @@ void TestStart::localServerProgramThatCannotStart()
     QCOMPARE(StartLocalServerIfWanted(start), LocalServerStart::StartFailed);
     QCOMPARE(script.messageTexts(), QStringList{"Server not found."});
     QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+void TestStart::localServerThatServesSaysNothing()
+{
+    const QString start = m_dir->path();
+    const QString data = enterStartFolder();
+    makeCompany(data);
+    writeServerSettings(data);
+    LocalServerProgram = makeRealServer(m_bin->path());
+
+    ui::DialogScript script;
+    QCOMPARE(StartLocalServerIfWanted(start), LocalServerStart::Started);
+    QVERIFY(script.messages().isEmpty());
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    // It serves the folder: a second start leaves it alone.
+    QVERIFY(IsLocalServerRunning(data));
+    QCOMPARE(StartLocalServerIfWanted(start), LocalServerStart::AlreadyRunning);
+}
+
+void TestStart::localServerThatDoesNotServeSaysWhy_data()
+{
+    QTest::addColumn<bool>("company");        // the data folder holds a company database
+    QTest::addColumn<QByteArray>("settings"); // more of the data folder's qvnserver.conf; "PORT": a port held here
+    QTest::addColumn<QByteArray>("program");  // the server program's script; empty: the real server
+    // "DATA": the data folder as the program names it, "REAL": its path without links, "PORT": the held port
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("port held by another server") << true << QByteArray("port = PORT\n") << QByteArray() << "The server cannot take connections on 127.0.0.1 port PORT: The bound address is already in use";
+    QTest::newRow("folder without table files") << false << QByteArray() << QByteArray() << "The data folder REAL holds no table files (create a company database with qvnserver --init)";
+    QTest::newRow("settings file it refuses") << true << QByteArray("colour = blue\n") << QByteArray() << "DATA/qvnserver.conf line 6: unknown setting \"colour\"";
+    QTest::newRow("program that ends without a word") << true << QByteArray() << QByteArray("exit 1\n") << "The server program ended without giving a reason.";
+}
+
+void TestStart::localServerThatDoesNotServeSaysWhy()
+{
+    QFETCH(bool, company);
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, program);
+    QFETCH(QString, reason);
+
+    const QString start = m_dir->path();
+    const QString data = enterStartFolder();
+    if (company)
+        makeCompany(data);
+    else
+        QVERIFY(QDir().mkpath(data));
+    // Another company's server on this machine, as far as the port goes.
+    QTcpServer other;
+    QVERIFY(other.listen(QHostAddress::LocalHost, 0));
+    const QString port = QString::number(other.serverPort());
+    writeServerSettings(data, settings.replace("PORT", port.toLatin1()));
+    LocalServerProgram = program.isEmpty() ? makeRealServer(m_bin->path()) : makeServer(m_bin->path(), program);
+
+    ui::DialogScript script;
+    script.autoOk();
+    QCOMPARE(StartLocalServerIfWanted(start), LocalServerStart::NotServing);
+    QCOMPARE(script.messages().size(), 1);
+    const ui::RecordedMessage &shown = script.messages().at(0);
+    reason.replace("DATA", data).replace("REAL", QDir(data).canonicalPath()).replace("PORT", port);
+    QCOMPARE(shown.text, LocalServerNotServingText(data, reason));
+    QCOMPARE(shown.caption, QStringLiteral("Database Server Not Started"));
+    QCOMPARE(shown.type, ui::MsgType::Warning);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QVERIFY(!IsLocalServerRunning(data));
+
+    // The words themselves, once.
+    if (QTest::currentDataTag() == QByteArrayLiteral("port held by another server"))
+        QCOMPARE(shown.text, QStringLiteral("The database server for the data folder %1 did not start:\nThe server "
+                                            "cannot take connections on 127.0.0.1 port %2: The bound address is "
+                                            "already in use\n\nThis company's data is not being served, and a server "
+                                            "the login finds now may hold another company's data. Cancel the login, "
+                                            "correct the cause and start the program again.")
+                                 .arg(data, port));
+}
+
+void TestStart::slowLocalServerIsNotAFailure()
+{
+    // A server still starting when the wait ends may yet come up: the start says nothing and the login finds it
+    // or reports what it finds.
+    const QString start = m_dir->path();
+    makeCompany(enterStartFolder());
+    LocalServerProgram = makeServer(m_bin->path(), "exec sleep 120\n");
+    LocalServerWaitMs = 200;
+
+    ui::DialogScript script;
+    QCOMPARE(StartLocalServerIfWanted(start), LocalServerStart::Started);
+    QVERIFY(script.messages().isEmpty());
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    // It runs on; cleanup() ends it by the process id it leaves.
+    QVERIFY(waitFor([this] { return QFileInfo(m_bin->filePath("pid")).size() > 0; }, 20000));
 }
 
 void TestStart::runningServerIsSeenByItsTableLocks()
@@ -379,11 +534,10 @@ void TestStart::realServerIsNotStartedTwice()
     QVERIFY(IsLocalServerRunning(data));
 
     writeAll(start + "/lastserv.dat", "x");
-    QTemporaryDir bin;
-    LocalServerProgram = makeFakeServer(bin.path());
+    LocalServerProgram = makeFakeServer(m_bin->path());
     QCOMPARE(StartLocalServerIfWanted(start), LocalServerStart::AlreadyRunning);
     QTest::qWait(100);
-    QVERIFY(!QFile::exists(bin.path() + "/started.txt"));
+    QVERIFY(!QFile::exists(m_bin->path() + "/started.txt"));
 
     QVERIFY(server.stop());
     QVERIFY(!IsLocalServerRunning(data));
