@@ -438,8 +438,8 @@ void ServerConnection::serve(Link &link)
 
 void ServerConnection::rollBackIfIdle()
 {
-    if (!m_session || !m_session->inTransaction() || !m_lastRequest.isValid() ||
-        m_lastRequest.elapsed() < m_shared->idleTransactionMs || !m_engineSession ||
+    if (!m_session || !m_session->inTransaction() || !m_lastActivity.isValid() ||
+        m_lastActivity.elapsed() < m_shared->idleTransactionMs || !m_engineSession ||
         !db::othersWaitForTables(*m_engineSession))
         return;
     m_session->rollbackTransaction();
@@ -447,17 +447,18 @@ void ServerConnection::rollBackIfIdle()
     m_lostTransaction = true;
     m_idleRolledBack = true;
     m_idleNoticeDue = true;
-    m_shared->logSession(m_user.login, QStringLiteral("Client %1 (%2): its transaction held tables others waited for "
-                                                      "and it sent nothing for %3 s; the transaction was rolled back")
-                                           .arg(m_clientId)
-                                           .arg(m_peer)
-                                           .arg(m_lastRequest.elapsed() / 1000));
+    m_shared->logSession(m_user.login,
+                         QStringLiteral("Client %1 (%2): its transaction held tables others waited for "
+                                        "and nothing was done in it for %3 s; the transaction was rolled back")
+                             .arg(m_clientId)
+                             .arg(m_peer)
+                             .arg(m_lastActivity.elapsed() / 1000));
 }
 
 QString ServerConnection::idleRollbackText() const
 {
     return QStringLiteral("The server rolled back this workstation's transaction: it held tables other workstations "
-                          "were waiting for, and nothing came from this workstation for %1 s. Nothing it wrote was "
+                          "were waiting for, and this workstation did nothing in it for %1 s. Nothing it wrote was "
                           "stored.")
         .arg(qMax(1, m_shared->idleTransactionMs / 1000));
 }

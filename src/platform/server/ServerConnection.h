@@ -273,7 +273,7 @@ private:
     // (as above) until the workstation rolls back.
     bool m_idleRolledBack = false;
     bool m_idleNoticeDue = false;
-    QElapsedTimer m_lastRequest; // since the last request of the workstation (a pong is none)
+    QElapsedTimer m_lastActivity; // since the last request that acted inside the session (a ping is none)
     void rollBackIfIdle();
     QString idleRollbackText() const;
     bool m_close = false; // close once the replies so far are sent
