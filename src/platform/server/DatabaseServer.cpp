@@ -97,13 +97,14 @@ QHostAddress peerOf(qintptr descriptor)
 }
 
 // A short error reply to a refused peer, sent without waiting (the socket is new, so its
-// buffer has room), so the workstation can say why it was turned away.
-void sendRefusal(qintptr descriptor, const QString &message)
+// buffer has room), so the workstation can say why it was turned away. A refusal the user can do
+// something about (Denied) is shown to the user as it stands.
+void sendRefusal(qintptr descriptor, const QString &message, DbError::Kind kind = DbError::Kind::Connection)
 {
     QByteArray out;
     proto::Writer w(out);
     w.beginFrame(0, quint8(proto::Status::Error), 0);
-    proto::writeError(w, DbError(DbError::Kind::Connection, message));
+    proto::writeError(w, DbError(kind, message));
     w.endFrame();
     (void)::send(int(descriptor), out.constData(), size_t(out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::shutdown(int(descriptor), SHUT_WR);
@@ -204,7 +205,7 @@ void DatabaseServer::start()
     m_shared->tokens.setGraceMs(m_settings.tokenGraceMs);
     m_shared->idleTransactionMs = qMax(1, m_settings.idleTransactionMs);
     m_shared->arriving.setLimit(m_settings.maxArrivingBytes);
-    m_shared->tokens.setMaxConnections(m_settings.maxConnectionsPerLogin);
+    m_shared->tokens.setMaxConnections(m_settings.maxConnectionsPerLogin, m_settings.maxConnectionsPerUser);
 
     const QFileInfo folder(m_settings.dataFolder);
     if (!folder.isDir())
@@ -370,9 +371,9 @@ bool DatabaseServer::admit(qintptr descriptor, bool fromQueue)
         ::close(int(descriptor));
         return true;
     }
-    auto refuse = [&](const QString &why, const QString &message) {
+    auto refuse = [&](const QString &why, const QString &message, DbError::Kind kind = DbError::Kind::Connection) {
         m_shared->logRefusal(peerText, QStringLiteral("Refused a connection from %1: %2").arg(peerText, why));
-        sendRefusal(descriptor, message);
+        sendRefusal(descriptor, message, kind);
         ::close(int(descriptor));
         return true;
     };
@@ -404,7 +405,13 @@ bool DatabaseServer::admit(qintptr descriptor, bool fromQueue)
         fromPeer += int(queuedFromPeer);
     if (fromPeer >= m_settings.maxConnectionsPerPeer)
         return refuse(QStringLiteral("already %1 connections from there").arg(fromPeer),
-                      QStringLiteral("The server %1 takes no more connections from your address").arg(m_impl->name));
+                      QStringLiteral("The server %1 takes no more connections from your address, which holds %2 "
+                                     "already, the most one address may hold at once. Close some windows at the "
+                                     "workstations that share the address, or have the server's setting "
+                                     "max-connections-per-peer raised.")
+                          .arg(m_impl->name)
+                          .arg(m_settings.maxConnectionsPerPeer),
+                      DbError::Kind::Denied);
     // A burst of logins from one address waits its turn rather than being turned away; those already waiting keep
     // theirs.
     if (waitingFromPeer >= MaxWaitingPerPeer || (!fromQueue && queuedFromPeer > 0)) {

@@ -38,23 +38,39 @@ namespace qvn::server {
 // what became of the commit it was waiting for. Kept in a file of the server's own folder, the
 // tokens also outlast a server that stopped or was killed: after the start they last TokenGraceMs,
 // so a workstation settles a posting in doubt once the server is back. Only hashes of the tokens
-// are kept, in memory and in the file. One login holds a bounded number of connections at once,
-// so that a user of the lowest rights cannot take every place of the server with one token.
+// are kept, in memory and in the file. One login holds a bounded number of connections at once, and
+// so does one user over all its logins, so that a user of the lowest rights cannot take every place
+// of the server, with one token or by logging in again and again.
 class SessionTokens {
 public:
+    // Why a connection was not counted in.
+    enum class Full {
+        No,
+        Login, // the login holds maxConnections() already
+        User,  // the user holds maxUserConnections() over all its logins
+    };
+
     // Keeps the tokens in the file (owner-only), taking over those it holds.
     void keepIn(const QString &file);
 
-    QByteArray grant(const db::SessionUser &user);
+    // A new login's token, its first connection counted; empty (with *full set) when the user holds the most
+    // connections allowed already.
+    QByteArray grant(const db::SessionUser &user, Full *full = nullptr);
     // The user of a token still in use, counted as used once more; nothing for any other token,
-    // and nothing (with *full set) for a token that already holds the most connections allowed.
-    std::optional<db::SessionUser> take(const QByteArray &token, bool *full = nullptr);
+    // and nothing (with *full set) when the login or its user already holds the most connections allowed.
+    std::optional<db::SessionUser> take(const QByteArray &token, Full *full = nullptr);
     void release(const QByteArray &token);
     // How long after the last connection closed a token lasts.
     void setGraceMs(qint64 ms) { m_graceMs = ms; }
-    // How many connections one login (its first and those that use its token) holds at once.
-    void setMaxConnections(int n) { m_maxConnections = n; }
+    // How many connections one login (its first and those that use its token) holds at once, and one user over
+    // all its logins.
+    void setMaxConnections(int perLogin, int perUser)
+    {
+        m_maxConnections = perLogin;
+        m_maxUserConnections = perUser;
+    }
     int maxConnections() const { return m_maxConnections; }
+    int maxUserConnections() const { return m_maxUserConnections; }
 
 private:
     struct Use {
@@ -62,15 +78,18 @@ private:
         int connections = 0;
         qint64 endsAt = 0; // when connections is 0: the clock's time the token ends at
     };
+    static QString userKey(const db::SessionUser &user) { return user.login.trimmed().toLower(); }
     void dropEnded(qint64 now);
     void save();
 
     QMutex m_mutex;
     QHash<QByteArray, Use> m_uses; // by the token's hash
+    QHash<QString, int> m_byUser;  // connections of all of a user's logins, by userKey
     QString m_file;
     QElapsedTimer m_clock;
     qint64 m_graceMs = TokenGraceMs;
     int m_maxConnections = MaxConnectionsPerLogin;
+    int m_maxUserConnections = MaxConnectionsPerUser;
 };
 
 // The memory held by requests still arriving (the part of a frame that came, and a record of the stream not yet

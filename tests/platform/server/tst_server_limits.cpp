@@ -1,10 +1,11 @@
 // What no peer can take from the server, against a real qvnserver on loopback: a connection that does not log in
-// (silent, or trickling its bytes) is closed in time, one peer at its limit leaves another served, a large fetch
-// that is never read keeps the server's memory bounded, pack tasks leave no threads behind, and failed logins slow
-// the next logins from their address and of their login id, and no others (guessers at many addresses together no
-// faster than at one), one login holds a bounded number of connections, and half-sent requests hold a bounded
-// memory in all.
+// (silent, or trickling its bytes) is closed in time, one peer at its limit leaves another served and is told the
+// limit, a large fetch that is never read keeps the server's memory bounded, pack tasks leave no threads behind,
+// failed logins slow the next logins from their address and of their login id, and no others (guessers at many
+// addresses together no faster than at one), one login and one user hold a bounded number of connections, and
+// half-sent requests hold a bounded memory in all.
 
+#include "support/CompanyTables.h"
 #include "support/DataFolder.h"
 #include "support/RawFrames.h"
 #include "support/RemoteLogin.h"
@@ -12,7 +13,9 @@
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
+#include "platform/db/PasswordHash.h"
 #include "platform/server/DatabaseServer.h"
 #include "platform/server/LoginThrottle.h"
 #include "platform/server/ServerConnection.h"
@@ -35,6 +38,21 @@ namespace {
 
 constexpr int T = 10000;
 constexpr int kLoginTimeoutMs = 5000; // the server's
+
+// The error a login on a new connection is refused with (empty when it was not refused so); the server closes the
+// connection behind it.
+QString loginRefusal(QTcpSocket &s, const QString &login, const QByteArray &secret, quint8 kind)
+{
+    RawLink link(s);
+    if (!link.greet())
+        return {};
+    link.write(loginFrame(2, login, secret, kind));
+    const std::optional<RawReply> refusal = link.read();
+    if (!refusal || refusal->status != proto::Status::Error || !waitForClose(s))
+        return {};
+    proto::Reader r(refusal->body);
+    return proto::readError(r).message();
+}
 
 // Reads what comes until the server closes the connection; the time that took, -1 when it stayed open.
 qint64 msUntilClosed(QTcpSocket &s, const QElapsedTimer &since, int atMostMs)
@@ -71,6 +89,8 @@ private slots:
     void loginLinesOfOneUserAreLimited();
     void oneLoginHoldsABoundedNumberOfConnections_data();
     void oneLoginHoldsABoundedNumberOfConnections();
+    void oneUserHoldsABoundedNumberOfConnections_data();
+    void oneUserHoldsABoundedNumberOfConnections();
     void halfSentRequestsHoldBoundedMemory();
 
 private:
@@ -137,7 +157,11 @@ void TestServerLimits::onePeerAtItsLimitLeavesAnotherServed()
     const std::optional<RawReply> refusal = readRawFrame(over, buffer);
     QVERIFY(refusal && refusal->status == proto::Status::Error);
     proto::Reader r(refusal->body);
-    QVERIFY(proto::readError(r).message().contains(QStringLiteral("takes no more connections from your address")));
+    const db::DbError error = proto::readError(r);
+    QCOMPARE(error.kind(), db::DbError::Kind::Denied);
+    for (const QString &told : {QStringLiteral("takes no more connections from your address"),
+                                QStringLiteral("which holds 3 already"), QStringLiteral("max-connections-per-peer")})
+        QVERIFY2(error.message().contains(told), qPrintable(error.message()));
     QVERIFY(waitForClose(over));
 
     // Another address of the loopback network is another peer.
@@ -493,17 +517,10 @@ void TestServerLimits::oneLoginHoldsABoundedNumberOfConnections()
     }
     std::unique_ptr<QTcpSocket> over = connect();
     QVERIFY(over);
-    RawLink overLink(*over);
-    QVERIFY(overLink.greet());
-    overLink.write(loginFrame(2, admin, token, proto::LoginWithToken));
-    const std::optional<RawReply> refusal = overLink.read();
-    QVERIFY(refusal && refusal->status == proto::Status::Error);
-    proto::Reader r(refusal->body);
-    const QString message = proto::readError(r).message();
+    const QString message = loginRefusal(*over, admin, token, proto::LoginWithToken);
     QVERIFY2(message.contains(QStringLiteral("%1 connections").arg(limit)) &&
                  message.contains(QStringLiteral("max-connections-per-login")),
              qPrintable(message));
-    QVERIFY(waitForClose(*over));
 
     // Another login still connects, and a place the login gave up is its own again.
     std::unique_ptr<QTcpSocket> other = connect();
@@ -519,6 +536,88 @@ void TestServerLimits::oneLoginHoldsABoundedNumberOfConnections()
         if (again)
             held.push_back(std::move(s));
         return again;
+    }));
+}
+
+void TestServerLimits::oneUserHoldsABoundedNumberOfConnections_data()
+{
+    QTest::addColumn<QByteArray>("conf");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("perLogin");
+    const QByteArray fewer("max-connections-per-user = 5\nmax-connections-per-login = 2\n");
+    QTest::newRow("default") << QByteArray() << server::MaxConnectionsPerUser << server::MaxConnectionsPerLogin;
+    QTest::newRow("set in the file") << fewer << 5 << 2;
+}
+
+void TestServerLimits::oneUserHoldsABoundedNumberOfConnections()
+{
+    QFETCH(QByteArray, conf);
+    QFETCH(int, limit);
+    QFETCH(int, perLogin);
+    {
+        auto s = db::LocalEngine(m_dir->path()).createSession();
+        s->insertRecord(QStringLiteral("pwords"),
+                        withField(withField(QStringList(8), "pwords", "plogin", QStringLiteral("BOB")), "pwords",
+                                  "plword", db::hashPassword(QStringLiteral("bobs-pw"))),
+                        T);
+    }
+    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), conf);
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    const QString admin = QStringLiteral("ADMIN"), password = QString::fromLatin1(kAdminPassword);
+    // Each login at a workstation of its own.
+    auto connectFrom = [&](int workstation) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + workstation)));
+        s->connectToHost(QHostAddress::LocalHost, server.port());
+        return s->waitForConnected(5000) ? std::move(s) : nullptr;
+    };
+
+    // The user logs in again and again, each login taking as many places as a login may, up to the user's limit.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    int workstation = 0, ofLastLogin = 0;
+    QByteArray lastToken;
+    for (int places = 0; places < limit; ++places) {
+        held.push_back(connectFrom(workstation));
+        QVERIFY(held.back());
+        RawLink link(*held.back());
+        if (ofLastLogin == 0) {
+            QCOMPARE(link.logIn(admin, password), 0);
+            lastToken = link.token();
+        } else {
+            QCOMPARE(link.logInWithToken(admin, lastToken), 0);
+        }
+        if (++ofLastLogin == perLogin) {
+            ofLastLogin = 0;
+            ++workstation;
+        }
+    }
+
+    // One more is refused, whether by a new login or with the token of a login that has room left.
+    QList<std::pair<QByteArray, quint8>> ways = {{password.toUtf8(), proto::LoginWithPassword}};
+    if (ofLastLogin > 0)
+        ways.append({lastToken, proto::LoginWithToken});
+    for (const auto &[secret, kind] : ways) {
+        std::unique_ptr<QTcpSocket> over = connectFrom(workstation + 1);
+        QVERIFY(over);
+        const QString message = loginRefusal(*over, admin, secret, kind);
+        QVERIFY2(message.contains(QStringLiteral("%1 connections").arg(limit)) &&
+                     message.contains(QStringLiteral("max-connections-per-user")),
+                 qPrintable(message));
+    }
+
+    // Another user still connects, and a place the user gave up is its own again.
+    std::unique_ptr<QTcpSocket> other = connectFrom(workstation + 2);
+    QVERIFY(other);
+    QCOMPARE(RawLink(*other).logIn(QStringLiteral("BOB"), QStringLiteral("bobs-pw")), 0);
+    held.front()->disconnectFromHost();
+    QVERIFY(held.front()->state() == QAbstractSocket::UnconnectedState || held.front()->waitForDisconnected(5000));
+    QVERIFY(waitFor([&] {
+        std::unique_ptr<QTcpSocket> s = connectFrom(workstation + 1);
+        const bool in = s && RawLink(*s).logIn(admin, password) == 0;
+        if (in)
+            held.push_back(std::move(s));
+        return in;
     }));
 }
 
