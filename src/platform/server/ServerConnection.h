@@ -9,6 +9,7 @@
 #include "platform/proto/Keys.h"
 #include "platform/proto/Protocol.h"
 #include "platform/proto/SecureStream.h"
+#include "platform/proto/SocketIo.h"
 #include "platform/proto/Wire.h"
 #include "platform/server/LoginThrottle.h"
 #include "platform/server/ServerSettings.h"
@@ -92,11 +93,10 @@ private:
     int m_maxUserConnections = MaxConnectionsPerUser;
 };
 
-// The memory held by requests still arriving (the part of a frame that came, and a record of the stream not yet
-// whole), over every connection of a server. Beyond the limit, the connections whose requests came on least
-// recently are cut, the fewest that bring the rest within it: a peer that sends half a request and stops holds
-// its memory for a frame's time at most, and many such peers hold no more than the limit between them. Safe to use
-// from any thread.
+// The memory held by requests still arriving (the buffers a connection holds them in, see ArrivingBytes), over
+// every connection of a server. Beyond the limit, the connections whose requests came on least recently are cut,
+// the fewest that bring the rest within it: a peer that sends half a request and stops holds its memory for a
+// frame's time at most, and many such peers hold no more than the limit between them. Safe to use from any thread.
 class ArrivingRequests {
 public:
     void setLimit(qint64 bytes);
@@ -119,6 +119,31 @@ private:
     qint64 m_total = 0;
     qint64 m_limit = MaxArrivingBytes;
     QElapsedTimer m_clock;
+};
+
+// The bytes of requests still arriving on one connection: the frames (in clear until the greeting is answered,
+// opened from the encrypted stream after it) and the sealed bytes of a record not yet whole. What counts is the room
+// their buffers take, however little of it has come: the frames' buffer takes the room of the whole frame coming as
+// soon as its length is known. Reads are cut to the room a buffer has (within a chunk), so a few bytes take no more
+// than a small chunk, and the room goes back once the requests in it are taken: a connection between requests holds
+// nothing.
+struct ArrivingBytes {
+    // The least a read asks room for, and the most.
+    static constexpr qsizetype ReadMin = 16 * 1024;
+    static constexpr qsizetype ReadMax = proto::ReadChunk;
+
+    QByteArray frames;
+    QByteArray sealed;
+
+    qint64 held() const { return frames.capacity() + sealed.capacity(); }
+    // How much the next read into a buffer may bring: the room it has, at least ReadMin and at most ReadMax.
+    static qsizetype readSize(const QByteArray &into);
+    // Once the whole frames at the start were taken: an empty buffer gives all its room back; the frames' buffer
+    // keeps room for the frame coming (of at most maxFrame bytes) and no more, the sealed bytes' what they need.
+    // Returns the bytes given back (less than 0 when room for a frame was taken).
+    qint64 settle(quint32 maxFrame);
+    // Gives every buffer back; returns the bytes given back.
+    qint64 clear();
 };
 
 // What every connection of one server shares. Everything here is safe to use from any thread.
@@ -204,9 +229,11 @@ private:
     bool sendOut();
     void handOnTables();
     void handleFrame(const char *payload, quint32 size);
-    // Takes bytes the link brought into in: as they are until the greeting is answered, opened
-    // from the encrypted stream after it (throws ProtocolError for a record that does not open).
-    void receive(QByteArray &in, const QByteArray &bytes);
+    // Opens the whole records of m_arriving.sealed into its frames once the greeting has keyed the stream (throws
+    // ProtocolError for a record that does not open).
+    void openArrived();
+    // Gives back the room of the requests taken, and the memory to the system when that was much.
+    void settleArriving();
     // Refuses what broke the protocol: logs it, answers with an error and closes.
     void refuseMalformed(quint32 id, const char *what);
     void dispatch(proto::Op op, quint32 id, bool pipelined, proto::Reader &r);
@@ -272,7 +299,7 @@ private:
     Link *m_link = nullptr;
     bool m_greeted = false;
     proto::SecureStream m_secure;                  // keyed by the greeting
-    QByteArray m_wireIn;                           // sealed bytes not opened yet
+    ArrivingBytes m_arriving;                      // requests still arriving, and sealed bytes not opened yet
     QByteArray m_clearOut;                         // the greeting's answer, the last thing sent in clear
     std::unique_ptr<db::SessionBackend> m_session; // set by the login: nothing is served before it
     db::SessionBackend *m_engineSession = nullptr; // the engine's session inside m_session

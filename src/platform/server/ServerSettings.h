@@ -22,9 +22,10 @@
 //   max-connections-per-login = 16   connections one login (its token) holds at once
 //   max-connections-per-user = 32   connections one user holds at once over all its logins, so
 //                             that one user cannot take all of them
-//   max-arriving-memory = 64  MiB that requests still arriving hold in all, over every
-//                             connection; beyond it the connections whose requests came on least
-//                             recently are cut, so that half-sent requests cannot take the memory
+//   max-arriving-memory = 64  MiB that requests still arriving hold in all (the room their
+//                             buffers take), over every connection; beyond it the connections whose
+//                             requests came on least recently are cut, so that half-sent requests
+//                             cannot take the memory
 // Options on the command line win over the file; "allow" options on the command line replace
 // the file's list.
 

@@ -3,7 +3,7 @@
 // limit, a large fetch that is never read keeps the server's memory bounded, pack tasks leave no threads behind,
 // failed logins slow the next logins from their address and of their login id, and no others (guessers at many
 // addresses together no faster than at one), one login and one user hold a bounded number of connections, and
-// half-sent requests hold a bounded memory in all.
+// half-sent requests hold a bounded memory in all (the room their buffers take counted).
 
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
@@ -92,6 +92,7 @@ private slots:
     void oneUserHoldsABoundedNumberOfConnections_data();
     void oneUserHoldsABoundedNumberOfConnections();
     void halfSentRequestsHoldBoundedMemory();
+    void arrivingRequestsCountTheRoomTheyTake();
 
 private:
     std::unique_ptr<DataFolder> m_dir;
@@ -623,16 +624,16 @@ void TestServerLimits::oneUserHoldsABoundedNumberOfConnections()
 
 void TestServerLimits::halfSentRequestsHoldBoundedMemory()
 {
-    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), "max-arriving-memory = 1\n");
+    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), "max-arriving-memory = 8\n");
     ServerProcess server(m_dir->path());
     QVERIFY2(server.start(), qPrintable(server.why()));
-    // Requests of 600 kB each: a part of 400 KiB of three of them is more than the server holds in all, one whole
-    // and a part of another are not.
+    // Requests of 3 MB each. Parts of 2 MB of three of them are 6 MB come, within the 8 MiB the server holds in
+    // all, but the room they take, their whole requests, is more; one whole and a part of another are not.
     const QByteArray request = rawFrame(7, proto::Op::OpenTable, [](proto::Writer &w) {
-        w.str(QString(600 * 1000, QLatin1Char('x')));
+        w.str(QString(3 * 1000 * 1000, QLatin1Char('x')));
         w.i32(T);
     });
-    constexpr qsizetype kPart = 400 * 1024;
+    constexpr qsizetype kPart = 2 * 1000 * 1000;
     std::array<QTcpSocket, 3> sockets;
     std::vector<std::unique_ptr<RawLink>> links;
     for (QTcpSocket &s : sockets) {
@@ -642,8 +643,9 @@ void TestServerLimits::halfSentRequestsHoldBoundedMemory()
         QCOMPARE(links.back()->logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
     }
     // One after another, so the first is the one whose request came on least recently.
-    for (const auto &link : links) {
-        link->write(request.left(kPart));
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        links[i]->write(request.left(kPart));
+        QVERIFY(sockets[i].waitForBytesWritten(5000) || sockets[i].bytesToWrite() == 0);
         QTest::qWait(300);
     }
     QVERIFY(waitForClose(sockets[0]));
@@ -655,6 +657,60 @@ void TestServerLimits::halfSentRequestsHoldBoundedMemory()
         const std::optional<RawReply> reply = links[i]->read(10000);
         QVERIFY(reply && reply->id == 7);
     }
+}
+
+void TestServerLimits::arrivingRequestsCountTheRoomTheyTake()
+{
+    using server::ArrivingBytes;
+    const QByteArray request = rawFrame(7, proto::Op::OpenTable, [](proto::Writer &w) {
+        w.str(QString(4 * 1000 * 1000, QLatin1Char('x')));
+        w.i32(T);
+    });
+    const QByteArray next = rawFrame(8, proto::Op::Ping);
+    ArrivingBytes arriving;
+    QCOMPARE(ArrivingBytes::readSize(arriving.frames), ArrivingBytes::ReadMin);
+
+    // A kilobyte of a request of 4 MB has come: what it holds is the room of the whole request.
+    arriving.frames = request.left(1024);
+    QVERIFY(arriving.held() < 64 * 1024);
+    arriving.settle(proto::MaxRequestFrameSize);
+    QVERIFY2(arriving.held() >= request.size(), qPrintable(QString::number(arriving.held())));
+    // It fills that room as it comes, a chunk at a time, and holds no more.
+    QCOMPARE(ArrivingBytes::readSize(arriving.frames), ArrivingBytes::ReadMax);
+    const qint64 room = arriving.held();
+    arriving.frames.append(request.mid(1024));
+    QCOMPARE(arriving.held(), room);
+
+    // The request is taken and the start of the next has come: the room goes back.
+    arriving.frames.append(next.left(5));
+    arriving.frames.remove(0, request.size());
+    QVERIFY(arriving.settle(proto::MaxRequestFrameSize) >= request.size() / 2);
+    QVERIFY2(arriving.held() < 64 * 1024, qPrintable(QString::number(arriving.held())));
+    // Between requests a connection holds nothing.
+    arriving.frames.clear();
+    arriving.sealed = QByteArray(300 * 1024, 's');
+    arriving.sealed.remove(0, arriving.sealed.size() - 10);
+    arriving.settle(proto::MaxRequestFrameSize);
+    QVERIFY2(arriving.held() < 64 * 1024, qPrintable(QString::number(arriving.held())));
+    arriving.sealed.clear();
+    arriving.settle(proto::MaxRequestFrameSize);
+    QCOMPARE(arriving.held(), qint64(0));
+
+    // A length beyond what the connection may send takes no room: the request is refused.
+    arriving.frames = request.left(1024);
+    arriving.settle(proto::MaxLoginFrameSize);
+    QVERIFY(arriving.held() < 64 * 1024);
+
+    // Over every connection, what they hold is bounded: the one whose request came on least recently is cut.
+    server::ArrivingRequests all;
+    all.setLimit(6 * 1000 * 1000);
+    int first = 0, second = 0;
+    QVERIFY(!all.hold(&first, room, true));
+    QTest::qWait(20);
+    QVERIFY(!all.hold(&second, room, true));
+    QVERIFY(all.hold(&first, room, false));
+    all.release(&first);
+    QVERIFY(!all.hold(&second, room, false));
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)
