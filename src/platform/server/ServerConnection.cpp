@@ -276,6 +276,7 @@ ServerConnection::ServerConnection(std::shared_ptr<ServerShared> shared, Kind ki
                                    QObject *parent)
     : QThread(parent), m_shared(std::move(shared)), m_kind(kind), m_descriptor(descriptor), m_peer(std::move(peer))
 {
+    m_since.start();
 }
 
 ServerConnection::~ServerConnection()
@@ -442,7 +443,14 @@ void ServerConnection::serve(Link &link)
             return;
         }
         if (m_stop.load()) {
-            m_closeReason = QStringLiteral("the server is stopping");
+            if (m_placeTaken.load()) {
+                m_closeReason = QStringLiteral("not logged in after %1 s, its place given to another connection")
+                                    .arg(double(ageMs() / 100) / 10);
+                m_shared->logRefusal(m_peer,
+                                     QStringLiteral("Closed a connection from %1: %2").arg(m_peer, m_closeReason));
+            } else {
+                m_closeReason = QStringLiteral("the server is stopping");
+            }
             return;
         }
         rollBackIfIdle();

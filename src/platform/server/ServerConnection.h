@@ -13,6 +13,7 @@
 #include "platform/proto/Wire.h"
 #include "platform/server/LoginThrottle.h"
 #include "platform/server/ServerSettings.h"
+#include "platform/server/WaitingPool.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -154,6 +155,7 @@ struct ServerShared {
     proto::KeyPair keys;
     SessionTokens tokens;
     LoginThrottle throttle;
+    LoginTimes loginTimes;
     ArrivingRequests arriving;
     int loginTimeoutMs = 5000;
     int pingIntervalMs = 60000;
@@ -208,10 +210,21 @@ public:
 
     // Ends the connection after the request it is busy with, if any.
     void requestStop() { m_stop.store(true); }
+    // Ends a connection that has not logged in, so that another takes its place in the pool.
+    void giveUpPlace()
+    {
+        m_placeTaken.store(true);
+        m_stop.store(true);
+    }
     bool isStopping() const { return m_stop.load(); }
     QString peer() const { return m_peer; }
+    Kind kind() const { return m_kind; }
     // Whether the connection has logged in (until then it counts in the pool of those that have not).
     bool isLoggedIn() const { return m_loggedIn.load(); }
+    // Whether it came through: logged in, or asked for the server's description only and was given it.
+    bool cameThrough() const { return m_cameThrough.load(); }
+    // How long since the connection was taken.
+    qint64 ageMs() const { return m_since.elapsed(); }
 
 protected:
     void run() override;
@@ -293,7 +306,10 @@ private:
     qintptr m_descriptor;
     QString m_peer;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_placeTaken{false};
     std::atomic<bool> m_loggedIn{false};
+    std::atomic<bool> m_cameThrough{false};
+    QElapsedTimer m_since;
 
     // Owned by the connection's thread.
     Link *m_link = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -182,6 +183,7 @@ void ServerConnection::handleHello(quint32 id, bool, Reader &r)
     m_writer.bytes(handshake.serverOneTimeKey);
     endReply();
     if (alias.isEmpty()) {
+        m_cameThrough.store(true);
         m_close = true;
         m_closeReason = QStringLiteral("description sent");
         return;
@@ -250,17 +252,21 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         // Guessing is slowed: the wait its failures earned first (its turn among the attempts on the login id),
         // then a hash slot of this address's own. An attempt whose turn would not leave time for the check within
         // the login time waits that time out all the same and is answered as busy, so that a guesser gains nothing
-        // by coming again.
+        // by coming again; an attempt not checked counts against its address as a failure does.
         const QDeadlineTimer deadline(m_shared->loginTimeoutMs);
         const qint64 turn =
             m_shared->throttle.takeTurn(login, m_peer, deadline.remainingTime() - LoginThrottle::LoginMaxWaitMs);
         QDeadlineTimer waited(turn < 0 ? deadline : QDeadlineTimer(turn));
+        QElapsedTimer throttled;
+        throttled.start();
         while (!waited.hasExpired() && !m_stop.load())
             QThread::msleep(quint64(qMin<qint64>(waited.remainingTime(), 50)));
+        const qint64 throttledMs = throttled.elapsed();
         std::optional<HashSlot> slot;
-        if (turn >= 0)
-            slot.emplace(m_shared->throttle, m_peer, deadline);
+        if (turn >= 0 && !m_stop.load())
+            slot.emplace(m_shared->throttle, m_peer, deadline, &m_stop);
         if (!slot || !slot->held() || m_stop.load()) {
+            m_shared->throttle.unchecked(m_peer);
             password.fill(QChar(0));
             m_close = true;
             m_closeReason = QStringLiteral("no password check within the login time");
@@ -283,6 +289,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         if (m_token.isEmpty())
             refuseFull(full);
         m_user = check.user;
+        m_shared->loginTimes.note(ageMs() - throttledMs);
     } else if (kind == proto::LoginWithToken) {
         SessionTokens::Full full = SessionTokens::Full::No;
         const std::optional<db::SessionUser> user = m_shared->tokens.take(secret, &full);
@@ -305,6 +312,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     m_session = db::userSession(std::move(engineSession), m_user, rightsSessions());
     m_session->setHandOnAfterReply(true);
     m_loggedIn.store(true);
+    m_cameThrough.store(true);
     emit loggedIn();
     m_clientId = m_shared->nextClientId.fetch_add(1);
     beginReply(id, Status::Ok);

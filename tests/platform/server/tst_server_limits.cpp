@@ -2,11 +2,13 @@
 // (silent, or trickling its bytes) is closed in time, one peer at its limit leaves another served and is told the
 // limit, a large fetch that is never read keeps the server's memory bounded, pack tasks leave no threads behind,
 // failed logins slow the next logins from their address and of their login id, and no others (guessers at many
-// addresses together no faster than at one), one login and one user hold a bounded number of connections, and
-// half-sent requests hold a bounded memory in all (the room their buffers take counted).
+// addresses together no faster than at one), one login and one user hold a bounded number of connections,
+// half-sent requests hold a bounded memory in all (the room their buffers take counted), and a flood of the pool
+// of connections that have not logged in, from many addresses, keeps no real login out.
 
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
+#include "support/PoolFlood.h"
 #include "support/RawFrames.h"
 #include "support/RemoteLogin.h"
 #include "support/ServerProcess.h"
@@ -25,6 +27,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <latch>
@@ -33,6 +36,8 @@
 
 using namespace qvn;
 using namespace qvn::test;
+
+Q_DECLARE_METATYPE(qvn::test::PoolFlood::Kind)
 
 namespace {
 
@@ -93,6 +98,9 @@ private slots:
     void oneUserHoldsABoundedNumberOfConnections();
     void halfSentRequestsHoldBoundedMemory();
     void arrivingRequestsCountTheRoomTheyTake();
+    void fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed();
+    void realLoginsGoThroughWhileManyAddressesFloodThePool_data();
+    void realLoginsGoThroughWhileManyAddressesFloodThePool();
 
 private:
     std::unique_ptr<DataFolder> m_dir;
@@ -711,6 +719,90 @@ void TestServerLimits::arrivingRequestsCountTheRoomTheyTake()
     QVERIFY(all.hold(&first, room, false));
     all.release(&first);
     QVERIFY(!all.hold(&second, room, false));
+}
+
+void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
+{
+    using Member = server::WaitingPool::Member;
+    server::WaitingPool pool;
+    server::LoginTimes times;
+    const qint64 allowance = times.allowanceMs(5000);
+    QCOMPARE(allowance, server::LoginTimes::MinAllowanceMs);
+    // A pool full of a flood's addresses, whose connections before ended without logging in, all younger than a
+    // login's time.
+    const auto flooder = [](int i) { return QStringLiteral("10.0.1.%1").arg(i); };
+    std::vector<int> ids(server::MaxWaiting + server::KeptWaitingPlaces);
+    QList<Member> members;
+    for (int i = 0; i < server::MaxWaiting; ++i) {
+        members.append(Member{&ids[std::size_t(i)], flooder(i), 100 + i});
+        pool.noteUnfinished(flooder(i));
+    }
+    QVERIFY(pool.unfinished(flooder(0)) == 1 && pool.unfinished(QStringLiteral("10.0.9.9")) == 0);
+
+    const auto roomFor = [&](const QString &peer) { return pool.makeRoom(members, peer, allowance); };
+    const QString workstation = QStringLiteral("10.0.9.9");
+    const QList<const void *> none;
+
+    // A flooder waits; a workstation of an address in good standing takes a place kept for it.
+    QVERIFY(!roomFor(flooder(1)));
+    QVERIFY(roomFor(workstation) == none);
+    // Once some have waited a login's time, the one that waited longest gives its place, whatever its address.
+    members[7].waitedMs = allowance + 500;
+    members[3].waitedMs = allowance + 900;
+    QVERIFY(roomFor(flooder(1)) == QList<const void *>{&ids[3]});
+
+    // Kept places that a flood's addresses took go back to the pool: a newcomer of theirs takes a place only once
+    // the pool is within its size again.
+    for (int i = server::MaxWaiting; i < server::MaxWaiting + server::KeptWaitingPlaces; ++i)
+        members.append(Member{&ids[std::size_t(i)], flooder(i), allowance + 1000 + i});
+    const std::optional<QList<const void *>> room = roomFor(flooder(1));
+    QVERIFY(room);
+    QCOMPARE(room->size(), server::KeptWaitingPlaces + 1);
+    QVERIFY(room->first() == &ids.back());
+    QVERIFY(room->last() == &ids[3]);
+    QCOMPARE(roomFor(workstation)->size(), 1);
+
+    // The time a login takes here follows the logins made: never shorter than a login id's longest back-off and
+    // three times their middle time, never longer than the login time.
+    for (int i = 0; i < 9; ++i)
+        times.note(i < 5 ? 800 : 10);
+    QCOMPARE(times.allowanceMs(5000), server::LoginThrottle::LoginMaxWaitMs + 3 * 800);
+    QCOMPARE(times.allowanceMs(3000), qint64(3000));
+}
+
+void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool_data()
+{
+    QTest::addColumn<PoolFlood::Kind>("kind");
+    QTest::newRow("idle connections") << PoolFlood::Kind::Idle;
+    QTest::newRow("greeting and waiting") << PoolFlood::Kind::Greeting;
+    QTest::newRow("guessing the password") << PoolFlood::Kind::Guessing;
+}
+
+void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool()
+{
+    QFETCH(PoolFlood::Kind, kind);
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    // 200 addresses each hold a connection that does not log in, and open another as soon as it is closed. The
+    // flood ends with the test however it ends, the server first, so that no flooder waits for an answer.
+    PoolFlood flood(server.port(), 200, kind);
+    const auto stopFlood = qScopeGuard([&] {
+        server.stop();
+        flood.stop();
+    });
+    QVERIFY(waitFor([&] { return flood.everyAddressTurnedAway(); }, 120000));
+
+    // A real user logs in from another address, again and again.
+    for (int i = 0; i < 3; ++i) {
+        try {
+            QVERIFY(loggedInEngine(server.address())->clientCount() >= 1);
+        } catch (const db::DbError &e) {
+            QFAIL(qPrintable(QStringLiteral("login %1 failed: %2").arg(i + 1).arg(e.message())));
+        }
+    }
+    // (A guesser's address has its first line, a minute's worth, about its refused logins.)
+    if (kind != PoolFlood::Kind::Guessing)
+        QVERIFY(server.stderrContains(QStringLiteral("its place given to another connection")));
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)
