@@ -262,15 +262,18 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         while (!waited.hasExpired() && !m_stop.load())
             QThread::msleep(quint64(qMin<qint64>(waited.remainingTime(), 50)));
         const qint64 throttledMs = throttled.elapsed();
+        const auto busy = [&](const QString &why) {
+            m_close = true;
+            m_closeReason = why;
+            throw DbError(DbError::Kind::Timeout, QStringLiteral("The server is busy; log in again"));
+        };
         std::optional<HashSlot> slot;
         if (turn >= 0 && !m_stop.load())
             slot.emplace(m_shared->throttle, m_peer, deadline, &m_stop);
         if (!slot || !slot->held() || m_stop.load()) {
             m_shared->throttle.unchecked(m_peer);
             password.fill(QChar(0));
-            m_close = true;
-            m_closeReason = QStringLiteral("no password check within the login time");
-            throw DbError(DbError::Kind::Timeout, QStringLiteral("The server is busy; log in again"));
+            busy(QStringLiteral("no password check within the login time"));
         }
         const db::LoginCheck check = db::checkLogin(*engineSession, {login, password, workstation, {}},
                                                     db::kLoginTimeoutMs);
@@ -284,6 +287,10 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
             return refuse(check.refusal, QStringLiteral("logged in at another workstation"));
         case db::LoginRefusal::PasswordNotValid: return refuse(check.refusal, QStringLiteral("password not valid"));
         }
+        // Told to go while its password was checked (its place given to another, or the server stopping): no login
+        // is granted on a connection about to close.
+        if (m_stop.load())
+            busy(QStringLiteral("told to go while its password was checked"));
         SessionTokens::Full full = SessionTokens::Full::No;
         m_token = m_shared->tokens.grant(check.user, &full);
         if (m_token.isEmpty())
