@@ -38,7 +38,7 @@ public:
     // The time no connection that has not logged in is closed for another before: a login id's longest back-off
     // (which a real user may meet while others guess at it), and three times the middle of the recent logins'
     // times, at least MinAllowanceMs and at most the login time.
-    static constexpr qint64 MinAllowanceMs = 2000;
+    static constexpr qint64 MinAllowanceMs = 3000;
 
     void note(qint64 ms);
     qint64 allowanceMs(qint64 loginTimeoutMs) const;
