@@ -1,6 +1,7 @@
 #include "common/BenchCommon.h"
 
 #include "platform/db/Backend.h"
+#include "platform/db/CompanyDatabase.h"
 #include "platform/db/DbError.h"
 #include "platform/db/PasswordHash.h"
 #include "platform/db/Schema.h"
@@ -199,6 +200,14 @@ void logInForBench(Engine &engine)
         engine.logIn({QString::fromLatin1(kBenchLogin), QString::fromLatin1(kBenchPassword), QStringLiteral("0"), {}});
     if (refusal != LoginRefusal::None)
         throw std::runtime_error("the bench's login was refused (" + std::to_string(int(refusal)) + ")");
+}
+
+void makeCompanyToLogInTo(const QString &folder)
+{
+    db::CompanyInitOptions company;
+    company.companyName = QStringLiteral("Bench");
+    company.adminPassword = QString::fromLatin1(kBenchPassword);
+    db::createCompanyDatabase(folder, company);
 }
 
 void makeCompany(const QString &folder)

@@ -70,6 +70,9 @@ inline constexpr char kBenchPassword[] = "bench-pw-1";
 // Makes the company tables in folder with kCustomers customers, kProducts products and the user
 // kBenchLogin.
 void makeCompany(const QString &folder);
+// Makes a new company in folder as "qvnserver --init" makes it, kBenchLogin's password kBenchPassword hashed at the
+// cost the program uses.
+void makeCompanyToLogInTo(const QString &folder);
 
 // The tables and records a folder of the bench's own tables needs so that a server lets the bench in:
 // the company record (a password asked) and the user kBenchLogin.

@@ -13,7 +13,6 @@
 
 #include "common/BenchCommon.h"
 
-#include "platform/db/CompanyDatabase.h"
 #include "platform/db/Database.h"
 #include "platform/db/PasswordHash.h"
 #include "platform/db/Table.h"
@@ -83,10 +82,7 @@ int main(int argc, char *argv[])
         program = args[1];
     return runReportingErrors([&] {
         QTemporaryDir folder;
-        db::CompanyInitOptions company;
-        company.companyName = QStringLiteral("Bench");
-        company.adminPassword = kAdmin.password;
-        db::createCompanyDatabase(folder.path(), company);
+        makeCompanyToLogInTo(folder.path());
         ServerProcess server(program, folder.path());
 
         const double login = medianOf([&] {

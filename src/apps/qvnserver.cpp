@@ -19,6 +19,10 @@
 #include <iostream>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 using namespace qvn;
 
 namespace {
@@ -50,6 +54,12 @@ int refuse(const server::ServerCommandLine &command, const QString &reason, int 
 
 int main(int argc, char *argv[])
 {
+#ifdef __GLIBC__
+    // Buffers of a megabyte and more (a large request arriving, a batch of rows leaving) come from the system and
+    // go back to it when freed. The allocator would otherwise keep what each connection's thread freed for that
+    // thread's later use, and many half-sent requests, cut, would leave the server holding their memory long after.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qvnserver"));
 

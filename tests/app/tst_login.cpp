@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
 
 using namespace qvn::test;
@@ -64,7 +65,8 @@ private slots:
     void loginFillsSessionAndStampsUser();
     void refusals_data();
     void refusals();
-    void serverWithAnotherKeyIsRefused();
+    void refusalsTheServerExplains_data();
+    void refusalsTheServerExplains();
     void firstStartFindsServerByDiscovery_data();
     void firstStartFindsServerByDiscovery();
     void storedUserOptsPrefillTheDialog();
@@ -291,12 +293,31 @@ void TestLogin::refusals()
     QCOMPARE(adminRow({"plogged", "sid", "compname"}), QStringList({plogged, sid, ""}));
 }
 
-void TestLogin::serverWithAnotherKeyIsRefused()
+void TestLogin::refusalsTheServerExplains_data()
 {
-    // The workstation knows the server "testsrv" by another key than the one it greets with.
-    writeAll(m_dir->ulsPath(QString::fromLatin1(qvn::remote::ServerKeysFileName)),
-             qvn::proto::KeyPair::generate().publicKey.toBase64() + " testsrv\n");
-    QVERIFY(startServer());
+    QTest::addColumn<bool>("anotherKey"); // else: the address at its limit
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("server with another key") << true << QStringList{"posing as the server"};
+    QTest::newRow("address at its limit") << false << QStringList{"which holds 1 already", "max-connections-per-peer"};
+}
+
+void TestLogin::refusalsTheServerExplains()
+{
+    QFETCH(bool, anotherKey);
+    QFETCH(QStringList, told);
+    QTcpSocket other;
+    if (anotherKey) {
+        // The workstation knows the server "testsrv" by another key than the one it greets with.
+        writeAll(m_dir->ulsPath(QString::fromLatin1(qvn::remote::ServerKeysFileName)),
+                 qvn::proto::KeyPair::generate().publicKey.toBase64() + " testsrv\n");
+        QVERIFY(startServer());
+    } else {
+        // Another workstation behind the same address holds the one connection the address may.
+        writeAll(m_data + QStringLiteral("/qvnserver.conf"), "max-connections-per-peer = 1\n");
+        QVERIFY(startServer());
+        other.connectToHost(QHostAddress::LocalHost, m_server->port());
+        QVERIFY(other.waitForConnected(5000));
+    }
     DialogScript script;
     script.autoOk();
     queueLogin(script, Typed{});
@@ -305,8 +326,9 @@ void TestLogin::serverWithAnotherKeyIsRefused()
 
     QVERIFY(ProgramEndRequested);
     QCOMPARE(script.messages().size(), 1);
-    QVERIFY2(script.messages().at(0).text.contains(QStringLiteral("posing as the server")),
-             qPrintable(script.messages().at(0).text));
+    const QString text = script.messages().at(0).text;
+    for (const QString &words : told)
+        QVERIFY2(text.contains(words), qPrintable(text));
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("QV Stockwright Summit"));
     QCOMPARE(script.messages().at(0).type, qvn::ui::MsgType::Error);
     QVN_VERIFY_DIALOG_SCRIPT(script);

@@ -7,13 +7,6 @@
 
 namespace qvn::proto {
 
-namespace {
-
-// Read at once at most: a full reply batch and more.
-constexpr qsizetype ReadChunk = 256 * 1024;
-
-} // namespace
-
 bool writeToSocket(QIODevice &device, qintptr descriptor, const QByteArray &bytes)
 {
     qsizetype sent = 0;
@@ -35,7 +28,7 @@ bool writeToSocket(QIODevice &device, qintptr descriptor, const QByteArray &byte
     return false;
 }
 
-SocketRead readFromSocket(qintptr descriptor, int waitMs, QByteArray &into)
+SocketRead readFromSocket(qintptr descriptor, int waitMs, QByteArray &into, qsizetype atMost)
 {
     if (descriptor < 0)
         return SocketRead::Closed;
@@ -47,10 +40,11 @@ SocketRead readFromSocket(qintptr descriptor, int waitMs, QByteArray &into)
     if (ready <= 0)
         return SocketRead::Nothing;
     const qsizetype at = into.size();
-    into.resize(at + ReadChunk);
+    atMost = qMax<qsizetype>(1, atMost);
+    into.resize(at + atMost);
     ssize_t n = 0;
     do {
-        n = ::recv(int(descriptor), into.data() + at, size_t(ReadChunk), MSG_DONTWAIT);
+        n = ::recv(int(descriptor), into.data() + at, size_t(atMost), MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
     into.resize(at + (n > 0 ? qsizetype(n) : 0));
     if (n > 0)

@@ -26,7 +26,10 @@ enum class SocketRead {
     Closed,  // the peer closed the connection, or it broke
 };
 
-// Waits up to waitMs for bytes on the socket and appends all that is there to `into`.
-SocketRead readFromSocket(qintptr descriptor, int waitMs, QByteArray &into);
+// Read at once at most unless the caller says: a full reply batch and more.
+inline constexpr qsizetype ReadChunk = 256 * 1024;
+
+// Waits up to waitMs for bytes on the socket and appends what is there to `into`, at most atMost bytes.
+SocketRead readFromSocket(qintptr descriptor, int waitMs, QByteArray &into, qsizetype atMost = ReadChunk);
 
 } // namespace qvn::proto

@@ -124,6 +124,9 @@ int ClientTransport::connect(const QString &, quint32, int timeoutMs, qint64 &cl
     try {
         m_channel = std::shared_ptr<Channel>(Channel::open(target, m_alias, timeoutMs).release());
     } catch (const db::DbError &e) {
+        // A refusal that says what to do (an address at its limit) reaches the user as the server put it.
+        if (e.kind() == db::DbError::Kind::Denied)
+            throw;
         throw TransportError(e.message().toStdString());
     }
     clientId = m_channel->server().clientId;

@@ -807,6 +807,10 @@ std::shared_ptr<Channel> RemoteEngine::connectedChannel()
         int result = net::ResultServerNotFound;
         try {
             result = m_transport->connect(QString(), 0, m_options.timeoutMs, clientId);
+        } catch (const DbError &e) {
+            if (e.kind() == DbError::Kind::Denied)
+                throw;
+            throw DbError(DbError::Kind::Connection, e.message());
         } catch (const std::exception &e) {
             throw DbError(DbError::Kind::Connection, QString::fromUtf8(e.what()));
         }

@@ -73,7 +73,8 @@ struct DatabaseServer::Impl {
         QElapsedTimer since;
     };
     std::deque<Queued> queued; // in the order they came
-    QTimer queueTimer;         // while some wait: those past their time are refused
+    QTimer queueTimer;         // while some wait: those with a place now are served, those past their time refused
+    WaitingPool pool;
 };
 
 namespace {
@@ -97,13 +98,14 @@ QHostAddress peerOf(qintptr descriptor)
 }
 
 // A short error reply to a refused peer, sent without waiting (the socket is new, so its
-// buffer has room), so the workstation can say why it was turned away.
-void sendRefusal(qintptr descriptor, const QString &message)
+// buffer has room), so the workstation can say why it was turned away. A refusal the user can do
+// something about (Denied) is shown to the user as it stands.
+void sendRefusal(qintptr descriptor, const QString &message, DbError::Kind kind = DbError::Kind::Connection)
 {
     QByteArray out;
     proto::Writer w(out);
     w.beginFrame(0, quint8(proto::Status::Error), 0);
-    proto::writeError(w, DbError(DbError::Kind::Connection, message));
+    proto::writeError(w, DbError(kind, message));
     w.endFrame();
     (void)::send(int(descriptor), out.constData(), size_t(out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::shutdown(int(descriptor), SHUT_WR);
@@ -160,7 +162,7 @@ DatabaseServer::DatabaseServer(ServerSettings settings, QObject *parent)
     : QObject(parent), m_shared(std::make_shared<ServerShared>()), m_settings(std::move(settings)),
       m_interfaces(net::defaultInterfaceSource()), m_log(logToStderr), m_impl(std::make_unique<Impl>())
 {
-    m_impl->queueTimer.setInterval(500);
+    m_impl->queueTimer.setInterval(100);
     connect(&m_impl->queueTimer, &QTimer::timeout, this, &DatabaseServer::serveQueued);
 }
 
@@ -204,7 +206,7 @@ void DatabaseServer::start()
     m_shared->tokens.setGraceMs(m_settings.tokenGraceMs);
     m_shared->idleTransactionMs = qMax(1, m_settings.idleTransactionMs);
     m_shared->arriving.setLimit(m_settings.maxArrivingBytes);
-    m_shared->tokens.setMaxConnections(m_settings.maxConnectionsPerLogin);
+    m_shared->tokens.setMaxConnections(m_settings.maxConnectionsPerLogin, m_settings.maxConnectionsPerUser);
 
     const QFileInfo folder(m_settings.dataFolder);
     if (!folder.isDir())
@@ -357,117 +359,155 @@ bool DatabaseServer::isRunning() const
     return m_impl->running;
 }
 
-void DatabaseServer::acceptTcp(qintptr descriptor)
+void DatabaseServer::refuse(qintptr descriptor, const QString &peer, const QString &why, const QString &message,
+                            DbError::Kind kind)
 {
-    admit(descriptor, false);
+    m_shared->logRefusal(peer, QStringLiteral("Refused a connection from %1: %2").arg(peer, why));
+    sendRefusal(descriptor, message, kind);
+    ::close(int(descriptor));
 }
 
-bool DatabaseServer::admit(qintptr descriptor, bool fromQueue)
+void DatabaseServer::acceptTcp(qintptr descriptor)
 {
+    Impl &d = *m_impl;
     const QHostAddress peer = plainAddress(peerOf(descriptor));
     const QString peerText = peer.isNull() ? QStringLiteral("an unknown address") : peer.toString();
-    if (!m_impl->running) {
+    if (!d.running) {
         ::close(int(descriptor));
-        return true;
+        return;
     }
-    auto refuse = [&](const QString &why, const QString &message) {
-        m_shared->logRefusal(peerText, QStringLiteral("Refused a connection from %1: %2").arg(peerText, why));
-        sendRefusal(descriptor, message);
-        ::close(int(descriptor));
-        return true;
-    };
-    if (peer.isNull() || !m_impl->allowed.allows(peer))
-        return refuse(QStringLiteral("not in the allowed networks (%1)").arg(m_impl->allowed.describe()),
-                      QStringLiteral("The server %1 does not serve your network (%2)").arg(m_impl->name, peerText));
-    // Connections that have not logged in have a pool of their own, so they never take the places of
-    // logged-in workstations; within it one address holds a few.
-    int loggedIn = 0, fromPeer = 0, waiting = 0, waitingFromPeer = 0;
-    QHash<QString, int> waitingByPeer;
-    for (const auto &c : m_impl->connections) {
+    if (peer.isNull() || !d.allowed.allows(peer))
+        return refuse(descriptor, peerText,
+                      QStringLiteral("not in the allowed networks (%1)").arg(d.allowed.describe()),
+                      QStringLiteral("The server %1 does not serve your network (%2)").arg(d.name, peerText));
+    int loggedIn = 0;
+    int fromPeer = 0;
+    for (const auto &c : d.connections) {
         if (c->isStopping())
             continue;
-        const bool in = c->isLoggedIn();
-        loggedIn += in ? 1 : 0;
+        loggedIn += c->isLoggedIn() ? 1 : 0;
         fromPeer += c->peer() == peerText ? 1 : 0;
-        if (!in) {
-            ++waiting;
-            ++waitingByPeer[c->peer()];
-            waitingFromPeer += c->peer() == peerText ? 1 : 0;
-        }
     }
+    fromPeer += int(
+        std::count_if(d.queued.cbegin(), d.queued.cend(), [&](const Impl::Queued &q) { return q.peer == peerText; }));
     if (loggedIn >= m_settings.maxConnections)
-        return refuse(QStringLiteral("already %1 connections").arg(m_settings.maxConnections),
-                      QStringLiteral("The server %1 takes no more connections").arg(m_impl->name));
-    const auto queuedFromPeer = std::count_if(m_impl->queued.cbegin(), m_impl->queued.cend(),
-                                              [&](const Impl::Queued &q) { return q.peer == peerText; });
-    if (!fromQueue)
-        fromPeer += int(queuedFromPeer);
+        return refuse(descriptor, peerText, QStringLiteral("already %1 connections").arg(m_settings.maxConnections),
+                      QStringLiteral("The server %1 takes no more connections").arg(d.name));
     if (fromPeer >= m_settings.maxConnectionsPerPeer)
-        return refuse(QStringLiteral("already %1 connections from there").arg(fromPeer),
-                      QStringLiteral("The server %1 takes no more connections from your address").arg(m_impl->name));
-    // A burst of logins from one address waits its turn rather than being turned away; those already waiting keep
-    // theirs.
-    if (waitingFromPeer >= MaxWaitingPerPeer || (!fromQueue && queuedFromPeer > 0)) {
-        if (fromQueue)
-            return false;
-        if (int(m_impl->queued.size()) >= MaxQueued)
-            return refuse(
-                QStringLiteral("already %1 connections waiting for their turn").arg(MaxQueued),
-                QStringLiteral("The server %1 takes no more connections from your address").arg(m_impl->name));
-        QElapsedTimer since;
-        since.start();
-        m_impl->queued.push_back({descriptor, peerText, since});
-        if (!m_impl->queueTimer.isActive())
-            m_impl->queueTimer.start();
-        return true;
+        return refuse(descriptor, peerText, QStringLiteral("already %1 connections from there").arg(fromPeer),
+                      QStringLiteral("The server %1 takes no more connections from your address, which holds %2 "
+                                     "already, the most one address may hold at once. Close some windows at the "
+                                     "workstations that share the address, or have the server's setting "
+                                     "max-connections-per-peer raised.")
+                          .arg(d.name)
+                          .arg(m_settings.maxConnectionsPerPeer),
+                      DbError::Kind::Denied);
+    // Every connection takes its turn through the queue, so that none passes those waiting before it. When the
+    // queue is full, the connection of the address least in standing there gives its place to a newcomer of a
+    // better one.
+    if (int(d.queued.size()) >= MaxQueued) {
+        const auto worse = [&](const Impl::Queued &a, const Impl::Queued &b) {
+            const int ua = d.pool.unfinished(a.peer), ub = d.pool.unfinished(b.peer);
+            return ua != ub ? ua > ub : a.since.elapsed() < b.since.elapsed();
+        };
+        const auto worst = std::min_element(d.queued.begin(), d.queued.end(), worse);
+        const QString busy = QStringLiteral("The server %1 is busy; log in again").arg(d.name);
+        const QString why = QStringLiteral("already %1 connections waiting for their turn").arg(MaxQueued);
+        if (d.pool.unfinished(worst->peer) <= d.pool.unfinished(peerText))
+            return refuse(descriptor, peerText, why, busy);
+        d.pool.noteUnfinished(worst->peer);
+        refuse(worst->descriptor, worst->peer, why, busy);
+        d.queued.erase(worst);
     }
-    if (waiting >= MaxWaiting) {
-        // The pool is full: the address holding most of it gives up its oldest for the newcomer.
-        QString busiest;
-        for (auto it = waitingByPeer.cbegin(); it != waitingByPeer.cend(); ++it)
-            if (busiest.isEmpty() || it.value() > waitingByPeer.value(busiest))
-                busiest = it.key();
-        for (const auto &c : m_impl->connections) {
-            if (!c->isLoggedIn() && !c->isStopping() && c->peer() == busiest) {
-                c->requestStop();
-                break;
-            }
-        }
-    }
-    startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Tcp, descriptor, peerText), descriptor);
-    return true;
+    QElapsedTimer since;
+    since.start();
+    d.queued.push_back({descriptor, peerText, since});
+    serveQueued();
 }
 
 void DatabaseServer::serveQueued()
 {
-    auto &queue = m_impl->queued;
-    QSet<QString> full; // addresses with no room now: the later ones of each keep their place behind
+    Impl &d = *m_impl;
+    auto &queue = d.queued;
     for (auto it = queue.begin(); it != queue.end();) {
-        if (it->since.elapsed() >= QueueWaitMs) {
-            m_shared->logRefusal(it->peer, QStringLiteral("Refused a connection from %1: it waited %2 s for its turn")
-                                               .arg(it->peer)
-                                               .arg(QueueWaitMs / 1000));
-            sendRefusal(it->descriptor,
-                        QStringLiteral("The server %1 takes no more connections from your address").arg(m_impl->name));
-            ::close(int(it->descriptor));
-            it = queue.erase(it);
-            continue;
-        }
-        if (full.contains(it->peer)) {
+        if (it->since.elapsed() < QueueWaitMs) {
             ++it;
             continue;
         }
-        const Impl::Queued waiting = *it;
+        d.pool.noteUnfinished(it->peer);
+        refuse(it->descriptor, it->peer, QStringLiteral("it waited %1 s for its turn").arg(QueueWaitMs / 1000),
+               QStringLiteral("The server %1 is busy; log in again").arg(d.name));
         it = queue.erase(it);
-        if (!admit(waiting.descriptor, true)) {
-            // Back in its place, first of its address.
-            it = queue.insert(it, waiting);
-            full.insert(waiting.peer);
-            ++it;
+    }
+    if (queue.empty()) {
+        d.queueTimer.stop();
+        return;
+    }
+
+    // The pool as it stands, kept up to date as connections are served and closed for them.
+    int loggedIn = 0;
+    QList<WaitingPool::Member> members;
+    QHash<QString, int> waitingFrom;
+    for (const auto &c : d.connections) {
+        if (c->isStopping())
+            continue;
+        if (c->isLoggedIn()) {
+            ++loggedIn;
+        } else if (c->kind() == ServerConnection::Kind::Tcp) {
+            members.append({c.get(), c->peer(), c->ageMs()});
+            ++waitingFrom[c->peer()];
         }
     }
+    // Addresses whose connections came through go first, then the rest; each in the order they came.
+    std::vector<std::deque<Impl::Queued>::iterator> turns;
+    for (auto it = queue.begin(); it != queue.end(); ++it)
+        turns.push_back(it);
+    QHash<QString, int> unfinished;
+    for (const auto &q : queue)
+        unfinished.insert(q.peer, d.pool.unfinished(q.peer));
+    std::stable_sort(turns.begin(), turns.end(), [&](const auto &a, const auto &b) {
+        return unfinished.value(a->peer) < unfinished.value(b->peer);
+    });
+
+    const qint64 allowance = m_shared->loginTimes.allowanceMs(m_shared->loginTimeoutMs);
+    QSet<qintptr> served;
+    // Once an address in good standing finds no room, no address does; once another finds none, no other does.
+    bool noRoomForGood = false, noRoomForOthers = false;
+    for (const auto &q : turns) {
+        if (loggedIn >= m_settings.maxConnections)
+            break;
+        // A burst from one address waits for the address's logins to go through.
+        if (waitingFrom.value(q->peer) >= MaxWaitingPerPeer)
+            continue;
+        const bool good = unfinished.value(q->peer) == 0;
+        if (good ? noRoomForGood : noRoomForOthers)
+            continue;
+        const std::optional<QList<const void *>> room = d.pool.makeRoom(members, q->peer, allowance);
+        if (!room) {
+            noRoomForOthers = true;
+            noRoomForGood = noRoomForGood || good;
+            continue;
+        }
+        for (const void *closed : *room) {
+            const auto m = std::find_if(members.begin(), members.end(),
+                                        [closed](const WaitingPool::Member &m) { return m.connection == closed; });
+            for (const auto &c : d.connections)
+                if (c.get() == closed)
+                    c->giveUpPlace();
+            --waitingFrom[m->peer];
+            members.erase(m);
+        }
+        auto *c = new ServerConnection(m_shared, ServerConnection::Kind::Tcp, q->descriptor, q->peer);
+        members.append({c, q->peer, 0});
+        ++waitingFrom[q->peer];
+        served.insert(q->descriptor);
+        startConnection(c, q->descriptor);
+    }
+    std::erase_if(queue, [&](const Impl::Queued &q) { return served.contains(q.descriptor); });
     if (queue.empty())
-        m_impl->queueTimer.stop();
+        d.queueTimer.stop();
+    else if (!d.queueTimer.isActive())
+        d.queueTimer.start();
 }
 
 void DatabaseServer::acceptLocal(quintptr descriptor)
@@ -508,6 +548,8 @@ void DatabaseServer::connectionFinished(ServerConnection *c)
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == c) {
             c->wait();
+            if (c->kind() == ServerConnection::Kind::Tcp && !c->cameThrough())
+                m_impl->pool.noteUnfinished(c->peer());
             list.erase(it);
             if (!m_impl->queued.empty())
                 serveQueued();

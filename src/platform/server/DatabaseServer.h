@@ -16,16 +16,18 @@
 // Peers outside the allowed networks are refused with a log line (and an error reply, so the
 // workstation can say why), and so are connections beyond the limits: in total, and from one
 // peer address (so one machine cannot take them all). Connections that have not logged in have a
-// small pool of their own (MaxWaiting, MaxWaitingPerPeer) beside the logged-in workstations'
-// places; one that has not logged in within the login time is closed; the log has at most one
-// line a minute about each refused peer. While it runs its engine holds an exclusive flock on every table file
-// (platform/db/TableFileLocks.h), so a second server on the same folder refuses to start, as it
-// does on a folder a program has open in process. The server's key pair is read from the data
-// folder (ServerKeys.h), and made there when the folder has none.
+// small pool of their own (WaitingPool.h) beside the logged-in workstations' places, which favours
+// the connections that make progress; one that has not logged in within the login time is closed;
+// the log has at most one line a minute about each refused peer. While it runs its engine holds an
+// exclusive flock on every table file (platform/db/TableFileLocks.h), so a second server on the
+// same folder refuses to start, as it does on a folder a program has open in process. The server's
+// key pair is read from the data folder (ServerKeys.h), and made there when the folder has none.
 
 #include "platform/db/Backend.h"
+#include "platform/db/DbError.h"
 #include "platform/net/InterfaceList.h"
 #include "platform/server/ServerSettings.h"
+#include "platform/server/WaitingPool.h"
 
 #include <QObject>
 #include <QString>
@@ -44,15 +46,6 @@ public:
 
 class ServerConnection;
 struct ServerShared;
-
-// Connections that have not logged in yet: at most this many from one address, and this many in all (beyond it
-// the address holding most of them loses its oldest). More from one address (an office behind one router logging
-// in at once) wait their turn in a queue of that address, served as the address's logins go through or end; a
-// connection that waited QueueWaitMs is closed with a word, and the queues hold MaxQueued in all.
-inline constexpr int MaxWaitingPerPeer = 4;
-inline constexpr int MaxWaiting = 64;
-inline constexpr int MaxQueued = 256;
-inline constexpr int QueueWaitMs = 10000;
 
 class DatabaseServer : public QObject {
     Q_OBJECT
@@ -95,13 +88,14 @@ public:
     db::Engine *engine() const;
 
 private:
+    // Refuses the connection or puts it in the queue, and serves the queue.
     void acceptTcp(qintptr descriptor);
-    // Starts serving the connection, refuses it, or queues it behind its address's logins; false only for one
-    // from the queue that must wait longer (it is not touched then).
-    bool admit(qintptr descriptor, bool fromQueue);
-    // Serves the first connection of each address's queue the address has room for now; refuses those that waited
-    // too long.
+    // Serves the queued connections there is room for now, in their turn (see WaitingPool.h), closing for them
+    // the pool's connections that waited longest; refuses those that waited too long.
     void serveQueued();
+    // Refuses a connection that came, with a log line and the message.
+    void refuse(qintptr descriptor, const QString &peer, const QString &why, const QString &message,
+                db::DbError::Kind kind = db::DbError::Kind::Connection);
     void acceptLocal(quintptr descriptor);
     void startConnection(ServerConnection *c, qintptr descriptor);
     void connectionFinished(ServerConnection *c);

@@ -87,13 +87,24 @@ void LoginThrottle::failed(const QString &login, const QString &peer)
     note(m_byLogin, login.trimmed().toLower(), now);
 }
 
-bool LoginThrottle::takeHashSlot(const QString &peer, const QDeadlineTimer &deadline)
+void LoginThrottle::unchecked(const QString &peer)
 {
     QMutexLocker lock(&m_mutex);
+    note(m_byPeer, peer, m_clock.elapsed());
+}
+
+bool LoginThrottle::takeHashSlot(const QString &peer, const QDeadlineTimer &deadline, const std::atomic<bool> *giveUp)
+{
+    // A connection told to go looks up now and then.
+    constexpr qint64 kLookUpMs = 50;
+    QMutexLocker lock(&m_mutex);
     while (m_hashing.value(peer) > 0 || m_slotsTaken >= m_slots) {
-        if (!m_slotFreed.wait(&m_mutex, deadline))
+        if (deadline.hasExpired() || (giveUp && giveUp->load()))
             return false;
+        m_slotFreed.wait(&m_mutex, giveUp ? QDeadlineTimer(qMin(deadline.remainingTime(), kLookUpMs)) : deadline);
     }
+    if (giveUp && giveUp->load())
+        return false;
     ++m_hashing[peer];
     ++m_slotsTaken;
     return true;

@@ -24,6 +24,8 @@
 #include <QString>
 #include <QWaitCondition>
 
+#include <atomic>
+
 namespace qvn::server {
 
 class LoginThrottle {
@@ -45,10 +47,14 @@ public:
     // next one waits longer. -1 (and no turn taken) when its turn would come later than mostMs.
     qint64 takeTurn(const QString &login, const QString &peer, qint64 mostMs);
     void failed(const QString &login, const QString &peer);
+    // An attempt from peer that was not checked within the login time (no hash slot came free, or its turn was too
+    // far off) counts against the address as a failure does: a crowd of fresh addresses each guessing once would
+    // otherwise keep every hash slot busy and the others out, and never take turns.
+    void unchecked(const QString &peer);
 
     // Takes a hash slot for peer, waiting while that peer holds one or all are taken; false when
-    // the deadline passed first.
-    bool takeHashSlot(const QString &peer, const QDeadlineTimer &deadline);
+    // the deadline passed first, or giveUp (when given) was set meanwhile.
+    bool takeHashSlot(const QString &peer, const QDeadlineTimer &deadline, const std::atomic<bool> *giveUp = nullptr);
     void releaseHashSlot(const QString &peer);
 
 private:
@@ -74,8 +80,9 @@ private:
 // Holds a hash slot for its life.
 class HashSlot {
 public:
-    HashSlot(LoginThrottle &throttle, const QString &peer, const QDeadlineTimer &deadline)
-        : m_throttle(throttle), m_peer(peer), m_held(throttle.takeHashSlot(peer, deadline))
+    HashSlot(LoginThrottle &throttle, const QString &peer, const QDeadlineTimer &deadline,
+             const std::atomic<bool> *giveUp = nullptr)
+        : m_throttle(throttle), m_peer(peer), m_held(throttle.takeHashSlot(peer, deadline, giveUp))
     {
     }
     ~HashSlot()

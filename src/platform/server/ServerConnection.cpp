@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -152,7 +156,61 @@ void ArrivingRequests::release(const void *connection)
     m_held.erase(it);
 }
 
+qsizetype ArrivingBytes::readSize(const QByteArray &into)
+{
+    return qBound(ReadMin, into.capacity() - into.size(), ReadMax);
+}
+
+qint64 ArrivingBytes::settle(quint32 maxFrame)
+{
+    const qint64 before = held();
+    if (frames.isEmpty()) {
+        frames = QByteArray();
+    } else {
+        // Room for the whole frame coming fills as it comes, without growing by halves on the way.
+        qsizetype need = frames.size();
+        if (frames.size() >= proto::FrameHeaderSize) {
+            const quint32 announced = proto::announcedLength(frames, 0);
+            if (announced <= maxFrame)
+                need = qMax(need, proto::FrameHeaderSize + qsizetype(announced));
+        }
+        if (frames.capacity() < need || frames.capacity() > 2 * need + ReadMin) {
+            QByteArray room;
+            room.reserve(need);
+            room.append(frames);
+            frames = std::move(room);
+        }
+    }
+    if (sealed.isEmpty())
+        sealed = QByteArray();
+    else if (sealed.capacity() > 2 * sealed.size() + ReadMin)
+        sealed.squeeze();
+    return before - held();
+}
+
+qint64 ArrivingBytes::clear()
+{
+    const qint64 before = held();
+    frames = QByteArray();
+    sealed = QByteArray();
+    return before;
+}
+
 namespace {
+
+// What requests gave back goes back to the system when it was much: buffers of a megabyte and more are the
+// system's own already (see qvnserver's start), but the allocator keeps the smaller ones, and the pages between,
+// for the thread that freed them, which many connections' half-sent requests, cut, would leave the server holding.
+void returnToSystem(qint64 freed)
+{
+    constexpr qint64 kWorthReturning = 1024 * 1024;
+#ifdef __GLIBC__
+    if (freed >= kWorthReturning)
+        malloc_trim(0);
+#else
+    Q_UNUSED(freed);
+#endif
+}
 
 // A row as proto::writeRow writes it (or writeFieldsRow, for the fields named), made in one piece: its size worked
 // out first and every part copied into place, where the writer would grow the reply for each length and each value
@@ -218,6 +276,7 @@ ServerConnection::ServerConnection(std::shared_ptr<ServerShared> shared, Kind ki
                                    QObject *parent)
     : QThread(parent), m_shared(std::move(shared)), m_kind(kind), m_descriptor(descriptor), m_peer(std::move(peer))
 {
+    m_since.start();
 }
 
 ServerConnection::~ServerConnection()
@@ -240,7 +299,8 @@ void ServerConnection::run()
         }
         tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         tuneKeepAlive(int(m_descriptor));
-        tcp->setReadBufferSize(4 * 1024 * 1024);
+        // What the toolkit reads ahead while a reply leaves counts with the requests arriving: a read's worth.
+        tcp->setReadBufferSize(ArrivingBytes::ReadMax);
         QTcpSocket *s = tcp.get();
         link.dev = s;
         link.descriptor = [s] { return qintptr(s->socketDescriptor()); };
@@ -254,7 +314,7 @@ void ServerConnection::run()
             m_shared->log(QStringLiteral("Local connection could not be taken: %1").arg(local->errorString()));
             return;
         }
-        local->setReadBufferSize(4 * 1024 * 1024);
+        local->setReadBufferSize(ArrivingBytes::ReadMax);
         QLocalSocket *s = local.get();
         link.dev = s;
         link.descriptor = [s] { return qintptr(s->socketDescriptor()); };
@@ -265,6 +325,7 @@ void ServerConnection::run()
 
     serve(link);
     m_shared->arriving.release(this);
+    returnToSystem(m_arriving.clear());
     if (!m_token.isEmpty())
         m_shared->tokens.release(m_token);
     const bool hadSession = bool(m_session);
@@ -295,8 +356,7 @@ void ServerConnection::run()
 // Serves requests until the connection ends; m_closeReason says why it ended.
 void ServerConnection::serve(Link &link)
 {
-    QByteArray in;
-    QByteArray fresh; // what the last read brought
+    QByteArray &in = m_arriving.frames;
     qsizetype pos = 0;
     QElapsedTimer heard;
     heard.start();
@@ -338,11 +398,11 @@ void ServerConnection::serve(Link &link)
                 break;
             if (!wasSecure && m_secure.isActive()) {
                 // Whatever came behind the greeting is the encrypted stream already.
-                const QByteArray rest = in.mid(pos);
+                m_arriving.sealed.append(QByteArrayView(in).sliced(pos));
                 in.clear();
                 pos = 0;
                 try {
-                    receive(in, rest);
+                    openArrived();
                 } catch (const ProtocolError &e) {
                     refuseMalformed(0, e.what());
                     break;
@@ -356,7 +416,9 @@ void ServerConnection::serve(Link &link)
             in.remove(0, pos);
             pos = 0;
         }
-        if (m_shared->arriving.hold(this, in.size() + m_wireIn.size(), std::exchange(arrived, false))) {
+        settleArriving();
+        if (m_shared->arriving.hold(this, m_arriving.held() + link.dev->bytesAvailable(),
+                                    std::exchange(arrived, false))) {
             m_closeReason = QStringLiteral("its request came on slowest while requests still arriving held more than "
                                            "%1 MiB in all")
                                 .arg(m_shared->arriving.limit() / (1024 * 1024));
@@ -369,7 +431,7 @@ void ServerConnection::serve(Link &link)
             return;
         if (m_close)
             return;
-        if (in.isEmpty()) {
+        if (in.isEmpty() && m_arriving.sealed.isEmpty()) {
             frameBegan.invalidate();
         } else if (consumed || !frameBegan.isValid()) {
             frameBegan.start();
@@ -381,7 +443,14 @@ void ServerConnection::serve(Link &link)
             return;
         }
         if (m_stop.load()) {
-            m_closeReason = QStringLiteral("the server is stopping");
+            if (m_placeTaken.load()) {
+                m_closeReason = QStringLiteral("not logged in after %1 s, its place given to another connection")
+                                    .arg(double(ageMs() / 100) / 10);
+                m_shared->logRefusal(m_peer,
+                                     QStringLiteral("Closed a connection from %1: %2").arg(m_peer, m_closeReason));
+            } else {
+                m_closeReason = QStringLiteral("the server is stopping");
+            }
             return;
         }
         rollBackIfIdle();
@@ -391,13 +460,15 @@ void ServerConnection::serve(Link &link)
             return;
         }
 
-        // What the device has buffered (while a reply was sent) came first; the rest is read from the socket.
+        // What the device has buffered (while a reply was sent) came first; the rest is read from the socket, into
+        // the frames until the greeting is answered and into the sealed bytes after it.
+        QByteArray &into = m_secure.isActive() ? m_arriving.sealed : in;
         proto::SocketRead got = proto::SocketRead::Bytes;
-        fresh.resize(0);
         if (link.dev->bytesAvailable() > 0)
-            fresh = link.dev->readAll();
+            into.append(link.dev->readAll());
         else
-            got = proto::readFromSocket(link.descriptor(), m_shared->pollIntervalMs, fresh);
+            got = proto::readFromSocket(link.descriptor(), m_shared->pollIntervalMs, into,
+                                        ArrivingBytes::readSize(into));
         if (got == proto::SocketRead::Closed) {
             m_closeReason = QStringLiteral("connection closed");
             return;
@@ -424,7 +495,7 @@ void ServerConnection::serve(Link &link)
             continue;
         }
         try {
-            receive(in, fresh);
+            openArrived();
         } catch (const ProtocolError &e) {
             refuseMalformed(0, e.what());
             sendOut();
@@ -438,8 +509,8 @@ void ServerConnection::serve(Link &link)
 
 void ServerConnection::rollBackIfIdle()
 {
-    if (!m_session || !m_session->inTransaction() || !m_lastRequest.isValid() ||
-        m_lastRequest.elapsed() < m_shared->idleTransactionMs || !m_engineSession ||
+    if (!m_session || !m_session->inTransaction() || !m_lastActivity.isValid() ||
+        m_lastActivity.elapsed() < m_shared->idleTransactionMs || !m_engineSession ||
         !db::othersWaitForTables(*m_engineSession))
         return;
     m_session->rollbackTransaction();
@@ -447,29 +518,32 @@ void ServerConnection::rollBackIfIdle()
     m_lostTransaction = true;
     m_idleRolledBack = true;
     m_idleNoticeDue = true;
-    m_shared->logSession(m_user.login, QStringLiteral("Client %1 (%2): its transaction held tables others waited for "
-                                                      "and it sent nothing for %3 s; the transaction was rolled back")
-                                           .arg(m_clientId)
-                                           .arg(m_peer)
-                                           .arg(m_lastRequest.elapsed() / 1000));
+    m_shared->logSession(m_user.login,
+                         QStringLiteral("Client %1 (%2): its transaction held tables others waited for "
+                                        "and nothing was done in it for %3 s; the transaction was rolled back")
+                             .arg(m_clientId)
+                             .arg(m_peer)
+                             .arg(m_lastActivity.elapsed() / 1000));
 }
 
 QString ServerConnection::idleRollbackText() const
 {
     return QStringLiteral("The server rolled back this workstation's transaction: it held tables other workstations "
-                          "were waiting for, and nothing came from this workstation for %1 s. Nothing it wrote was "
+                          "were waiting for, and this workstation did nothing in it for %1 s. Nothing it wrote was "
                           "stored.")
         .arg(qMax(1, m_shared->idleTransactionMs / 1000));
 }
 
-void ServerConnection::receive(QByteArray &in, const QByteArray &bytes)
+void ServerConnection::openArrived()
 {
-    if (!m_secure.isActive()) {
-        in.append(bytes);
-        return;
-    }
-    m_wireIn.append(bytes);
-    m_secure.open(m_wireIn, in, m_session ? proto::MaxRecordPlainSize : proto::MaxLoginRecordPlainSize);
+    if (m_secure.isActive())
+        m_secure.open(m_arriving.sealed, m_arriving.frames,
+                      m_session ? proto::MaxRecordPlainSize : proto::MaxLoginRecordPlainSize);
+}
+
+void ServerConnection::settleArriving()
+{
+    returnToSystem(m_arriving.settle(m_session ? proto::MaxRequestFrameSize : proto::MaxLoginFrameSize));
 }
 
 void ServerConnection::refuseMalformed(quint32 id, const char *what)

@@ -9,9 +9,11 @@
 #include "platform/proto/Keys.h"
 #include "platform/proto/Protocol.h"
 #include "platform/proto/SecureStream.h"
+#include "platform/proto/SocketIo.h"
 #include "platform/proto/Wire.h"
 #include "platform/server/LoginThrottle.h"
 #include "platform/server/ServerSettings.h"
+#include "platform/server/WaitingPool.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -38,23 +40,39 @@ namespace qvn::server {
 // what became of the commit it was waiting for. Kept in a file of the server's own folder, the
 // tokens also outlast a server that stopped or was killed: after the start they last TokenGraceMs,
 // so a workstation settles a posting in doubt once the server is back. Only hashes of the tokens
-// are kept, in memory and in the file. One login holds a bounded number of connections at once,
-// so that a user of the lowest rights cannot take every place of the server with one token.
+// are kept, in memory and in the file. One login holds a bounded number of connections at once, and
+// so does one user over all its logins, so that a user of the lowest rights cannot take every place
+// of the server, with one token or by logging in again and again.
 class SessionTokens {
 public:
+    // Why a connection was not counted in.
+    enum class Full {
+        No,
+        Login, // the login holds maxConnections() already
+        User,  // the user holds maxUserConnections() over all its logins
+    };
+
     // Keeps the tokens in the file (owner-only), taking over those it holds.
     void keepIn(const QString &file);
 
-    QByteArray grant(const db::SessionUser &user);
+    // A new login's token, its first connection counted; empty (with *full set) when the user holds the most
+    // connections allowed already.
+    QByteArray grant(const db::SessionUser &user, Full *full = nullptr);
     // The user of a token still in use, counted as used once more; nothing for any other token,
-    // and nothing (with *full set) for a token that already holds the most connections allowed.
-    std::optional<db::SessionUser> take(const QByteArray &token, bool *full = nullptr);
+    // and nothing (with *full set) when the login or its user already holds the most connections allowed.
+    std::optional<db::SessionUser> take(const QByteArray &token, Full *full = nullptr);
     void release(const QByteArray &token);
     // How long after the last connection closed a token lasts.
     void setGraceMs(qint64 ms) { m_graceMs = ms; }
-    // How many connections one login (its first and those that use its token) holds at once.
-    void setMaxConnections(int n) { m_maxConnections = n; }
+    // How many connections one login (its first and those that use its token) holds at once, and one user over
+    // all its logins.
+    void setMaxConnections(int perLogin, int perUser)
+    {
+        m_maxConnections = perLogin;
+        m_maxUserConnections = perUser;
+    }
     int maxConnections() const { return m_maxConnections; }
+    int maxUserConnections() const { return m_maxUserConnections; }
 
 private:
     struct Use {
@@ -62,22 +80,24 @@ private:
         int connections = 0;
         qint64 endsAt = 0; // when connections is 0: the clock's time the token ends at
     };
+    static QString userKey(const db::SessionUser &user) { return user.login.trimmed().toLower(); }
     void dropEnded(qint64 now);
     void save();
 
     QMutex m_mutex;
     QHash<QByteArray, Use> m_uses; // by the token's hash
+    QHash<QString, int> m_byUser;  // connections of all of a user's logins, by userKey
     QString m_file;
     QElapsedTimer m_clock;
     qint64 m_graceMs = TokenGraceMs;
     int m_maxConnections = MaxConnectionsPerLogin;
+    int m_maxUserConnections = MaxConnectionsPerUser;
 };
 
-// The memory held by requests still arriving (the part of a frame that came, and a record of the stream not yet
-// whole), over every connection of a server. Beyond the limit, the connections whose requests came on least
-// recently are cut, the fewest that bring the rest within it: a peer that sends half a request and stops holds
-// its memory for a frame's time at most, and many such peers hold no more than the limit between them. Safe to use
-// from any thread.
+// The memory held by requests still arriving (the buffers a connection holds them in, see ArrivingBytes), over
+// every connection of a server. Beyond the limit, the connections whose requests came on least recently are cut,
+// the fewest that bring the rest within it: a peer that sends half a request and stops holds its memory for a
+// frame's time at most, and many such peers hold no more than the limit between them. Safe to use from any thread.
 class ArrivingRequests {
 public:
     void setLimit(qint64 bytes);
@@ -102,6 +122,31 @@ private:
     QElapsedTimer m_clock;
 };
 
+// The bytes of requests still arriving on one connection: the frames (in clear until the greeting is answered,
+// opened from the encrypted stream after it) and the sealed bytes of a record not yet whole. What counts is the room
+// their buffers take, however little of it has come: the frames' buffer takes the room of the whole frame coming as
+// soon as its length is known. Reads are cut to the room a buffer has (within a chunk), so a few bytes take no more
+// than a small chunk, and the room goes back once the requests in it are taken: a connection between requests holds
+// nothing.
+struct ArrivingBytes {
+    // The least a read asks room for, and the most.
+    static constexpr qsizetype ReadMin = 16 * 1024;
+    static constexpr qsizetype ReadMax = proto::ReadChunk;
+
+    QByteArray frames;
+    QByteArray sealed;
+
+    qint64 held() const { return frames.capacity() + sealed.capacity(); }
+    // How much the next read into a buffer may bring: the room it has, at least ReadMin and at most ReadMax.
+    static qsizetype readSize(const QByteArray &into);
+    // Once the whole frames at the start were taken: an empty buffer gives all its room back; the frames' buffer
+    // keeps room for the frame coming (of at most maxFrame bytes) and no more, the sealed bytes' what they need.
+    // Returns the bytes given back (less than 0 when room for a frame was taken).
+    qint64 settle(quint32 maxFrame);
+    // Gives every buffer back; returns the bytes given back.
+    qint64 clear();
+};
+
 // What every connection of one server shares. Everything here is safe to use from any thread.
 struct ServerShared {
     db::Engine *engine = nullptr;
@@ -110,6 +155,7 @@ struct ServerShared {
     proto::KeyPair keys;
     SessionTokens tokens;
     LoginThrottle throttle;
+    LoginTimes loginTimes;
     ArrivingRequests arriving;
     int loginTimeoutMs = 5000;
     int pingIntervalMs = 60000;
@@ -164,10 +210,21 @@ public:
 
     // Ends the connection after the request it is busy with, if any.
     void requestStop() { m_stop.store(true); }
+    // Ends a connection that has not logged in, so that another takes its place in the pool.
+    void giveUpPlace()
+    {
+        m_placeTaken.store(true);
+        m_stop.store(true);
+    }
     bool isStopping() const { return m_stop.load(); }
     QString peer() const { return m_peer; }
+    Kind kind() const { return m_kind; }
     // Whether the connection has logged in (until then it counts in the pool of those that have not).
     bool isLoggedIn() const { return m_loggedIn.load(); }
+    // Whether it came through: logged in, or asked for the server's description only and was given it.
+    bool cameThrough() const { return m_cameThrough.load(); }
+    // How long since the connection was taken.
+    qint64 ageMs() const { return m_since.elapsed(); }
 
 protected:
     void run() override;
@@ -185,9 +242,11 @@ private:
     bool sendOut();
     void handOnTables();
     void handleFrame(const char *payload, quint32 size);
-    // Takes bytes the link brought into in: as they are until the greeting is answered, opened
-    // from the encrypted stream after it (throws ProtocolError for a record that does not open).
-    void receive(QByteArray &in, const QByteArray &bytes);
+    // Opens the whole records of m_arriving.sealed into its frames once the greeting has keyed the stream (throws
+    // ProtocolError for a record that does not open).
+    void openArrived();
+    // Gives back the room of the requests taken, and the memory to the system when that was much.
+    void settleArriving();
     // Refuses what broke the protocol: logs it, answers with an error and closes.
     void refuseMalformed(quint32 id, const char *what);
     void dispatch(proto::Op op, quint32 id, bool pipelined, proto::Reader &r);
@@ -247,13 +306,16 @@ private:
     qintptr m_descriptor;
     QString m_peer;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_placeTaken{false};
     std::atomic<bool> m_loggedIn{false};
+    std::atomic<bool> m_cameThrough{false};
+    QElapsedTimer m_since;
 
     // Owned by the connection's thread.
     Link *m_link = nullptr;
     bool m_greeted = false;
     proto::SecureStream m_secure;                  // keyed by the greeting
-    QByteArray m_wireIn;                           // sealed bytes not opened yet
+    ArrivingBytes m_arriving;                      // requests still arriving, and sealed bytes not opened yet
     QByteArray m_clearOut;                         // the greeting's answer, the last thing sent in clear
     std::unique_ptr<db::SessionBackend> m_session; // set by the login: nothing is served before it
     db::SessionBackend *m_engineSession = nullptr; // the engine's session inside m_session
@@ -273,7 +335,7 @@ private:
     // (as above) until the workstation rolls back.
     bool m_idleRolledBack = false;
     bool m_idleNoticeDue = false;
-    QElapsedTimer m_lastRequest; // since the last request of the workstation (a pong is none)
+    QElapsedTimer m_lastActivity; // since the last request that acted inside the session (a ping is none)
     void rollBackIfIdle();
     QString idleRollbackText() const;
     bool m_close = false; // close once the replies so far are sent

@@ -8,6 +8,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -83,29 +84,41 @@ void SessionTokens::dropEnded(qint64 now)
         save();
 }
 
-QByteArray SessionTokens::grant(const db::SessionUser &user)
+QByteArray SessionTokens::grant(const db::SessionUser &user, Full *full)
 {
     const QByteArray token = proto::randomBytes(proto::SessionTokenSize);
     QMutexLocker lock(&m_mutex);
+    const QString key = userKey(user);
+    if (m_byUser.value(key) >= m_maxUserConnections) {
+        if (full)
+            *full = Full::User;
+        return {};
+    }
+    ++m_byUser[key];
     dropEnded(m_clock.isValid() ? m_clock.elapsed() : 0);
     m_uses.insert(tokenHash(token), Use{user, 1, 0});
     save();
     return token;
 }
 
-std::optional<db::SessionUser> SessionTokens::take(const QByteArray &token, bool *full)
+std::optional<db::SessionUser> SessionTokens::take(const QByteArray &token, Full *full)
 {
     QMutexLocker lock(&m_mutex);
     dropEnded(m_clock.isValid() ? m_clock.elapsed() : 0);
     const auto it = m_uses.find(tokenHash(token));
     if (it == m_uses.end())
         return std::nullopt;
-    if (it->connections >= m_maxConnections) {
+    const QString key = userKey(it->user);
+    const Full reason = it->connections >= m_maxConnections           ? Full::Login
+                        : m_byUser.value(key) >= m_maxUserConnections ? Full::User
+                                                                      : Full::No;
+    if (reason != Full::No) {
         if (full)
-            *full = true;
+            *full = reason;
         return std::nullopt;
     }
     ++it->connections;
+    ++m_byUser[key];
     return it->user;
 }
 
@@ -113,7 +126,12 @@ void SessionTokens::release(const QByteArray &token)
 {
     QMutexLocker lock(&m_mutex);
     const auto it = m_uses.find(tokenHash(token));
-    if (it != m_uses.end() && --it->connections <= 0) {
+    if (it == m_uses.end())
+        return;
+    const auto held = m_byUser.find(userKey(it->user));
+    if (held != m_byUser.end() && --*held <= 0)
+        m_byUser.erase(held);
+    if (--it->connections <= 0) {
         if (!m_clock.isValid())
             m_clock.start();
         it->connections = 0;
@@ -165,6 +183,7 @@ void ServerConnection::handleHello(quint32 id, bool, Reader &r)
     m_writer.bytes(handshake.serverOneTimeKey);
     endReply();
     if (alias.isEmpty()) {
+        m_cameThrough.store(true);
         m_close = true;
         m_closeReason = QStringLiteral("description sent");
         return;
@@ -191,6 +210,34 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     r.expectEnd();
 
     std::unique_ptr<db::SessionBackend> engineSession = m_shared->engine->createSession();
+    // A login or user that holds the most connections allowed takes no more; the message names the setting that
+    // allows more.
+    auto refuseFull = [&](SessionTokens::Full full) {
+        const bool ofLogin = full == SessionTokens::Full::Login;
+        const int most = ofLogin ? m_shared->tokens.maxConnections() : m_shared->tokens.maxUserConnections();
+        m_close = true;
+        m_closeReason = ofLogin ? QStringLiteral("login at its %1 connections").arg(most)
+                                : QStringLiteral("user at its %1 connections").arg(most);
+        m_shared->logRefusal(
+            m_peer, QStringLiteral("Refused a connection of \"%1\" from %2: %3 already holds %4 "
+                                   "connections")
+                        .arg(login, m_peer,
+                             ofLogin ? QStringLiteral("its login") : QStringLiteral("the user over all its logins"))
+                        .arg(most));
+        throw DbError(DbError::Kind::Denied,
+                      ofLogin ? QStringLiteral("This login already holds %1 connections to the server %2, the most one "
+                                               "login may hold at once (max-connections-per-login); close some of its "
+                                               "windows and try again")
+                                    .arg(most)
+                                    .arg(m_shared->serverName)
+                              : QStringLiteral("The user %1 already holds %2 connections to the server %3 over all "
+                                               "its logins, the most one user may hold at once "
+                                               "(max-connections-per-user); close some of its windows or log out at "
+                                               "another workstation, and try again")
+                                    .arg(login.trimmed())
+                                    .arg(most)
+                                    .arg(m_shared->serverName));
+    };
     auto refuse = [&](db::LoginRefusal refusal, const QString &why) {
         beginReply(id, Status::Ok);
         m_writer.u8(quint8(refusal));
@@ -205,21 +252,28 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         // Guessing is slowed: the wait its failures earned first (its turn among the attempts on the login id),
         // then a hash slot of this address's own. An attempt whose turn would not leave time for the check within
         // the login time waits that time out all the same and is answered as busy, so that a guesser gains nothing
-        // by coming again.
+        // by coming again; an attempt not checked counts against its address as a failure does.
         const QDeadlineTimer deadline(m_shared->loginTimeoutMs);
         const qint64 turn =
             m_shared->throttle.takeTurn(login, m_peer, deadline.remainingTime() - LoginThrottle::LoginMaxWaitMs);
         QDeadlineTimer waited(turn < 0 ? deadline : QDeadlineTimer(turn));
+        QElapsedTimer throttled;
+        throttled.start();
         while (!waited.hasExpired() && !m_stop.load())
             QThread::msleep(quint64(qMin<qint64>(waited.remainingTime(), 50)));
-        std::optional<HashSlot> slot;
-        if (turn >= 0)
-            slot.emplace(m_shared->throttle, m_peer, deadline);
-        if (!slot || !slot->held() || m_stop.load()) {
-            password.fill(QChar(0));
+        const qint64 throttledMs = throttled.elapsed();
+        const auto busy = [&](const QString &why) {
             m_close = true;
-            m_closeReason = QStringLiteral("no password check within the login time");
+            m_closeReason = why;
             throw DbError(DbError::Kind::Timeout, QStringLiteral("The server is busy; log in again"));
+        };
+        std::optional<HashSlot> slot;
+        if (turn >= 0 && !m_stop.load())
+            slot.emplace(m_shared->throttle, m_peer, deadline, &m_stop);
+        if (!slot || !slot->held() || m_stop.load()) {
+            m_shared->throttle.unchecked(m_peer);
+            password.fill(QChar(0));
+            busy(QStringLiteral("no password check within the login time"));
         }
         const db::LoginCheck check = db::checkLogin(*engineSession, {login, password, workstation, {}},
                                                     db::kLoginTimeoutMs);
@@ -233,25 +287,21 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
             return refuse(check.refusal, QStringLiteral("logged in at another workstation"));
         case db::LoginRefusal::PasswordNotValid: return refuse(check.refusal, QStringLiteral("password not valid"));
         }
+        // Told to go while its password was checked (its place given to another, or the server stopping): no login
+        // is granted on a connection about to close.
+        if (m_stop.load())
+            busy(QStringLiteral("told to go while its password was checked"));
+        SessionTokens::Full full = SessionTokens::Full::No;
+        m_token = m_shared->tokens.grant(check.user, &full);
+        if (m_token.isEmpty())
+            refuseFull(full);
         m_user = check.user;
-        m_token = m_shared->tokens.grant(m_user);
+        m_shared->loginTimes.note(ageMs() - throttledMs);
     } else if (kind == proto::LoginWithToken) {
-        bool full = false;
+        SessionTokens::Full full = SessionTokens::Full::No;
         const std::optional<db::SessionUser> user = m_shared->tokens.take(secret, &full);
-        if (full) {
-            m_close = true;
-            m_closeReason = QStringLiteral("login at its %1 connections").arg(m_shared->tokens.maxConnections());
-            m_shared->logRefusal(m_peer, QStringLiteral("Refused a connection of \"%1\" from %2: its login already "
-                                                        "holds %3 connections")
-                                             .arg(login, m_peer)
-                                             .arg(m_shared->tokens.maxConnections()));
-            throw DbError(DbError::Kind::Denied,
-                          QStringLiteral("This login already holds %1 connections to the server %2, the most one "
-                                         "login may hold at once (max-connections-per-login); close some of its "
-                                         "windows and try again")
-                              .arg(m_shared->tokens.maxConnections())
-                              .arg(m_shared->serverName));
-        }
+        if (full != SessionTokens::Full::No)
+            refuseFull(full);
         if (!user || user->login.compare(login.trimmed(), Qt::CaseInsensitive) != 0) {
             if (user)
                 m_shared->tokens.release(secret);
@@ -269,6 +319,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     m_session = db::userSession(std::move(engineSession), m_user, rightsSessions());
     m_session->setHandOnAfterReply(true);
     m_loggedIn.store(true);
+    m_cameThrough.store(true);
     emit loggedIn();
     m_clientId = m_shared->nextClientId.fetch_add(1);
     beginReply(id, Status::Ok);

@@ -29,47 +29,51 @@ int clampTimeout(qint32 ms)
 
 } // namespace
 
-// Every request the server serves: its handler, and whether a lost transaction refuses it.
+// Every request the server serves: its handler, whether a lost transaction refuses it, and whether it acts inside
+// the session's transaction (reads and writes through the session). Only those keep a transaction others wait for
+// from being rolled back as idle: a ping, a question about the server or about an earlier commit says the
+// workstation is there, not that its transaction is going anywhere.
 struct ServerConnection::RequestHandler {
     Op op;
     Handler handle;
     // After a failed write ended the transaction, this request would write (or begin) on its own.
     bool refusedAfterLostTransaction;
+    bool actsInTransaction;
 };
 
 const ServerConnection::RequestHandler *ServerConnection::handlerFor(Op op)
 {
     static const RequestHandler handlers[] = {
-        {Op::Hello, &ServerConnection::handleHello, false},
-        {Op::Login, &ServerConnection::handleLogin, false},
-        {Op::Ping, &ServerConnection::handlePing, false},
-        {Op::Pong, &ServerConnection::handlePong, false},
-        {Op::ResetSession, &ServerConnection::handleResetSession, false},
-        {Op::OpenTable, &ServerConnection::handleOpenTable, false},
-        {Op::CloseTable, &ServerConnection::handleCloseTable, false},
-        {Op::Fetch, &ServerConnection::handleFetch, false},
-        {Op::Count, &ServerConnection::handleCount, false},
-        {Op::ReadRecord, &ServerConnection::handleReadRecord, false},
-        {Op::Insert, &ServerConnection::handleInsert, true},
-        {Op::Update, &ServerConnection::handleUpdate, true},
-        {Op::UpdateFields, &ServerConnection::handleUpdateFields, true},
-        {Op::Delete, &ServerConnection::handleDelete, true},
-        {Op::EmptyTable, &ServerConnection::handleEmptyTable, true},
-        {Op::Lock, &ServerConnection::handleLock, true},
-        {Op::Unlock, &ServerConnection::handleUnlock, false},
-        {Op::Begin, &ServerConnection::handleBegin, true},
-        {Op::Commit, &ServerConnection::handleCommit, false},
-        {Op::Rollback, &ServerConnection::handleRollback, false},
-        {Op::CommitOutcome, &ServerConnection::handleCommitOutcome, false},
-        {Op::DrawCounter, &ServerConnection::handleDrawCounter, true},
-        {Op::SetPassword, &ServerConnection::handleSetPassword, true},
-        {Op::ClientCount, &ServerConnection::handleClientCount, false},
-        {Op::StartPack, &ServerConnection::handleStartPack, false},
-        {Op::StartReindex, &ServerConnection::handleStartReindex, false},
-        {Op::TaskStatus, &ServerConnection::handleTaskStatus, false},
-        {Op::FetchMany, &ServerConnection::handleFetchMany, false},
-        {Op::AddToField, &ServerConnection::handleAddToField, true},
-        {Op::InsertMany, &ServerConnection::handleInsertMany, true},
+        {Op::Hello, &ServerConnection::handleHello, false, false},
+        {Op::Login, &ServerConnection::handleLogin, false, false},
+        {Op::Ping, &ServerConnection::handlePing, false, false},
+        {Op::Pong, &ServerConnection::handlePong, false, false},
+        {Op::ResetSession, &ServerConnection::handleResetSession, false, true},
+        {Op::OpenTable, &ServerConnection::handleOpenTable, false, true},
+        {Op::CloseTable, &ServerConnection::handleCloseTable, false, true},
+        {Op::Fetch, &ServerConnection::handleFetch, false, true},
+        {Op::Count, &ServerConnection::handleCount, false, true},
+        {Op::ReadRecord, &ServerConnection::handleReadRecord, false, true},
+        {Op::Insert, &ServerConnection::handleInsert, true, true},
+        {Op::Update, &ServerConnection::handleUpdate, true, true},
+        {Op::UpdateFields, &ServerConnection::handleUpdateFields, true, true},
+        {Op::Delete, &ServerConnection::handleDelete, true, true},
+        {Op::EmptyTable, &ServerConnection::handleEmptyTable, true, true},
+        {Op::Lock, &ServerConnection::handleLock, true, true},
+        {Op::Unlock, &ServerConnection::handleUnlock, false, true},
+        {Op::Begin, &ServerConnection::handleBegin, true, true},
+        {Op::Commit, &ServerConnection::handleCommit, false, true},
+        {Op::Rollback, &ServerConnection::handleRollback, false, true},
+        {Op::CommitOutcome, &ServerConnection::handleCommitOutcome, false, false},
+        {Op::DrawCounter, &ServerConnection::handleDrawCounter, true, true},
+        {Op::SetPassword, &ServerConnection::handleSetPassword, true, true},
+        {Op::ClientCount, &ServerConnection::handleClientCount, false, false},
+        {Op::StartPack, &ServerConnection::handleStartPack, false, false},
+        {Op::StartReindex, &ServerConnection::handleStartReindex, false, false},
+        {Op::TaskStatus, &ServerConnection::handleTaskStatus, false, false},
+        {Op::FetchMany, &ServerConnection::handleFetchMany, false, true},
+        {Op::AddToField, &ServerConnection::handleAddToField, true, true},
+        {Op::InsertMany, &ServerConnection::handleInsertMany, true, true},
     };
     for (const RequestHandler &h : handlers)
         if (h.op == op)
@@ -82,8 +86,8 @@ void ServerConnection::dispatch(Op op, quint32 id, bool pipelined, Reader &r)
     const RequestHandler *handler = handlerFor(op);
     if (!handler)
         throw ProtocolError("unknown request");
-    if (op != Op::Pong)
-        m_lastRequest.start();
+    if (handler->actsInTransaction)
+        m_lastActivity.start();
     // A workstation whose transaction the server rolled back hears of it at its next request, whatever it is.
     if (m_idleNoticeDue && op != Op::Rollback && op != Op::ResetSession && op != Op::Ping && op != Op::Pong) {
         m_idleNoticeDue = false;

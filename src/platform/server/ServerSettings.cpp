@@ -99,15 +99,16 @@ void applySetting(ServerSettings &s, const QString &rawKey, const QString &value
         s.pingIntervalMs = parseSeconds(key, v);
     } else if (key == QLatin1String("ping-timeout")) {
         s.pingTimeoutMs = parseSeconds(key, v);
-    } else if (key == QLatin1String("max-connections") || key == QLatin1String("max-connections-per-peer") ||
-               key == QLatin1String("max-connections-per-login")) {
+    } else if (int *limit = key == QLatin1String("max-connections")             ? &s.maxConnections
+                            : key == QLatin1String("max-connections-per-peer")  ? &s.maxConnectionsPerPeer
+                            : key == QLatin1String("max-connections-per-login") ? &s.maxConnectionsPerLogin
+                            : key == QLatin1String("max-connections-per-user")  ? &s.maxConnectionsPerUser
+                                                                                : nullptr) {
         bool ok = false;
         const int n = v.toInt(&ok);
         if (!ok || n < 1 || n > 10000)
             bad(QStringLiteral("%1: \"%2\" is not a number from 1 to 10000").arg(key, v));
-        (key == QLatin1String("max-connections")            ? s.maxConnections
-         : key == QLatin1String("max-connections-per-peer") ? s.maxConnectionsPerPeer
-                                                            : s.maxConnectionsPerLogin) = n;
+        *limit = n;
     } else if (key == QLatin1String("max-arriving-memory")) {
         bool ok = false;
         const int mib = v.toInt(&ok);

@@ -19,11 +19,13 @@
 //   max-connections = 250     connections served at once; more are refused
 //   max-connections-per-peer = 32   connections served at once from one address, so that one
 //                             machine cannot take all of them
-//   max-connections-per-login = 16   connections one login (its token) holds at once, so that
-//                             one user cannot take all of them
-//   max-arriving-memory = 64  MiB that requests still arriving hold in all, over every
-//                             connection; beyond it the connections whose requests came on least
-//                             recently are cut, so that half-sent requests cannot take the memory
+//   max-connections-per-login = 16   connections one login (its token) holds at once
+//   max-connections-per-user = 32   connections one user holds at once over all its logins, so
+//                             that one user cannot take all of them
+//   max-arriving-memory = 64  MiB that requests still arriving hold in all (the room their
+//                             buffers take), over every connection; beyond it the connections whose
+//                             requests came on least recently are cut, so that half-sent requests
+//                             cannot take the memory
 // Options on the command line win over the file; "allow" options on the command line replace
 // the file's list.
 
@@ -47,6 +49,8 @@ inline constexpr int IdleTransactionMs = 60 * 1000;
 inline constexpr qint64 MaxArrivingBytes = 64 * 1024 * 1024;
 // How many connections one login holds at once unless max-connections-per-login says otherwise.
 inline constexpr int MaxConnectionsPerLogin = 16;
+// How many connections one user holds at once over all its logins unless max-connections-per-user says otherwise.
+inline constexpr int MaxConnectionsPerUser = 32;
 
 class SettingsError : public std::runtime_error {
 public:
@@ -68,6 +72,7 @@ struct ServerSettings {
     int maxConnections = 250;
     int maxConnectionsPerPeer = 32;
     int maxConnectionsPerLogin = MaxConnectionsPerLogin;
+    int maxConnectionsPerUser = MaxConnectionsPerUser;
     qint64 maxArrivingBytes = MaxArrivingBytes;
     // Not in the file: how long a connection may take to greet and log in.
     int loginTimeoutMs = 5000;

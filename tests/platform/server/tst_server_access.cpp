@@ -3,8 +3,8 @@
 // with right 9), each tried without a login and as a user without right 9 and followed through to the login it
 // was meant to open; a server that answers with another key than the one the workstation pinned; a user of low
 // rights, who can hold neither Global nor pwords against the logins of others; a transaction others wait for that
-// sits idle, which the server rolls back; and a login's token, which holds while a connection of the login is open
-// and ends its grace after the last one closed.
+// sits idle, silent or pinging, which the server rolls back; and a login's token, which holds while a connection of
+// the login is open and ends its grace after the last one closed.
 
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
@@ -28,9 +28,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using namespace qvn;
 using namespace qvn::test;
@@ -42,6 +47,23 @@ Q_DECLARE_METATYPE(db::LoginRefusal)
 namespace {
 
 constexpr int T = 10000;
+
+// The values of a new product of that code.
+QStringList productValues(const QString &code)
+{
+    QStringList v(28);
+    v[0] = code;
+    return v;
+}
+
+// A server in this process that rolls back a transaction others wait for once its workstation has done nothing in
+// it for idleMs.
+server::ServerSettings idleLimitSettings(const QString &dataFolder, int idleMs)
+{
+    server::ServerSettings settings = loopbackSettings(dataFolder);
+    settings.idleTransactionMs = idleMs;
+    return settings;
+}
 
 // A write as a workstation sends it: a table, the record it changes (0: a new record) and the values.
 struct Write {
@@ -65,6 +87,7 @@ private slots:
     void userWithoutRight9LocksNobodyOut();
     void userOfLowRightsHoldsNoTableLoginsNeed();
     void idleTransactionOthersWaitForIsRolledBack();
+    void transactionThatOnlyPingsIsRolledBack();
     void tokenEndsItsGraceAfterTheLastConnection_data();
     void tokenEndsItsGraceAfterTheLastConnection();
 
@@ -368,17 +391,12 @@ void TestServerAccess::userOfLowRightsHoldsNoTableLoginsNeed()
 
 void TestServerAccess::idleTransactionOthersWaitForIsRolledBack()
 {
-    server::ServerSettings settings = loopbackSettings(m_dir->path());
-    settings.idleTransactionMs = 300;
-    ServerThread server(settings);
+    constexpr int kIdleMs = 300;
+    ServerThread server(idleLimitSettings(m_dir->path(), kIdleMs));
     QString error;
     QVERIFY2(server.startServer(&error), qPrintable(error));
     const QString products = QStringLiteral("Products");
-    const auto product = [](const QString &code) {
-        QStringList v(28);
-        v[0] = code;
-        return v;
-    };
+    const auto product = productValues;
     const auto stored = [&](const QString &code) {
         for (const db::Row &r : rowsOf(*loggedInEngine(server.address())->createSession(), products))
             if (r.value(0) == code)
@@ -395,7 +413,7 @@ void TestServerAccess::idleTransactionOthersWaitForIsRolledBack()
     idle->beginTransaction(T);
     idle->insertRecord(products, product(QStringLiteral("QUIET")), T);
     idle->count(products, {}, 0, T);
-    QTest::qWait(3 * settings.idleTransactionMs);
+    QTest::qWait(3 * kIdleMs);
     idle->commitTransaction(T);
     QVERIFY(stored(QStringLiteral("QUIET")));
 
@@ -435,6 +453,72 @@ void TestServerAccess::idleTransactionOthersWaitForIsRolledBack()
     idle->insertRecord(products, product(QStringLiteral("AGAIN")), T);
     idle->commitTransaction(T);
     QVERIFY(stored(QStringLiteral("AGAIN")));
+}
+
+void TestServerAccess::transactionThatOnlyPingsIsRolledBack()
+{
+    ServerThread server(idleLimitSettings(m_dir->path(), 1000));
+    QString error;
+    QVERIFY2(server.startServer(&error), qPrintable(error));
+    const QString products = QStringLiteral("Products");
+
+    // BOB's workstation, spoken by hand: a transaction that holds Products, then nothing but pings, faster than
+    // the idle limit, until the test is done.
+    std::atomic<bool> holding{false}, stop{false};
+    std::atomic<int> pings{0};
+    QString bobFailed;
+    std::thread bob([&] {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, server.port());
+        RawLink link(s);
+        if (!s.waitForConnected(5000) || link.logIn(QStringLiteral("BOB"), QStringLiteral("bobs-pw")) != 0) {
+            bobFailed = QStringLiteral("BOB did not log in");
+            return;
+        }
+        link.write(rawFrame(3, proto::Op::Begin, [](proto::Writer &w) { w.i32(T); }) +
+                   rawFrame(4, proto::Op::Insert, [&](proto::Writer &w) {
+                       w.str(products);
+                       w.strs(productValues(QStringLiteral("IDLE")));
+                       w.i32(T);
+                   }));
+        for (quint32 id : {3u, 4u}) {
+            const std::optional<RawReply> reply = link.read();
+            if (!reply || reply->status != proto::Status::Ok) {
+                bobFailed = QStringLiteral("BOB's request %1 was not served").arg(id);
+                return;
+            }
+        }
+        holding.store(true);
+        for (quint32 id = 5; !stop.load(); ++id) {
+            link.write(rawFrame(id, proto::Op::Ping));
+            const std::optional<RawReply> reply = link.read();
+            if (!reply || reply->status != proto::Status::Ok)
+                break;
+            pings.fetch_add(1);
+            QThread::msleep(100);
+        }
+    });
+    const auto joinBob = qScopeGuard([&] {
+        stop.store(true);
+        bob.join();
+    });
+    QVERIFY(waitFor([&] { return holding.load() || !bobFailed.isEmpty(); }));
+    QVERIFY2(bobFailed.isEmpty(), qPrintable(bobFailed));
+
+    // ADMIN's write waits for the table and goes through once the server has rolled the pinging transaction back,
+    // well within the table time-out.
+    auto admin = loggedInEngine(server.address());
+    try {
+        admin->createSession()->insertRecord(products, productValues(QStringLiteral("WAITED")), T);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.message()));
+    }
+    QVERIFY2(pings.load() >= 5, qPrintable(QString::number(pings.load())));
+    QVERIFY(server.logContains(QStringLiteral("the transaction was rolled back")));
+    QStringList codes;
+    for (const db::Row &r : rowsOf(*admin->createSession(), products))
+        codes.append(r.value(0));
+    QCOMPARE(codes, QStringList{QStringLiteral("WAITED")});
 }
 
 void TestServerAccess::tokenEndsItsGraceAfterTheLastConnection_data()

@@ -194,57 +194,48 @@ Endpoint endpointAt(const QString &name, quint16 port)
     return *Endpoint::fromServerEntry(QStringLiteral("%1@127.0.0.1:%2").arg(name).arg(port));
 }
 
-// One direction of a recorded connection: the frame in clear that opens it, then its stream's header and records.
+// One direction of a recorded connection: the frame in clear that opens it, then the encrypted stream (its header
+// and records) as it went over the wire.
 struct RecordedDirection {
     QByteArray clearFrame; // payload of the greeting or its answer
-    QByteArray header;
-    QList<QByteArray> records; // ciphertexts
+    QByteArray stream;
 };
 
 RecordedDirection split(const QByteArray &wire)
 {
-    RecordedDirection d;
     const quint32 frame = proto::announcedLength(wire, 0);
-    d.clearFrame = wire.mid(4, frame);
-    qsizetype at = 4 + qsizetype(frame);
-    d.header = wire.mid(at, crypto_secretstream_xchacha20poly1305_HEADERBYTES);
-    at += d.header.size();
-    while (wire.size() - at >= 4) {
-        const quint32 n = proto::announcedLength(wire, at);
-        d.records.append(wire.mid(at + 4, n));
-        at += 4 + qsizetype(n);
+    return RecordedDirection{wire.mid(4, frame), wire.mid(4 + qsizetype(frame))};
+}
+
+// What the greeting and its answer said in clear, read off a recording as anyone on the way reads it.
+proto::Handshake recordedHandshake(const RecordedDirection &up, const RecordedDirection &down)
+{
+    proto::Handshake h;
+    proto::Reader hello(up.clearFrame.constData() + proto::PayloadHeaderSize,
+                        up.clearFrame.size() - proto::PayloadHeaderSize);
+    hello.u32();
+    hello.u16();
+    h.alias = hello.str();
+    h.clientKey = hello.bytes().toByteArray();
+    proto::Reader answer(down.clearFrame.constData() + proto::PayloadHeaderSize,
+                         down.clearFrame.size() - proto::PayloadHeaderSize);
+    answer.u16();
+    h.serverName = answer.str();
+    h.aliases = answer.strs();
+    h.serverKey = answer.bytes().toByteArray();
+    h.serverOneTimeKey = answer.bytes().toByteArray();
+    return h;
+}
+
+// The plain bytes a recorded stream gives up to a stream keyed as the program keys one; empty when none open.
+QByteArray openedBy(proto::SecureStream &keyed, QByteArray stream)
+{
+    QByteArray plain;
+    try {
+        keyed.open(stream, plain);
+    } catch (const proto::ProtocolError &) {
     }
-    return d;
-}
-
-// Whether the stream of a direction opens with key: its first record is whole and authentic.
-bool opensWith(const RecordedDirection &d, const unsigned char *key)
-{
-    crypto_secretstream_xchacha20poly1305_state state;
-    if (d.records.isEmpty() || crypto_secretstream_xchacha20poly1305_init_pull(
-                                   &state, reinterpret_cast<const unsigned char *>(d.header.constData()), key) != 0)
-        return false;
-    const QByteArray &record = d.records.first();
-    QByteArray plain(record.size(), Qt::Uninitialized);
-    return crypto_secretstream_xchacha20poly1305_pull(
-               &state, reinterpret_cast<unsigned char *>(plain.data()), nullptr, nullptr,
-               reinterpret_cast<const unsigned char *>(record.constData()), size_t(record.size()), nullptr, 0) == 0;
-}
-
-// Whether any tail of any record is a message sealed to keys (libsodium's sealed box).
-bool holdsSealedBox(const RecordedDirection &d, const proto::KeyPair &keys)
-{
-    const auto *pk = reinterpret_cast<const unsigned char *>(keys.publicKey.constData());
-    const auto *sk = reinterpret_cast<const unsigned char *>(keys.secretKey.constData());
-    for (const QByteArray &record : d.records)
-        for (qsizetype from = 0; from + qsizetype(crypto_box_SEALBYTES) <= record.size(); ++from) {
-            QByteArray plain(record.size() - from, Qt::Uninitialized);
-            if (crypto_box_seal_open(reinterpret_cast<unsigned char *>(plain.data()),
-                                     reinterpret_cast<const unsigned char *>(record.constData()) + from,
-                                     size_t(record.size() - from), pk, sk) == 0)
-                return true;
-        }
-    return false;
+    return plain;
 }
 
 // A product "ZQ-1" of that name, inserted as a posting inserts it.
@@ -341,7 +332,7 @@ void TestServerChannel::listenerOnTheWaySeesNoClearText()
 
 void TestServerChannel::recordedSessionDoesNotOpenWithTheServersKey()
 {
-    const QString newPassword = QStringLiteral("Quokka-7531");
+    // A workstation's session recorded on the way: the greeting, the login and a read of the users' table.
     QByteArray fromClient, fromServer;
     {
         Relay relay(m_server->port());
@@ -349,75 +340,61 @@ void TestServerChannel::recordedSessionDoesNotOpenWithTheServersKey()
         std::unique_ptr<Channel> ch = Channel::open(endpointAt(QStringLiteral("testsrv"), relay.port()),
                                                     proto::DefaultAlias, T);
         QCOMPARE(ch->logIn(adminLogin(), pins, T), db::LoginRefusal::None);
-        insertProduct(*ch, QStringLiteral("Zanzibar Quince Works"));
+        db::FetchRequest users;
+        users.table = QStringLiteral("pwords");
+        users.limit = 10;
+        quint32 rows = 0;
         ch->call(
-            proto::Op::SetPassword,
+            proto::Op::Fetch,
             [&](proto::Writer &w) {
-                w.str(QStringLiteral("ADMIN"));
-                w.str(newPassword);
-                w.i32(T);
+                proto::writeFetchRequest(w, users);
+                proto::writeFetchFields(w, {});
             },
-            T);
+            T, [&](proto::Reader &r) { rows = r.u32(); });
+        QCOMPARE(rows, 1u);
         ch->close();
         QVERIFY(waitFor([&] { return m_server->clientCount() == 0; }));
         fromClient = relay.fromClient();
         fromServer = relay.fromServer();
     }
-    // Later the server's key file is taken, and with it every way into the recording that the key could give.
-    const proto::KeyPair stolen = server::loadOrCreateServerKeys(m_dir->path());
     const RecordedDirection up = split(fromClient);
     const RecordedDirection down = split(fromServer);
-    QVERIFY(up.records.size() >= 3);
-    QVERIFY(down.records.size() >= 3);
-    proto::Reader hello(up.clearFrame.constData() + proto::PayloadHeaderSize,
-                        up.clearFrame.size() - proto::PayloadHeaderSize);
-    QCOMPARE(hello.u32(), proto::HelloMagic);
-    hello.u16();
-    hello.str();
-    const QByteArray workstationKey = hello.bytes().toByteArray();
-    proto::Reader answer(down.clearFrame.constData() + proto::PayloadHeaderSize,
-                         down.clearFrame.size() - proto::PayloadHeaderSize);
-    answer.u16();
-    answer.str();
-    answer.strs();
-    QCOMPARE(answer.bytes().toByteArray(), stolen.publicKey);
-    const QByteArray serverOneTimeKey = answer.bytes().toByteArray();
-
-    // The key exchange of the stolen key with either one-time key the recording shows, both ways round.
-    for (const QByteArray &peer : {workstationKey, serverOneTimeKey}) {
-        unsigned char a[crypto_kx_SESSIONKEYBYTES], b[crypto_kx_SESSIONKEYBYTES];
-        const auto *pk = reinterpret_cast<const unsigned char *>(stolen.publicKey.constData());
-        const auto *sk = reinterpret_cast<const unsigned char *>(stolen.secretKey.constData());
-        const auto *other = reinterpret_cast<const unsigned char *>(peer.constData());
-        for (bool asServer : {true, false}) {
-            QCOMPARE(asServer ? crypto_kx_server_session_keys(a, b, pk, sk, other)
-                              : crypto_kx_client_session_keys(a, b, pk, sk, other),
-                     0);
-            for (const unsigned char *key : {a, b})
-                for (const RecordedDirection *d : {&up, &down})
-                    QVERIFY(!opensWith(*d, key));
-        }
-    }
-    // A secret sealed to the stolen key anywhere in the records.
-    QVERIFY(!holdsSealedBox(up, stolen));
-    QVERIFY(!holdsSealedBox(down, stolen));
-    for (const QByteArray &secret : {QByteArray("ADMIN"), QByteArray(kAdminPassword), newPassword.toUtf8(),
-                                     QByteArray("Zanzibar Quince Works"), QByteArray("Products")})
+    QVERIFY(up.stream.size() > 100);
+    QVERIFY(down.stream.size() > 100);
+    for (const QByteArray &secret : {QByteArray("ADMIN"), QByteArray(kAdminPassword), QByteArray("pwords")})
         QVERIFY2(!(fromClient + fromServer).contains(secret), secret.constData());
 
-    // The test's own opening works: a stream made with a key opens with that key.
-    RecordedDirection made;
-    unsigned char key[crypto_secretstream_xchacha20poly1305_KEYBYTES];
-    crypto_secretstream_xchacha20poly1305_keygen(key);
-    crypto_secretstream_xchacha20poly1305_state push;
-    made.header.resize(crypto_secretstream_xchacha20poly1305_HEADERBYTES);
-    crypto_secretstream_xchacha20poly1305_init_push(&push, reinterpret_cast<unsigned char *>(made.header.data()), key);
-    QByteArray record(3 + crypto_secretstream_xchacha20poly1305_ABYTES, Qt::Uninitialized);
-    crypto_secretstream_xchacha20poly1305_push(&push, reinterpret_cast<unsigned char *>(record.data()), nullptr,
-                                               reinterpret_cast<const unsigned char *>("abc"), 3, nullptr, 0,
-                                               crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
-    made.records.append(record);
-    QVERIFY(opensWith(made, key));
+    // Later the server's key file is taken. The thief keys streams as the program does, from the stolen pair and
+    // every public key the recording shows; of the one-time secrets, wiped long ago, it has at best a guess: the
+    // stolen secret itself, or any other.
+    const proto::KeyPair stolen = server::loadOrCreateServerKeys(m_dir->path());
+    const proto::Handshake recorded = recordedHandshake(up, down);
+    QCOMPARE(recorded.serverKey, stolen.publicKey);
+    for (const QByteArray &guess : {stolen.secretKey, proto::KeyPair::generate().secretKey}) {
+        // As the server, for what the workstation sent (its password among it).
+        proto::SecureStream asServer;
+        QVERIFY(asServer.startAsServer(stolen, proto::KeyPair{recorded.serverOneTimeKey, guess}, recorded));
+        QVERIFY(openedBy(asServer, up.stream).isEmpty());
+        // As the workstation, for what the server answered.
+        proto::SecureStream asWorkstation;
+        QVERIFY(asWorkstation.startAsClient(proto::KeyPair{recorded.clientKey, guess}, recorded));
+        QVERIFY(openedBy(asWorkstation, down.stream).isEmpty());
+    }
+
+    // The same opening, with the one-time secret it lacked, opens a stream so recorded.
+    const proto::KeyPair workstation = proto::KeyPair::generate();
+    const proto::KeyPair serverOneTime = proto::KeyPair::generate();
+    proto::Handshake made = recorded;
+    made.clientKey = workstation.publicKey;
+    made.serverOneTimeKey = serverOneTime.publicKey;
+    proto::SecureStream sender;
+    QVERIFY(sender.startAsClient(workstation, made));
+    const QByteArray login = loginFrame(2, QStringLiteral("ADMIN"), QByteArray(kAdminPassword));
+    QByteArray wire;
+    sender.seal(login, wire);
+    proto::SecureStream holder;
+    QVERIFY(holder.startAsServer(stolen, serverOneTime, made));
+    QCOMPARE(openedBy(holder, wire), login);
 }
 
 // A data folder whose key was made by an earlier version, and the pin line a workstation wrote for it then.

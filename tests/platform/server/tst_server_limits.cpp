@@ -1,18 +1,23 @@
 // What no peer can take from the server, against a real qvnserver on loopback: a connection that does not log in
-// (silent, or trickling its bytes) is closed in time, one peer at its limit leaves another served, a large fetch
-// that is never read keeps the server's memory bounded, pack tasks leave no threads behind, and failed logins slow
-// the next logins from their address and of their login id, and no others (guessers at many addresses together no
-// faster than at one), one login holds a bounded number of connections, and half-sent requests hold a bounded
-// memory in all.
+// (silent, or trickling its bytes) is closed in time, one peer at its limit leaves another served and is told the
+// limit, a large fetch that is never read keeps the server's memory bounded, pack tasks leave no threads behind,
+// failed logins slow the next logins from their address and of their login id, and no others (guessers at many
+// addresses together no faster than at one), one login and one user hold a bounded number of connections,
+// half-sent requests hold a bounded memory in all (the room their buffers take counted), and a flood of the pool
+// of connections that have not logged in, from many addresses, keeps no real login out.
 
+#include "support/CompanyTables.h"
 #include "support/DataFolder.h"
+#include "support/PoolFlood.h"
 #include "support/RawFrames.h"
 #include "support/RemoteLogin.h"
 #include "support/ServerProcess.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
+#include "platform/db/DbError.h"
 #include "platform/db/LocalEngine.h"
+#include "platform/db/PasswordHash.h"
 #include "platform/server/DatabaseServer.h"
 #include "platform/server/LoginThrottle.h"
 #include "platform/server/ServerConnection.h"
@@ -22,6 +27,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <latch>
@@ -31,10 +37,27 @@
 using namespace qvn;
 using namespace qvn::test;
 
+Q_DECLARE_METATYPE(qvn::test::PoolFlood::Kind)
+
 namespace {
 
 constexpr int T = 10000;
 constexpr int kLoginTimeoutMs = 5000; // the server's
+
+// The error a login on a new connection is refused with (empty when it was not refused so); the server closes the
+// connection behind it.
+QString loginRefusal(QTcpSocket &s, const QString &login, const QByteArray &secret, quint8 kind)
+{
+    RawLink link(s);
+    if (!link.greet())
+        return {};
+    link.write(loginFrame(2, login, secret, kind));
+    const std::optional<RawReply> refusal = link.read();
+    if (!refusal || refusal->status != proto::Status::Error || !waitForClose(s))
+        return {};
+    proto::Reader r(refusal->body);
+    return proto::readError(r).message();
+}
 
 // Reads what comes until the server closes the connection; the time that took, -1 when it stayed open.
 qint64 msUntilClosed(QTcpSocket &s, const QElapsedTimer &since, int atMostMs)
@@ -71,7 +94,13 @@ private slots:
     void loginLinesOfOneUserAreLimited();
     void oneLoginHoldsABoundedNumberOfConnections_data();
     void oneLoginHoldsABoundedNumberOfConnections();
+    void oneUserHoldsABoundedNumberOfConnections_data();
+    void oneUserHoldsABoundedNumberOfConnections();
     void halfSentRequestsHoldBoundedMemory();
+    void arrivingRequestsCountTheRoomTheyTake();
+    void fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed();
+    void realLoginsGoThroughWhileManyAddressesFloodThePool_data();
+    void realLoginsGoThroughWhileManyAddressesFloodThePool();
 
 private:
     std::unique_ptr<DataFolder> m_dir;
@@ -137,7 +166,11 @@ void TestServerLimits::onePeerAtItsLimitLeavesAnotherServed()
     const std::optional<RawReply> refusal = readRawFrame(over, buffer);
     QVERIFY(refusal && refusal->status == proto::Status::Error);
     proto::Reader r(refusal->body);
-    QVERIFY(proto::readError(r).message().contains(QStringLiteral("takes no more connections from your address")));
+    const db::DbError error = proto::readError(r);
+    QCOMPARE(error.kind(), db::DbError::Kind::Denied);
+    for (const QString &told : {QStringLiteral("takes no more connections from your address"),
+                                QStringLiteral("which holds 3 already"), QStringLiteral("max-connections-per-peer")})
+        QVERIFY2(error.message().contains(told), qPrintable(error.message()));
     QVERIFY(waitForClose(over));
 
     // Another address of the loopback network is another peer.
@@ -493,17 +526,10 @@ void TestServerLimits::oneLoginHoldsABoundedNumberOfConnections()
     }
     std::unique_ptr<QTcpSocket> over = connect();
     QVERIFY(over);
-    RawLink overLink(*over);
-    QVERIFY(overLink.greet());
-    overLink.write(loginFrame(2, admin, token, proto::LoginWithToken));
-    const std::optional<RawReply> refusal = overLink.read();
-    QVERIFY(refusal && refusal->status == proto::Status::Error);
-    proto::Reader r(refusal->body);
-    const QString message = proto::readError(r).message();
+    const QString message = loginRefusal(*over, admin, token, proto::LoginWithToken);
     QVERIFY2(message.contains(QStringLiteral("%1 connections").arg(limit)) &&
                  message.contains(QStringLiteral("max-connections-per-login")),
              qPrintable(message));
-    QVERIFY(waitForClose(*over));
 
     // Another login still connects, and a place the login gave up is its own again.
     std::unique_ptr<QTcpSocket> other = connect();
@@ -522,18 +548,100 @@ void TestServerLimits::oneLoginHoldsABoundedNumberOfConnections()
     }));
 }
 
-void TestServerLimits::halfSentRequestsHoldBoundedMemory()
+void TestServerLimits::oneUserHoldsABoundedNumberOfConnections_data()
 {
-    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), "max-arriving-memory = 1\n");
+    QTest::addColumn<QByteArray>("conf");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("perLogin");
+    const QByteArray fewer("max-connections-per-user = 5\nmax-connections-per-login = 2\n");
+    QTest::newRow("default") << QByteArray() << server::MaxConnectionsPerUser << server::MaxConnectionsPerLogin;
+    QTest::newRow("set in the file") << fewer << 5 << 2;
+}
+
+void TestServerLimits::oneUserHoldsABoundedNumberOfConnections()
+{
+    QFETCH(QByteArray, conf);
+    QFETCH(int, limit);
+    QFETCH(int, perLogin);
+    {
+        auto s = db::LocalEngine(m_dir->path()).createSession();
+        s->insertRecord(QStringLiteral("pwords"),
+                        withField(withField(QStringList(8), "pwords", "plogin", QStringLiteral("BOB")), "pwords",
+                                  "plword", db::hashPassword(QStringLiteral("bobs-pw"))),
+                        T);
+    }
+    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), conf);
     ServerProcess server(m_dir->path());
     QVERIFY2(server.start(), qPrintable(server.why()));
-    // Requests of 600 kB each: a part of 400 KiB of three of them is more than the server holds in all, one whole
-    // and a part of another are not.
+    const QString admin = QStringLiteral("ADMIN"), password = QString::fromLatin1(kAdminPassword);
+    // Each login at a workstation of its own.
+    auto connectFrom = [&](int workstation) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + workstation)));
+        s->connectToHost(QHostAddress::LocalHost, server.port());
+        return s->waitForConnected(5000) ? std::move(s) : nullptr;
+    };
+
+    // The user logs in again and again, each login taking as many places as a login may, up to the user's limit.
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    int workstation = 0, ofLastLogin = 0;
+    QByteArray lastToken;
+    for (int places = 0; places < limit; ++places) {
+        held.push_back(connectFrom(workstation));
+        QVERIFY(held.back());
+        RawLink link(*held.back());
+        if (ofLastLogin == 0) {
+            QCOMPARE(link.logIn(admin, password), 0);
+            lastToken = link.token();
+        } else {
+            QCOMPARE(link.logInWithToken(admin, lastToken), 0);
+        }
+        if (++ofLastLogin == perLogin) {
+            ofLastLogin = 0;
+            ++workstation;
+        }
+    }
+
+    // One more is refused, whether by a new login or with the token of a login that has room left.
+    QList<std::pair<QByteArray, quint8>> ways = {{password.toUtf8(), proto::LoginWithPassword}};
+    if (ofLastLogin > 0)
+        ways.append({lastToken, proto::LoginWithToken});
+    for (const auto &[secret, kind] : ways) {
+        std::unique_ptr<QTcpSocket> over = connectFrom(workstation + 1);
+        QVERIFY(over);
+        const QString message = loginRefusal(*over, admin, secret, kind);
+        QVERIFY2(message.contains(QStringLiteral("%1 connections").arg(limit)) &&
+                     message.contains(QStringLiteral("max-connections-per-user")),
+                 qPrintable(message));
+    }
+
+    // Another user still connects, and a place the user gave up is its own again.
+    std::unique_ptr<QTcpSocket> other = connectFrom(workstation + 2);
+    QVERIFY(other);
+    QCOMPARE(RawLink(*other).logIn(QStringLiteral("BOB"), QStringLiteral("bobs-pw")), 0);
+    held.front()->disconnectFromHost();
+    QVERIFY(held.front()->state() == QAbstractSocket::UnconnectedState || held.front()->waitForDisconnected(5000));
+    QVERIFY(waitFor([&] {
+        std::unique_ptr<QTcpSocket> s = connectFrom(workstation + 1);
+        const bool in = s && RawLink(*s).logIn(admin, password) == 0;
+        if (in)
+            held.push_back(std::move(s));
+        return in;
+    }));
+}
+
+void TestServerLimits::halfSentRequestsHoldBoundedMemory()
+{
+    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), "max-arriving-memory = 8\n");
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    // Requests of 3 MB each. Parts of 2 MB of three of them are 6 MB come, within the 8 MiB the server holds in
+    // all, but the room they take, their whole requests, is more; one whole and a part of another are not.
     const QByteArray request = rawFrame(7, proto::Op::OpenTable, [](proto::Writer &w) {
-        w.str(QString(600 * 1000, QLatin1Char('x')));
+        w.str(QString(3 * 1000 * 1000, QLatin1Char('x')));
         w.i32(T);
     });
-    constexpr qsizetype kPart = 400 * 1024;
+    constexpr qsizetype kPart = 2 * 1000 * 1000;
     std::array<QTcpSocket, 3> sockets;
     std::vector<std::unique_ptr<RawLink>> links;
     for (QTcpSocket &s : sockets) {
@@ -543,8 +651,9 @@ void TestServerLimits::halfSentRequestsHoldBoundedMemory()
         QCOMPARE(links.back()->logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
     }
     // One after another, so the first is the one whose request came on least recently.
-    for (const auto &link : links) {
-        link->write(request.left(kPart));
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        links[i]->write(request.left(kPart));
+        QVERIFY(sockets[i].waitForBytesWritten(5000) || sockets[i].bytesToWrite() == 0);
         QTest::qWait(300);
     }
     QVERIFY(waitForClose(sockets[0]));
@@ -556,6 +665,144 @@ void TestServerLimits::halfSentRequestsHoldBoundedMemory()
         const std::optional<RawReply> reply = links[i]->read(10000);
         QVERIFY(reply && reply->id == 7);
     }
+}
+
+void TestServerLimits::arrivingRequestsCountTheRoomTheyTake()
+{
+    using server::ArrivingBytes;
+    const QByteArray request = rawFrame(7, proto::Op::OpenTable, [](proto::Writer &w) {
+        w.str(QString(4 * 1000 * 1000, QLatin1Char('x')));
+        w.i32(T);
+    });
+    const QByteArray next = rawFrame(8, proto::Op::Ping);
+    ArrivingBytes arriving;
+    QCOMPARE(ArrivingBytes::readSize(arriving.frames), ArrivingBytes::ReadMin);
+
+    // A kilobyte of a request of 4 MB has come: what it holds is the room of the whole request.
+    arriving.frames = request.left(1024);
+    QVERIFY(arriving.held() < 64 * 1024);
+    arriving.settle(proto::MaxRequestFrameSize);
+    QVERIFY2(arriving.held() >= request.size(), qPrintable(QString::number(arriving.held())));
+    // It fills that room as it comes, a chunk at a time, and holds no more.
+    QCOMPARE(ArrivingBytes::readSize(arriving.frames), ArrivingBytes::ReadMax);
+    const qint64 room = arriving.held();
+    arriving.frames.append(request.mid(1024));
+    QCOMPARE(arriving.held(), room);
+
+    // The request is taken and the start of the next has come: the room goes back.
+    arriving.frames.append(next.left(5));
+    arriving.frames.remove(0, request.size());
+    QVERIFY(arriving.settle(proto::MaxRequestFrameSize) >= request.size() / 2);
+    QVERIFY2(arriving.held() < 64 * 1024, qPrintable(QString::number(arriving.held())));
+    // Between requests a connection holds nothing.
+    arriving.frames.clear();
+    arriving.sealed = QByteArray(300 * 1024, 's');
+    arriving.sealed.remove(0, arriving.sealed.size() - 10);
+    arriving.settle(proto::MaxRequestFrameSize);
+    QVERIFY2(arriving.held() < 64 * 1024, qPrintable(QString::number(arriving.held())));
+    arriving.sealed.clear();
+    arriving.settle(proto::MaxRequestFrameSize);
+    QCOMPARE(arriving.held(), qint64(0));
+
+    // A length beyond what the connection may send takes no room: the request is refused.
+    arriving.frames = request.left(1024);
+    arriving.settle(proto::MaxLoginFrameSize);
+    QVERIFY(arriving.held() < 64 * 1024);
+
+    // Over every connection, what they hold is bounded: the one whose request came on least recently is cut.
+    server::ArrivingRequests all;
+    all.setLimit(6 * 1000 * 1000);
+    int first = 0, second = 0;
+    QVERIFY(!all.hold(&first, room, true));
+    QTest::qWait(20);
+    QVERIFY(!all.hold(&second, room, true));
+    QVERIFY(all.hold(&first, room, false));
+    all.release(&first);
+    QVERIFY(!all.hold(&second, room, false));
+}
+
+void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
+{
+    using Member = server::WaitingPool::Member;
+    server::WaitingPool pool;
+    server::LoginTimes times;
+    const qint64 allowance = times.allowanceMs(5000);
+    QCOMPARE(allowance, server::LoginTimes::MinAllowanceMs);
+    // A pool full of a flood's addresses, whose connections before ended without logging in, all younger than a
+    // login's time.
+    const auto flooder = [](int i) { return QStringLiteral("10.0.1.%1").arg(i); };
+    std::vector<int> ids(server::MaxWaiting + server::KeptWaitingPlaces);
+    QList<Member> members;
+    for (int i = 0; i < server::MaxWaiting; ++i) {
+        members.append(Member{&ids[std::size_t(i)], flooder(i), 100 + i});
+        pool.noteUnfinished(flooder(i));
+    }
+    QVERIFY(pool.unfinished(flooder(0)) == 1 && pool.unfinished(QStringLiteral("10.0.9.9")) == 0);
+
+    const auto roomFor = [&](const QString &peer) { return pool.makeRoom(members, peer, allowance); };
+    const QString workstation = QStringLiteral("10.0.9.9");
+    const QList<const void *> none;
+
+    // A flooder waits; a workstation of an address in good standing takes a place kept for it.
+    QVERIFY(!roomFor(flooder(1)));
+    QVERIFY(roomFor(workstation) == none);
+    // Once some have waited a login's time, the one that waited longest gives its place, whatever its address.
+    members[7].waitedMs = allowance + 500;
+    members[3].waitedMs = allowance + 900;
+    QVERIFY(roomFor(flooder(1)) == QList<const void *>{&ids[3]});
+
+    // Kept places that a flood's addresses took go back to the pool: a newcomer of theirs takes a place only once
+    // the pool is within its size again.
+    for (int i = server::MaxWaiting; i < server::MaxWaiting + server::KeptWaitingPlaces; ++i)
+        members.append(Member{&ids[std::size_t(i)], flooder(i), allowance + 1000 + i});
+    const std::optional<QList<const void *>> room = roomFor(flooder(1));
+    QVERIFY(room);
+    QCOMPARE(room->size(), server::KeptWaitingPlaces + 1);
+    QVERIFY(room->first() == &ids.back());
+    QVERIFY(room->last() == &ids[3]);
+    QCOMPARE(roomFor(workstation)->size(), 1);
+
+    // The time a login takes here follows the logins made: never shorter than a login id's longest back-off and
+    // three times their middle time, never longer than the login time.
+    for (int i = 0; i < 9; ++i)
+        times.note(i < 5 ? 800 : 10);
+    QCOMPARE(times.allowanceMs(5000), server::LoginThrottle::LoginMaxWaitMs + 3 * 800);
+    QCOMPARE(times.allowanceMs(3000), qint64(3000));
+}
+
+void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool_data()
+{
+    QTest::addColumn<PoolFlood::Kind>("kind");
+    QTest::newRow("idle connections") << PoolFlood::Kind::Idle;
+    QTest::newRow("greeting and waiting") << PoolFlood::Kind::Greeting;
+    QTest::newRow("guessing the password") << PoolFlood::Kind::Guessing;
+}
+
+void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool()
+{
+    QFETCH(PoolFlood::Kind, kind);
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    // 200 addresses each hold a connection that does not log in, and open another as soon as it is closed. The
+    // flood ends with the test however it ends, the server first, so that no flooder waits for an answer.
+    PoolFlood flood(server.port(), 200, kind);
+    const auto stopFlood = qScopeGuard([&] {
+        server.stop();
+        flood.stop();
+    });
+    QVERIFY(waitFor([&] { return flood.everyAddressTurnedAway(); }, 120000));
+
+    // A real user logs in from another address, again and again.
+    for (int i = 0; i < 3; ++i) {
+        try {
+            QVERIFY(loggedInEngine(server.address())->clientCount() >= 1);
+        } catch (const db::DbError &e) {
+            QFAIL(qPrintable(QStringLiteral("login %1 failed: %2").arg(i + 1).arg(e.message())));
+        }
+    }
+    // (A guesser's address has its first line, a minute's worth, about its refused logins.)
+    if (kind != PoolFlood::Kind::Guessing)
+        QVERIFY(server.stderrContains(QStringLiteral("its place given to another connection")));
 }
 
 QTEST_GUILESS_MAIN(TestServerLimits)
