@@ -146,6 +146,9 @@ private slots:
     void everyReportPrinted_data();
     void everyReportPrinted();
     void unreceivedOrderOfManyLines();
+    // Last: it adds several hundred documents and lines of 2026.
+    void walkCrossesPageEdges_data();
+    void walkCrossesPageEdges();
 
 private:
     void add(const char *table, const Fields &fields);
@@ -715,6 +718,62 @@ void TestGenerators::unreceivedOrderOfManyLines()
     const ReportOutcome searched = run(QStringLiteral("Unreceived PO Items"), QString(), QString());
     QVERIFY(searched.data);
     QCOMPARE(searched.data->rows, outcome.data->rows);
+}
+
+void TestGenerators::walkCrossesPageEdges_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("column"); // the document number's
+    QTest::newRow("documents by date") << "Invoice Register" << 1;
+    QTest::newRow("lines by date") << "Sales Report" << 3;
+}
+
+// More records in range than the walk's first two pages hold (256 and 512 rows), their dates out of their order of
+// entry, many sharing a date across a page's edge, with records of the days just outside the range: every record of
+// the range listed once, in date order and within a date in the order of entry, so a page that repeats the row at
+// its edge or passes one over shows.
+void TestGenerators::walkCrossesPageEdges()
+{
+    QFETCH(QString, report);
+    QFETCH(int, column);
+    constexpr int kRecords = 900;
+    static QStringList expected;
+    if (expected.isEmpty()) {
+        Table invs(m_db.get(), QStringLiteral("Invs"));
+        Table lines(m_db.get(), QStringLiteral("idetail"));
+        invs.open();
+        lines.open();
+        auto append = [](Table &t, const Fields &fields) {
+            t.append();
+            for (const auto &[name, value] : fields)
+                t.fieldByName(QString::fromLatin1(name)).setAsString(value);
+            t.post();
+        };
+        QList<QPair<QDate, QString>> listed;
+        m_db->startTransaction(); // one commit for them all
+        for (int i = -1; i <= kRecords; ++i) {
+            // The first and the last fall on the days around the year.
+            const QDate date = i < 0           ? QDate(2025, 12, 31)
+                               : i == kRecords ? QDate(2027, 1, 1)
+                                               : QDate(2026, 1, 1).addDays(i * 7 % 120);
+            const QByteArray num = QStringLiteral("E%1").arg(i + 1, 4, 10, QLatin1Char('0')).toLatin1();
+            const QByteArray day = date.toString(QStringLiteral("yyyy/MM/dd")).toLatin1();
+            append(invs, invoice(num.constData(), "I", date, "C9", "Edge", "", "1.00", "0.00", "1.00", "1.00", "0.00",
+                                 QStringLiteral("2027/02/01")));
+            append(lines, line(num.constData(), day.constData(), "I", "C9", "Edge", "EDGE", "Edge part", "1", "1.00",
+                               "1.00", "0.50"));
+            if (date.year() == 2026)
+                listed.append({date, QString::fromLatin1(num)});
+        }
+        m_db->commit();
+        std::stable_sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[date, num] : std::as_const(listed))
+            expected << num;
+    }
+    const ReportOutcome outcome = run(report, QStringLiteral("01/01/2026"), QStringLiteral("12/31/2026"));
+    QVERIFY(outcome.data);
+    QCOMPARE(expected.size(), kRecords);
+    QCOMPARE(cellsOf(*outcome.data, column), expected);
 }
 
 // Printing needs the fonts of a GUI application.
