@@ -150,6 +150,42 @@ QString GroupedFigure(QByteArrayView stored, const char *empty, int decimals)
     return GroupedAmount(figure.isEmpty() ? QByteArrayView(empty) : figure, decimals);
 }
 
+std::optional<qvn::Decimal> CellAmount(QStringView text)
+{
+    // The short way reads blanks (up to U+0020) at either end, a sign, digits and commas with at most one point and
+    // no more than 18 digits; the commas are dropped as Decimal::parse drops them.
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 0x20)
+        --e;
+    bool negative = false;
+    if (b < e && (text[b] == QLatin1Char('-') || text[b] == QLatin1Char('+'))) {
+        negative = text[b] == QLatin1Char('-');
+        ++b;
+    }
+    qint64 magnitude = 0;
+    int digits = 0, scale = 0;
+    bool point = false;
+    for (qsizetype i = b; i < e; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++digits > 18)
+                return qvn::Decimal::parse(text);
+            magnitude = magnitude * 10 + (c - u'0');
+            if (point)
+                ++scale;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else if (c != u',') {
+            return qvn::Decimal::parse(text);
+        }
+    }
+    if (digits == 0)
+        return qvn::Decimal::parse(text);
+    return qvn::Decimal::fromScaled(negative ? -magnitude : magnitude, scale);
+}
+
 bool AsciiTrimmed(QByteArrayView stored, QByteArrayView &trimmed)
 {
     for (const char c : stored)

@@ -1,6 +1,6 @@
 #include "reports/ReportSheet.h"
 
-ReportSheet ReportSheet::fromData(const ReportData &data, const QString &report)
+ReportSheet ReportSheet::fromData(ReportData data, const QString &report)
 {
     ReportSheet s;
     s.report = report;
@@ -12,13 +12,14 @@ ReportSheet ReportSheet::fromData(const ReportData &data, const QString &report)
     s.columnCount = data.columnCount;
     s.lastKeyColumn = data.lastKeyColumn;
     s.lastNumericColumn = data.lastNumericColumn;
+    s.rows.reserve(data.rows.size());
     for (qsizetype r = 0; r < data.rows.size(); ++r) {
         ReportRow row;
-        row.cells = data.rows.at(r).mid(0, s.columnCount);
-        while (row.cells.size() < s.columnCount)
-            row.cells.append(QString());
+        row.cells = std::move(data.rows[r]);
+        if (row.cells.size() != s.columnCount)
+            row.cells.resize(s.columnCount);
         row.record = r > 0;
-        s.rows.append(row);
+        s.rows.append(std::move(row));
     }
     return s;
 }
@@ -39,14 +40,22 @@ QList<QStringList> ReportSheet::cellRows() const
     return out;
 }
 
-bool IsNumericCell(const QString &text, const QString &columnCaption)
+bool CaptionAllowsNumbers(QStringView columnCaption)
 {
-    const QString t = text.trimmed();
+    const QStringView caption = columnCaption.trimmed();
+    return caption != QLatin1String("Product#") && caption != QLatin1String("Product Description (32 chars.)") &&
+           caption != QLatin1String("Tax Rate");
+}
+
+bool IsNumericCell(QStringView text, QStringView columnCaption)
+{
+    return IsNumberText(text) && CaptionAllowsNumbers(columnCaption);
+}
+
+bool IsNumberText(QStringView text)
+{
+    const QStringView t = text.trimmed();
     if (!t.contains(QLatin1Char('.')) || t == QLatin1String("."))
-        return false;
-    const QString caption = columnCaption.trimmed();
-    if (caption == QLatin1String("Product#") || caption == QLatin1String("Product Description (32 chars.)") ||
-        caption == QLatin1String("Tax Rate"))
         return false;
     qsizetype i = 0;
     if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
@@ -56,9 +65,10 @@ bool IsNumericCell(const QString &text, const QString &columnCaption)
     return i < t.size() && (t.at(i) == QLatin1Char(',') || t.at(i) == QLatin1Char('.'));
 }
 
-bool IsNumericCell(const ReportSheet &sheet, const QString &text, int column)
+bool IsNumericCell(const ReportSheet &sheet, QStringView text, int column)
 {
-    return IsNumericCell(text, sheet.columnCaption(column));
+    const QString caption = sheet.rows.isEmpty() ? QString() : sheet.rows.first().cells.value(column);
+    return IsNumericCell(text, caption);
 }
 
 ReportKind ReportKindOf(const QString &report)
@@ -100,13 +110,16 @@ QStringList LongestColumnTexts(const ReportSheet &sheet)
 {
     QStringList out;
     for (int c = 0; c < sheet.columnCount; ++c) {
-        QString longest = QStringLiteral(" ");
+        // Measured on views: the cells are looked at, not copied.
+        QStringView longest = u" ";
         for (const ReportRow &row : sheet.rows) {
-            const QString t = row.cells.value(c).trimmed().left(32);
-            if (t.size() > longest.size() || (longest == QLatin1String(" ") && !t.isEmpty()))
+            if (c >= row.cells.size())
+                continue;
+            const QStringView t = QStringView(row.cells.at(c)).trimmed().left(32);
+            if (t.size() > longest.size() || (longest == u" " && !t.isEmpty()))
                 longest = t;
         }
-        out.append(longest);
+        out.append(longest.toString());
     }
     return out;
 }
