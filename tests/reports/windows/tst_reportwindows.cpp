@@ -30,7 +30,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -50,6 +50,22 @@ ReportOutcome testGenerator(qvn::db::Database &, const ReportRequest &request)
     ++g_calls;
     g_request = request;
     return g_outcome;
+}
+
+// The grid's cell text and the header's caption, as the viewer's model gives them.
+QString gridText(Trtreport *v, int row, int column)
+{
+    return v->RptGrid->model()->index(row, column).data().toString();
+}
+
+int gridRows(Trtreport *v)
+{
+    return v->RptGrid->model()->rowCount();
+}
+
+void setCurrentCell(Trtreport *v, int row, int column)
+{
+    v->RptGrid->setCurrentIndex(v->RptGrid->model()->index(row, column));
 }
 
 void selectReport(TRptSelect *w, const QString &name)
@@ -187,7 +203,7 @@ void TestReportWindows::viewRunsTheGeneratorAndShowsTheViewer()
         return int(qvn::ui::mrCancel);
     });
     script.onModal<Trtreport>([&](Trtreport *v) {
-        rows = v->RptGrid->rowCount();
+        rows = gridRows(v);
         title = v->windowTitle();
         boxHidden = MyMsgBx->isHidden();
         viewDisabled = !RptSelect->Button1->isEnabled();
@@ -315,29 +331,30 @@ void TestReportWindows::viewerCommands()
                                             registerRow("C1", "2024/04/04", "A2", "2.00", "0.00", "2.00")});
     showViewer(data, "Invoice Register", [](Trtreport *v) {
         QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Customer#"));
-        QCOMPARE(v->RptGrid->horizontalHeaderItem(4)->text(), QStringLiteral("Net Amount"));
-        QVERIFY(v->RptGrid->horizontalHeaderItem(4)->textAlignment() & Qt::AlignRight);
-        QCOMPARE(v->RptGrid->item(0, 0)->text(), QStringLiteral("C1"));
+        const QAbstractItemModel *m = v->RptGrid->model();
+        QCOMPARE(m->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Net Amount"));
+        QVERIFY(m->headerData(4, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+        QCOMPARE(gridText(v, 0, 0), QStringLiteral("C1"));
         // A numeric column only beeps; a key column becomes column 0.
-        v->RptGrid->setCurrentCell(0, 5);
+        setCurrentCell(v, 0, 5);
         v->RptGridDblClick();
         QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Customer#"));
-        v->RptGrid->setCurrentCell(0, 3);
+        setCurrentCell(v, 0, 3);
         v->RptGridDblClick();
         QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Date"));
         // Two dates in two months: each record with its sub-total and its month total, empty rows between, the
         // grand total.
-        QCOMPARE(v->RptGrid->rowCount(), 11);
-        QCOMPARE(v->RptGrid->currentColumn(), 0);
+        QCOMPARE(gridRows(v), 11);
+        QCOMPARE(v->RptGrid->currentIndex().column(), 0);
         // Sub-totals off: records, an empty row and the grand total.
         v->stotals->setChecked(false);
-        QCOMPARE(v->RptGrid->rowCount(), 4);
-        QCOMPARE(v->RptGrid->item(3, 3)->text(), QStringLiteral("Grand Total"));
+        QCOMPARE(gridRows(v), 4);
+        QCOMPARE(gridText(v, 3, 3), QStringLiteral("Grand Total"));
         QVERIFY(TopTen.labels[0].isEmpty());
         // A page break needs the sub-totals.
         v->pagebreakCB->setChecked(true);
         QVERIFY(v->stotals->isChecked());
-        QCOMPARE(v->RptGrid->rowCount(), 11);
+        QCOMPARE(gridRows(v), 11);
         // The sort box names a column by its number.
         v->SortCol->setCurrentText(QStringLiteral("3"));
         QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Short Name"));
