@@ -150,10 +150,9 @@ QString GroupedFigure(QByteArrayView stored, const char *empty, int decimals)
     return GroupedAmount(figure.isEmpty() ? QByteArrayView(empty) : figure, decimals);
 }
 
-std::optional<qvn::Decimal> CellAmount(QStringView text)
+bool CellUnits(QStringView text, qint64 &units, int &places)
 {
-    // The short way reads blanks (up to U+0020) at either end, a sign, digits and commas with at most one point and
-    // no more than 18 digits; the commas are dropped as Decimal::parse drops them.
+    // Blanks (up to U+0020) at either end and the commas are dropped as Decimal::parse drops them.
     qsizetype b = 0, e = text.size();
     while (b < e && text[b].unicode() <= 0x20)
         ++b;
@@ -171,19 +170,30 @@ std::optional<qvn::Decimal> CellAmount(QStringView text)
         const char16_t c = text[i].unicode();
         if (c >= u'0' && c <= u'9') {
             if (++digits > 18)
-                return qvn::Decimal::parse(text);
+                return false;
             magnitude = magnitude * 10 + (c - u'0');
             if (point)
                 ++scale;
         } else if (c == u'.' && !point) {
             point = true;
         } else if (c != u',') {
-            return qvn::Decimal::parse(text);
+            return false;
         }
     }
     if (digits == 0)
+        return false;
+    units = negative ? -magnitude : magnitude;
+    places = scale;
+    return true;
+}
+
+std::optional<qvn::Decimal> CellAmount(QStringView text)
+{
+    qint64 units = 0;
+    int places = 0;
+    if (!CellUnits(text, units, places))
         return qvn::Decimal::parse(text);
-    return qvn::Decimal::fromScaled(negative ? -magnitude : magnitude, scale);
+    return qvn::Decimal::fromScaled(units, places);
 }
 
 bool AsciiTrimmed(QByteArrayView stored, QByteArrayView &trimmed)

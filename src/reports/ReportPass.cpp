@@ -25,6 +25,48 @@ struct Sums {
 };
 enum Acc { A = 0, B = 1, C = 2, D = 3 };
 
+// A group's sums as its records come: a number of the plain form is added as whole units of its places while the
+// places stay those of the sum so far and the sum fits in 64 bits; the exact sum takes what has gathered at each
+// change and at the group's end. (Decimal's own addition brings each sum to its shortest form, which over a few
+// hundred thousand numbers was most of the pass's time.)
+class Gathering {
+public:
+    void add(Acc acc, qint64 units, int places)
+    {
+        const std::size_t a = std::size_t(acc);
+        if (m_places[a] != places) {
+            flush(a);
+            m_places[a] = places;
+        }
+        qint64 sum = 0;
+        if (__builtin_add_overflow(m_units[a], units, &sum)) {
+            flush(a);
+            sum = units;
+        }
+        m_units[a] = sum;
+    }
+    void add(Acc acc, const Decimal &value) { m_exact.v[std::size_t(acc)] += value; }
+    // The sums, the gathering empty again.
+    Sums take()
+    {
+        for (std::size_t a = 0; a < m_units.size(); ++a)
+            flush(a);
+        return std::exchange(m_exact, Sums());
+    }
+
+private:
+    void flush(std::size_t a)
+    {
+        if (m_units[a] != 0)
+            m_exact.v[a] += Decimal::fromScaled(m_units[a], m_places[a]);
+        m_units[a] = 0;
+    }
+
+    Sums m_exact;
+    std::array<qint64, 4> m_units{};
+    std::array<int, 4> m_places{};
+};
+
 struct ValueColumn {
     int column;
     Acc acc;
@@ -59,64 +101,34 @@ TotalsLayout layoutOf(ReportKind kind)
 
 ReportRow emptyRow(int columns)
 {
-    ReportRow r;
-    r.cells.resize(columns);
-    return r;
+    return {QStringList(columns), false};
 }
 
 ReportRow totalsRow(int columns, const TotalsLayout &layout, const QString &label, const Sums &sums,
                     const QString &monthLabel = QString())
 {
-    ReportRow r = emptyRow(columns);
+    QStringList cells(columns);
     if (!monthLabel.isEmpty() && layout.labelColumn > 0)
-        r.cells[layout.labelColumn - 1] = QLatin1Char('(') + monthLabel + QLatin1Char(')');
-    r.cells[layout.labelColumn] = label;
+        cells[layout.labelColumn - 1] = QLatin1Char('(') + monthLabel + QLatin1Char(')');
+    cells[layout.labelColumn] = label;
     for (const ValueColumn &v : layout.values)
         if (v.column < columns)
-            r.cells[v.column] = sums.v[std::size_t(v.acc)].toGrouped(v.decimals);
-    return r;
+            cells[v.column] = sums.v[std::size_t(v.acc)].toGrouped(v.decimals);
+    return {cells, false};
 }
 
-// A row as the pass sees it before it changes anything: the key column in column 0's place, column 0's old cell in
-// the key column's.
-class SwappedRow {
-public:
-    SwappedRow(const QStringList &cells, const QString &key, int sortColumn, int columns)
-        : m_cells(cells), m_key(key), m_sortColumn(sortColumn), m_columns(columns)
-    {
-    }
-    int columns() const { return m_columns; }
-    QStringView cell(int c) const
-    {
-        if (c == 0)
-            return m_key;
-        if (c == m_sortColumn)
-            return m_cells.at(0);
-        return m_cells.at(c);
-    }
-    // The row's whole text, its cells joined by line breaks.
-    QString joined() const
-    {
-        QString out;
-        for (int c = 0; c < m_columns; ++c) {
-            if (c > 0)
-                out += QLatin1Char('\n');
-            out += cell(c);
-        }
-        return out;
-    }
-
-private:
-    const QStringList &m_cells;
-    const QString &m_key;
-    int m_sortColumn;
-    int m_columns;
-};
-
-// The sort key column's cell as it comes to column 0: trimmed, at most 33 characters.
-QString sortKeyOf(const QStringList &cells, int sortColumn)
+// A row as the pass makes it: the key column's cell, trimmed and cut to 33 characters, in column 0's place and
+// column 0's old cell in the key column's. A row that does not change shares its text.
+RowCells swapped(const RowCells &cells, int sortColumn)
 {
-    return cells.at(sortColumn).trimmed().left(33);
+    const QStringView key = TrimmedCell(cells.at(sortColumn)).left(33);
+    if (sortColumn == 0 && key.size() == cells.at(0).size())
+        return cells;
+    RowCells out;
+    out.reserve(cells.joined().size());
+    for (int c = 0; c < cells.size(); ++c)
+        out.append(c == 0 ? key : c == sortColumn ? cells.at(0) : cells.at(c));
+    return out;
 }
 
 char16_t foldedAscii(char16_t u)
@@ -124,13 +136,13 @@ char16_t foldedAscii(char16_t u)
     return u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u;
 }
 
-// The records' order: their whole texts compared without regard to case, as QString::compare compares them. Each
-// record's first characters, folded, are packed into integers once, so that most comparisons are a few integer
-// comparisons; the others walk the two texts without making them, and only texts beyond ASCII are made and
-// compared whole.
+// The records' order: their whole texts (the cells joined by line breaks) compared without regard to case, as
+// QString::compare compares them. Each record's first characters, folded, are packed into integers once, so that
+// most comparisons are a few integer comparisons; the others pass over the stretch the two texts share and fold the
+// first units that differ, and only where those lie beyond ASCII are the texts handed to QString::compare.
 class RecordOrder {
 public:
-    static constexpr int HeadBytes = 24;
+    static constexpr int HeadBytes = 64;
 
     struct Entry {
         std::array<quint64, HeadBytes / 8> head{}; // the first characters folded, big-endian; 0 after the text
@@ -138,7 +150,7 @@ public:
         int record = 0;
     };
 
-    explicit RecordOrder(const std::vector<SwappedRow> &rows) : m_rows(rows) {}
+    explicit RecordOrder(const std::vector<RowCells> &rows) : m_rows(rows) {}
 
     // The records' positions in their order; equal texts keep the order they came in.
     std::vector<int> sorted() const
@@ -146,11 +158,13 @@ public:
         std::vector<Entry> entries;
         entries.reserve(m_rows.size());
         for (std::size_t i = 0; i < m_rows.size(); ++i)
-            entries.push_back(entryOf(m_rows[i], int(i)));
+            entries.push_back(entryOf(m_rows[i].joined(), int(i)));
         std::sort(entries.begin(), entries.end(), [this](const Entry &x, const Entry &y) {
             if (x.exactHead && y.exactHead && x.head != y.head)
                 return x.head < y.head;
-            const int c = compare(m_rows[std::size_t(x.record)], m_rows[std::size_t(y.record)]);
+            const bool sameHead = x.exactHead && y.exactHead;
+            const int c = compare(m_rows[std::size_t(x.record)].joined(), m_rows[std::size_t(y.record)].joined(),
+                                  sameHead ? HeadBytes : 0);
             return c != 0 ? c < 0 : x.record < y.record;
         });
         std::vector<int> out;
@@ -161,24 +175,19 @@ public:
     }
 
 private:
-    static Entry entryOf(const SwappedRow &row, int record)
+    static Entry entryOf(QStringView text, int record)
     {
         Entry e;
         e.record = record;
         std::array<unsigned char, HeadBytes> bytes{};
-        int at = 0;
-        for (int c = 0; c < row.columns() && at < HeadBytes && e.exactHead; ++c) {
-            if (c > 0)
-                bytes[std::size_t(at++)] = '\n';
-            const QStringView cell = row.cell(c);
-            for (qsizetype i = 0; i < cell.size() && at < HeadBytes; ++i) {
-                const char16_t u = cell[i].unicode();
-                if (u >= 0x80) {
-                    e.exactHead = false;
-                    break;
-                }
-                bytes[std::size_t(at++)] = (unsigned char)foldedAscii(u);
+        const qsizetype n = std::min<qsizetype>(text.size(), HeadBytes);
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = text[i].unicode();
+            if (u >= 0x80) {
+                e.exactHead = false;
+                break;
             }
+            bytes[std::size_t(i)] = (unsigned char)foldedAscii(u);
         }
         for (std::size_t w = 0; w < e.head.size(); ++w)
             for (std::size_t b = 0; b < 8; ++b)
@@ -186,84 +195,29 @@ private:
         return e;
     }
 
-    // Reads a row's whole text unit by unit: its cells with a line break between them.
-    class Reader {
-    public:
-        explicit Reader(const SwappedRow &row) : m_row(row), m_cell(row.cell(0)) {}
-        // The next unit; -1 at the end.
-        int next()
-        {
-            if (m_at < m_cell.size())
-                return m_cell[m_at++].unicode();
-            if (m_column + 1 >= m_row.columns())
-                return -1;
-            m_cell = m_row.cell(++m_column);
-            m_at = 0;
-            return '\n';
-        }
-
-    private:
-        const SwappedRow &m_row;
-        QStringView m_cell;
-        int m_column = 0;
-        qsizetype m_at = 0;
-    };
-
-    // The texts walked unit by unit from their start.
-    static int walk(const SwappedRow &a, const SwappedRow &b)
+    // from: where the texts may first differ but for case (their heads, when equal and exact, are equal folded).
+    static int compare(QStringView a, QStringView b, qsizetype from)
     {
-        Reader x(a), y(b);
-        for (;;) {
-            const int u = x.next(), v = y.next();
+        const qsizetype m = std::min(a.size(), b.size());
+        const QChar *x = a.data(), *y = b.data();
+        qsizetype i = std::min(from, m);
+        // Equal stretches four units at a time.
+        while (i + 4 <= m && std::memcmp(x + i, y + i, 4 * sizeof(QChar)) == 0)
+            i += 4;
+        for (; i < m; ++i) {
+            const char16_t u = x[i].unicode(), v = y[i].unicode();
+            if (u == v)
+                continue;
             if (u >= 0x80 || v >= 0x80)
-                return QString::compare(a.joined(), b.joined(), Qt::CaseInsensitive);
-            const int fu = u < 0 ? u : foldedAscii(char16_t(u)), fv = v < 0 ? v : foldedAscii(char16_t(v));
+                return a.compare(b, Qt::CaseInsensitive);
+            const char16_t fu = foldedAscii(u), fv = foldedAscii(v);
             if (fu != fv)
                 return fu < fv ? -1 : 1;
-            if (u < 0)
-                return 0;
         }
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
     }
 
-    // Cell by cell: equal stretches are passed over whole, the first units that differ decide once folded. A unit
-    // beyond ASCII where they differ takes the texts made whole; a line break inside a cell where the other cell
-    // ends takes the walk.
-    static int compare(const SwappedRow &a, const SwappedRow &b)
-    {
-        const int columns = a.columns();
-        for (int c = 0; c < columns; ++c) {
-            const QStringView x = a.cell(c), y = b.cell(c);
-            const qsizetype m = std::min(x.size(), y.size());
-            const QChar *px = x.data(), *py = y.data();
-            if (x.size() == y.size() &&
-                (m == 0 || px == py || std::memcmp(px, py, std::size_t(m) * sizeof(QChar)) == 0))
-                continue;
-            for (qsizetype i = 0; i < m; ++i) {
-                const char16_t u = px[i].unicode(), v = py[i].unicode();
-                if (u == v)
-                    continue;
-                if (u >= 0x80 || v >= 0x80)
-                    return QString::compare(a.joined(), b.joined(), Qt::CaseInsensitive);
-                const char16_t fu = foldedAscii(u), fv = foldedAscii(v);
-                if (fu != fv)
-                    return fu < fv ? -1 : 1;
-            }
-            if (x.size() == y.size())
-                continue;
-            // The shorter cell ends: its text goes on with a line break, or ends with the last cell.
-            const bool xShorter = x.size() < y.size();
-            const char16_t next = (xShorter ? py : px)[m].unicode();
-            if (next >= 0x80)
-                return QString::compare(a.joined(), b.joined(), Qt::CaseInsensitive);
-            const int ended = c + 1 < columns ? '\n' : -1, goesOn = foldedAscii(next);
-            if (ended == goesOn)
-                return walk(a, b);
-            return (ended < goesOn) == xShorter ? -1 : 1;
-        }
-        return 0;
-    }
-
-    const std::vector<SwappedRow> &m_rows;
+    const std::vector<RowCells> &m_rows;
 };
 
 // A summed column as the records' cells feed it.
@@ -273,9 +227,9 @@ struct SummedColumn {
 };
 
 // The group key of a record: its first cell trimmed, at most 32 characters.
-QStringView groupKeyOf(const QString &key)
+QStringView groupKeyOf(QStringView key)
 {
-    return QStringView(key).trimmed().left(32);
+    return TrimmedCell(key).left(32);
 }
 
 // The month of a sort date key: mm/yyyy.
@@ -301,18 +255,14 @@ ReportPassOutcome RunReportPass(ReportSheet &sheet, int sortColumn, bool subTota
     for (qsizetype i = 1; i < sheet.rows.size(); ++i)
         if (sheet.rows.at(i).record)
             records.push_back(int(i));
-    std::vector<QString> keys;
-    keys.reserve(records.size());
-    std::vector<SwappedRow> swapped;
-    swapped.reserve(records.size());
-    for (const int i : records) {
-        keys.push_back(sortKeyOf(sheet.rows.at(i).cells, sortColumn));
-        swapped.emplace_back(sheet.rows.at(i).cells, keys.back(), sortColumn, columns);
-    }
-    const QString captionKey = sortKeyOf(sheet.rows.first().cells, sortColumn);
-    const SwappedRow captions(sheet.rows.first().cells, captionKey, sortColumn, columns);
+    std::vector<RowCells> rows;
+    rows.reserve(records.size());
+    for (const int i : records)
+        rows.push_back(swapped(sheet.rows.at(i).cells, sortColumn));
+    const RowCells captions = swapped(sheet.rows.first().cells, sortColumn);
+    const QString captionKey = captions.value(0);
 
-    const std::vector<int> order = RecordOrder(swapped).sorted();
+    const std::vector<int> order = RecordOrder(rows).sorted();
 
     const TotalsLayout layout = layoutOf(ReportKindOf(sheet.report));
     const bool dated = captionKey.contains(QLatin1String("Date")) || captionKey.contains(QLatin1String("Year/Mo"));
@@ -320,7 +270,7 @@ ReportPassOutcome RunReportPass(ReportSheet &sheet, int sortColumn, bool subTota
     QList<SummedColumn> summed;
     for (const ValueColumn &v : layout.summed)
         if (v.column < columns)
-            summed.append({v, CaptionAllowsNumbers(captions.cell(v.column))});
+            summed.append({v, CaptionAllowsNumbers(captions.at(v.column))});
 
     // The sheet to be: each entry a record (its place in records) or, below zero, an inserted row.
     std::vector<int> plan;
@@ -331,13 +281,16 @@ ReportPassOutcome RunReportPass(ReportSheet &sheet, int sortColumn, bool subTota
         plan.push_back(-int(inserted.size()));
     };
     TopTenTable table;
+    Gathering gathering;
     Sums group, month, report;
     QStringView prevKey;
     bool first = true;
     bool monthRowsWritten = false;
     for (const int k : order) {
-        const QStringView key = groupKeyOf(keys[std::size_t(k)]);
+        const RowCells &row = rows[std::size_t(k)];
+        const QStringView key = groupKeyOf(row.at(0));
         if (!first && key != prevKey) {
+            group = gathering.take();
             month += group;
             report += group;
             if (subTotals) {
@@ -351,22 +304,27 @@ ReportPassOutcome RunReportPass(ReportSheet &sheet, int sortColumn, bool subTota
                     monthRowsWritten = true;
                 }
             }
-            group = Sums();
         }
         plan.push_back(k);
-        const SwappedRow &row = swapped[std::size_t(k)];
         for (const SummedColumn &s : std::as_const(summed)) {
-            const QStringView text = row.cell(s.value.column);
+            const QStringView text = row.at(s.value.column);
             if (!s.numbers || !IsNumberText(text))
                 continue;
+            qint64 units = 0;
+            int places = 0;
+            if (reports::CellUnits(text, units, places)) {
+                gathering.add(s.value.acc, units, places);
+                continue;
+            }
             const std::optional<Decimal> value = reports::CellAmount(text);
             if (!value)
                 throw ReportNumberError(QStringLiteral("'%1' is not a valid number").arg(text.trimmed()).toStdString());
-            group.v[std::size_t(s.value.acc)] += *value;
+            gathering.add(s.value.acc, *value);
         }
         prevKey = key;
         first = false;
     }
+    group = gathering.take();
     month += group;
     report += group;
     if (subTotals && !order.empty()) {
@@ -380,27 +338,20 @@ ReportPassOutcome RunReportPass(ReportSheet &sheet, int sortColumn, bool subTota
     insert(emptyRow(columns));
     insert(totalsRow(columns, layout, QStringLiteral("Grand Total"), report));
 
-    // Every record changes its two cells in place and moves, with the rows inserted among them, into the new order.
-    swapped.clear();
-    auto swapCells = [sortColumn](QStringList &cells, QString key) {
-        if (sortColumn != 0)
-            cells[sortColumn] = std::move(cells[0]);
-        cells[0] = std::move(key);
-    };
-    QList<ReportRow> rows;
-    rows.reserve(qsizetype(plan.size()) + 1);
-    rows.append(std::move(sheet.rows.first()));
-    swapCells(rows.first().cells, captionKey);
+    // Every record takes its new cells and moves, with the rows inserted among them, into the new order.
+    QList<ReportRow> out;
+    out.reserve(qsizetype(plan.size()) + 1);
+    out.append({captions, false});
     for (const int p : plan) {
         if (p < 0) {
-            rows.append(std::move(inserted[-p - 1]));
+            out.append(std::move(inserted[-p - 1]));
             continue;
         }
         ReportRow &row = sheet.rows[records[std::size_t(p)]];
-        swapCells(row.cells, std::move(keys[std::size_t(p)]));
-        rows.append(std::move(row));
+        row.cells = std::move(rows[std::size_t(p)]);
+        out.append(std::move(row));
     }
-    sheet.rows = std::move(rows);
+    sheet.rows = std::move(out);
 
     const QString c0 = captionKey.trimmed();
     sheet.caption = sheet.report + QStringLiteral(" by ") +

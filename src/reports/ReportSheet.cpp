@@ -1,5 +1,7 @@
 #include "reports/ReportSheet.h"
 
+#include <vector>
+
 ReportSheet ReportSheet::fromData(ReportData data, const QString &report)
 {
     ReportSheet s;
@@ -16,8 +18,12 @@ ReportSheet ReportSheet::fromData(ReportData data, const QString &report)
     for (qsizetype r = 0; r < data.rows.size(); ++r) {
         ReportRow row;
         row.cells = std::move(data.rows[r]);
-        if (row.cells.size() != s.columnCount)
-            row.cells.resize(s.columnCount);
+        if (row.cells.size() != s.columnCount) {
+            RowCells fitted;
+            for (int c = 0; c < s.columnCount; ++c)
+                fitted.append(row.cells.at(c));
+            row.cells = std::move(fitted);
+        }
         row.record = r > 0;
         s.rows.append(std::move(row));
     }
@@ -29,15 +35,6 @@ QString ReportSheet::cell(int row, int column) const
     if (row < 0 || row >= rows.size())
         return QString();
     return rows.at(row).cells.value(column);
-}
-
-QList<QStringList> ReportSheet::cellRows() const
-{
-    QList<QStringList> out;
-    out.reserve(rows.size());
-    for (const ReportRow &r : rows)
-        out.append(r.cells);
-    return out;
 }
 
 bool CaptionAllowsNumbers(QStringView columnCaption)
@@ -54,7 +51,7 @@ bool IsNumericCell(QStringView text, QStringView columnCaption)
 
 bool IsNumberText(QStringView text)
 {
-    const QStringView t = text.trimmed();
+    const QStringView t = TrimmedCell(text);
     if (!t.contains(QLatin1Char('.')) || t == QLatin1String("."))
         return false;
     qsizetype i = 0;
@@ -67,8 +64,7 @@ bool IsNumberText(QStringView text)
 
 bool IsNumericCell(const ReportSheet &sheet, QStringView text, int column)
 {
-    const QString caption = sheet.rows.isEmpty() ? QString() : sheet.rows.first().cells.value(column);
-    return IsNumericCell(text, caption);
+    return IsNumericCell(text, sheet.rows.isEmpty() ? QStringView() : sheet.rows.first().cells.at(column));
 }
 
 ReportKind ReportKindOf(const QString &report)
@@ -108,18 +104,17 @@ bool HasThreeDecimalEdge(const QString &report)
 
 QStringList LongestColumnTexts(const ReportSheet &sheet)
 {
-    QStringList out;
-    for (int c = 0; c < sheet.columnCount; ++c) {
-        // Measured on views: the cells are looked at, not copied.
-        QStringView longest = u" ";
-        for (const ReportRow &row : sheet.rows) {
-            if (c >= row.cells.size())
-                continue;
-            const QStringView t = QStringView(row.cells.at(c)).trimmed().left(32);
-            if (t.size() > longest.size() || (longest == u" " && !t.isEmpty()))
-                longest = t;
+    // Measured on views, row by row: the cells are looked at once each, not copied.
+    std::vector<QStringView> longest(std::size_t(std::max(sheet.columnCount, 0)), u" ");
+    for (const ReportRow &row : sheet.rows)
+        for (int c = 0; c < sheet.columnCount; ++c) {
+            const QStringView t = TrimmedCell(row.cells.at(c)).left(32);
+            QStringView &l = longest[std::size_t(c)];
+            if (t.size() > l.size() || (l == u" " && !t.isEmpty()))
+                l = t;
         }
-        out.append(longest.toString());
-    }
+    QStringList out;
+    for (const QStringView &l : longest)
+        out.append(l.toString());
     return out;
 }

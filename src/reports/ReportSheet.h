@@ -13,7 +13,7 @@
 #include <QStringList>
 
 struct ReportRow {
-    QStringList cells; // columnCount cells
+    RowCells cells; // columnCount cells
     bool record = false;
 };
 
@@ -36,8 +36,6 @@ struct ReportSheet {
 
     QString cell(int row, int column) const;
     QString columnCaption(int column) const { return cell(0, column); }
-    // The rows' cells alone, row 0 first.
-    QList<QStringList> cellRows() const;
 };
 
 // Whether a cell's text is a number the viewer aligns and sums: its trimmed text holds a "." and is not "." alone,

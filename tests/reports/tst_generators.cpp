@@ -377,8 +377,8 @@ void TestGenerators::textOutput()
                      .arg(d.sortColumns.value_or(QStringList{QStringLiteral("none")}).join(QLatin1Char(',')))
                      .arg(d.head3Filtered ? QStringLiteral(" red") : QString());
         if (sortColumn < 0)
-            for (const QStringList &row : d.rows)
-                lines << row.join(QLatin1Char('|'));
+            for (const RowCells &row : d.rows)
+                lines << row.toList().join(QLatin1Char('|'));
     }
     const QString name = QString::fromLatin1(QTest::currentDataTag());
     static QMap<QString, QStringList> written;
@@ -556,7 +556,7 @@ void TestGenerators::headingsAndMarkers()
     QCOMPARE(d.head3, head3);
     QCOMPARE(d.head3Filtered, red);
     QCOMPARE(d.columnCount, columns);
-    for (const QStringList &row : d.rows)
+    for (const RowCells &row : d.rows)
         QCOMPARE(row.size(), columns);
     QCOMPARE(d.lastKeyColumn, lastKey);
     QCOMPARE(d.lastNumericColumn, lastNumeric);
@@ -569,29 +569,29 @@ void TestGenerators::cellsKeepEveryCharacter()
     const ReportOutcome reg = run(QStringLiteral("Invoice Register"), QStringLiteral("03/20/2024"),
                                   QStringLiteral("03/21/2024"));
     QVERIFY(reg.data);
-    const QList<QStringList> &rows = reg.data->rows;
+    const QList<RowCells> &rows = reg.data->rows;
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[0], (QStringList{"Year/Mo/Dy", "Invoice#  ", "Short Name", "Customer", "Net Amount", "Tax Amount",
-                                   "Grand Total", "C"}));
-    QCOMPARE(rows[1], (QStringList{"2024/03/20", "BIGNUMBER1", "Rich      ", "C3      ", "1,234,567,890.00", "0.00",
-                                   "1,234,567,890.00", "I"}));
-    QCOMPARE(rows[2], (QStringList{"2024/03/21", "TWELVE    ", "Rich      ", "C3      ", "12,345,678.90", "0.00",
-                                   "12,345,678.90", "I"}));
+    QCOMPARE(rows[0].toList(), (QStringList{"Year/Mo/Dy", "Invoice#  ", "Short Name", "Customer", "Net Amount",
+                                            "Tax Amount", "Grand Total", "C"}));
+    QCOMPARE(rows[1].toList(), (QStringList{"2024/03/20", "BIGNUMBER1", "Rich      ", "C3      ", "1,234,567,890.00",
+                                            "0.00", "1,234,567,890.00", "I"}));
+    QCOMPARE(rows[2].toList(), (QStringList{"2024/03/21", "TWELVE    ", "Rich      ", "C3      ", "12,345,678.90",
+                                            "0.00", "12,345,678.90", "I"}));
 
     // The profit report's quantity keeps its blanks in front, its caption its blank behind.
     const ReportOutcome profit = run(QStringLiteral("Profit Report"), QStringLiteral("03/05/2024"),
                                      QStringLiteral("03/05/2024"));
     QVERIFY(profit.data);
-    QCOMPARE(profit.data->rows[0][5], QStringLiteral("   Quantity "));
-    QCOMPARE(profit.data->rows[1][5], QStringLiteral("        2.00"));
-    QCOMPARE(profit.data->rows[0][1], QStringLiteral("Product Description").leftJustified(32));
-    QCOMPARE(profit.data->rows[1][1], QStringLiteral("Widget blue").leftJustified(32));
+    QCOMPARE(profit.data->rows[0].value(5), QStringLiteral("   Quantity "));
+    QCOMPARE(profit.data->rows[1].value(5), QStringLiteral("        2.00"));
+    QCOMPARE(profit.data->rows[0].value(1), QStringLiteral("Product Description").leftJustified(32));
+    QCOMPARE(profit.data->rows[1].value(1), QStringLiteral("Widget blue").leftJustified(32));
 
     // The stock reports' untrimmed columns.
     const ReportOutcome over = run(QStringLiteral("Overstock Report"), QString(), QString());
     QVERIFY(over.data);
-    QCOMPARE(over.data->rows[0][4], QStringLiteral("Min. Quan.  "));
-    QCOMPARE(over.data->rows[1][5], QStringLiteral("       10.00"));
+    QCOMPARE(over.data->rows[0].value(4), QStringLiteral("Min. Quan.  "));
+    QCOMPARE(over.data->rows[1].value(5), QStringLiteral("       10.00"));
 }
 
 void TestGenerators::receivablesAging_data()
@@ -625,9 +625,9 @@ void TestGenerators::receivablesAging()
     QVERIFY(outcome.data);
     QCOMPARE(qvn::shortDatePattern(), qvn::ShortDatePattern::MonthFirst);
     QStringList found;
-    for (const QStringList &row : outcome.data->rows)
-        if (row[1].trimmed() == number)
-            found << row[0].trimmed() + QLatin1Char('|') + row[4];
+    for (const RowCells &row : outcome.data->rows)
+        if (row.at(1).trimmed() == number)
+            found << row.at(0).trimmed().toString() + QLatin1Char('|') + row.value(4);
     QCOMPARE(found, category.isEmpty() ? QStringList{} : QStringList{category + QLatin1Char('|') + age});
 }
 
@@ -648,8 +648,8 @@ void TestGenerators::depositWithoutPaidDateOnce()
     const ReportOutcome outcome = run(QStringLiteral("Accounts Receivable"), QString(), QString());
     QVERIFY(outcome.data);
     int listed = 0;
-    for (const QStringList &row : outcome.data->rows)
-        listed += row[1].trimmed() == QLatin1String("DEP3") ? 1 : 0;
+    for (const RowCells &row : outcome.data->rows)
+        listed += row.at(1).trimmed() == QLatin1String("DEP3") ? 1 : 0;
     QCOMPARE(listed, 1);
 }
 
@@ -703,13 +703,13 @@ void TestGenerators::unreceivedOrderOfManyLines()
     const ReportOutcome outcome = run(QStringLiteral("Unreceived PO Items"), QString(), QString());
     QVERIFY(outcome.data);
     QStringList many;
-    for (const QStringList &row : outcome.data->rows)
-        if (row[0].trimmed().compare(QLatin1String("POMANY"), Qt::CaseInsensitive) == 0)
-            many << row[2].trimmed();
+    for (const RowCells &row : outcome.data->rows)
+        if (row.at(0).trimmed().compare(QLatin1String("POMANY"), Qt::CaseInsensitive) == 0)
+            many << row.value(2).trimmed();
     QCOMPARE(many.size(), 41);
     QCOMPARE(many.first(), QStringLiteral("PART01"));
     QCOMPARE(many.last(), QStringLiteral("PART41"));
-    QCOMPARE(outcome.data->rows.last()[0].trimmed(), QStringLiteral("pomany"));
+    QCOMPARE(outcome.data->rows.last().value(0).trimmed(), QStringLiteral("pomany"));
 
     // With few open orders among many lines the report searches each order's lines instead of walking them all:
     // the same rows.

@@ -96,7 +96,7 @@ QString sheetDigest(const ReportSheet &s)
 {
     QStringList lines = {s.caption};
     for (const ReportRow &row : s.rows)
-        lines << (row.record ? QStringLiteral("R|") : QStringLiteral("-|")) + row.cells.join(QLatin1Char('|'));
+        lines << (row.record ? QStringLiteral("R|") : QStringLiteral("-|")) + row.cells.toList().join(QLatin1Char('|'));
     return digest(lines);
 }
 
