@@ -133,6 +133,12 @@ QList<ReportFloor> reportFloors()
                      sums, shown);
     };
     const QStringList limits = {"PMinQuan", "PMaxQuan", "PTarQuan", "ProdOnHand"};
+    // The key code inquiries of invoices and of purchase orders: their documents with a total, by key code.
+    auto keyCodes = [&](const Source &documentsByDate) {
+        return select(documentsByDate, documentKeys,
+                      inRange(documentsByDate) + QStringLiteral(" AND ") + kNumbered +
+                          QStringLiteral(" AND IvTran NOT IN ('R', 'Q') AND %1 <> 0").arg(amount("IvTot")));
+    };
 
     return {
         floor("Accounts Receivable",
@@ -150,11 +156,7 @@ QList<ReportFloor> reportFloors()
                 inRange(byDate) + QStringLiteral(" AND ") + kNumbered +
                     QStringLiteral(" AND IvTran NOT IN ('R', 'Q') AND (IvTran = 'I' OR %1 <> 0)").arg(amount("IvTot"))),
             4, cents3, true),
-        floor("Invoice Key Code Inquiry",
-              select(byDate, documentKeys,
-                     inRange(byDate) + QStringLiteral(" AND ") + kNumbered +
-                         QStringLiteral(" AND IvTran NOT IN ('R', 'Q') AND %1 <> 0").arg(amount("IvTot"))),
-              4, cents3),
+        floor("Invoice Key Code Inquiry", keyCodes(byDate), 4, cents3),
         floor("Sales Report",
               select(lines, salesLines,
                      inRange(lines) + QStringLiteral(" AND DtlType NOT IN ('R', 'Q') AND ") + kNotSubTotal),
@@ -227,11 +229,7 @@ QList<ReportFloor> reportFloors()
                            {}),
                      QStringLiteral("trim(ProdCode) <> ''")),
               5, {2, 2, 2, 2}),
-        floor("PO Key Code Inquiry",
-              select(orders, documentKeys,
-                     inRange(orders) + QStringLiteral(" AND ") + kNumbered +
-                         QStringLiteral(" AND IvTran NOT IN ('R', 'Q') AND %1 <> 0").arg(amount("IvTot"))),
-              4, cents3),
+        floor("PO Key Code Inquiry", keyCodes(orders), 4, cents3),
         floor("Overstock Report",
               select(products, named(stock, {"ProdOnHand - PMaxQuan"}, limits),
                      QStringLiteral("length(trim(ProdCode)) >= 2 AND ") + kStocked +

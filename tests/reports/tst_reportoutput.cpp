@@ -13,7 +13,6 @@
 #include "reports/ReportOutput.h"
 #include "reports/ReportPass.h"
 
-#include <QCryptographicHash>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,54 +49,6 @@ ReportData widestSales(int rows)
                                QStringLiteral("99,999.999"),
                                QStringLiteral("9,999,999.99")};
     return salesReport(records);
-}
-
-// A report of a few thousand records over three months: keys that differ only in case, a name beyond ASCII, amounts
-// with thousands separators and a negative one now and then, a blank short name, descriptions sharing their start.
-ReportData largeReport(const QString &report, int records)
-{
-    const QStringList names = {QStringLiteral("Abbott"),   QStringLiteral("abbott"), QStringLiteral("M\u00fcller"),
-                               QStringLiteral("Zo\u00eb"), QStringLiteral("     "),  QStringLiteral("Baker")};
-    QList<QStringList> rows;
-    for (int i = 0; i < records; ++i) {
-        const QString date = QStringLiteral("2024/%1/%2")
-                                 .arg(3 + i % 3, 2, 10, QLatin1Char('0'))
-                                 .arg(1 + i * 7 % 28, 2, 10, QLatin1Char('0'));
-        const QString customer = QStringLiteral("%1%2").arg(i % 5 == 0 ? "c" : "C").arg(i * 37 % 149);
-        const QString amount = QStringLiteral("%1%2,%3.%4")
-                                   .arg(i % 11 == 0 ? "-" : "")
-                                   .arg(i % 97 + 1)
-                                   .arg(i * 13 % 1000, 3, 10, QLatin1Char('0'))
-                                   .arg(i % 100, 2, 10, QLatin1Char('0'));
-        if (report == QLatin1String("Sales Report"))
-            rows << salesRow(QStringLiteral("P%1").arg(i * 31 % 211), QStringLiteral("Bolt of size %1").arg(i % 9),
-                             date, QStringLiteral("%1.250").arg(i % 40), QStringLiteral("%1.500").arg(i % 6), amount);
-        else
-            rows << QStringList{customer.leftJustified(8),
-                                QStringLiteral("A%1").arg(i).leftJustified(9),
-                                names.at(i % names.size()).leftJustified(10),
-                                date,
-                                amount,
-                                QStringLiteral("%1.%2").arg(i % 7).arg(i % 10 * 10, 2, 10, QLatin1Char('0')),
-                                amount,
-                                QStringLiteral("I")};
-    }
-    return report == QLatin1String("Sales Report") ? salesReport(rows) : registerReport(rows);
-}
-
-QString digest(const QStringList &lines)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
-}
-
-// Every row of the sheet with its mark and every blank of its cells.
-QString sheetDigest(const ReportSheet &s)
-{
-    QStringList lines = {s.caption};
-    for (const ReportRow &row : s.rows)
-        lines << (row.record ? QStringLiteral("R|") : QStringLiteral("-|")) + row.cells.toList().join(QLatin1Char('|'));
-    return digest(lines);
 }
 
 // Every call the drawing made, where and with what.
@@ -312,6 +263,7 @@ void TestReportOutput::largeSheetAsBefore_data()
     QTest::newRow("register by customer") << "Invoice Register" << QList<int>{0} << "ed6785aab5afcce113c9f0edf0169c78a371ef0f" << "0ab50fd13ca3d2e8e58bcc58d40940cd58154c4f" << "718145701946461b14bc2af34ff3a47f930857b9" << "65b9dcc603d1493bfe36de3cf92b3091edb5f7fe";
     QTest::newRow("register by date, months") << "Invoice Register" << QList<int>{3} << "4b2c0984c304ba2c92b1fa12208752ea0e7e6128" << "689101fa77bec0ee33b60df1547c9ee1e7205174" << "7fea9457c256e3227e0e6251be11149efdde0a31" << "df2d9329a2a656245ac7fbd61e438a52c0aceabc";
     QTest::newRow("register by name, then back") << "Invoice Register" << QList<int>{2, 2, 0} << "5802d98bad0a9d90ae28896e7f9563fb9062f804" << "0ab50fd13ca3d2e8e58bcc58d40940cd58154c4f" << "718145701946461b14bc2af34ff3a47f930857b9" << "65b9dcc603d1493bfe36de3cf92b3091edb5f7fe";
+    QTest::newRow("register by customer, then by date") << "Invoice Register" << QList<int>{0, 3} << "812c1d991d4d3ba42329c8a3812f08e41fb9690a" << "689101fa77bec0ee33b60df1547c9ee1e7205174" << "7fea9457c256e3227e0e6251be11149efdde0a31" << "df2d9329a2a656245ac7fbd61e438a52c0aceabc";
     QTest::newRow("register, sub-totals off") << "Invoice Register" << QList<int>{0, 13} << "c317e6926739b7e05e47dc3ace94d0df0e8feeef" << "6612292e03106148e14d4c9f80b4bf5aef91b4b6" << "ffddd134803ba7dd629cbfbe06f0a6a2a6129f0d" << "f8e2019cf962661862b03cbc93ef626aed1bd2e0";
     QTest::newRow("sales by product") << "Sales Report" << QList<int>{0} << "73f9ddc5d09c8537d78474caa3010e81bd609af3" << "ee3600e3c88fc9cf37ef3fc4c5c93fde4afe0308" << "2698b5587f777bffb645333d5e08998161bce20a" << "851129b976896b5ab59e2c7958dd541bab0a586f";
     QTest::newRow("sales by date, months") << "Sales Report" << QList<int>{2} << "d5ed2f9eb62185a4e6a8e4ac441b4a6701e81f7d" << "c0e2a12f7d7626038708d205c2839d86d81349cb" << "a56c15650e9ba70e6ed4de58c6e8bb700a22bab1" << "b08dabb6b5f1bebed243bb0ca1670b6ec7a87d15";

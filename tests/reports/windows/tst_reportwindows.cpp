@@ -97,6 +97,7 @@ private slots:
     void printTurnsThePrinterBack();
     void fontIsSavedAndTakenAgain();
     void chartOfTheGroups();
+    void largeReportInTheGrid();
 
 private:
     void showViewer(const ReportData &data, const QString &report, const std::function<void(Trtreport *)> &work);
@@ -491,6 +492,40 @@ void TestReportWindows::chartOfTheGroups()
         QCOMPARE(grand, QStringLiteral("Grand Total: 78.00"));
         QCOMPARE(first, QStringLiteral("C12  12.00"));
         QCOMPARE(tenth, QStringLiteral("C03  3.00"));
+    });
+}
+
+// Three thousand records through the viewer: shown, they are sorted and sub-totalled as the pass gave them before the
+// grid stood on a model, and sorted again on the date column as that pass gave them; the grid shows every row of the
+// sheet, and the text file is the sheet's.
+void TestReportWindows::largeReportInTheGrid()
+{
+    SelectedReport = QStringLiteral("Invoice Register");
+    const QString path = m_dir.filePath(QStringLiteral("large.TXT"));
+    showViewer(largeReport("Invoice Register", 3000), "Invoice Register", [&](Trtreport *v) {
+        auto gridShowsTheSheet = [v] {
+            const ReportSheet &s = v->sheet();
+            QCOMPARE(gridRows(v), int(s.rows.size()) - 1);
+            for (int r = 1; r < s.rows.size(); ++r)
+                for (int c = 0; c < s.columnCount; ++c)
+                    if (gridText(v, r - 1, c) != s.cell(r, c))
+                        QFAIL(qPrintable(QStringLiteral("row %1, column %2").arg(r).arg(c)));
+        };
+        QCOMPARE(sheetDigest(v->sheet()), QStringLiteral("ed6785aab5afcce113c9f0edf0169c78a371ef0f"));
+        gridShowsTheSheet();
+        v->SortCol->setCurrentText(QStringLiteral("4"));
+        QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Date"));
+        QCOMPARE(sheetDigest(v->sheet()), QStringLiteral("812c1d991d4d3ba42329c8a3812f08e41fb9690a"));
+        gridShowsTheSheet();
+        DialogScript inner;
+        inner.onModal<QFileDialog>([&](QFileDialog *d) {
+            d->selectFile(path);
+            return int(qvn::ui::mrOk);
+        });
+        v->SaveButnClick();
+        QVN_VERIFY_DIALOG_SCRIPT(inner);
+        QCOMPARE(QString::fromUtf8(readAll(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+                 ReportTextLines(v->sheet()));
     });
 }
 
