@@ -10,8 +10,8 @@
 //
 // The two sides run turn about; each report's figure is the median of the pairs' ratios (ours / floor), target at
 // most 3. Then the linearity: the Sales Report's time per listed line over the whole year against over its first 73
-// days (about a fifth of the lines), target at most 1.2; and what the workstation's memory grows by while the Sales
-// Report of the whole year is made and shown, target at most 300 MB.
+// days (about a fifth of the lines), each its fastest run of nine, target at most 1.2; and what the workstation's
+// memory grows by while the Sales Report of the whole year is made and shown, target at most 300 MB.
 //
 // Usage: qvn_bench_reports [--server <qvnserver program>] [folder]   (a folder keeps the company between runs)
 
@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -43,6 +44,9 @@ namespace {
 
 const CompanySize kSize{sized(100000, 300), sized(50000, 100), sized(20000, 100), sized(20000, 100)};
 const int kPairs = sized(5, 1);
+// The linearity compares one report at two sizes, each by its fastest run of nine: on a shared machine what runs
+// meanwhile only ever adds time, and a median of a few runs moved the figure by a fifth from run to run.
+const int kLinearityPairs = sized(9, 1);
 const QDateTime kNow(QDate(2025, 1, 15), QTime(9, 30));
 const QString kFrom = QStringLiteral("01/01/2024"), kTo = QStringLiteral("12/31/2024");
 // About a fifth of the year's lines, for the linearity.
@@ -161,6 +165,7 @@ struct Figure {
     double ours = 0;  // median ms
     double floor = 0; // median ms
     double ratio = 0; // median of the pairs' ratios
+    double fastest = 0; // ours, ms
     qsizetype records = 0;
 };
 
@@ -284,14 +289,14 @@ int main(int argc, char *argv[])
                 return msSince(t);
             };
         };
-        auto measure = [&](const ReportFloor &f, const QString &from, const QString &to) {
+        auto measure = [&](const ReportFloor &f, const QString &from, const QString &to, int pairs) {
             const auto oursRun = ours(f.report, from, to);
             const auto floorRun = floorOf(f, from, to);
             Totals floorTotals;
             floorRun(&floorTotals); // warms up both sides, and gives the floor's totals
             oursRun();
             std::vector<double> a, b, ratios;
-            for (int i = 0; i < kPairs; ++i) {
+            for (int i = 0; i < pairs; ++i) {
                 double x = 0, y = 0;
                 if (i % 2) {
                     y = floorRun(nullptr);
@@ -306,7 +311,8 @@ int main(int argc, char *argv[])
             }
             const Totals oursTotals = totalsOf(viewer.sheet());
             compare(f.report, oursTotals, floorTotals);
-            return Figure{median(a), median(b), median(ratios), oursTotals.records};
+            return Figure{median(a), median(b), median(ratios), *std::min_element(a.begin(), a.end()),
+                          oursTotals.records};
         };
 
         const QList<ReportFloor> floors = reportFloors();
@@ -321,7 +327,7 @@ int main(int argc, char *argv[])
         std::printf("%-26s %9s %11s %11s %7s\n", "report", "records", "ours ms", "floor ms", "ratio");
         int missed = 0;
         for (const ReportFloor &f : floors) {
-            const Figure fig = measure(f, kFrom, kTo);
+            const Figure fig = measure(f, kFrom, kTo, kPairs);
             const bool met = fig.ratio <= kTarget;
             missed += met ? 0 : 1;
             std::printf("%-26s %9lld %11.1f %11.1f %7.2f%s\n", qPrintable(f.report), qlonglong(fig.records), fig.ours,
@@ -330,13 +336,13 @@ int main(int argc, char *argv[])
         }
 
         // The linearity of the largest report.
-        const Figure fifth = measure(sales, kFrom, kFifthTo);
-        const Figure whole = measure(sales, kFrom, kTo);
-        const double linearity = (whole.ours / double(whole.records)) / (fifth.ours / double(fifth.records));
-        std::printf("Sales Report per listed line: %.2f us over %lld lines, %.2f us over %lld lines: %.2f times "
-                    "(target at most %.1f)%s\n",
-                    1000 * whole.ours / double(whole.records), qlonglong(whole.records),
-                    1000 * fifth.ours / double(fifth.records), qlonglong(fifth.records), linearity, kLinearityTarget,
+        const Figure fifth = measure(sales, kFrom, kFifthTo, kLinearityPairs);
+        const Figure whole = measure(sales, kFrom, kTo, kLinearityPairs);
+        const double linearity = (whole.fastest / double(whole.records)) / (fifth.fastest / double(fifth.records));
+        std::printf("Sales Report per listed line (fastest of %d runs): %.2f us over %lld lines, %.2f us over %lld "
+                    "lines: %.2f times (target at most %.1f)%s\n",
+                    kLinearityPairs, 1000 * whole.fastest / double(whole.records), qlonglong(whole.records),
+                    1000 * fifth.fastest / double(fifth.records), qlonglong(fifth.records), linearity, kLinearityTarget,
                     linearity <= kLinearityTarget ? "" : ", missed");
         std::printf("Sales Report's memory: %.0f MB more at the peak, %.0f MB more while shown (target at most %.0f "
                     "MB)%s\n",
