@@ -90,6 +90,22 @@ void readRow(sqlite3_stmt *st)
     }
 }
 
+void readRowAsStored(sqlite3_stmt *st)
+{
+    const int n = sqlite3_column_count(st);
+    for (int i = 0; i < n; ++i) {
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: g_sink += quint64(sqlite3_column_int64(st, i)); break;
+        case SQLITE_FLOAT: g_sink += quint64(sqlite3_column_double(st, i)); break;
+        case SQLITE_NULL: break;
+        default: {
+            const unsigned char *t = sqlite3_column_text(st, i);
+            g_sink += sqlite3_column_bytes(st, i) + (t ? t[0] : 0);
+        }
+        }
+    }
+}
+
 QString columnList(const db::TableDef &def, const QString &prefix)
 {
     QStringList cols{prefix + QStringLiteral("qvn_id")};

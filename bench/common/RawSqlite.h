@@ -37,6 +37,9 @@ private:
 void bindAll(sqlite3_stmt *st, const QStringList &values, int first = 1);
 // Reads every column of the current row.
 void readRow(sqlite3_stmt *st);
+// The same, each column as SQLite holds it: a text as text, a number as a number (a query's sums and the amounts it
+// computes are not made text first).
+void readRowAsStored(sqlite3_stmt *st);
 // "qvn_id" and the table's fields, quoted, each with the prefix.
 QString columnList(const db::TableDef &def, const QString &prefix = {});
 // The table with only the named fields (in the table's order), for a read of the columns a job asks the engine for:

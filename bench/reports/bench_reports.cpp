@@ -1,11 +1,17 @@
-// Every report of the wizard built by its generator on a loopback qvnserver, against its floor: the SQL query (or
-// the two it needs) giving the same rows in raw SQLite on a copy of the same table files (RawReports.h). The company:
-// 100,000 invoices of three lines (300,000 lines), 50,000 customers, 20,000 products and 20,000 purchase orders of
-// three lines, over one year (ReportsCompany.h).
+// Every report of the wizard as the user waits for it, on a loopback qvnserver: its generator, then the viewer taking
+// its rows, running its sort and sub-total pass on the first column and drawing its first screen (offscreen). Against
+// its floor: the SQL a user who wanted the report from raw SQLite would run on a copy of the same table files, giving
+// the same records sorted on the same column and every sum the viewer prints (RawReports.h). The company: 100,000
+// invoices of three lines (300,000 lines), 50,000 customers, 20,000 products and 20,000 purchase orders of three
+// lines, over one year (ReportsCompany.h).
 //
-// The two sides run turn about; each report's figure is the median of the pairs' ratios (generator / floor), target
-// at most 3. Then the linearity: the Sales Report's time per listed line over the whole year against over its
-// first 73 days (about a fifth of the lines), target at most 1.2.
+// Both sides are checked against each other: the same number of records, the same groups in the same order with the
+// same sums, the same month totals and the same grand total.
+//
+// The two sides run turn about; each report's figure is the median of the pairs' ratios (ours / floor), target at
+// most 3. Then the linearity: the Sales Report's time per listed line over the whole year against over its first 73
+// days (about a fifth of the lines), each its fastest run of nine, target at most 1.2; and what the workstation's
+// memory grows by while the Sales Report of the whole year is made and shown, target at most 300 MB.
 //
 // Usage: qvn_bench_reports [--server <qvnserver program>] [folder]   (a folder keeps the company between runs)
 
@@ -17,13 +23,16 @@
 
 #include "platform/remote/RemoteEngine.h"
 #include "reports/ReportGenerators.h"
+#include "reports/windows/rtreport.h"
 #include "shell/common/CompanyGlobals.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -35,10 +44,16 @@ namespace {
 
 const CompanySize kSize{sized(100000, 300), sized(50000, 100), sized(20000, 100), sized(20000, 100)};
 const int kPairs = sized(5, 1);
+// The linearity compares one report at two sizes, each by its fastest run of nine: on a shared machine what runs
+// meanwhile only ever adds time, and a median of a few runs moved the figure by a fifth from run to run.
+const int kLinearityPairs = sized(9, 1);
 const QDateTime kNow(QDate(2025, 1, 15), QTime(9, 30));
 const QString kFrom = QStringLiteral("01/01/2024"), kTo = QStringLiteral("12/31/2024");
 // About a fifth of the year's lines, for the linearity.
 const QString kFifthTo = QStringLiteral("03/13/2024");
+constexpr double kTarget = 3.0;
+constexpr double kLinearityTarget = 1.2;
+constexpr double kMemoryTargetMb = 300;
 
 QString sortKey(const QString &display)
 {
@@ -56,49 +71,132 @@ ReportRequest requestFor(const QString &from, const QString &to)
     return r;
 }
 
+// What a report prints of its records: how many, the groups in their order with their sums, the months with
+// theirs, the grand total. Sums as texts of their printed decimals, without thousands separators.
+struct Totals {
+    qsizetype records = 0;
+    QStringList groups;
+    QList<QStringList> groupSums;
+    QStringList months;
+    QList<QStringList> monthSums;
+    QStringList grand;
+};
+
+// The values of an inserted row after its label, as numbers without separators.
+QStringList valuesAfter(const RowCells &cells, int label)
+{
+    QStringList out;
+    for (int c = label + 1; c < cells.size(); ++c)
+        if (!cells.at(c).trimmed().isEmpty())
+            out << cells.value(c).trimmed().remove(QLatin1Char(','));
+    return out;
+}
+
+Totals totalsOf(const ReportSheet &sheet)
+{
+    Totals t;
+    QString last;
+    for (qsizetype r = 1; r < sheet.rows.size(); ++r) {
+        const RowCells &cells = sheet.rows.at(r).cells;
+        if (sheet.rows.at(r).record) {
+            ++t.records;
+            const QString key = cells.value(0).trimmed().left(32);
+            if (t.groups.isEmpty() || key != last)
+                t.groups << key;
+            last = key;
+            continue;
+        }
+        for (int c = 0; c < cells.size(); ++c) {
+            if (cells.at(c) == QLatin1String("** Totals")) {
+                t.groupSums << valuesAfter(cells, c);
+            } else if (cells.at(c) == QLatin1String("Month Total")) {
+                t.months << cells.value(c - 1).mid(1, 7);
+                t.monthSums << valuesAfter(cells, c);
+            } else if (cells.at(c) == QLatin1String("Grand Total")) {
+                t.grand = valuesAfter(cells, c);
+            } else {
+                continue;
+            }
+            break;
+        }
+    }
+    return t;
+}
+
+// A sum as the viewer prints it, which never writes "-0.00".
+QString printed(double value, int decimals)
+{
+    QString t = QString::number(value, 'f', decimals);
+    if (t.startsWith(QLatin1Char('-')) && t.mid(1).toDouble() == 0)
+        t.remove(0, 1);
+    return t;
+}
+
+QStringList sumsOf(sqlite3_stmt *st, int first, const QList<int> &decimals)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < decimals.size(); ++i)
+        out << printed(sqlite3_column_double(st, first + int(i)), decimals.at(i));
+    return out;
+}
+
+void compare(const QString &report, const Totals &ours, const Totals &floor)
+{
+    auto fail = [&](const QString &what) {
+        throw std::runtime_error(QStringLiteral("%1: %2 differ from the floor's").arg(report, what).toStdString());
+    };
+    if (ours.records != floor.records || ours.records == 0)
+        fail(QStringLiteral("%1 records against %2").arg(ours.records).arg(floor.records));
+    if (ours.groups != floor.groups)
+        fail(QStringLiteral("the groups"));
+    if (ours.groupSums != floor.groupSums)
+        fail(QStringLiteral("the groups' sums"));
+    // A report within one month prints no month totals.
+    if (!ours.months.isEmpty() && (ours.months != floor.months || ours.monthSums != floor.monthSums))
+        fail(QStringLiteral("the month totals"));
+    if (ours.months.isEmpty() && floor.months.size() > 1)
+        fail(QStringLiteral("the month totals (none printed)"));
+    if (ours.grand != floor.grand)
+        fail(QStringLiteral("the grand totals (%1 against %2)")
+                 .arg(ours.grand.join(QLatin1Char(' ')), floor.grand.join(QLatin1Char(' '))));
+}
+
 struct Figure {
     double ours = 0;  // median ms
     double floor = 0; // median ms
     double ratio = 0; // median of the pairs' ratios
-    qsizetype rows = 0;
+    double fastest = 0; // ours, ms
+    qsizetype records = 0;
 };
 
-Figure measurePairs(const std::function<double(qsizetype &)> &ours, const std::function<double(qsizetype &)> &floor)
+// A figure of this process's memory in MB: "VmRSS:" what it holds now, "VmHWM:" the most it held since
+// resetMemoryPeak.
+double memoryMb(const char *line)
 {
-    Figure f;
-    qsizetype floorRows = 0;
-    ours(f.rows); // warm both up
-    floor(floorRows);
-    std::vector<double> a, b, ratios;
-    for (int i = 0; i < kPairs; ++i) {
-        double x = 0, y = 0;
-        if (i % 2) {
-            y = floor(floorRows);
-            x = ours(f.rows);
-        } else {
-            x = ours(f.rows);
-            y = floor(floorRows);
-        }
-        a.push_back(x);
-        b.push_back(y);
-        ratios.push_back(x / y);
-    }
-    if (f.rows != floorRows)
-        throw std::runtime_error(QStringLiteral("%1 rows made against %2 rows of the floor")
-                                     .arg(f.rows)
-                                     .arg(floorRows)
-                                     .toStdString());
-    f.ours = median(a);
-    f.floor = median(b);
-    f.ratio = median(ratios);
-    return f;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &l : f.readAll().split('\n'))
+        if (l.startsWith(line))
+            return l.mid(int(qstrlen(line))).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+void resetMemoryPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The viewer draws its first screen as it would on a screen; no display is needed for it.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
     const QString coreFolder = args.folder + QStringLiteral("/reports-core");
     const QString rawFolder = args.folder + QStringLiteral("/reports-raw");
@@ -126,67 +224,131 @@ int main(int argc, char *argv[])
 
         QDir(rawFolder).mkpath(QStringLiteral(".raw"));
         Raw raw(rawFolder + QStringLiteral("/.raw/main.db"));
+        // The floor's sorts and grouped tables stay in memory, as a workstation's would.
+        raw.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         for (const char *table : {"Invs", "idetail", "PORec", "PODetRec", "Products"})
             raw.attach(rawFolder + QLatin1Char('/') + QLatin1String(table) + QStringLiteral(".FF2"),
                        QStringLiteral("t_") + QLatin1String(table));
 
+        QTemporaryDir uls;
+        Trtreport viewer;
+        viewer.setFontFolder(uls.path());
+        viewer.resize(1000, 700);
+
+        // The generator, the viewer's pass and its first screen; the viewer keeps the report until the next run.
         auto ours = [&](const QString &report, const QString &from, const QString &to) {
             const ReportGenerator generator = FindReportGenerator(report);
-            return [&db, generator, from, to](qsizetype &rows) {
+            return [&viewer, &db, generator, report, from, to]() {
+                viewer.hide();
                 QElapsedTimer t;
                 t.start();
-                const ReportOutcome outcome = generator(db, requestFor(from, to));
-                const double ms = msSince(t);
-                rows = outcome.data ? outcome.data->rows.size() - 1 : 0;
-                return ms;
+                ReportOutcome outcome = generator(db, requestFor(from, to));
+                if (!outcome.data)
+                    throw std::runtime_error(QStringLiteral("%1 found nothing").arg(report).toStdString());
+                viewer.setReport(std::move(*outcome.data), report);
+                viewer.show();
+                g_sink += quint64(viewer.grab().width());
+                return msSince(t);
             };
         };
+        // The floor's statements, every column of every row read; with totals, what they give kept for the check.
         auto floorOf = [&](const ReportFloor &f, const QString &from, const QString &to) {
             QList<sqlite3_stmt *> statements;
-            for (const QString &sql : f.sql)
+            for (const QString &sql : floorQueries(f))
                 statements << raw.prepare(sql);
-            return [&raw, statements, start = sortKey(from), end = sortKey(to)](qsizetype &rows) {
+            return [&raw, f, statements, start = sortKey(from), end = sortKey(to)](Totals *totals) {
                 QElapsedTimer t;
                 t.start();
-                rows = 0;
-                for (sqlite3_stmt *st : statements) {
+                for (qsizetype i = 0; i < statements.size(); ++i) {
+                    sqlite3_stmt *st = statements.at(i);
                     if (sqlite3_bind_parameter_count(st) >= 2) {
                         bindText(st, 1, start);
                         bindText(st, 2, end);
                     }
                     while (raw.step(st)) {
-                        readRow(st);
-                        ++rows;
+                        readRowAsStored(st);
+                        if (!totals)
+                            continue;
+                        if (i == 0) {
+                            ++totals->records;
+                            continue;
+                        }
+                        const int n = int(f.decimals.size());
+                        totals->groups << text(st, 0);
+                        totals->groupSums << sumsOf(st, 1, f.decimals);
+                        totals->grand = sumsOf(st, 1 + n, f.decimals);
+                        const QString key = text(st, 0);
+                        const QString month = key.mid(5, 2) + QLatin1Char('/') + key.left(4);
+                        if (f.months && (totals->months.isEmpty() || totals->months.last() != month)) {
+                            totals->months << month;
+                            totals->monthSums << sumsOf(st, 1 + 2 * n, f.decimals);
+                        }
                     }
                     sqlite3_reset(st);
                 }
                 return msSince(t);
             };
         };
+        auto measure = [&](const ReportFloor &f, const QString &from, const QString &to, int pairs) {
+            const auto oursRun = ours(f.report, from, to);
+            const auto floorRun = floorOf(f, from, to);
+            Totals floorTotals;
+            floorRun(&floorTotals); // warms up both sides, and gives the floor's totals
+            oursRun();
+            std::vector<double> a, b, ratios;
+            for (int i = 0; i < pairs; ++i) {
+                double x = 0, y = 0;
+                if (i % 2) {
+                    y = floorRun(nullptr);
+                    x = oursRun();
+                } else {
+                    x = oursRun();
+                    y = floorRun(nullptr);
+                }
+                a.push_back(x);
+                b.push_back(y);
+                ratios.push_back(x / y);
+            }
+            const Totals oursTotals = totalsOf(viewer.sheet());
+            compare(f.report, oursTotals, floorTotals);
+            return Figure{median(a), median(b), median(ratios), *std::min_element(a.begin(), a.end()),
+                          oursTotals.records};
+        };
 
-        std::printf("%-26s %9s %11s %11s %7s\n", "report", "rows", "ours ms", "floor ms", "ratio");
+        const QList<ReportFloor> floors = reportFloors();
+        const ReportFloor sales = floors.at(3);
+
+        // The memory first, before any other report has left the heap grown.
+        resetMemoryPeak();
+        const double before = memoryMb("VmRSS:");
+        ours(sales.report, kFrom, kTo)();
+        const double peak = memoryMb("VmHWM:") - before, held = memoryMb("VmRSS:") - before;
+
+        std::printf("%-26s %9s %11s %11s %7s\n", "report", "records", "ours ms", "floor ms", "ratio");
         int missed = 0;
-        for (const ReportFloor &f : reportFloors()) {
-            const Figure fig = measurePairs(ours(f.report, kFrom, kTo), floorOf(f, kFrom, kTo));
-            const bool met = fig.ratio <= 3.0;
+        for (const ReportFloor &f : floors) {
+            const Figure fig = measure(f, kFrom, kTo, kPairs);
+            const bool met = fig.ratio <= kTarget;
             missed += met ? 0 : 1;
-            std::printf("%-26s %9lld %11.1f %11.1f %7.2f%s\n", qPrintable(f.report), qlonglong(fig.rows), fig.ours,
+            std::printf("%-26s %9lld %11.1f %11.1f %7.2f%s\n", qPrintable(f.report), qlonglong(fig.records), fig.ours,
                         fig.floor, fig.ratio, met ? "" : "  (target at most 3 missed)");
             std::fflush(stdout);
         }
 
         // The linearity of the largest report.
-        const ReportFloor sales = reportFloors().at(3);
-        const Figure fifth = measurePairs(ours(sales.report, kFrom, kFifthTo), floorOf(sales, kFrom, kFifthTo));
-        const Figure whole = measurePairs(ours(sales.report, kFrom, kTo), floorOf(sales, kFrom, kTo));
-        const double linearity = (whole.ours / double(whole.rows)) / (fifth.ours / double(fifth.rows));
-        std::printf("Sales Report per listed line: %.2f us over %lld lines, %.2f us over %lld lines: %.2f times "
-                    "(target at most 1.2)%s\n",
-                    1000 * whole.ours / double(whole.rows), qlonglong(whole.rows),
-                    1000 * fifth.ours / double(fifth.rows), qlonglong(fifth.rows), linearity,
-                    linearity <= 1.2 ? "" : ", missed");
+        const Figure fifth = measure(sales, kFrom, kFifthTo, kLinearityPairs);
+        const Figure whole = measure(sales, kFrom, kTo, kLinearityPairs);
+        const double linearity = (whole.fastest / double(whole.records)) / (fifth.fastest / double(fifth.records));
+        std::printf("Sales Report per listed line (fastest of %d runs): %.2f us over %lld lines, %.2f us over %lld "
+                    "lines: %.2f times (target at most %.1f)%s\n",
+                    kLinearityPairs, 1000 * whole.fastest / double(whole.records), qlonglong(whole.records),
+                    1000 * fifth.fastest / double(fifth.records), qlonglong(fifth.records), linearity, kLinearityTarget,
+                    linearity <= kLinearityTarget ? "" : ", missed");
+        std::printf("Sales Report's memory: %.0f MB more at the peak, %.0f MB more while shown (target at most %.0f "
+                    "MB)%s\n",
+                    peak, held, kMemoryTargetMb, peak <= kMemoryTargetMb ? "" : ", missed");
         // A quick run only shows that the bench works; its few rows measure nothing.
-        if (!quickMode() && (missed > 0 || linearity > 1.2))
+        if (!quickMode() && (missed > 0 || linearity > kLinearityTarget || peak > kMemoryTargetMb))
             throw std::runtime_error("target not met");
     });
 }

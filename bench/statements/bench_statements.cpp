@@ -1,37 +1,36 @@
-// The statements' reads through the statements core on a loopback qvnserver, against raw SQLite doing the same
-// reads on a copy of the same table files, for a company of 5,000 customers with 20 documents each (100,000 in
-// all, a third of them paid, a few of them deposits, quotes and repeat masters).
+// The statements' reads through the statements core on a loopback qvnserver, against the one SQL query a user would
+// run for the same result in raw SQLite on a copy of the same table files, for a company of 5,000 customers with 20
+// documents each (100,000 in all, a third of them paid, a few of them deposits, quotes and repeat masters).
 //
 // - Open-item scan (ScanStatementOpenItems): `Invs` read on index "ipaid" while the paid date is blank, then the
-//   deposits on index "itran"; one line per open item, sorted by customer and category.
+//   deposits on index "itran"; one line per open item, sorted by customer and category. The floor: one query giving
+//   every open item with its customer, its category and its balance in that order.
 // - Every customer's statement (what LoadStatement reads, through MakeStatement): `Customer` read in number order,
 //   and for each customer its documents read on index "custn" (through one `Invs` handle kept open for the run, as
-//   the batch run does), the rows, totals and aging made and sorted; raw SQLite asks for each customer's documents,
-//   the fields a statement reads.
+//   the batch run does), the rows, totals and aging made and sorted. The floor: one query joining every customer to
+//   its documents and to their sums (a GROUP BY), giving each statement's rows in date order with the customer's
+//   totals and aging.
 //
-// The two sides run in alternating pairs; the ratio is the median of the pairs' ratios, core on qvnserver / raw
-// SQLite (targets: the scan at most 3, the statements at most 1.5).
+// Both sides are checked against each other: the same open items in the same order, the same number of statement
+// rows, every customer's balance the same. The two sides run in alternating pairs; the ratio is the median of the
+// pairs' ratios, core on qvnserver / raw SQLite (targets: the scan at most 3, the statements at most 1.5).
 //
 // Usage: qvn_bench_statements [--server <qvnserver program>] [folder]
 
 #include "common/BenchCommon.h"
 #include "common/RawSqlite.h"
 
-#include "platform/core/Conversion.h"
-#include "platform/core/Decimal.h"
 #include "platform/db/TableFile.h"
 #include "platform/remote/RemoteEngine.h"
 #include "shell/common/AgingCategory.h"
-#include "shell/common/Helpers.h"
 #include "statements/Statement.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <array>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -95,18 +94,78 @@ void makeTables(const QString &folder)
     createDatabase(folder, companySchema(), records);
 }
 
-// Every row of table in the order of index (one key field), from the first key at or after ?1.
-QString fromKeySql(const TableDef &def, const QString &index, const QString &field, const QString &compare)
+// The age in days of an item dated `date` (a column "mm/dd/yyyy" or "yyyy/mm/dd") on the bench's today.
+QString ageSql(const QString &date, bool monthFirst)
 {
-    const IndexDef &i = indexOf(def, index);
-    const QString key = detail::keyColumn(i, field);
-    return QStringLiteral("SELECT %1 FROM t_%2.%2 INDEXED BY %3 WHERE %4 %5 ?1 ORDER BY %4, qvn_id")
-        .arg(columnList(def), def.name, detail::indexSqlName(i.name), key, compare);
+    const QString iso = monthFirst ? QStringLiteral("substr(%1, 7, 4) || '-' || substr(%1, 1, 2) || '-' || "
+                                                    "substr(%1, 4, 2)")
+                                         .arg(date)
+                                   : QStringLiteral("replace(trim(%1), '/', '-')").arg(date);
+    return QStringLiteral("CAST(julianday('%1') - julianday(%2) AS INTEGER)").arg(kToday.toString(Qt::ISODate), iso);
 }
 
-QString amountText(const qvn::Decimal &value)
+// The category of an age by the bench's limits, "1" to "4".
+QString categorySql(const QString &age)
 {
-    return value.format(u",0.00");
+    return QStringLiteral("CASE WHEN %1 <= %2 THEN '1' WHEN %1 <= %3 THEN '2' WHEN %1 <= %4 THEN '3' ELSE '4' END")
+        .arg(age)
+        .arg(kLimits.days1)
+        .arg(kLimits.days2)
+        .arg(kLimits.days3);
+}
+
+QString keyOf(const TableDef &def, const char *index, const char *field)
+{
+    return detail::keyColumn(indexOf(def, QString::fromLatin1(index)), QString::fromLatin1(field));
+}
+
+QString indexed(const TableDef &def, const char *index, const QString &as = QString())
+{
+    return QStringLiteral("t_%1.%1 %2 INDEXED BY %3")
+        .arg(def.name, as, detail::indexSqlName(indexOf(def, QString::fromLatin1(index)).name));
+}
+
+// Every open item: its customer, its category and its balance, by customer and category. Each item's age is
+// reckoned once (a materialized table), not once in each test of its category.
+QString openItemsSql(const TableDef &invs)
+{
+    const QString item =
+        QStringLiteral("IvCustNo AS cust, IvBalDue AS balance, %1 AS age").arg(ageSql(QStringLiteral("IvDate"), true));
+    return QStringLiteral("WITH items AS MATERIALIZED (SELECT %1 FROM %2 WHERE %3 < '0' AND IvTran NOT IN ('Q', 'R') "
+                          "AND trim(IvNum) <> '' UNION ALL SELECT %1 FROM %4 WHERE %5 = 'D' AND trim(IvNum) <> '' AND "
+                          "IvPostFlg <> 'P' AND length(trim(IvPdDate)) > 4) "
+                          "SELECT cust, %6 AS cat, balance FROM items ORDER BY cust COLLATE NOCASE, cat")
+        .arg(item, indexed(invs, "ipaid"), keyOf(invs, "ipaid", "IvPdDate"), indexed(invs, "itran"),
+             keyOf(invs, "itran", "IvTran"), categorySql(QStringLiteral("age")));
+}
+
+// Every customer's statement: its name and address, its documents but quotes in date order with their note (or the
+// caption of their kind), total, paid and balance, and the customer's totals and four aging sums (a GROUP BY over
+// the documents, each aged once).
+QString statementsSql(const TableDef &customers, const TableDef &invs)
+{
+    const QString custKey = keyOf(invs, "custn", "IvCustNo");
+    QStringList captions;
+    for (const char *tran : {"I", "X", "Z", "D", "T", "G", "R"})
+        captions
+            << QStringLiteral("WHEN '%1' THEN '%2'").arg(QLatin1String(tran), TransactionCaption(QLatin1String(tran)));
+    QStringList aging;
+    for (int category = 1; category <= 4; ++category)
+        aging << QStringLiteral("SUM(CASE WHEN bal <> 0 AND cat = '%1' THEN bal ELSE 0 END) AS a%1").arg(category);
+    return QStringLiteral(
+               "WITH aged AS MATERIALIZED (SELECT %1 AS cust, CAST(IvTot AS REAL) AS tot, CAST(IvPaid AS REAL) AS "
+               "paid, "
+               "CAST(IvBalDue AS REAL) AS bal, %2 AS age FROM t_%3.%3 WHERE IvTran <> 'Q'), "
+               "sums AS (SELECT cust, SUM(tot) AS total, SUM(paid) AS paid, SUM(bal) AS balance, %4 "
+               "FROM (SELECT cust, tot, paid, bal, %5 AS cat FROM aged) GROUP BY cust) "
+               "SELECT c.CustNo, c.CustName, c.CustAdd1, c.CustAdd2, c.CustAdd3, c.CustAdd4, i.IvSortDt, i.IvNum, "
+               "CASE WHEN trim(i.IvStmtNote) <> '' THEN trim(i.IvStmtNote) ELSE CASE i.IvTran %6 ELSE '' END END, "
+               "i.IvTot, i.IvPaid, i.IvBalDue, i.IvTran, s.total, s.paid, s.balance, s.a1, s.a2, s.a3, s.a4 "
+               "FROM %7 JOIN %8 ON i.%1 = substr(trim(c.CustNo), 1, 8) JOIN sums s ON s.cust = i.%1 "
+               "WHERE i.IvTran <> 'Q' ORDER BY c.CustNo, i.IvSortDt, i.IvNum")
+        .arg(custKey, ageSql(QStringLiteral("IvSortDt"), false), invs.name, aging.join(QStringLiteral(", ")),
+             categorySql(QStringLiteral("age")), captions.join(QLatin1Char(' ')),
+             indexed(customers, "custno", QStringLiteral("c")), indexed(invs, "custn", QStringLiteral("i")));
 }
 
 } // namespace
@@ -129,17 +188,21 @@ int main(int argc, char *argv[])
         Database db(remote.get());
         db.open();
 
-        qsizetype coreItems = 0;
+        // What each side found, kept on a run of its own after the timed ones (for the check, not timed).
+        bool keep = false;
+        QStringList coreItemKeys;
         auto coreScan = [&](int) {
             QElapsedTimer t;
             t.start();
             const QList<OpenItem> items = ScanStatementOpenItems(db, kLimits, kToday);
             const double ms = msSince(t);
-            coreItems = items.size();
-            g_sink += quint64(items.size());
+            if (keep)
+                for (const OpenItem &item : items)
+                    coreItemKeys << item.custNo + QLatin1Char(' ') + item.category;
             return ms;
         };
         qint64 coreRows = 0;
+        QMap<QString, QString> coreBalances; // customer -> balance
         auto coreStatements = [&](int) {
             QElapsedTimer t;
             t.start();
@@ -152,163 +215,80 @@ int main(int argc, char *argv[])
             for (customers.first(); !customers.eof(); customers.next()) {
                 const LoadedStatement s = MakeStatement(invs, StatementCustomerOf(customers), false, kLimits, kToday);
                 coreRows += s.sheet.documentCount();
+                if (keep && s.sheet.documentCount() > 0)
+                    coreBalances.insert(s.sheet.custNo.trimmed(),
+                                        QString(s.sheet.totals()[5]).remove(QLatin1Char(',')));
             }
             return msSince(t);
         };
 
         QDir(rawFolder).mkpath(QStringLiteral(".raw"));
         Raw raw(rawFolder + QStringLiteral("/.raw/main.db"));
+        // The floor's sorts and grouped tables stay in memory, as a workstation's would.
+        raw.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
         for (const char *table : {"Invs", "Customer"})
             raw.attach(rawFolder + QLatin1Char('/') + QLatin1String(table) + QStringLiteral(".FF2"),
                        QStringLiteral("t_") + QLatin1String(table));
         const TableDef &invsDef = *companyTable(QStringLiteral("Invs"));
         const TableDef &custDef = *companyTable(QStringLiteral("Customer"));
-        sqlite3_stmt *byPaidDate = raw.prepare(
-            fromKeySql(invsDef, QStringLiteral("ipaid"), QStringLiteral("IvPdDate"), QStringLiteral(">=")));
-        sqlite3_stmt *byTran = raw.prepare(
-            fromKeySql(invsDef, QStringLiteral("itran"), QStringLiteral("IvTran"), QStringLiteral(">=")));
-        // The statement reads the fields it shows, and so does raw SQLite.
-        const TableDef stmtDef = withFieldsOnly(invsDef, StatementDocumentFields());
-        sqlite3_stmt *byCustomer = raw.prepare(
-            fromKeySql(stmtDef, QStringLiteral("custn"), QStringLiteral("IvCustNo"), QStringLiteral("=")));
-        sqlite3_stmt *allCustomers = raw.prepare(
-            fromKeySql(custDef, QStringLiteral("custno"), QStringLiteral("CustNo"), QStringLiteral(">=")));
-        const int ivNum = columnOf(invsDef, "IvNum");
-        const int ivTran = columnOf(invsDef, "IvTran");
-        const int ivCust = columnOf(invsDef, "IvCustNo");
-        const int ivDate = columnOf(invsDef, "IvDate");
-        const int ivBal = columnOf(invsDef, "IvBalDue");
-        const int ivPdDate = columnOf(invsDef, "IvPdDate");
-        const int ivPost = columnOf(invsDef, "IvPostFlg");
-        const int sNum = columnOf(stmtDef, "IvNum");
-        const int sTran = columnOf(stmtDef, "IvTran");
-        const int sSortDt = columnOf(stmtDef, "IvSortDt");
-        const int sBal = columnOf(stmtDef, "IvBalDue");
-        const int sTot = columnOf(stmtDef, "IvTot");
-        const int sPaid = columnOf(stmtDef, "IvPaid");
-        const int sNote = columnOf(stmtDef, "IvStmtNote");
-        const int cNo = columnOf(custDef, "CustNo");
-        const int cName = columnOf(custDef, "CustName");
-        const int cAdd1 = columnOf(custDef, "CustAdd1");
+        sqlite3_stmt *openItems = raw.prepare(openItemsSql(invsDef));
+        sqlite3_stmt *statements = raw.prepare(statementsSql(custDef, invsDef));
 
-        qsizetype rawItems = 0;
+        QStringList rawItemKeys;
         auto rawScan = [&](int) {
             QElapsedTimer t;
             t.start();
-            QStringList lines;
-            auto item = [&](sqlite3_stmt *st) {
-                const QDate date = qvn::toDate(text(st, ivDate).trimmed(), qvn::ShortDatePattern::MonthFirst);
-                lines << PadRight(text(st, ivCust), QLatin1Char(' '), 8) + QLatin1Char(' ') +
-                             OpenItemCategory(int(date.daysTo(kToday)), kLimits) + QLatin1Char(' ') +
-                             PadLeft(text(st, ivBal), 12);
-            };
-            bindText(byPaidDate, 1, QString());
-            while (raw.step(byPaidDate)) {
-                readRow(byPaidDate);
-                if (text(byPaidDate, ivPdDate).trimmed().size() > 4)
-                    break;
-                const QString tran = text(byPaidDate, ivTran);
-                if (tran != QLatin1String("Q") && tran != QLatin1String("R") &&
-                    !text(byPaidDate, ivNum).trimmed().isEmpty())
-                    item(byPaidDate);
+            while (raw.step(openItems)) {
+                readRowAsStored(openItems);
+                if (keep)
+                    rawItemKeys << text(openItems, 0).trimmed() + QLatin1Char(' ') + text(openItems, 1);
             }
-            sqlite3_reset(byPaidDate);
-            bindText(byTran, 1, QStringLiteral("D"));
-            while (raw.step(byTran)) {
-                readRow(byTran);
-                if (text(byTran, ivTran) != QLatin1String("D"))
-                    break;
-                // A deposit whose paid date is empty was taken by the walk by paid date already.
-                if (!text(byTran, ivNum).trimmed().isEmpty() && text(byTran, ivPost) != QLatin1String("P") &&
-                    text(byTran, ivPdDate).trimmed().size() > 4)
-                    item(byTran);
-            }
-            sqlite3_reset(byTran);
-            std::stable_sort(lines.begin(), lines.end(),
-                             [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-            QList<OpenItem> items;
-            for (const QString &line : std::as_const(lines))
-                items.append({line.left(8).trimmed(), line.mid(9, 1), line.mid(11, 12).trimmed()});
-            rawItems = items.size();
-            g_sink += quint64(items.size());
+            sqlite3_reset(openItems);
             return msSince(t);
         };
 
         qint64 rawRows = 0;
+        QMap<QString, QString> rawBalances; // customer -> balance
         auto rawStatements = [&](int) {
             QElapsedTimer t;
             t.start();
             rawRows = 0;
-            bindText(allCustomers, 1, QString());
-            while (raw.step(allCustomers)) {
-                readRow(allCustomers);
-                std::array<QString, 5> labels{text(allCustomers, cName)};
-                for (int a = 0; a < 4; ++a)
-                    labels[std::size_t(a + 1)] = text(allCustomers, cAdd1 + a);
-                const QString no = text(allCustomers, cNo).trimmed().left(8);
-                std::array<qvn::Decimal, 4> buckets;
-                qvn::Decimal total, paid, balance;
-                QList<StatementRow> rows;
-                bindText(byCustomer, 1, no);
-                while (raw.step(byCustomer)) {
-                    readRow(byCustomer);
-                    const QString tran = text(byCustomer, sTran);
-                    if (tran == QLatin1String("Q"))
-                        continue;
-                    const qvn::Decimal due = qvn::toAmount(text(byCustomer, sBal));
-                    const QString sortDate = text(byCustomer, sSortDt);
-                    if (!due.isZero()) {
-                        const QDate date = QDate::fromString(sortDate.trimmed(), QStringLiteral("yyyy/MM/dd"));
-                        const std::array<bool, 4> in = AgingCategories(int(date.daysTo(kToday)), kLimits);
-                        for (std::size_t b = 0; b < 4; ++b)
-                            if (in[b])
-                                buckets[b] += due;
-                    }
-                    const qvn::Decimal tot = qvn::toAmount(text(byCustomer, sTot));
-                    const qvn::Decimal rowPaid = qvn::toAmount(text(byCustomer, sPaid));
-                    const QString note = text(byCustomer, sNote).trimmed();
-                    rows.append({sortDate, text(byCustomer, sNum), note.isEmpty() ? TransactionCaption(tran) : note,
-                                 amountText(tot), amountText(rowPaid), amountText(due), tran});
-                    total += tot;
-                    paid += rowPaid;
-                    balance += due;
-                }
-                sqlite3_reset(byCustomer);
-                auto joined = [](const StatementRow &r) {
-                    return QStringList(r.begin(), r.end()).join(QLatin1Char('\n'));
-                };
-                std::stable_sort(rows.begin(), rows.end(), [&](const StatementRow &a, const StatementRow &b) {
-                    return joined(a).compare(joined(b), Qt::CaseInsensitive) < 0;
-                });
-                StatementRow totals;
-                totals[2] = QString::fromLatin1(kAccountTotalsText);
-                totals[3] = amountText(total);
-                totals[4] = amountText(paid);
-                totals[5] = amountText(balance);
-                std::array<QString, 4> aging;
-                for (std::size_t b = 0; b < 4; ++b)
-                    aging[b] = amountText(buckets[b]);
-                g_sink += quint64(labels[0].size() + totals[3].size() + aging[0].size());
-                rawRows += rows.size();
+            QString last;
+            while (raw.step(statements)) {
+                readRowAsStored(statements);
+                ++rawRows;
+                if (!keep)
+                    continue;
+                const QString cust = text(statements, 0).trimmed();
+                if (cust != last)
+                    rawBalances.insert(cust, QString::number(sqlite3_column_double(statements, 15), 'f', 2));
+                last = cust;
             }
-            sqlite3_reset(allCustomers);
+            sqlite3_reset(statements);
             return msSince(t);
         };
 
         const PairedFigures scan = measurePairs(kPairs, coreScan, rawScan);
         const PairedFigures load = measurePairs(kPairs, coreStatements, rawStatements);
-        if (coreItems != rawItems || coreItems == 0)
-            throw std::runtime_error("the two scans found another number of open items");
+        keep = true;
+        coreScan(0);
+        rawScan(0);
+        coreStatements(0);
+        rawStatements(0);
+        if (coreItemKeys != rawItemKeys || coreItemKeys.isEmpty())
+            throw std::runtime_error("the two scans found other open items");
         if (coreRows != rawRows || coreRows == 0)
             throw std::runtime_error("the two statement runs listed another number of documents");
+        if (coreBalances != rawBalances)
+            throw std::runtime_error("the two statement runs found other balances");
         const int documents = kStatementCustomers * kDocumentsEach;
-        std::printf("open-item scan of %d documents (%lld open items)\n", documents, qlonglong(coreItems));
+        std::printf("open-item scan of %d documents (%lld open items)\n", documents, qlonglong(coreItemKeys.size()));
         std::printf("  scan on a loopback qvnserver: %9.2f ms (median of %d pairs)\n", scan.first, kPairs);
-        std::printf("  raw SQLite, the same reads:   %9.2f ms\n", scan.second);
+        std::printf("  raw SQLite, one query:        %9.2f ms\n", scan.second);
         printRatio(scan.ratio, kScanTarget);
         std::printf("statements of %d customers (%lld document rows)\n", kStatementCustomers, qlonglong(coreRows));
         std::printf("  loaded on a loopback qvnserver: %9.2f ms (median of %d pairs)\n", load.first, kPairs);
-        std::printf("  raw SQLite, the same reads:     %9.2f ms\n", load.second);
+        std::printf("  raw SQLite, one query:          %9.2f ms\n", load.second);
         printRatio(load.ratio, kStatementsTarget);
         // A quick run only shows that the bench works; its few rows measure nothing.
         if (!quickMode() && (scan.ratio > kScanTarget || load.ratio > kStatementsTarget))

@@ -150,6 +150,52 @@ QString GroupedFigure(QByteArrayView stored, const char *empty, int decimals)
     return GroupedAmount(figure.isEmpty() ? QByteArrayView(empty) : figure, decimals);
 }
 
+bool CellUnits(QStringView text, qint64 &units, int &places)
+{
+    // Blanks (up to U+0020) at either end and the commas are dropped as Decimal::parse drops them.
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= 0x20)
+        ++b;
+    while (e > b && text[e - 1].unicode() <= 0x20)
+        --e;
+    bool negative = false;
+    if (b < e && (text[b] == QLatin1Char('-') || text[b] == QLatin1Char('+'))) {
+        negative = text[b] == QLatin1Char('-');
+        ++b;
+    }
+    qint64 magnitude = 0;
+    int digits = 0, scale = 0;
+    bool point = false;
+    for (qsizetype i = b; i < e; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++digits > 18)
+                return false;
+            magnitude = magnitude * 10 + (c - u'0');
+            if (point)
+                ++scale;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else if (c != u',') {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    units = negative ? -magnitude : magnitude;
+    places = scale;
+    return true;
+}
+
+std::optional<qvn::Decimal> CellAmount(QStringView text)
+{
+    qint64 units = 0;
+    int places = 0;
+    if (!CellUnits(text, units, places))
+        return qvn::Decimal::parse(text);
+    return qvn::Decimal::fromScaled(units, places);
+}
+
 bool AsciiTrimmed(QByteArrayView stored, QByteArrayView &trimmed)
 {
     for (const char c : stored)

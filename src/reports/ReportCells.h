@@ -10,6 +10,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 namespace reports {
 
 // Amount(stored): the stored value as an exact amount.
@@ -22,6 +24,12 @@ QString GroupedAmount(QByteArrayView stored, int decimals);
 QString GroupedFigure(QByteArrayView stored, const char *empty, int decimals);
 // Amount(FigureOr(stored, empty)).
 qvn::Decimal FigureAmount(QByteArrayView stored, const char *empty);
+
+// qvn::Decimal::parse(text): a number cell of the viewer's sheet (",0.00" and the like) as the amount it shows.
+std::optional<qvn::Decimal> CellAmount(QStringView text);
+// The same of a cell of the plain form (blanks, a sign, digits and commas with at most one point, at most 18
+// digits), as its digits and the places after its point: false for any other text.
+bool CellUnits(QStringView text, qint64 &units, int &places);
 
 // A stored text of ASCII alone (its bytes are then its characters, ordered as its QString's), cut as
 // QString::trimmed cuts it into trimmed; false for any other text.

@@ -24,11 +24,6 @@ QString padRight(const QString &text, int width)
     return text.size() >= width ? text : text + QString(width - text.size(), QLatin1Char(' '));
 }
 
-QString padLeft(const QString &text, int width)
-{
-    return text.size() >= width ? text : QString(width - text.size(), QLatin1Char(' ')) + text;
-}
-
 } // namespace
 
 bool RunKeys::passes(std::initializer_list<QString> values) const
@@ -255,49 +250,68 @@ bool RangeReader::next()
     return true;
 }
 
-QList<QStringList> ReportRows::takeRows()
+ReportRows::ReportRows(QList<ReportColumn> columns) : m_columns(std::move(columns))
 {
-    const int n = int(m_columns.size());
-    QList<int> widths;
     for (const ReportColumn &c : m_columns)
-        widths << std::max<int>(c.width, int(c.caption.size()));
-    for (const QStringList &values : std::as_const(m_values))
-        for (int c = 0; c < n && c < values.size(); ++c) {
-            const bool trimmed = m_columns[c].kind != CellKind::Text && m_columns[c].kind != CellKind::PaddedNumber;
-            widths[c] = std::max<int>(widths[c], int(trimmed ? values[c].trimmed().size() : values[c].size()));
-        }
+        m_laidOut << std::max<int>(c.width, int(c.caption.size()));
+}
 
-    auto layOut = [&](int c, QString &value) {
-        switch (m_columns[c].kind) {
-        case CellKind::Text:
-            if (value.size() < widths[c])
-                value.resize(widths[c], QLatin1Char(' '));
-            return;
-        case CellKind::PaddedNumber: value = padLeft(value.trimmed(), widths[c]); return;
-        case CellKind::TrimmedText:
-        case CellKind::Number: break;
-        }
-        // Already trimmed (the amounts are written without blanks) costs nothing: trimmed() shares the text.
-        value = std::move(value).trimmed();
-    };
+namespace {
 
-    QList<QStringList> out;
+// Columns whose cells are padded to the column's width (the others are trimmed).
+bool padded(CellKind kind)
+{
+    return kind == CellKind::Text || kind == CellKind::PaddedNumber;
+}
+
+} // namespace
+
+void ReportRows::layOut(RowCells &row, QStringView text, const ReportColumn &column, int width)
+{
+    switch (column.kind) {
+    case CellKind::Text: row.append(text, width); return;
+    case CellKind::PaddedNumber: row.appendRightAligned(TrimmedCell(text), width); return;
+    case CellKind::TrimmedText:
+    case CellKind::Number: row.append(TrimmedCell(text)); return;
+    }
+}
+
+void ReportRows::add(const QStringList &values)
+{
+    RowCells row;
+    for (int c = 0; c < columnCount(); ++c)
+        layOut(row, c < values.size() ? QStringView(values.at(c)) : QStringView(), m_columns.at(c), m_laidOut.at(c));
+    m_values.append(std::move(row));
+}
+
+QList<RowCells> ReportRows::takeRows()
+{
+    const int n = columnCount();
+    QList<int> widths = m_laidOut;
+    for (const RowCells &row : std::as_const(m_values))
+        for (int c = 0; c < n; ++c)
+            if (padded(m_columns[c].kind))
+                widths[c] = std::max<int>(widths[c], int(row.at(c).size()));
+
+    QList<RowCells> out;
     out.reserve(m_values.size() + 1);
     QStringList captions;
     for (int c = 0; c < n; ++c) {
         const ReportColumn &column = m_columns[c];
-        const bool padded = column.kind == CellKind::Text || column.kind == CellKind::PaddedNumber;
-        captions << (padded ? padRight(column.caption, widths[c]) : column.caption.trimmed());
+        captions << (padded(column.kind) ? padRight(column.caption, widths[c]) : column.caption.trimmed());
     }
     out.append(captions);
-    for (QStringList &values : m_values) {
-        if (values.size() > n)
-            values.resize(n);
-        while (values.size() < n)
-            values.append(QString());
-        for (int c = 0; c < n; ++c)
-            layOut(c, values[c]);
-        out.append(std::move(values));
+    // A value wider than its field widens its column: the column's other cells are laid out again at its width.
+    if (widths == m_laidOut) {
+        out.append(std::move(m_values));
+    } else {
+        for (const RowCells &row : std::as_const(m_values)) {
+            RowCells wider;
+            wider.reserve(row.joined().size() + 16);
+            for (int c = 0; c < n; ++c)
+                layOut(wider, row.at(c), m_columns[c], widths[c]);
+            out.append(std::move(wider));
+        }
     }
     m_values.clear();
     return out;

@@ -135,22 +135,32 @@ struct ReportColumn {
 };
 
 // The rows of one report: the caption row and one row per record, each value as it stands (the values a generator
-// cuts, descriptions to 32 characters and the like, come cut). rows() lays every column out to the widest of
-// its field width and its values.
+// cuts, descriptions to 32 characters and the like, come cut). Each cell is laid out in its column as it is added,
+// at the column's field width (or its caption's when longer); takeRows lays out again only the columns a value
+// widened.
 class ReportRows {
 public:
-    explicit ReportRows(QList<ReportColumn> columns) : m_columns(std::move(columns)) {}
-    void add(QStringList values) { m_values.append(std::move(values)); }
+    explicit ReportRows(QList<ReportColumn> columns);
+    // A row of values as they stand, laid out here; missing cells are empty, surplus ones dropped.
+    void add(const QStringList &values);
+    // A row whose cells were laid out as it was made (layOut at laidOutWidth).
+    void add(RowCells row) { m_values.append(std::move(row)); }
     void reserve(qsizetype rows) { m_values.reserve(rows); }
     bool isEmpty() const { return m_values.isEmpty(); }
     qsizetype count() const { return m_values.size(); }
     int columnCount() const { return int(m_columns.size()); }
-    // The rows laid out: a cell shorter than its column is padded in place, so a report's cells are made once.
-    QList<QStringList> takeRows();
+    const ReportColumn &column(int c) const { return m_columns.at(c); }
+    // The width a column's cells are first laid out in: its field's, or its caption's when longer.
+    int laidOutWidth(int c) const { return m_laidOut.at(c); }
+    // A cell laid out in its column: text padded with blanks to width, numbers trimmed (or right-aligned in width).
+    static void layOut(RowCells &row, QStringView text, const ReportColumn &column, int width);
+    // The caption row and the rows, every column as wide as its widest value.
+    QList<RowCells> takeRows();
 
 private:
     QList<ReportColumn> m_columns;
-    QList<QStringList> m_values;
+    QList<int> m_laidOut;
+    QList<RowCells> m_values;
 };
 
 // What tells one report from another in the frame.

@@ -16,10 +16,10 @@ bool isNumberColumn(const ReportSheet &sheet, int column)
 }
 
 // The rows ruled twice in the printout: the caption rows of the reports, the month and grand totals.
-bool isRuledRow(const QStringList &cells)
+bool isRuledRow(const RowCells &cells)
 {
     auto is = [&cells](int c, std::initializer_list<const char *> texts) {
-        const QString t = cells.value(c);
+        const QStringView t = cells.at(c);
         for (const char *x : texts)
             if (t == QLatin1String(x))
                 return true;
@@ -30,10 +30,10 @@ bool isRuledRow(const QStringList &cells)
            is(8, {"Cost Value", "Received", "Net Profit", "Reorder Amt.", "Over Stock"});
 }
 
-bool isSubTotalRow(const QStringList &cells)
+bool isSubTotalRow(const RowCells &cells)
 {
     for (int c = 3; c <= 7; ++c)
-        if (cells.value(c).contains(QLatin1String("**")))
+        if (cells.at(c).contains(QLatin1String("**")))
             return true;
     return false;
 }
@@ -57,7 +57,7 @@ public:
         ReportPrintSummary summary;
         bool breakNow = false;
         for (qsizetype r = 0; r < sheet.rows.size(); ++r) {
-            const QStringList &cells = sheet.rows.at(r).cells;
+            const RowCells &cells = sheet.rows.at(r).cells;
             row(cells);
             if (cells.value(0).trimmed().size() > 1)
                 ++summary.records;
@@ -174,7 +174,7 @@ private:
         y += 2 * h;
     }
 
-    void row(const QStringList &cells)
+    void row(const RowCells &cells)
     {
         for (int col = 0; col < sheet.columnCount; ++col) {
             const Column &column = columns.at(col);
@@ -236,7 +236,7 @@ public:
         y = 4 * ch + 20;
         const qsizetype count = sheet.rows.size();
         for (qsizetype r = 0; r < count; ++r) {
-            const QStringList &cells = sheet.rows.at(r).cells;
+            const RowCells &cells = sheet.rows.at(r).cells;
             y += ch;
             if (r == 1) {
                 rule(y + b);
@@ -333,7 +333,7 @@ private:
         header();
         const int y0 = 4 * ch + 20 + 2 * b;
         int x = 20;
-        const QStringList &captions = sheet.rows.first().cells;
+        const RowCells &captions = sheet.rows.first().cells;
         for (int col = 0; col < sheet.columnCount; ++col) {
             const QString t = captions.value(col).trimmed();
             if (isNumberColumn(sheet, col))

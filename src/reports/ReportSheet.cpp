@@ -1,6 +1,8 @@
 #include "reports/ReportSheet.h"
 
-ReportSheet ReportSheet::fromData(const ReportData &data, const QString &report)
+#include <vector>
+
+ReportSheet ReportSheet::fromData(ReportData data, const QString &report)
 {
     ReportSheet s;
     s.report = report;
@@ -12,13 +14,18 @@ ReportSheet ReportSheet::fromData(const ReportData &data, const QString &report)
     s.columnCount = data.columnCount;
     s.lastKeyColumn = data.lastKeyColumn;
     s.lastNumericColumn = data.lastNumericColumn;
+    s.rows.reserve(data.rows.size());
     for (qsizetype r = 0; r < data.rows.size(); ++r) {
         ReportRow row;
-        row.cells = data.rows.at(r).mid(0, s.columnCount);
-        while (row.cells.size() < s.columnCount)
-            row.cells.append(QString());
+        row.cells = std::move(data.rows[r]);
+        if (row.cells.size() != s.columnCount) {
+            RowCells fitted;
+            for (int c = 0; c < s.columnCount; ++c)
+                fitted.append(row.cells.at(c));
+            row.cells = std::move(fitted);
+        }
         row.record = r > 0;
-        s.rows.append(row);
+        s.rows.append(std::move(row));
     }
     return s;
 }
@@ -30,23 +37,22 @@ QString ReportSheet::cell(int row, int column) const
     return rows.at(row).cells.value(column);
 }
 
-QList<QStringList> ReportSheet::cellRows() const
+bool CaptionAllowsNumbers(QStringView columnCaption)
 {
-    QList<QStringList> out;
-    out.reserve(rows.size());
-    for (const ReportRow &r : rows)
-        out.append(r.cells);
-    return out;
+    const QStringView caption = columnCaption.trimmed();
+    return caption != QLatin1String("Product#") && caption != QLatin1String("Product Description (32 chars.)") &&
+           caption != QLatin1String("Tax Rate");
 }
 
-bool IsNumericCell(const QString &text, const QString &columnCaption)
+bool IsNumericCell(QStringView text, QStringView columnCaption)
 {
-    const QString t = text.trimmed();
+    return IsNumberText(text) && CaptionAllowsNumbers(columnCaption);
+}
+
+bool IsNumberText(QStringView text)
+{
+    const QStringView t = TrimmedCell(text);
     if (!t.contains(QLatin1Char('.')) || t == QLatin1String("."))
-        return false;
-    const QString caption = columnCaption.trimmed();
-    if (caption == QLatin1String("Product#") || caption == QLatin1String("Product Description (32 chars.)") ||
-        caption == QLatin1String("Tax Rate"))
         return false;
     qsizetype i = 0;
     if (i < t.size() && (t.at(i) == QLatin1Char('-') || t.at(i) == QLatin1Char('+')))
@@ -56,9 +62,9 @@ bool IsNumericCell(const QString &text, const QString &columnCaption)
     return i < t.size() && (t.at(i) == QLatin1Char(',') || t.at(i) == QLatin1Char('.'));
 }
 
-bool IsNumericCell(const ReportSheet &sheet, const QString &text, int column)
+bool IsNumericCell(const ReportSheet &sheet, QStringView text, int column)
 {
-    return IsNumericCell(text, sheet.columnCaption(column));
+    return IsNumericCell(text, sheet.rows.isEmpty() ? QStringView() : sheet.rows.first().cells.at(column));
 }
 
 ReportKind ReportKindOf(const QString &report)
@@ -98,15 +104,17 @@ bool HasThreeDecimalEdge(const QString &report)
 
 QStringList LongestColumnTexts(const ReportSheet &sheet)
 {
-    QStringList out;
-    for (int c = 0; c < sheet.columnCount; ++c) {
-        QString longest = QStringLiteral(" ");
-        for (const ReportRow &row : sheet.rows) {
-            const QString t = row.cells.value(c).trimmed().left(32);
-            if (t.size() > longest.size() || (longest == QLatin1String(" ") && !t.isEmpty()))
-                longest = t;
+    // Measured on views, row by row: the cells are looked at once each, not copied.
+    std::vector<QStringView> longest(std::size_t(std::max(sheet.columnCount, 0)), u" ");
+    for (const ReportRow &row : sheet.rows)
+        for (int c = 0; c < sheet.columnCount; ++c) {
+            const QStringView t = TrimmedCell(row.cells.at(c)).left(32);
+            QStringView &l = longest[std::size_t(c)];
+            if (t.size() > l.size() || (l == u" " && !t.isEmpty()))
+                l = t;
         }
-        out.append(longest);
-    }
+    QStringList out;
+    for (const QStringView &l : longest)
+        out.append(l.toString());
     return out;
 }

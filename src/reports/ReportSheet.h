@@ -13,7 +13,7 @@
 #include <QStringList>
 
 struct ReportRow {
-    QStringList cells; // columnCount cells
+    RowCells cells; // columnCount cells
     bool record = false;
 };
 
@@ -30,21 +30,24 @@ struct ReportSheet {
     QList<ReportRow> rows; // row 0 the captions
 
     // The generator's rows as the viewer first shows them: every row after the captions is a record. Missing
-    // cells are empty, surplus cells dropped.
-    static ReportSheet fromData(const ReportData &data, const QString &report);
+    // cells are empty, surplus cells dropped. The rows are taken over, not copied: a report of a few hundred
+    // thousand rows is held once.
+    static ReportSheet fromData(ReportData data, const QString &report);
 
     QString cell(int row, int column) const;
     QString columnCaption(int column) const { return cell(0, column); }
-    // The rows' cells alone, row 0 first.
-    QList<QStringList> cellRows() const;
 };
 
 // Whether a cell's text is a number the viewer aligns and sums: its trimmed text holds a "." and is not "." alone,
 // the column's trimmed caption is none of "Product#", "Product Description (32 chars.)" and "Tax Rate", and an
 // integer reading (an optional sign, digits) stops at a "," or ".". So 1,234.50, -12.5 and .75 are numbers, A.1 and
 // 12 are not.
-bool IsNumericCell(const QString &text, const QString &columnCaption);
-bool IsNumericCell(const ReportSheet &sheet, const QString &text, int column);
+bool IsNumericCell(QStringView text, QStringView columnCaption);
+bool IsNumericCell(const ReportSheet &sheet, QStringView text, int column);
+// Whether a column's caption lets its cells be numbers at all (the second rule above).
+bool CaptionAllowsNumbers(QStringView columnCaption);
+// The first rule and the third: what IsNumericCell says of a text in a column whose caption allows numbers.
+bool IsNumberText(QStringView text);
 
 // The reports by the rules they share.
 enum class ReportKind {

@@ -16,29 +16,14 @@ bool isAscii(QByteArrayView text)
     return true;
 }
 
-// ASCII text as a QString of at least padTo characters, blanks after it.
-QString paddedAscii(QByteArrayView text, int padTo)
+QLatin1StringView latin1(QByteArrayView text)
 {
-    const qsizetype n = text.size();
-    QString out(std::max<qsizetype>(n, padTo), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < n; ++i)
-        d[i] = QLatin1Char(text[i]);
-    for (qsizetype i = n; i < out.size(); ++i)
-        d[i] = QLatin1Char(' ');
-    return out;
-}
-
-QString padded(QString text, int padTo)
-{
-    if (text.size() < padTo)
-        text.resize(padTo, QLatin1Char(' '));
-    return text;
+    return QLatin1StringView(text.data(), text.size());
 }
 
 } // namespace
 
-QString CellRule::of(const RangeReader &r, int padTo) const
+QString CellRule::of(const RangeReader &r) const
 {
     switch (kind) {
     case Kind::Value:
@@ -47,25 +32,48 @@ QString CellRule::of(const RangeReader &r, int padTo) const
         const QByteArrayView stored = r.utf8(field);
         if (isAscii(stored)) {
             if (kind == Kind::Value)
-                return paddedAscii(stored, padTo);
+                return latin1(stored);
             if (kind == Kind::Cut)
-                return paddedAscii(stored.first(std::min<qsizetype>(stored.size(), width)), padTo);
+                return latin1(stored.first(std::min<qsizetype>(stored.size(), width)));
             QByteArrayView t;
             AsciiTrimmed(stored, t);
-            return paddedAscii(t.isEmpty() ? QByteArrayView(empty) : t.first(std::min<qsizetype>(t.size(), width)),
-                               padTo);
+            return t.isEmpty() ? QString::fromLatin1(empty) : latin1(t.first(std::min<qsizetype>(t.size(), width)));
         }
         if (kind == Kind::Value)
-            return padded(r.value(field), padTo);
+            return r.value(field);
         if (kind == Kind::Cut)
-            return padded(r.value(field).left(width), padTo);
-        return padded(TextOr(r.value(field), width, empty), padTo);
+            return r.value(field).left(width);
+        return TextOr(r.value(field), width, empty);
     }
     case Kind::Amount: return GroupedAmount(r.utf8(field), decimals);
     case Kind::Figure: return GroupedFigure(r.utf8(field), empty, decimals);
     case Kind::Computed: break;
     }
     return make(r);
+}
+
+void CellRule::appendTo(RowCells &row, const RangeReader &r, const ReportColumn &column, int laidOut) const
+{
+    const bool stored = kind == Kind::Value || kind == Kind::Cut || kind == Kind::TextOr;
+    if (stored && column.kind != CellKind::PaddedNumber) {
+        QByteArrayView t = r.utf8(field);
+        if (isAscii(t)) {
+            if (kind == Kind::Cut)
+                t = t.first(std::min<qsizetype>(t.size(), width));
+            if (kind == Kind::TextOr) {
+                AsciiTrimmed(t, t);
+                t = t.isEmpty() ? QByteArrayView(empty) : t.first(std::min<qsizetype>(t.size(), width));
+            }
+            if (column.kind == CellKind::Text) {
+                row.append(latin1(t), laidOut);
+            } else {
+                AsciiTrimmed(t, t);
+                row.append(latin1(t));
+            }
+            return;
+        }
+    }
+    ReportRows::layOut(row, of(r), column, laidOut);
 }
 
 namespace {
@@ -82,19 +90,18 @@ QList<ReportColumn> columnsOf(const QList<ReportCell> &cells)
 
 ReportTable::ReportTable(QList<ReportCell> cells) : m_rows(columnsOf(cells))
 {
-    for (ReportCell &c : cells) {
-        m_padTo.append(c.column.kind == CellKind::Text ? std::max<int>(c.column.width, int(c.column.caption.size()))
-                                                       : 0);
+    for (int c = 0; c < m_rows.columnCount(); ++c)
+        m_rowSize += (m_rows.column(c).kind == CellKind::Text ? m_rows.laidOutWidth(c) : 12) + 1;
+    for (ReportCell &c : cells)
         m_rules.append(std::move(c.rule));
-    }
 }
 
 void ReportTable::add(const RangeReader &r)
 {
-    QStringList row;
-    row.reserve(m_rules.size());
-    for (qsizetype c = 0; c < m_rules.size(); ++c)
-        row.append(m_rules.at(c).of(r, m_padTo.at(c)));
+    RowCells row;
+    row.reserve(m_rowSize);
+    for (int c = 0; c < int(m_rules.size()); ++c)
+        m_rules.at(c).appendTo(row, r, m_rows.column(c), m_rows.laidOutWidth(c));
     m_rows.add(std::move(row));
 }
 

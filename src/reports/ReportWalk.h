@@ -33,8 +33,11 @@ struct CellRule {
     int decimals = 2;
     std::function<QString(const RangeReader &)> make;
 
-    // The cell; a text cell shorter than padTo comes padded with blanks to it, made with one allocation.
-    QString of(const RangeReader &r, int padTo = 0) const;
+    // The cell as its text.
+    QString of(const RangeReader &r) const;
+    // The cell added to a row, laid out in its column at the width laidOut (ReportRows::layOut); a stored text of
+    // ASCII goes into the row without a text of its own.
+    void appendTo(RowCells &row, const RangeReader &r, const ReportColumn &column, int laidOut) const;
 };
 
 namespace cell {
@@ -83,7 +86,7 @@ public:
 
 private:
     QList<CellRule> m_rules;
-    QList<int> m_padTo; // a text column's width as laid out, so most of its cells are made at their final size
+    qsizetype m_rowSize = 0; // about the characters of a row, reserved for each
     ReportRows m_rows;
 };
 

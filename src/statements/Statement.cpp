@@ -1,12 +1,13 @@
 #include "statements/Statement.h"
 
+#include "platform/core/Blanks.h"
 #include "platform/core/Conversion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/Helpers.h"
-#include "shell/common/OpenItems.h"
 #include "shell/common/LabelQueue.h"
+#include "shell/common/OpenItems.h"
 #include "shell/session/DataModule.h"
 #include "shell/settings/FormsOptions.h"
 
@@ -38,8 +39,27 @@ QString amountText(const qvn::Decimal &value)
 }
 
 // Days from the sort date "yyyy/mm/dd" to today; read through its display form as every date of the program is.
+// A date of digits in their places is read from them, to the same day and with the same short date format set.
 int ageInDays(const QString &sortDate, const QDate &today)
 {
+    const QStringView t = qvn::trimmedBlanks(sortDate);
+    auto number = [&t](qsizetype from, qsizetype n) {
+        int v = 0;
+        for (qsizetype i = from; i < from + n; ++i) {
+            if (t[i] < QLatin1Char('0') || t[i] > QLatin1Char('9'))
+                return -1;
+            v = v * 10 + (t[i].unicode() - u'0');
+        }
+        return v;
+    };
+    if (t.size() == 10) {
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        if (date.isValid() && number(0, 4) > 0 && number(5, 2) > 0 && number(8, 2) > 0) {
+            qvn::setShortDateFormat(DateOrder == QLatin1String("M") ? qvn::ShortDatePattern::MonthFirst
+                                                                    : qvn::ShortDatePattern::DayFirst);
+            return int(date.daysTo(today));
+        }
+    }
     const QString display = SortDateToDisplayDate(sortDate);
     const QDate date = qvn::toDate(display, DateOrder == QLatin1String("M") ? qvn::ShortDatePattern::MonthFirst
                                                                             : qvn::ShortDatePattern::DayFirst);
@@ -171,13 +191,17 @@ LoadedStatement MakeStatement(qvn::db::Table &invs, const StatementCustomer &cus
         balance += due;
     }
 
-    // Sorted as the rows' joined texts, so by date first, ties by invoice number.
-    auto joined = [](const StatementRow &r) { return QStringList(r.begin(), r.end()).join(QLatin1Char('\n')); };
-    std::stable_sort(rows.begin(), rows.end(), [&](const StatementRow &a, const StatementRow &b) {
-        return joined(a).compare(joined(b), Qt::CaseInsensitive) < 0;
-    });
+    // Sorted as the rows' joined texts, so by date first, ties by invoice number; each row's text made once.
+    QList<std::pair<QString, qsizetype>> order;
+    order.reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        order.append({QStringList(rows[i].begin(), rows[i].end()).join(QLatin1Char('\n')), i});
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto &a, const auto &b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+    s.grid.reserve(rows.size() + 2);
     s.grid.append(headings());
-    s.grid.append(rows);
+    for (const auto &[text, i] : std::as_const(order))
+        s.grid.append(std::move(rows[i]));
     StatementRow totals;
     totals[2] = QString::fromLatin1(kAccountTotalsText);
     totals[3] = amountText(total);
@@ -225,18 +249,25 @@ void LoadStatementOf(const StatementCustomer &customer, qvn::db::Table *invs)
 QList<OpenItem> ScanStatementOpenItems(qvn::db::Database &db, const AgingLimits &limits, const QDate &today)
 {
     QStringList lines;
-    auto item = [&](qvn::db::Table &t) {
-        const QDate date = qvn::toDate(field(t, "IvDate").trimmed(), qvn::ShortDatePattern::MonthFirst);
-        const QString category = OpenItemCategory(int(date.daysTo(today)), limits);
-        lines << PadRight(field(t, "IvCustNo"), QLatin1Char(' '), 8) + QLatin1Char(' ') + category + QLatin1Char(' ') +
-                     PadLeft(field(t, "IvBalDue"), 12);
-    };
     qvn::db::Table invs(&db, QStringLiteral("Invs"));
+    // The walks' fields and the item's, no more: an open item is a few of a document's many fields.
+    invs.setFieldsWanted({QStringLiteral("IvNum"), QStringLiteral("IvTran"), QStringLiteral("IvPdDate"),
+                          QStringLiteral("IvPostFlg"), QStringLiteral("IvDate"), QStringLiteral("IvCustNo"),
+                          QStringLiteral("IvBalDue")});
     invs.open();
-    WalkOpenItems(invs, [&] { item(invs); });
+    const qvn::db::Field date = invs.fieldByName(QStringLiteral("IvDate"));
+    const qvn::db::Field cust = invs.fieldByName(QStringLiteral("IvCustNo"));
+    const qvn::db::Field balance = invs.fieldByName(QStringLiteral("IvBalDue"));
+    WalkOpenItems(invs, [&] {
+        const QDate itemDate = qvn::toDate(date.asString().trimmed(), qvn::ShortDatePattern::MonthFirst);
+        const QString category = OpenItemCategory(int(itemDate.daysTo(today)), limits);
+        lines << PadRight(cust.asString(), QLatin1Char(' '), 8) + QLatin1Char(' ') + category + QLatin1Char(' ') +
+                     PadLeft(balance.asString(), 12);
+    });
     std::stable_sort(lines.begin(), lines.end(),
                      [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QList<OpenItem> items;
+    items.reserve(lines.size());
     for (const QString &line : std::as_const(lines))
         items.append({line.left(8).trimmed(), line.mid(9, 1), line.mid(11, 12).trimmed()});
     return items;

@@ -9,6 +9,7 @@
 #include "reports/TopTen.h"
 #include "shell/common/SharedPrinter.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPrinter>
@@ -72,6 +73,54 @@ inline QStringList salesRow(const QString &product, const QString &description, 
             price,
             quantity,
             amount};
+}
+
+// A report of a few thousand records over three months: keys that differ only in case, a name beyond ASCII, amounts
+// with thousands separators and a negative one now and then, a blank short name, descriptions sharing their start.
+inline ReportData largeReport(const QString &report, int records)
+{
+    const QStringList names = {QStringLiteral("Abbott"),   QStringLiteral("abbott"), QStringLiteral("M\u00fcller"),
+                               QStringLiteral("Zo\u00eb"), QStringLiteral("     "),  QStringLiteral("Baker")};
+    QList<QStringList> rows;
+    for (int i = 0; i < records; ++i) {
+        const QString date = QStringLiteral("2024/%1/%2")
+                                 .arg(3 + i % 3, 2, 10, QLatin1Char('0'))
+                                 .arg(1 + i * 7 % 28, 2, 10, QLatin1Char('0'));
+        const QString customer = QStringLiteral("%1%2").arg(i % 5 == 0 ? "c" : "C").arg(i * 37 % 149);
+        const QString amount = QStringLiteral("%1%2,%3.%4")
+                                   .arg(i % 11 == 0 ? "-" : "")
+                                   .arg(i % 97 + 1)
+                                   .arg(i * 13 % 1000, 3, 10, QLatin1Char('0'))
+                                   .arg(i % 100, 2, 10, QLatin1Char('0'));
+        if (report == QLatin1String("Sales Report"))
+            rows << salesRow(QStringLiteral("P%1").arg(i * 31 % 211), QStringLiteral("Bolt of size %1").arg(i % 9),
+                             date, QStringLiteral("%1.250").arg(i % 40), QStringLiteral("%1.500").arg(i % 6), amount);
+        else
+            rows << QStringList{customer.leftJustified(8),
+                                QStringLiteral("A%1").arg(i).leftJustified(9),
+                                names.at(i % names.size()).leftJustified(10),
+                                date,
+                                amount,
+                                QStringLiteral("%1.%2").arg(i % 7).arg(i % 10 * 10, 2, 10, QLatin1Char('0')),
+                                amount,
+                                QStringLiteral("I")};
+    }
+    return report == QLatin1String("Sales Report") ? salesReport(rows) : registerReport(rows);
+}
+
+inline QString digest(const QStringList &lines)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(lines.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+// Every row of the sheet with its mark and every blank of its cells.
+inline QString sheetDigest(const ReportSheet &s)
+{
+    QStringList lines = {s.caption};
+    for (const ReportRow &row : s.rows)
+        lines << (row.record ? QStringLiteral("R|") : QStringLiteral("-|")) + row.cells.toList().join(QLatin1Char('|'));
+    return digest(lines);
 }
 
 // The sheet as the viewer holds it after its pass: sorted on a column, with sub-totals.

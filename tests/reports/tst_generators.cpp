@@ -146,6 +146,9 @@ private slots:
     void everyReportPrinted_data();
     void everyReportPrinted();
     void unreceivedOrderOfManyLines();
+    // Last: it adds several hundred documents and lines of 2026.
+    void walkCrossesPageEdges_data();
+    void walkCrossesPageEdges();
 
 private:
     void add(const char *table, const Fields &fields);
@@ -374,8 +377,8 @@ void TestGenerators::textOutput()
                      .arg(d.sortColumns.value_or(QStringList{QStringLiteral("none")}).join(QLatin1Char(',')))
                      .arg(d.head3Filtered ? QStringLiteral(" red") : QString());
         if (sortColumn < 0)
-            for (const QStringList &row : d.rows)
-                lines << row.join(QLatin1Char('|'));
+            for (const RowCells &row : d.rows)
+                lines << row.toList().join(QLatin1Char('|'));
     }
     const QString name = QString::fromLatin1(QTest::currentDataTag());
     static QMap<QString, QStringList> written;
@@ -553,7 +556,7 @@ void TestGenerators::headingsAndMarkers()
     QCOMPARE(d.head3, head3);
     QCOMPARE(d.head3Filtered, red);
     QCOMPARE(d.columnCount, columns);
-    for (const QStringList &row : d.rows)
+    for (const RowCells &row : d.rows)
         QCOMPARE(row.size(), columns);
     QCOMPARE(d.lastKeyColumn, lastKey);
     QCOMPARE(d.lastNumericColumn, lastNumeric);
@@ -566,29 +569,29 @@ void TestGenerators::cellsKeepEveryCharacter()
     const ReportOutcome reg = run(QStringLiteral("Invoice Register"), QStringLiteral("03/20/2024"),
                                   QStringLiteral("03/21/2024"));
     QVERIFY(reg.data);
-    const QList<QStringList> &rows = reg.data->rows;
+    const QList<RowCells> &rows = reg.data->rows;
     QCOMPARE(rows.size(), 3);
-    QCOMPARE(rows[0], (QStringList{"Year/Mo/Dy", "Invoice#  ", "Short Name", "Customer", "Net Amount", "Tax Amount",
-                                   "Grand Total", "C"}));
-    QCOMPARE(rows[1], (QStringList{"2024/03/20", "BIGNUMBER1", "Rich      ", "C3      ", "1,234,567,890.00", "0.00",
-                                   "1,234,567,890.00", "I"}));
-    QCOMPARE(rows[2], (QStringList{"2024/03/21", "TWELVE    ", "Rich      ", "C3      ", "12,345,678.90", "0.00",
-                                   "12,345,678.90", "I"}));
+    QCOMPARE(rows[0].toList(), (QStringList{"Year/Mo/Dy", "Invoice#  ", "Short Name", "Customer", "Net Amount",
+                                            "Tax Amount", "Grand Total", "C"}));
+    QCOMPARE(rows[1].toList(), (QStringList{"2024/03/20", "BIGNUMBER1", "Rich      ", "C3      ", "1,234,567,890.00",
+                                            "0.00", "1,234,567,890.00", "I"}));
+    QCOMPARE(rows[2].toList(), (QStringList{"2024/03/21", "TWELVE    ", "Rich      ", "C3      ", "12,345,678.90",
+                                            "0.00", "12,345,678.90", "I"}));
 
     // The profit report's quantity keeps its blanks in front, its caption its blank behind.
     const ReportOutcome profit = run(QStringLiteral("Profit Report"), QStringLiteral("03/05/2024"),
                                      QStringLiteral("03/05/2024"));
     QVERIFY(profit.data);
-    QCOMPARE(profit.data->rows[0][5], QStringLiteral("   Quantity "));
-    QCOMPARE(profit.data->rows[1][5], QStringLiteral("        2.00"));
-    QCOMPARE(profit.data->rows[0][1], QStringLiteral("Product Description").leftJustified(32));
-    QCOMPARE(profit.data->rows[1][1], QStringLiteral("Widget blue").leftJustified(32));
+    QCOMPARE(profit.data->rows[0].value(5), QStringLiteral("   Quantity "));
+    QCOMPARE(profit.data->rows[1].value(5), QStringLiteral("        2.00"));
+    QCOMPARE(profit.data->rows[0].value(1), QStringLiteral("Product Description").leftJustified(32));
+    QCOMPARE(profit.data->rows[1].value(1), QStringLiteral("Widget blue").leftJustified(32));
 
     // The stock reports' untrimmed columns.
     const ReportOutcome over = run(QStringLiteral("Overstock Report"), QString(), QString());
     QVERIFY(over.data);
-    QCOMPARE(over.data->rows[0][4], QStringLiteral("Min. Quan.  "));
-    QCOMPARE(over.data->rows[1][5], QStringLiteral("       10.00"));
+    QCOMPARE(over.data->rows[0].value(4), QStringLiteral("Min. Quan.  "));
+    QCOMPARE(over.data->rows[1].value(5), QStringLiteral("       10.00"));
 }
 
 void TestGenerators::receivablesAging_data()
@@ -622,9 +625,9 @@ void TestGenerators::receivablesAging()
     QVERIFY(outcome.data);
     QCOMPARE(qvn::shortDatePattern(), qvn::ShortDatePattern::MonthFirst);
     QStringList found;
-    for (const QStringList &row : outcome.data->rows)
-        if (row[1].trimmed() == number)
-            found << row[0].trimmed() + QLatin1Char('|') + row[4];
+    for (const RowCells &row : outcome.data->rows)
+        if (row.at(1).trimmed() == number)
+            found << row.at(0).trimmed().toString() + QLatin1Char('|') + row.value(4);
     QCOMPARE(found, category.isEmpty() ? QStringList{} : QStringList{category + QLatin1Char('|') + age});
 }
 
@@ -645,8 +648,8 @@ void TestGenerators::depositWithoutPaidDateOnce()
     const ReportOutcome outcome = run(QStringLiteral("Accounts Receivable"), QString(), QString());
     QVERIFY(outcome.data);
     int listed = 0;
-    for (const QStringList &row : outcome.data->rows)
-        listed += row[1].trimmed() == QLatin1String("DEP3") ? 1 : 0;
+    for (const RowCells &row : outcome.data->rows)
+        listed += row.at(1).trimmed() == QLatin1String("DEP3") ? 1 : 0;
     QCOMPARE(listed, 1);
 }
 
@@ -700,13 +703,13 @@ void TestGenerators::unreceivedOrderOfManyLines()
     const ReportOutcome outcome = run(QStringLiteral("Unreceived PO Items"), QString(), QString());
     QVERIFY(outcome.data);
     QStringList many;
-    for (const QStringList &row : outcome.data->rows)
-        if (row[0].trimmed().compare(QLatin1String("POMANY"), Qt::CaseInsensitive) == 0)
-            many << row[2].trimmed();
+    for (const RowCells &row : outcome.data->rows)
+        if (row.at(0).trimmed().compare(QLatin1String("POMANY"), Qt::CaseInsensitive) == 0)
+            many << row.value(2).trimmed();
     QCOMPARE(many.size(), 41);
     QCOMPARE(many.first(), QStringLiteral("PART01"));
     QCOMPARE(many.last(), QStringLiteral("PART41"));
-    QCOMPARE(outcome.data->rows.last()[0].trimmed(), QStringLiteral("pomany"));
+    QCOMPARE(outcome.data->rows.last().value(0).trimmed(), QStringLiteral("pomany"));
 
     // With few open orders among many lines the report searches each order's lines instead of walking them all:
     // the same rows.
@@ -715,6 +718,62 @@ void TestGenerators::unreceivedOrderOfManyLines()
     const ReportOutcome searched = run(QStringLiteral("Unreceived PO Items"), QString(), QString());
     QVERIFY(searched.data);
     QCOMPARE(searched.data->rows, outcome.data->rows);
+}
+
+void TestGenerators::walkCrossesPageEdges_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("column"); // the document number's
+    QTest::newRow("documents by date") << "Invoice Register" << 1;
+    QTest::newRow("lines by date") << "Sales Report" << 3;
+}
+
+// More records in range than the walk's first two pages hold (256 and 512 rows), their dates out of their order of
+// entry, many sharing a date across a page's edge, with records of the days just outside the range: every record of
+// the range listed once, in date order and within a date in the order of entry, so a page that repeats the row at
+// its edge or passes one over shows.
+void TestGenerators::walkCrossesPageEdges()
+{
+    QFETCH(QString, report);
+    QFETCH(int, column);
+    constexpr int kRecords = 900;
+    static QStringList expected;
+    if (expected.isEmpty()) {
+        Table invs(m_db.get(), QStringLiteral("Invs"));
+        Table lines(m_db.get(), QStringLiteral("idetail"));
+        invs.open();
+        lines.open();
+        auto append = [](Table &t, const Fields &fields) {
+            t.append();
+            for (const auto &[name, value] : fields)
+                t.fieldByName(QString::fromLatin1(name)).setAsString(value);
+            t.post();
+        };
+        QList<QPair<QDate, QString>> listed;
+        m_db->startTransaction(); // one commit for them all
+        for (int i = -1; i <= kRecords; ++i) {
+            // The first and the last fall on the days around the year.
+            const QDate date = i < 0           ? QDate(2025, 12, 31)
+                               : i == kRecords ? QDate(2027, 1, 1)
+                                               : QDate(2026, 1, 1).addDays(i * 7 % 120);
+            const QByteArray num = QStringLiteral("E%1").arg(i + 1, 4, 10, QLatin1Char('0')).toLatin1();
+            const QByteArray day = date.toString(QStringLiteral("yyyy/MM/dd")).toLatin1();
+            append(invs, invoice(num.constData(), "I", date, "C9", "Edge", "", "1.00", "0.00", "1.00", "1.00", "0.00",
+                                 QStringLiteral("2027/02/01")));
+            append(lines, line(num.constData(), day.constData(), "I", "C9", "Edge", "EDGE", "Edge part", "1", "1.00",
+                               "1.00", "0.50"));
+            if (date.year() == 2026)
+                listed.append({date, QString::fromLatin1(num)});
+        }
+        m_db->commit();
+        std::stable_sort(listed.begin(), listed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[date, num] : std::as_const(listed))
+            expected << num;
+    }
+    const ReportOutcome outcome = run(report, QStringLiteral("01/01/2026"), QStringLiteral("12/31/2026"));
+    QVERIFY(outcome.data);
+    QCOMPARE(expected.size(), kRecords);
+    QCOMPARE(cellsOf(*outcome.data, column), expected);
 }
 
 // Printing needs the fonts of a GUI application.

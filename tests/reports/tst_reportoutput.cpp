@@ -1,7 +1,8 @@
 // The report viewer's outputs of a sorted, sub-totalled sheet: the text file's fields (a wide amount kept whole),
 // the printout on the recording canvas (page header, page break on sub-totals, a last row near the foot, the record
 // counts, a wide amount widening its column), and the PDF read back with pdftotext -bbox (its file name, nothing
-// past the page's right edge for the nine-column reports at the grid's default font).
+// past the page's right edge for the nine-column reports at the grid's default font); and a sheet of a few thousand
+// rows sorted, sub-totalled and drawn exactly as before the viewer showed its sheet through a model.
 
 #include "reports/ReportFixtures.h"
 #include "support/TestFiles.h"
@@ -51,6 +52,24 @@ ReportData widestSales(int rows)
     return salesReport(records);
 }
 
+// Every call the drawing made, where and with what.
+QString canvasDigest(const RecordingCanvas &canvas)
+{
+    QStringList lines;
+    for (const CanvasOp &op : canvas.ops())
+        lines << QStringLiteral("%1 %2 %3,%4 %5,%6 %7 %8 %9")
+                     .arg(op.kind)
+                     .arg(op.page)
+                     .arg(op.from.x())
+                     .arg(op.from.y())
+                     .arg(op.to.x())
+                     .arg(op.to.y())
+                     .arg(op.font.size)
+                     .arg(op.pen.width)
+                     .arg(op.text);
+    return digest(lines);
+}
+
 } // namespace
 
 class TestReportOutput : public QObject {
@@ -65,6 +84,8 @@ private slots:
     void pdfFileName();
     void pdfStaysOnThePage_data();
     void pdfStaysOnThePage();
+    void largeSheetAsBefore_data();
+    void largeSheetAsBefore();
 };
 
 void TestReportOutput::textFile()
@@ -230,6 +251,56 @@ void TestReportOutput::pdfStaysOnThePage()
     for (const PdfWord &w : words)
         complete = complete || w.text == QLatin1String("Complete.");
     QVERIFY(complete);
+}
+
+void TestReportOutput::largeSheetAsBefore_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QList<int>>("passes"); // sort columns in turn; 10 + c: sub-totals off
+    // What the sheet, the text file, the printout and the PDF were before the viewer drew its grid from a model.
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("printout");
+    QTest::addColumn<QString>("pdf");
+
+    QTest::newRow("register by customer") << "Invoice Register" << QList<int>{0} << "ed6785aab5afcce113c9f0edf0169c78a371ef0f" << "0ab50fd13ca3d2e8e58bcc58d40940cd58154c4f" << "718145701946461b14bc2af34ff3a47f930857b9" << "65b9dcc603d1493bfe36de3cf92b3091edb5f7fe";
+    QTest::newRow("register by date, months") << "Invoice Register" << QList<int>{3} << "4b2c0984c304ba2c92b1fa12208752ea0e7e6128" << "689101fa77bec0ee33b60df1547c9ee1e7205174" << "7fea9457c256e3227e0e6251be11149efdde0a31" << "df2d9329a2a656245ac7fbd61e438a52c0aceabc";
+    QTest::newRow("register by name, then back") << "Invoice Register" << QList<int>{2, 2, 0} << "5802d98bad0a9d90ae28896e7f9563fb9062f804" << "0ab50fd13ca3d2e8e58bcc58d40940cd58154c4f" << "718145701946461b14bc2af34ff3a47f930857b9" << "65b9dcc603d1493bfe36de3cf92b3091edb5f7fe";
+    QTest::newRow("register by customer, then by date") << "Invoice Register" << QList<int>{0, 3} << "812c1d991d4d3ba42329c8a3812f08e41fb9690a" << "689101fa77bec0ee33b60df1547c9ee1e7205174" << "7fea9457c256e3227e0e6251be11149efdde0a31" << "df2d9329a2a656245ac7fbd61e438a52c0aceabc";
+    QTest::newRow("register, sub-totals off") << "Invoice Register" << QList<int>{0, 13} << "c317e6926739b7e05e47dc3ace94d0df0e8feeef" << "6612292e03106148e14d4c9f80b4bf5aef91b4b6" << "ffddd134803ba7dd629cbfbe06f0a6a2a6129f0d" << "f8e2019cf962661862b03cbc93ef626aed1bd2e0";
+    QTest::newRow("sales by product") << "Sales Report" << QList<int>{0} << "73f9ddc5d09c8537d78474caa3010e81bd609af3" << "ee3600e3c88fc9cf37ef3fc4c5c93fde4afe0308" << "2698b5587f777bffb645333d5e08998161bce20a" << "851129b976896b5ab59e2c7958dd541bab0a586f";
+    QTest::newRow("sales by date, months") << "Sales Report" << QList<int>{2} << "d5ed2f9eb62185a4e6a8e4ac441b4a6701e81f7d" << "c0e2a12f7d7626038708d205c2839d86d81349cb" << "a56c15650e9ba70e6ed4de58c6e8bb700a22bab1" << "b08dabb6b5f1bebed243bb0ca1670b6ec7a87d15";
+}
+
+// A sheet of a few thousand rows passed once or more, then written as text, printed and drawn as PDF on the recording
+// canvas: each the same to the last character and position as before. QVN_PRINT_SHEET_DIGESTS=1 prints what they are.
+void TestReportOutput::largeSheetAsBefore()
+{
+    QFETCH(QString, report);
+    QFETCH(QList<int>, passes);
+    ReportSheet s = ReportSheet::fromData(largeReport(report, 3000), report);
+    TopTenTable chart;
+    for (const int pass : passes)
+        QCOMPARE(RunReportPass(s, pass % 10, pass < 10, chart), ReportPassOutcome::Done);
+    QVERIFY(s.rows.size() > 3000);
+
+    RecordingCanvas printed;
+    DrawReportPrintout(printed, s, printSettings(true));
+    RecordingCanvas drawn(2159, 2794, 254, 254);
+    ReportPdfSettings settings;
+    settings.lineWidth = 2;
+    for (const QString &t : LongestColumnTexts(s))
+        settings.gridWidths << 8 * int(t.size() + 3);
+    DrawReportPdf(drawn, s, settings);
+    const QStringList found = {sheetDigest(s), digest(ReportTextLines(s)), canvasDigest(printed), canvasDigest(drawn)};
+    if (qEnvironmentVariableIsSet("QVN_PRINT_SHEET_DIGESTS"))
+        qInfo("%s: << \"%s\" << \"%s\" << \"%s\" << \"%s\"", QTest::currentDataTag(), qPrintable(found[0]),
+              qPrintable(found[1]), qPrintable(found[2]), qPrintable(found[3]));
+    QFETCH(QString, sheet);
+    QFETCH(QString, text);
+    QFETCH(QString, printout);
+    QFETCH(QString, pdf);
+    QCOMPARE(found, (QStringList{sheet, text, printout, pdf}));
 }
 
 QTEST_MAIN(TestReportOutput)

@@ -18,7 +18,7 @@ namespace {
 QString rowText(const ReportSheet &s, int row)
 {
     QStringList cells;
-    for (const QString &c : s.rows.at(row).cells)
+    for (const QString &c : s.rows.at(row).cells.toList())
         cells << c.trimmed();
     return cells.join(QLatin1Char('|'));
 }
@@ -167,8 +167,8 @@ void TestReportPass::keysDifferingOnlyInCase()
 void TestReportPass::blankSortCellSurvives()
 {
     QStringList blankName = registerRow("C1", "2024/03/05", "A1", "1.00", "0.00", "1.00");
+    blankName[2] = QStringLiteral("     "); // no short name
     ReportData data = registerReport({blankName, registerRow("C2", "2024/03/06", "A2", "2.00", "0.00", "2.00")});
-    data.rows[1][2] = QStringLiteral("     "); // no short name
     ReportSheet s = ReportSheet::fromData(data, "Invoice Register");
     TopTenTable chart;
     RunReportPass(s, 2, true, chart); // its first cell is blank now

@@ -93,18 +93,32 @@ UInt magnitude(Int v)
     return v < 0 ? UInt(0) - UInt(v) : UInt(v);
 }
 
-// Inserts "," between groups of three digits of a digit run.
-QString groupThousands(const QString &digits)
+// mantissa x 10^-scale written with exactly `decimals` places (scale <= decimals), "," between the groups of three
+// digits of the whole part when grouped: made from the right in one buffer, so a value is one text, not several.
+QString written(Int mantissa, int scale, int decimals, bool grouped)
 {
-    QString out;
-    const int n = digits.size();
-    out.reserve(n + n / 3);
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits[i];
+    char buffer[128]; // at most 39 whole digits, 12 commas, a point, 38 places and a sign
+    int at = int(sizeof(buffer));
+    UInt v = magnitude(mantissa);
+    for (int i = scale; i < decimals; ++i)
+        buffer[--at] = '0';
+    for (int i = 0; i < scale; ++i) {
+        buffer[--at] = char('0' + int(v % 10));
+        v /= 10;
     }
-    return out;
+    if (decimals > 0)
+        buffer[--at] = '.';
+    int count = 0;
+    do {
+        if (grouped && count > 0 && count % 3 == 0)
+            buffer[--at] = ',';
+        buffer[--at] = char('0' + int(v % 10));
+        v /= 10;
+        ++count;
+    } while (v != 0);
+    if (mantissa < 0)
+        buffer[--at] = '-';
+    return QString::fromLatin1(buffer + at, qsizetype(sizeof(buffer)) - at);
 }
 
 } // namespace
@@ -222,6 +236,9 @@ std::optional<Decimal> Decimal::fromText(QStringView text)
 std::optional<Decimal> Decimal::parse(QStringView text)
 {
     const QStringView trimmed = trimmedBlanks(text);
+    // Most amounts are stored without separators: nothing to delete, nothing to copy.
+    if (!trimmed.contains(QLatin1Char(',')))
+        return fromText(trimmed);
     QString stripped;
     stripped.reserve(trimmed.size());
     for (QChar c : trimmed) {
@@ -331,33 +348,13 @@ double Decimal::toDouble() const
 QString Decimal::toFixed(int decimals) const
 {
     const Decimal r = rounded(decimals);
-    std::string digits = digitsOf(magnitude(r.m_mantissa));
-    // r carries at most `decimals` places; bring it to exactly that many.
-    digits.append(std::size_t(decimals - r.m_scale), '0');
-    if (digits.size() <= std::size_t(decimals))
-        digits.insert(0, std::size_t(decimals) + 1 - digits.size(), '0');
-    const std::size_t wholeLen = digits.size() - std::size_t(decimals);
-    QString out;
-    if (r.isNegative())
-        out += QLatin1Char('-');
-    out += QString::fromLatin1(digits.data(), qsizetype(wholeLen));
-    if (decimals > 0) {
-        out += QLatin1Char('.');
-        out += QString::fromLatin1(digits.data() + wholeLen, decimals);
-    }
-    return out;
+    return written(r.m_mantissa, r.m_scale, decimals, false);
 }
 
 QString Decimal::toGrouped(int decimals) const
 {
-    QString plain = toFixed(decimals);
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    if (negative)
-        plain.remove(0, 1);
-    const qsizetype point = plain.indexOf(QLatin1Char('.'));
-    const QString whole = point < 0 ? plain : plain.left(point);
-    const QString rest = point < 0 ? QString() : plain.mid(point);
-    return (negative ? QStringLiteral("-") : QString()) + groupThousands(whole) + rest;
+    const Decimal r = rounded(decimals);
+    return written(r.m_mantissa, r.m_scale, decimals, true);
 }
 
 QString Decimal::format(QStringView pattern) const

@@ -366,5 +366,5 @@ void RunReport(const QString &name, bool statusBox)
             RptSelect->IDate->setFocus();
         return;
     }
-    ShowReportViewer(*outcome.data, name);
+    ShowReportViewer(std::move(*outcome.data), name);
 }

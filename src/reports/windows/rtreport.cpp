@@ -38,7 +38,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,6 +97,56 @@ public:
 private:
     const ReportSheet *m_sheet;
 };
+
+} // namespace
+
+// The sheet's rows after the captions as the grid shows them, read where the sheet holds them.
+class ReportSheetModel : public QAbstractTableModel {
+public:
+    ReportSheetModel(const ReportSheet *sheet, QObject *parent) : QAbstractTableModel(parent), m_sheet(sheet) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(std::max<qsizetype>(m_sheet->rows.size() - 1, 0));
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() || m_sheet->rows.isEmpty() ? 0 : m_sheet->columnCount;
+    }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return m_sheet->cell(index.row() + 1, index.column());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation != Qt::Horizontal)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        if (role == Qt::DisplayRole)
+            return m_sheet->columnCaption(section).trimmed();
+        if (role == Qt::TextAlignmentRole) {
+            const bool right = section > m_sheet->lastKeyColumn && section <= m_sheet->lastNumericColumn;
+            return int((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        }
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+    // The sheet was filled or reworked: the grid reads it afresh.
+    void sheetChanged()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+private:
+    const ReportSheet *m_sheet;
+};
+
+namespace {
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &caption, const QString &hint)
 {
@@ -170,8 +220,10 @@ Trtreport::Trtreport(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("Rp
     panel->addLayout(heads, 1);
     panel->addLayout(right);
 
-    RptGrid = new QTableWidget(0, 9, this);
+    RptGrid = new QTableView(this);
     RptGrid->setObjectName(QStringLiteral("RptGrid"));
+    m_model = new ReportSheetModel(&Sheet, RptGrid);
+    RptGrid->setModel(m_model);
     RptGrid->verticalHeader()->hide();
     RptGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     RptGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -181,9 +233,6 @@ Trtreport::Trtreport(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("Rp
     RptGrid->setItemDelegate(new DecimalCellDelegate(&Sheet, RptGrid));
     RptGrid->horizontalHeader()->setHighlightSections(false);
     RptGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    const int widths[9] = {64, 64, 64, 64, 72, 64, 64, 64, 64};
-    for (int c = 0; c < 9; ++c)
-        RptGrid->setColumnWidth(c, widths[c]);
 
     RPTPopup1 = new QMenu(this);
     RPTPopup1->setObjectName(QStringLiteral("RPTPopup1"));
@@ -235,9 +284,15 @@ Trtreport::Trtreport(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("Rp
     connect(stotals, &QCheckBox::toggled, this, guarded(&Trtreport::stotalsClick));
     connect(pagebreakCB, &QCheckBox::toggled, this, guarded(&Trtreport::pagebreakCBClick));
     connect(SortCol, &QComboBox::currentTextChanged, this, guarded(&Trtreport::SortColChange));
-    connect(RptGrid, &QTableWidget::cellDoubleClicked, this, guarded(&Trtreport::RptGridDblClick));
+    connect(RptGrid, &QTableView::doubleClicked, this, guarded(&Trtreport::RptGridDblClick));
     connect(RptGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { RPTPopup1->popup(RptGrid->viewport()->mapToGlobal(p)); });
+}
+
+Trtreport::~Trtreport()
+{
+    // The grid reads the sheet until it goes: it goes first.
+    delete RptGrid;
 }
 
 QString Trtreport::fontFolder() const
@@ -255,22 +310,24 @@ void Trtreport::applyFont()
     FontDialog1->setChosenColor(m_font.color);
 }
 
-void Trtreport::setReport(const ReportData &data, const QString &report)
+void Trtreport::setReport(ReportData data, const QString &report)
 {
-    Sheet = ReportSheet::fromData(data, report);
+    const std::optional<QStringList> sortColumns = data.sortColumns;
+    const QString viewerCaption = data.viewerCaption;
+    Sheet = ReportSheet::fromData(std::move(data), report);
     Head1->setText(Sheet.head1);
     Head2->setText(Sheet.head2);
     Head3->setText(Sheet.head3);
     Head3->setStyleSheet(Sheet.head3Filtered ? QStringLiteral("color: red;") : QString());
-    if (data.sortColumns) {
+    if (sortColumns) {
         const QSignalBlocker block(SortCol);
         SortCol->clear();
-        SortCol->addItems(*data.sortColumns);
-        SortCol->setCurrentText(data.sortColumns->value(0));
+        SortCol->addItems(*sortColumns);
+        SortCol->setCurrentText(sortColumns->value(0));
     }
-    if (!data.viewerCaption.isEmpty())
-        setWindowTitle(data.viewerCaption);
-    fillGrid();
+    if (!viewerCaption.isEmpty())
+        setWindowTitle(viewerCaption);
+    m_model->sheetChanged();
 }
 
 void Trtreport::showEvent(QShowEvent *event)
@@ -310,7 +367,7 @@ void Trtreport::FormShow()
     // Every column a little wider than its text, and the window as wide as the report where the screen allows.
     const int x = QFontMetrics(RptGrid->font()).horizontalAdvance(QLatin1Char('X'));
     int sum = 0;
-    for (int c = 0; c < RptGrid->columnCount(); ++c) {
+    for (int c = 0; c < m_model->columnCount(); ++c) {
         RptGrid->setColumnWidth(c, RptGrid->columnWidth(c) + x);
         sum += RptGrid->columnWidth(c);
     }
@@ -324,24 +381,12 @@ void Trtreport::FormClose() {}
 
 int Trtreport::currentColumn() const
 {
-    return std::max(0, RptGrid->currentColumn());
+    return std::max(0, RptGrid->currentIndex().column());
 }
 
-void Trtreport::fillGrid()
+void Trtreport::setCurrentCell(int row, int column)
 {
-    const QSignalBlocker block(RptGrid);
-    RptGrid->clear();
-    RptGrid->setColumnCount(Sheet.columnCount);
-    RptGrid->setRowCount(int(std::max<qsizetype>(Sheet.rows.size() - 1, 0)));
-    for (int c = 0; c < Sheet.columnCount; ++c) {
-        auto *h = new QTableWidgetItem(Sheet.columnCaption(c).trimmed());
-        const bool right = c > Sheet.lastKeyColumn && c <= Sheet.lastNumericColumn;
-        h->setTextAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        RptGrid->setHorizontalHeaderItem(c, h);
-    }
-    for (qsizetype r = 1; r < Sheet.rows.size(); ++r)
-        for (int c = 0; c < Sheet.columnCount; ++c)
-            RptGrid->setItem(int(r - 1), c, new QTableWidgetItem(Sheet.rows.at(r).cells.value(c)));
+    RptGrid->setCurrentIndex(m_model->index(row, column));
 }
 
 void Trtreport::sizeColumns(const QString &pad)
@@ -355,7 +400,7 @@ void Trtreport::sizeColumns(const QString &pad)
 QList<int> Trtreport::gridWidths() const
 {
     QList<int> out;
-    for (int c = 0; c < RptGrid->columnCount(); ++c)
+    for (int c = 0; c < m_model->columnCount(); ++c)
         out.append(RptGrid->columnWidth(c));
     return out;
 }
@@ -370,10 +415,9 @@ void Trtreport::runPass(int column)
     if (outcome == ReportPassOutcome::Unchanged)
         return;
     setWindowTitle(Sheet.caption);
-    fillGrid();
+    m_model->sheetChanged();
     sizeColumns(QStringLiteral("Xx"));
-    if (RptGrid->rowCount() > 0)
-        RptGrid->setCurrentCell(0, 0);
+    setCurrentCell(0, 0);
 }
 
 void Trtreport::SpeedButton2Click()
@@ -393,8 +437,8 @@ void Trtreport::SortColChange()
     const int k = SortCol->currentText().trimmed().toInt(&ok);
     if (!ok || k < 1 || k - 1 == currentColumn())
         return;
-    if (RptGrid->rowCount() > 0 && k - 1 < RptGrid->columnCount())
-        RptGrid->setCurrentCell(std::max(0, RptGrid->currentRow()), k - 1);
+    if (m_model->rowCount() > 0 && k - 1 < m_model->columnCount())
+        setCurrentCell(std::max(0, RptGrid->currentIndex().row()), k - 1);
     runPass(k - 1);
     RptGrid->setFocus();
 }
@@ -513,10 +557,10 @@ Trtreport *ReportViewer()
     return rtreport;
 }
 
-void ShowReportViewer(const ReportData &data, const QString &report)
+void ShowReportViewer(ReportData data, const QString &report)
 {
     Trtreport *viewer = ReportViewer();
-    viewer->setReport(data, report);
+    viewer->setReport(std::move(data), report);
     ProcessMessages();
     qvn::ui::ShowModal(viewer);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The report viewer: one report as a grid, sorted on a key column with sub-totals, month and grand totals, numbers
 // drawn on their decimal point, and the commands that print it, write it as PDF or text, chart its ten largest
-// groups and choose its font ("RptFont.qvs"). The grid is rebuilt from the sheet (ReportSheet.h) after every pass.
+// groups and choose its font ("RptFont.qvs"). The grid shows the sheet (ReportSheet.h) through a model that reads
+// its cells where the sheet holds them: no object is made per cell, so a report of a few hundred thousand rows opens
+// as fast as its pass runs, and the pass runs once per View and once per sort.
 
 #include "platform/ui/Form.h"
 #include "reports/ReportData.h"
@@ -14,7 +16,8 @@ class QComboBox;
 class QFileDialog;
 class QLabel;
 class QMenu;
-class QTableWidget;
+class QTableView;
+class ReportSheetModel;
 class QToolButton;
 class TFontDialog;
 
@@ -25,9 +28,11 @@ class Trtreport : public qvn::ui::Form {
     Q_OBJECT
 public:
     explicit Trtreport(QWidget *parent = nullptr);
+    ~Trtreport() override;
 
-    // Takes the generator's report (before the viewer is shown).
-    void setReport(const ReportData &data, const QString &report);
+    // Takes the generator's report (before the viewer is shown), its rows as they are; the pass runs when the viewer
+    // is shown.
+    void setReport(ReportData data, const QString &report);
     const ReportSheet &sheet() const { return Sheet; }
 
     // Handlers.
@@ -69,7 +74,7 @@ public:
     QCheckBox *pagebreakCB = nullptr;
     QLabel *Label1 = nullptr;
     QComboBox *SortCol = nullptr;
-    QTableWidget *RptGrid = nullptr;
+    QTableView *RptGrid = nullptr;
     QMenu *RPTPopup1 = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
     TFontDialog *FontDialog1 = nullptr;
@@ -81,12 +86,13 @@ protected:
 
 private:
     void runPass(int column);
-    void fillGrid();
+    void setCurrentCell(int row, int column);
     void sizeColumns(const QString &pad);
     void applyFont();
     int currentColumn() const;
 
     ReportSheet Sheet;
+    ReportSheetModel *m_model = nullptr;
     qvn::FontRecord m_font;
     QString m_fontFolder;
 };
@@ -95,4 +101,4 @@ extern Trtreport *rtreport;
 // The shared viewer, made on first use.
 Trtreport *ReportViewer();
 // Shows the report in the viewer, modally.
-void ShowReportViewer(const ReportData &data, const QString &report);
+void ShowReportViewer(ReportData data, const QString &report);

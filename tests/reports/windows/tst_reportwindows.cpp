@@ -30,7 +30,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -50,6 +50,22 @@ ReportOutcome testGenerator(qvn::db::Database &, const ReportRequest &request)
     ++g_calls;
     g_request = request;
     return g_outcome;
+}
+
+// The grid's cell text and the header's caption, as the viewer's model gives them.
+QString gridText(Trtreport *v, int row, int column)
+{
+    return v->RptGrid->model()->index(row, column).data().toString();
+}
+
+int gridRows(Trtreport *v)
+{
+    return v->RptGrid->model()->rowCount();
+}
+
+void setCurrentCell(Trtreport *v, int row, int column)
+{
+    v->RptGrid->setCurrentIndex(v->RptGrid->model()->index(row, column));
 }
 
 void selectReport(TRptSelect *w, const QString &name)
@@ -81,6 +97,7 @@ private slots:
     void printTurnsThePrinterBack();
     void fontIsSavedAndTakenAgain();
     void chartOfTheGroups();
+    void largeReportInTheGrid();
 
 private:
     void showViewer(const ReportData &data, const QString &report, const std::function<void(Trtreport *)> &work);
@@ -187,7 +204,7 @@ void TestReportWindows::viewRunsTheGeneratorAndShowsTheViewer()
         return int(qvn::ui::mrCancel);
     });
     script.onModal<Trtreport>([&](Trtreport *v) {
-        rows = v->RptGrid->rowCount();
+        rows = gridRows(v);
         title = v->windowTitle();
         boxHidden = MyMsgBx->isHidden();
         viewDisabled = !RptSelect->Button1->isEnabled();
@@ -315,29 +332,30 @@ void TestReportWindows::viewerCommands()
                                             registerRow("C1", "2024/04/04", "A2", "2.00", "0.00", "2.00")});
     showViewer(data, "Invoice Register", [](Trtreport *v) {
         QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Customer#"));
-        QCOMPARE(v->RptGrid->horizontalHeaderItem(4)->text(), QStringLiteral("Net Amount"));
-        QVERIFY(v->RptGrid->horizontalHeaderItem(4)->textAlignment() & Qt::AlignRight);
-        QCOMPARE(v->RptGrid->item(0, 0)->text(), QStringLiteral("C1"));
+        const QAbstractItemModel *m = v->RptGrid->model();
+        QCOMPARE(m->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Net Amount"));
+        QVERIFY(m->headerData(4, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+        QCOMPARE(gridText(v, 0, 0), QStringLiteral("C1"));
         // A numeric column only beeps; a key column becomes column 0.
-        v->RptGrid->setCurrentCell(0, 5);
+        setCurrentCell(v, 0, 5);
         v->RptGridDblClick();
         QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Customer#"));
-        v->RptGrid->setCurrentCell(0, 3);
+        setCurrentCell(v, 0, 3);
         v->RptGridDblClick();
         QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Date"));
         // Two dates in two months: each record with its sub-total and its month total, empty rows between, the
         // grand total.
-        QCOMPARE(v->RptGrid->rowCount(), 11);
-        QCOMPARE(v->RptGrid->currentColumn(), 0);
+        QCOMPARE(gridRows(v), 11);
+        QCOMPARE(v->RptGrid->currentIndex().column(), 0);
         // Sub-totals off: records, an empty row and the grand total.
         v->stotals->setChecked(false);
-        QCOMPARE(v->RptGrid->rowCount(), 4);
-        QCOMPARE(v->RptGrid->item(3, 3)->text(), QStringLiteral("Grand Total"));
+        QCOMPARE(gridRows(v), 4);
+        QCOMPARE(gridText(v, 3, 3), QStringLiteral("Grand Total"));
         QVERIFY(TopTen.labels[0].isEmpty());
         // A page break needs the sub-totals.
         v->pagebreakCB->setChecked(true);
         QVERIFY(v->stotals->isChecked());
-        QCOMPARE(v->RptGrid->rowCount(), 11);
+        QCOMPARE(gridRows(v), 11);
         // The sort box names a column by its number.
         v->SortCol->setCurrentText(QStringLiteral("3"));
         QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Short Name"));
@@ -474,6 +492,40 @@ void TestReportWindows::chartOfTheGroups()
         QCOMPARE(grand, QStringLiteral("Grand Total: 78.00"));
         QCOMPARE(first, QStringLiteral("C12  12.00"));
         QCOMPARE(tenth, QStringLiteral("C03  3.00"));
+    });
+}
+
+// Three thousand records through the viewer: shown, they are sorted and sub-totalled as the pass gave them before the
+// grid stood on a model, and sorted again on the date column as that pass gave them; the grid shows every row of the
+// sheet, and the text file is the sheet's.
+void TestReportWindows::largeReportInTheGrid()
+{
+    SelectedReport = QStringLiteral("Invoice Register");
+    const QString path = m_dir.filePath(QStringLiteral("large.TXT"));
+    showViewer(largeReport("Invoice Register", 3000), "Invoice Register", [&](Trtreport *v) {
+        auto gridShowsTheSheet = [v] {
+            const ReportSheet &s = v->sheet();
+            QCOMPARE(gridRows(v), int(s.rows.size()) - 1);
+            for (int r = 1; r < s.rows.size(); ++r)
+                for (int c = 0; c < s.columnCount; ++c)
+                    if (gridText(v, r - 1, c) != s.cell(r, c))
+                        QFAIL(qPrintable(QStringLiteral("row %1, column %2").arg(r).arg(c)));
+        };
+        QCOMPARE(sheetDigest(v->sheet()), QStringLiteral("ed6785aab5afcce113c9f0edf0169c78a371ef0f"));
+        gridShowsTheSheet();
+        v->SortCol->setCurrentText(QStringLiteral("4"));
+        QCOMPARE(v->windowTitle(), QStringLiteral("Invoice Register by Date"));
+        QCOMPARE(sheetDigest(v->sheet()), QStringLiteral("812c1d991d4d3ba42329c8a3812f08e41fb9690a"));
+        gridShowsTheSheet();
+        DialogScript inner;
+        inner.onModal<QFileDialog>([&](QFileDialog *d) {
+            d->selectFile(path);
+            return int(qvn::ui::mrOk);
+        });
+        v->SaveButnClick();
+        QVN_VERIFY_DIALOG_SCRIPT(inner);
+        QCOMPARE(QString::fromUtf8(readAll(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+                 ReportTextLines(v->sheet()));
     });
 }
 
