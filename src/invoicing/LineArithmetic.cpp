@@ -91,9 +91,9 @@ TaxRateReading ReadTaxRate(const QString &box, const Decimal &lastPercent)
     return {TypedNumber(box, NumberKind::Plain).value_or(lastPercent), box};
 }
 
-bool IsTypedTaxRate(const QString &box)
+bool RateBoxReworksTotals(const QString &box)
 {
-    return IsTypedNumber(box, NumberKind::Plain);
+    return box.trimmed().isEmpty() || IsTypedNumber(box, NumberKind::Plain);
 }
 
 InvoiceTotals ComputeInvoiceTotals(InvoiceLines &lines, const TotalsInput &input)

@@ -93,8 +93,9 @@ struct TaxRateReading {
     QString box;          // the rate box afterwards: "0" for a blank box, else as typed
 };
 TaxRateReading ReadTaxRate(const QString &box, const qvn::Decimal &lastPercent);
-// Whether a typed rate is a number the totals take: the rate boxes recompute the totals only then.
-bool IsTypedTaxRate(const QString &box);
+// Whether a change of the rate box reworks the totals: a number the totals take, or an emptied box, which is 0 %
+// as OK stores it (so the screen never shows a tax that is not stored); a rate OK refuses leaves them as they were.
+bool RateBoxReworksTotals(const QString &box);
 
 struct TotalsInput {
     QString taxRate;           // CTaxRate
@@ -106,8 +107,8 @@ struct TotalsInput {
 
 struct InvoiceTotals {
     TaxRateReading taxRate;
-    QString tax;        // ITax
-    QString paidBox;    // IPaid afterwards ("0.00" for a blank box)
+    QString tax;     // ITax
+    QString paidBox; // IPaid afterwards ("0.00" for a blank box)
     // The rest are empty when the paid amount is no number: the boxes keep what they showed.
     bool paidValid = true;
     QString total;   // ITotal

@@ -75,7 +75,7 @@ private slots:
     void editorRefusesAndStaysOpen();
     void taxRateThatIsNoNumberIsRefused_data();
     void taxRateThatIsNoNumberIsRefused();
-    void rateOkRefusesLeavesTheTotals();
+    void ratesTypedShowWhatOkStores();
     void changedCodeKeepsNothingOfTheEarlierProduct();
     void viewsAndSearch();
     void customerFilter();
@@ -317,9 +317,10 @@ void TestInvManager::taxRateThatIsNoNumberIsRefused()
              (QStringList{"7.5", "2.70", "38.70"}));
 }
 
-// "8,5" typed into the rate box, as into the purchase order editor's (tst_pomanager): OK would refuse it, so the
-// totals stay as with 8, the last rate that was a number, also when a line changes afterwards.
-void TestInvManager::rateOkRefusesLeavesTheTotals()
+// Rates typed into the rate box, as into the purchase order editor's (tst_pomanager): "8,5", which OK would refuse,
+// leaves the totals as with 8, also when a line changes afterwards; an emptied box shows the totals at 0 %, as OK
+// stores them.
+void TestInvManager::ratesTypedShowWhatOkStores()
 {
     DialogScript script;
     script.autoOk();
@@ -332,13 +333,13 @@ void TestInvManager::rateOkRefusesLeavesTheTotals()
             e->setCurrentLine(1, kColQuantity);
             e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
             e->CheckBox2->setChecked(true);
-            seen = TypeARateOkRefuses(*e);
+            seen = TypeRatesKeyByKey(*e);
             return int(qvn::ui::mrCancel);
         });
         form->Button1Click();
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(seen, kTotalsAtTheLastRate);
+    QCOMPARE(seen, kTotalsAsTyped);
 }
 
 void TestInvManager::changedCodeKeepsNothingOfTheEarlierProduct()

@@ -83,16 +83,19 @@ void TestPOEditing::rateReadAsTheInvoiceEditorReadsIt_data()
     QTest::addColumn<QString>("last"); // the rate of the totals before
     QTest::addColumn<QString>("rateBox");
     QTest::addColumn<QString>("tax"); // on 36.00
-    QTest::newRow("a number") << "8.5" << "8" << "8.5" << "3.06";
-    QTest::newRow("blanks around it") << " 8 " << "0" << " 8 " << "2.88";
-    QTest::newRow("a comma: 8.5 or 85, refused by OK") << "8,5" << "8" << "8,5" << "2.88";
-    QTest::newRow("thousands separator") << "1,0" << "10" << "1,0" << "3.60";
-    QTest::newRow("no number") << "x" << "7.5" << "x" << "2.70";
-    QTest::newRow("blank is 0") << "  " << "8" << "0" << "0.00";
+    QTest::addColumn<bool>("reworks"); // whether typing it reworks the totals at once
+    QTest::newRow("a number") << "8.5" << "8" << "8.5" << "3.06" << true;
+    QTest::newRow("blanks around it") << " 8 " << "0" << " 8 " << "2.88" << true;
+    QTest::newRow("a comma: 8.5 or 85, refused by OK") << "8,5" << "8" << "8,5" << "2.88" << false;
+    QTest::newRow("thousands separator") << "1,0" << "10" << "1,0" << "3.60" << false;
+    QTest::newRow("no number") << "x" << "7.5" << "x" << "2.70" << false;
+    QTest::newRow("blank is 0") << "  " << "8" << "0" << "0.00" << true;
+    QTest::newRow("emptied is 0") << "" << "8" << "0" << "0.00" << true;
 }
 
 // Both editors work their totals with the one reading of the rate box, the reading of their OK: a rate OK refuses
-// leaves the totals at the last rate that was a number, and stays in the box for OK to refuse.
+// leaves the totals at the last rate that was a number, and stays in the box for OK to refuse; an emptied box works
+// them at 0 % as soon as it is emptied, as OK stores it.
 void TestPOEditing::rateReadAsTheInvoiceEditorReadsIt()
 {
     QFETCH(QString, rate);
@@ -109,6 +112,7 @@ void TestPOEditing::rateReadAsTheInvoiceEditorReadsIt()
     QCOMPARE(invoiceTotals.taxRate.percent, poTotals.taxRate.percent);
     QCOMPARE(invoiceTotals.tax, poTotals.tax);
     QCOMPARE(invoiceTotals.total, poTotals.total);
+    QTEST(RateBoxReworksTotals(rate), "reworks");
 }
 
 void TestPOEditing::keyFilter_data()

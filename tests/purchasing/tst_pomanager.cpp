@@ -57,7 +57,7 @@ private slots:
     void newOrderThroughTheEditor();
     void editorRefusesAndStaysOpen();
     void codeTypedTwiceIsRefused();
-    void rateOkRefusesLeavesTheTotals();
+    void ratesTypedShowWhatOkStores();
     void taxExemptAndCreditHoldVendor();
     void viewsGotoAndTypeAhead();
     void vendorFilter();
@@ -248,9 +248,9 @@ void TestPOManager::codeTypedTwiceIsRefused()
     QCOMPARE(script.messages().at(0).caption, QStringLiteral("Code: A  [Line: 1]"));
 }
 
-// "8,5" typed into the rate box, as into the invoice editor's (tst_invmanager): OK would refuse it, so the totals
-// stay as with 8, the last rate that was a number, also when a line changes afterwards.
-void TestPOManager::rateOkRefusesLeavesTheTotals()
+// Rates typed into the rate box, as into the invoice editor's (tst_invmanager): "8,5", which OK would refuse, leaves
+// the totals as with 8, also when a line changes afterwards; an emptied box shows the totals at 0 %, as OK stores them.
+void TestPOManager::ratesTypedShowWhatOkStores()
 {
     DialogScript script;
     script.autoOk();
@@ -262,13 +262,13 @@ void TestPOManager::rateOkRefusesLeavesTheTotals()
             e->CodeEntered(1);
             e->InvGrid->item(0, kColPrice)->setText(QStringLiteral("12.00"));
             e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
-            seen = TypeARateOkRefuses(*e);
+            seen = TypeRatesKeyByKey(*e);
             return int(qvn::ui::mrCancel);
         });
         form->Button1Click();
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(seen, kTotalsAtTheLastRate);
+    QCOMPARE(seen, kTotalsAsTyped);
 }
 
 void TestPOManager::taxExemptAndCreditHoldVendor()

@@ -62,8 +62,9 @@ public:
     void CurCostChange();
     void AquoteClick();
     void OKButtonClick() override;
-    // Recomputes the sub-total and discount lines and the totals (ComputeInvoiceTotals).
-    void ComputeInvoiceTotals();
+    // Recomputes the sub-total and discount lines and the totals (ComputeInvoiceTotals). keepRateBox: the rate box
+    // is being typed in, so an emptied box stays empty for the next rate instead of becoming "0".
+    void ComputeInvoiceTotals(bool keepRateBox = false);
 
     // --- its own controls (object names are the system's) ---
     QMenu *Invoice1 = nullptr;

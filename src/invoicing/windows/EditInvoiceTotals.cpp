@@ -54,7 +54,7 @@
 
 using qvn::ui::MsgType;
 
-void TEditInvoice::ComputeInvoiceTotals()
+void TEditInvoice::ComputeInvoiceTotals(bool keepRateBox)
 {
     TotalsInput in;
     in.taxRate = CTaxRate->text();
@@ -68,7 +68,7 @@ void TEditInvoice::ComputeInvoiceTotals()
     {
         const QSignalBlocker quietRate(CTaxRate);
         const QSignalBlocker quietPaid(IPaid);
-        if (CTaxRate->text() != t.taxRate.box)
+        if (CTaxRate->text() != t.taxRate.box && !keepRateBox)
             CTaxRate->setText(t.taxRate.box);
         if (IPaid->text() != t.paidBox)
             IPaid->setText(t.paidBox);
@@ -123,8 +123,8 @@ void TEditInvoice::IPaidChange()
 
 void TEditInvoice::CTaxRateChange()
 {
-    if (IsTypedTaxRate(CTaxRate->text()))
-        ComputeInvoiceTotals();
+    if (RateBoxReworksTotals(CTaxRate->text()))
+        ComputeInvoiceTotals(true);
 }
 
 void TEditInvoice::CheckBox2Click()

@@ -239,10 +239,10 @@ void TEditPO::buildControls()
     connect(MarkRecd, &QCheckBox::clicked, this, guarded(&TEditPO::MarkRecdClick));
     connect(POSBSortLines, &QToolButton::clicked, this, guarded(&TEditPO::POSBSortLinesClick));
     connect(InvClose, &QToolButton::clicked, this, [this] { setModalResult(qvn::ui::mrCancel); });
-    connect(CheckBox2, &QCheckBox::toggled, this, guarded(&TEditPO::RecalcPOTotals));
+    connect(CheckBox2, &QCheckBox::toggled, this, [this] { RunGuarded([this] { RecalcPOTotals(); }); });
     connect(CTaxRate, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (IsTypedTaxRate(text))
-            RunGuarded([this] { RecalcPOTotals(); });
+        if (RateBoxReworksTotals(text))
+            RunGuarded([this] { RecalcPOTotals(true); });
     });
 }
 
@@ -452,12 +452,12 @@ void TEditPO::MarkRecdClick()
 
 // ---- totals and OK --------------------------------------------------------------------------------------------
 
-void TEditPO::RecalcPOTotals()
+void TEditPO::RecalcPOTotals(bool keepRateBox)
 {
     InvoiceLines l = lines();
     const POTotals t = ComputePOTotals(l, CTaxRate->text(), CheckBox2->isChecked(), m_taxRate);
     m_taxRate = t.taxRate.percent;
-    if (t.taxRate.box != CTaxRate->text())
+    if (t.taxRate.box != CTaxRate->text() && !keepRateBox)
         CTaxRate->setText(t.taxRate.box);
     for (int n = 1; n <= kInvoiceLines; ++n)
         if (l[std::size_t(n)].cell(kColExtension).isEmpty())

@@ -33,7 +33,8 @@ public:
     // Handlers.
     void FormShow();
     void ClearPOGrid();
-    void RecalcPOTotals();
+    // keepRateBox: the rate box is being typed in, so an emptied box stays empty for the next rate.
+    void RecalcPOTotals(bool keepRateBox = false);
     void BitBtn3Click() override; // Select Vendor (also Label12)
     void Button1Click();          // Ship To
     void CalbuttonClick();
