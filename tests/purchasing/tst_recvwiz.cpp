@@ -96,6 +96,9 @@ void TestRecvWiz::findAllAndPost()
         w->PostBtn->click();
         QCOMPARE(w->statusText(), QStringLiteral("PO A9 received. Enter another PO number or close window..."));
         QCOMPARE(w->RNum->text(), QStringLiteral("*AUTO*"));
+        // The totals of the list just received go with the list.
+        QCOMPARE((QStringList{w->TotOrder->text(), w->RecToDate->text(), w->OpenAmt->text()}),
+                 (QStringList{"", "", ""}));
         // The Find button comes back when the number changes.
         w->PONum->setText(QStringLiteral("A"));
         find(w, QStringLiteral("A9"));

@@ -479,6 +479,9 @@ void TRecvWiz::PostBtnClick()
     }
     if (result.missingProduct)
         setNote(ReceivingMissingProductText(poKey), true);
+    // The totals of the load went out of date with the receipt, and the list they added up is gone.
+    for (QLabel *total : {TotOrder, RecToDate, OpenAmt})
+        total->clear();
     emptyGrid();
     setStatus(ReceivingPostedText(poKey));
     RNum->setText(QString::fromLatin1(kAutoReceiver));
