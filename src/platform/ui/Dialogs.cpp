@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -116,6 +118,53 @@ int realMessageBox(const RecordedMessage &m)
     return r;
 }
 
+// The program's forms are the main window's children, so the window manager keeps each above the main window and
+// raises that with it, over the manager the form was opened from: for its showing, a form stands above the window
+// that was active when it was asked for.
+void standAboveActiveWindow(QWidget *form)
+{
+    QWidget *from = QApplication::activeWindow();
+    if (!from)
+        from = QApplication::activeModalWidget();
+    if (!form->isWindow() || !from || from->window() == form || form->isAncestorOf(from))
+        return;
+    form->winId();
+    QWindow *window = form->windowHandle();
+    QWindow *above = from->window()->windowHandle();
+    if (window && above)
+        window->setTransientParent(above);
+}
+
+// A file dialog kept for the next use would keep watching the folder it showed, and every file made or removed there
+// (a database's journals, a bench's output) would have it read the whole folder again: it watches only while shown,
+// and reads its folder afresh when shown again, so that files made meanwhile are listed.
+class FolderWatch {
+public:
+    explicit FolderWatch(QWidget *form) : m_dialog(qobject_cast<QFileDialog *>(form))
+    {
+        QFileSystemModel *m = model();
+        if (!m || !m->testOption(QFileSystemModel::DontWatchForChanges))
+            return;
+        m->setOption(QFileSystemModel::DontWatchForChanges, false);
+        // Leaving the folder and coming back marks it to be read again.
+        const QString folder = m->rootPath();
+        m->setRootPath(QString());
+        m->setRootPath(folder);
+    }
+    ~FolderWatch()
+    {
+        if (QFileSystemModel *m = model())
+            m->setOption(QFileSystemModel::DontWatchForChanges, true);
+    }
+    FolderWatch(const FolderWatch &) = delete;
+    FolderWatch &operator=(const FolderWatch &) = delete;
+
+private:
+    // The dialog may be gone by the end of its showing.
+    QFileSystemModel *model() const { return m_dialog ? m_dialog->findChild<QFileSystemModel *>() : nullptr; }
+    QPointer<QFileDialog> m_dialog;
+};
+
 int askMessage(RecordedMessage m)
 {
     if (DialogScript *script = DialogScript::current())
@@ -200,8 +249,11 @@ int ShowModal(QWidget *form)
     if (DialogScript *script = DialogScript::current())
         return script->takeModal(form);
 
-    if (auto *dlg = qobject_cast<QDialog *>(form))
+    standAboveActiveWindow(form);
+    if (auto *dlg = qobject_cast<QDialog *>(form)) {
+        const FolderWatch watch(form);
         return noneToCancel(dlg->exec());
+    }
 
     QPointer<QWidget> guard(form);
     form->setProperty("modalResult", int(mrNone));

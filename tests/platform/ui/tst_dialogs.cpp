@@ -6,10 +6,15 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -83,6 +88,8 @@ private slots:
     void realMessageBoxIsPlainText();
     void realModalWidgetWithoutDialog();
     void realModalDialogClosedGivesCancel();
+    void realModalStandsAboveTheWindowItWasOpenedFrom();
+    void realFileDialogWatchesItsFolderOnlyWhileShown();
 };
 
 void TestDialogs::queuedAnswers_data()
@@ -402,6 +409,70 @@ void TestDialogs::realModalDialogClosedGivesCancel()
     QDialog dlg;
     QTimer::singleShot(0, this, [&] { dlg.reject(); });
     QCOMPARE(ShowModal(&dlg), int(mrCancel));
+}
+
+// The forms are children of the main window; one opened from a manager must stand above that manager, or the window
+// manager brings the main window up over it.
+void TestDialogs::realModalStandsAboveTheWindowItWasOpenedFrom()
+{
+    QWidget mainWindow;
+    QWidget manager(&mainWindow, Qt::Window);
+    QDialog form(&mainWindow);
+    mainWindow.show();
+    manager.show();
+    QApplication::setActiveWindow(&manager);
+    QVERIFY(QTest::qWaitForWindowActive(&manager));
+    QWindow *above = nullptr;
+    QTimer::singleShot(0, this, [&] {
+        above = form.windowHandle()->transientParent();
+        form.reject();
+    });
+    ShowModal(&form);
+    QCOMPARE(above, manager.windowHandle());
+}
+
+// A file dialog kept for the next use: while shown it lists what is in its folder and follows changes there; once
+// closed it watches nothing (each change would have it read the folder again), and shown again it lists the files
+// made meanwhile.
+void TestDialogs::realFileDialogWatchesItsFolderOnlyWhileShown()
+{
+    QTemporaryDir folder;
+    const auto make = [&](const char *name) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    };
+    make("a.csv");
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDirectory(folder.path());
+    auto *model = dialog.findChild<QFileSystemModel *>();
+    QVERIFY(model);
+    const auto listed = [&] { return model->rowCount(model->index(folder.path())); };
+    QList<int> seen;
+    const auto whileShown = [&](const std::function<void()> &step) {
+        QTimer::singleShot(0, this, [&] {
+            seen << (model->testOption(QFileSystemModel::DontWatchForChanges) ? -1 : 0);
+            step();
+            dialog.reject();
+        });
+        ShowModal(&dialog);
+    };
+    whileShown([&] {
+        QTest::qWaitFor([&] { return listed() == 1; }, 5000);
+        seen << listed();
+    });
+    QVERIFY(model->testOption(QFileSystemModel::DontWatchForChanges));
+    make("b.csv");
+    whileShown([&] {
+        QTest::qWaitFor([&] { return listed() == 2; }, 5000);
+        seen << listed();
+        make("c.csv");
+        QTest::qWaitFor([&] { return listed() == 3; }, 5000);
+        seen << listed();
+    });
+    QVERIFY(model->testOption(QFileSystemModel::DontWatchForChanges));
+    // Watching while shown (0), then the files listed: a.csv; b.csv made while closed; c.csv made while shown.
+    QCOMPARE(seen, (QList<int>{0, 1, 0, 2, 3}));
 }
 
 QTEST_MAIN(TestDialogs)
