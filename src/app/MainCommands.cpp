@@ -10,7 +10,7 @@ namespace {
 const QString kTools = QStringLiteral("You are not authorized to access the system tools.");
 const QString kForms = QStringLiteral("You are not authorized to access the forms settings.");
 
-MainCommand command(const char *handler, QStringList triggers, const char *caption, void (TMainForm::*run)() = nullptr)
+MainCommand command(const char *handler, QStringList triggers, const char *caption, void (TMainForm::*run)())
 {
     MainCommand c;
     c.handler = QString::fromLatin1(handler);

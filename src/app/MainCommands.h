@@ -18,7 +18,7 @@ struct MainCommand {
     QString refusal;                    // the rights refusal's text
     QString exclusiveCaption;           // empty: no exclusive-use test
     QString caption;                    // the command's own caption
-    void (TMainForm::*run)() = nullptr; // nullptr: not available yet
+    void (TMainForm::*run)() = nullptr; // the main window's handler that carries it out
 };
 
 const QList<MainCommand> &MainCommands();

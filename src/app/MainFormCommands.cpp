@@ -86,10 +86,7 @@ void TMainForm::runCommand(const QString &handler)
     const MainCommand *command = FindMainCommand(handler);
     if (!command || !PassCommandGate(*command))
         return;
-    if (command->run)
-        guarded(command->run);
-    else
-        ShowNotAvailable(command->caption);
+    guarded(command->run);
 }
 
 void TMainForm::Customers1Click()

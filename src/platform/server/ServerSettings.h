@@ -3,7 +3,8 @@
 // "qvnserver.conf".
 //
 // "qvnserver.conf" is plain text, one "key = value" a line; blank lines and lines starting
-// with "#" are ignored. Keys (the same as the long command-line options):
+// with "#" are ignored. Keys: the long command-line options below (not --init and its values, nor
+// --start-report), and the ping-* and max-* settings, which only this file sets:
 //   port = 27183              TCP port (0: the system picks one)
 //   discovery-port = 27182    UDP port of the discovery answers (0: the system picks one;
 //                             "off": no discovery answers)
