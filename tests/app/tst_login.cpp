@@ -1,5 +1,6 @@
 // The login window end to end against a real qvnserver on loopback: what the dialog is offered, the status box,
-// the refusals as the user sees them, the server found by discovery, and what the main window shows afterwards.
+// the refusals as the user sees them, the server found by discovery, what the main window shows afterwards, and
+// the company's own server known by its key when another company's server on the machine holds its port.
 // The rules of the login (which rows and passwords it accepts, what it writes) are tested on the flow itself in
 // tst_loginflow.cpp.
 
@@ -7,6 +8,7 @@
 #include "support/CompanyTables.h"
 #include "support/ScriptedLogin.h"
 #include "support/ServerProcess.h"
+#include "support/StartedServer.h"
 #include "support/TestFiles.h"
 #include "support/WindowChecks.h"
 
@@ -15,8 +17,10 @@
 #include "platform/db/PasswordHash.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/net/Discovery.h"
+#include "platform/net/ServerFolder.h"
 #include "platform/proto/Keys.h"
 #include "platform/remote/ServerKeyPins.h"
+#include "platform/server/ServerKeys.h"
 #include "platform/sys/Workstation.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/FrameShape.h"
@@ -28,15 +32,18 @@
 #include "shell/session/Login.h"
 #include "shell/session/LoginQV.h"
 #include "shell/settings/SettingsRecords.h"
+#include "shell/start/RunProgram.h"
 
 #include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace qvn::test;
@@ -67,6 +74,8 @@ private slots:
     void refusals();
     void refusalsTheServerExplains_data();
     void refusalsTheServerExplains();
+    void otherCompanysServerOnTheOwnPort_data();
+    void otherCompanysServerOnTheOwnPort();
     void firstStartFindsServerByDiscovery_data();
     void firstStartFindsServerByDiscovery();
     void storedUserOptsPrefillTheDialog();
@@ -82,6 +91,9 @@ private slots:
 private:
     bool startServer();
     void queueLogin(DialogScript &script, Typed typed);
+    // The program started again in the start folder: a new data module and main window (whose creation starts
+    // the local server when the start folder asks for one).
+    void startProgramAgain();
     QStringList adminRow(const QStringList &fields) { return readFields(*m_server, "pwords", fields); }
 
     CompanyFolder *m_dir = nullptr;
@@ -126,6 +138,7 @@ void TestLogin::cleanup()
     DataModule1 = nullptr;
     m_module.reset();
     m_server.reset(); // stops the server
+    LocalServerProgram.clear();
     qvn::testing::setBeforeRenameHook({});
     delete m_dir;
     m_dir = nullptr;
@@ -139,6 +152,16 @@ bool TestLogin::startServer()
         return false;
     }
     return true;
+}
+
+void TestLogin::startProgramAgain()
+{
+    delete m_form;
+    DataModule1 = nullptr;
+    m_module = makeRemoteDataModule();
+    DataModule1 = m_module.get();
+    ProgramEndRequested = false;
+    m_form = new TMainForm;
 }
 
 void TestLogin::queueLogin(DialogScript &script, Typed typed)
@@ -336,6 +359,79 @@ void TestLogin::refusalsTheServerExplains()
     QVERIFY(!DataModule1->ThisDB->isOpen());
     QVERIFY(!QFile::exists(m_dir->path() + "/useropts.qvs"));
     QCOMPARE(adminRow({"plogged"}), QStringList{"N"});
+}
+
+void TestLogin::otherCompanysServerOnTheOwnPort_data()
+{
+    QTest::addColumn<bool>("mixUpPinned"); // a login that met the other company's server there pinned its key
+    QTest::newRow("nothing pinned") << false;
+    QTest::newRow("the other company's server pinned there") << true;
+}
+
+void TestLogin::otherCompanysServerOnTheOwnPort()
+{
+    QFETCH(bool, mixUpPinned);
+    // Another company on this machine, its server on a port the system picked, with the same ADMIN password.
+    CompanyFolder other(CompanyFolder::Company);
+    setFields(other.dataPath(), "Global", {{"DCName", "Other Co"}});
+    ServerProcess otherServer(other.dataPath());
+    QVERIFY2(otherServer.start(), qPrintable(otherServer.why()));
+    const QByteArray port = QByteArray::number(otherServer.port());
+
+    // This company's server (named as the other one, as two servers of one host are unless told) would take the
+    // same port; the program starts it from the start folder.
+    const QByteArray ownKey = qvn::server::loadOrCreateServerKeys(m_data).publicKey;
+    writeAll(m_data + "/qvnserver.conf",
+             "listen = 127.0.0.1\nport = " + port + "\ndiscovery-port = off\nsingle-user = off\nname = testsrv\n");
+    writeAll(m_dir->filePath("lastserv.dat"), "x");
+    QTemporaryDir bin;
+    LocalServerProgram = makeRealServerScript(bin.path());
+    LocalServerWaitMs = 120000;
+    const auto stopOwnServer = qScopeGuard([&] { stopStartedServer(bin.path(), m_dir->path()); });
+
+    const QString pins = m_dir->ulsPath(QString::fromLatin1(qvn::remote::ServerKeysFileName));
+    const QByteArray there = " NWSTK@127.0.0.1:" + port + " testsrv\n";
+    if (mixUpPinned)
+        writeAll(pins, qvn::net::serverPublicKeyOf(other.dataPath()).toBase64() + there);
+    const QByteArray pinsBefore = readAll(pins);
+    Typed typed;
+    typed.address = otherServer.address();
+
+    {
+        DialogScript script;
+        script.autoOk();
+        queueLogin(script, typed);
+        startProgramAgain();
+        QVERIFY(!m_form->FormShow());
+        QVERIFY(ProgramEndRequested);
+        // The start said this company's server did not start; the login then met the other one and says so.
+        QCOMPARE(script.messages().size(), 2);
+        QCOMPARE(script.messages().at(0).caption, QStringLiteral("Database Server Not Started"));
+        const QString refused = script.messages().at(1).text;
+        QVERIFY2(refused.startsWith(QStringLiteral("The database server reached at NWSTK@%1 is not the one of this "
+                                                   "company's data folder %2: ")
+                                        .arg(otherServer.address(), m_data)),
+                 qPrintable(refused));
+        QCOMPARE(script.messages().at(1).type, qvn::ui::MsgType::Error);
+        QVN_VERIFY_DIALOG_SCRIPT(script);
+    }
+    // Nothing of the other company's was entered or written, and nothing was pinned.
+    QVERIFY(LoginID.isEmpty());
+    QCOMPARE(readFields(otherServer, "pwords", {"plogged"}), QStringList{"N"});
+    QCOMPARE(readAll(pins), pinsBefore);
+    QVERIFY(!QFile::exists(m_dir->path() + "/useropts.qvs"));
+
+    // Once the other server has stopped, the program started again starts this company's own, and the login goes
+    // through with nothing removed by hand: this company's key is the one pinned there.
+    QVERIFY(otherServer.stop());
+    DialogScript script;
+    queueLogin(script, typed);
+    startProgramAgain();
+    QVERIFY(m_form->FormShow());
+    QVERIFY(script.messages().isEmpty());
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(CompanyName, QString::fromLatin1(kCompanyName));
+    QCOMPARE(readAll(pins), ownKey.toBase64() + there);
 }
 
 void TestLogin::firstStartFindsServerByDiscovery_data()

@@ -125,6 +125,15 @@ struct LoginRequest {
     // engine checks the server's key against it; the engine in process has no server). Empty:
     // the keys are kept for the engine's life only.
     QString serverKeysFile;
+    // The server of the workstation's own data folder, when its start folder has one: the TCP port that server
+    // takes connections on and the public key of the folder's key file. A server met on this machine at that port
+    // is taken only with that key (another company's server may hold the port), and is pinned with it there.
+    struct LocalServer {
+        QString dataFolder; // empty: none
+        quint16 port = 0;
+        QByteArray publicKey;
+    };
+    LocalServer localServer{};
 };
 
 // Why a login was refused, in the order the rules are applied; the login dialog has a message

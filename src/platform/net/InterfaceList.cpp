@@ -131,6 +131,20 @@ bool isLocalPeer(const QHostAddress &peer, const QList<NetInterface> &ifaces)
     return false;
 }
 
+bool isOwnAddress(const QHostAddress &address, const QList<NetInterface> &ifaces)
+{
+    const QHostAddress a = plainIPv4(address);
+    if (a.isLoopback())
+        return true;
+    for (const NetInterface &ni : ifaces) {
+        for (const NetAddressEntry &e : ni.ipv4) {
+            if (!a.isNull() && e.ip == a)
+                return true;
+        }
+    }
+    return false;
+}
+
 namespace {
 QMutex g_choiceMutex;
 ChosenInterface g_choice;

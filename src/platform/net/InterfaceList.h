@@ -67,6 +67,10 @@ QStringList interfaceListText(const QList<NetInterface> &ifaces);
 // that are up. An IPv4-mapped IPv6 peer is judged by its IPv4 address.
 bool isLocalPeer(const QHostAddress &peer, const QList<NetInterface> &ifaces);
 
+// True when the address is this machine's own: a loopback address or an IPv4 address of one of the interfaces.
+// An IPv4-mapped IPv6 address is judged by its IPv4 address.
+bool isOwnAddress(const QHostAddress &address, const QList<NetInterface> &ifaces);
+
 // The local interface the TCP/IP transport uses (process-wide, like the transport layer it
 // configures). number -1 and a null address mean "let the system choose"; a TCP/IP transport
 // binds its outgoing sockets to the address when one is set.

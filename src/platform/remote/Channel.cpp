@@ -229,8 +229,12 @@ void Channel::greet(const QString &alias, int timeoutMs)
 db::LoginRefusal Channel::logIn(const Login &login, ServerKeyPins &pins, int timeoutMs)
 {
     checkOpen();
+    // The port of a server on this machine, where the workstation's own server is known by its data folder's key.
+    quint16 portHere = 0;
+    if (m_tcp && net::isOwnAddress(m_tcp->peerAddress(), net::systemInterfaces()))
+        portHere = m_tcp->peerPort();
     pins.check(m_endpoint.kind == Endpoint::Kind::Tcp ? m_endpoint.name : QString(), m_endpoint.pinAddress(),
-               m_server.name, m_server.publicKey);
+               m_server.name, m_server.publicKey, portHere);
     db::LoginRefusal refusal = db::LoginRefusal::None;
     call(
         Op::Login,

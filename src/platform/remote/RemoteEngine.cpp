@@ -851,6 +851,7 @@ db::LoginRefusal RemoteEngine::logIn(const db::LoginRequest &request)
     m_state->login.reset();
     if (!request.serverKeysFile.isEmpty())
         m_state->pins = std::make_shared<ServerKeyPins>(request.serverKeysFile);
+    m_state->pins->setLocalServer(request.localServer);
     std::shared_ptr<Channel> ch = connectedChannel();
     Channel::Login login{request.login, request.password.toUtf8(), false, request.workstation};
     db::LoginRefusal refusal = db::LoginRefusal::None;

@@ -10,6 +10,12 @@
 // The pins are kept in a text file of the workstation's settings folder, one server a line:
 // the key in base64, a blank, "<chosen name>@<address>", a blank, the name the server announced.
 // A line of a name alone (kept by older versions) pins the key of the server of that name.
+//
+// The server of the workstation's own data folder is known before it is met: the key in that folder is the one
+// a server on this machine at its port must greet with, whatever was pinned there before (a login that met
+// another company's server on that port, say), and it is the key pinned there.
+
+#include "platform/db/Backend.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -28,13 +34,18 @@ public:
 
     QString path() const { return m_path; }
 
+    // The server of the workstation's own data folder (none when its folder, port or key is missing).
+    void setLocalServer(const db::LoginRequest::LocalServer &server);
+
     // chosenName: the server name the user typed or picked (may be empty); address: where the
     // connection went (Endpoint::pinAddress); announcedName and publicKey: what the server's
-    // greeting said. Pins a server not chosen before (throws db::DbError Io when the file cannot
-    // be written), and throws db::DbError Denied, with a message that says what to do, when the
-    // greeting is not the one pinned for the chosen server.
+    // greeting said; portHere: the connection's port when it went to a server on this machine, else
+    // 0. Pins a server not chosen before (throws db::DbError Io when the file cannot be written),
+    // and throws db::DbError Denied, with a message that says what to do, when the greeting is not
+    // the one pinned for the chosen server, or the server on this machine at the local server's port
+    // greets with another key than its data folder's.
     void check(const QString &chosenName, const QString &address, const QString &announcedName,
-               const QByteArray &publicKey);
+               const QByteArray &publicKey, quint16 portHere = 0);
 
 private:
     struct Pin {
@@ -46,11 +57,14 @@ private:
         QHash<QString, QByteArray> byName; // lower-case name, lines of older versions
     };
     Pins read() const;
+    // Keeps the pin of choice (any other line of it dropped).
+    void keep(const QString &choice, const QString &name, const QByteArray &publicKey);
     // A pin of a server announced as name at any address: one with publicKey when there is one.
     static std::optional<Pin> pinnedAs(const Pins &pins, const QString &name, const QByteArray &publicKey);
 
     QString m_path;
     Pins m_memory; // when there is no file
+    db::LoginRequest::LocalServer m_local;
 };
 
 } // namespace qvn::remote

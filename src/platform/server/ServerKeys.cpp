@@ -23,18 +23,7 @@ constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner;
 // "public <base64>" and "secret <base64>", one a line.
 proto::KeyPair parse(const QByteArray &text)
 {
-    proto::KeyPair keys;
-    for (const QByteArray &line : text.split('\n')) {
-        const QList<QByteArray> parts = line.trimmed().split(' ');
-        if (parts.size() != 2)
-            continue;
-        const QByteArray value = QByteArray::fromBase64(parts[1]);
-        if (parts[0] == "public")
-            keys.publicKey = value;
-        else if (parts[0] == "secret")
-            keys.secretKey = value;
-    }
-    return keys;
+    return {net::keyFileField(text, "public"), net::keyFileField(text, "secret")};
 }
 
 // Written aside and renamed into place, owner-only from the moment the file exists.

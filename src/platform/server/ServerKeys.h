@@ -7,13 +7,14 @@
 // its key pair when a server first starts on it (no workstation can have pinned a key of that
 // server yet).
 
+#include "platform/net/ServerFolder.h"
 #include "platform/proto/Keys.h"
 
 #include <QString>
 
 namespace qvn::server {
 
-inline constexpr char ServerKeyFileName[] = "qvnserver.key";
+using net::ServerKeyFileName;
 
 // The key pair of the data folder, made and stored when the folder has none (*made tells which).
 // A key file others may read is made owner-only again. Throws std::runtime_error when the file

@@ -1,11 +1,10 @@
 #include "platform/server/ServerSettings.h"
 
 #include "platform/net/Discovery.h"
+#include "platform/net/ServerFolder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHostInfo>
-#include <QTextStream>
 
 namespace qvn::server {
 
@@ -18,11 +17,10 @@ namespace {
 
 quint16 parsePort(const QString &key, const QString &value)
 {
-    bool ok = false;
-    const uint v = value.trimmed().toUInt(&ok);
-    if (!ok || v > 65535)
+    const std::optional<quint16> port = net::portNumber(value);
+    if (!port)
         bad(QStringLiteral("%1: \"%2\" is not a port number (0 to 65535)").arg(key, value));
-    return quint16(v);
+    return *port;
 }
 
 int parseSeconds(const QString &key, const QString &value)
@@ -122,33 +120,20 @@ void applySetting(ServerSettings &s, const QString &rawKey, const QString &value
 
 void readConfigFile(ServerSettings &s)
 {
-    const QString path = QDir(s.dataFolder).filePath(QLatin1String(ConfigFileName));
-    QFile f(path);
-    if (!f.exists())
-        return;
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        bad(QStringLiteral("%1 cannot be read: %2").arg(path, f.errorString()));
-    if (f.size() > 1024 * 1024)
-        bad(QStringLiteral("%1 is too large for a settings file").arg(path));
-    QTextStream in(&f);
-    in.setEncoding(QStringConverter::Utf8);
-    int lineNo = 0;
+    const net::ServerSettingsFile file = net::readServerSettingsFile(s.dataFolder);
     // The command line has not been applied yet, so a list from the file simply accumulates.
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        ++lineNo;
-        const QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(u'#'))
-            continue;
-        const int eq = t.indexOf(u'=');
-        if (eq <= 0)
-            bad(QStringLiteral("%1 line %2: expected \"key = value\"").arg(path).arg(lineNo));
+    for (const net::ServerSetting &setting : file.settings) {
         try {
-            applySetting(s, t.left(eq), t.mid(eq + 1));
+            applySetting(s, setting.key, setting.value);
         } catch (const SettingsError &e) {
-            bad(QStringLiteral("%1 line %2: %3").arg(path).arg(lineNo).arg(QString::fromStdString(e.what())));
+            bad(QStringLiteral("%1 line %2: %3")
+                    .arg(QDir(s.dataFolder).filePath(QLatin1String(net::ServerConfigFileName)))
+                    .arg(setting.line)
+                    .arg(QString::fromStdString(e.what())));
         }
     }
+    if (!file.error.isEmpty())
+        bad(file.error);
 }
 
 void checkSettings(const ServerSettings &s)

@@ -41,7 +41,6 @@
 
 namespace qvn::server {
 
-inline constexpr const char ConfigFileName[] = "qvnserver.conf";
 // How long a login's token lasts after the last connection that used it closed.
 inline constexpr qint64 TokenGraceMs = 10 * 60 * 1000;
 // How long a transaction holding tables others wait for may go without a request from its workstation.

@@ -11,6 +11,7 @@
 #include "shell/session/AgingPass.h"
 #include "shell/session/CompanySettings.h"
 #include "shell/session/DataModule.h"
+#include "shell/start/StartSteps.h"
 
 #include <QDate>
 #include <QDir>
@@ -162,7 +163,9 @@ LoginResult RunLoginFlow(TDataModule1 *dm, const QString &startFolder, const Log
         ProcessMessages();
         // The server checks the login id and the password (sent sealed); its refusal says which
         // message applies.
-        refusal = dm->serverEngine()->logIn({login, input.password, workstation, serverKeysPath(startFolder)});
+        // The start folder's own server is known by its data folder's key before it is met.
+        refusal = dm->serverEngine()->logIn(
+            {login, input.password, workstation, serverKeysPath(startFolder), LocalServerForLogin(startFolder)});
         result.serverName = dm->NLegTrans->ServerName().trimmed();
         if (refusal == LoginRefusal::None) {
             dm->ThisDB->open();

@@ -2,6 +2,7 @@
 
 #include "platform/files/FileLock.h"
 #include "platform/files/FileLookup.h"
+#include "platform/net/ServerFolder.h"
 #include "platform/sys/SingleInstance.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/start/RunProgram.h"
@@ -79,6 +80,14 @@ bool IsLocalServerRunning(const QString &dataFolder)
         }
     }
     return false;
+}
+
+qvn::db::LoginRequest::LocalServer LocalServerForLogin(const QString &startFolder)
+{
+    if (!QFileInfo::exists(qvn::resolveFileNoCase(startFolder, QString::fromLatin1(kLocalServerMarker))))
+        return {};
+    const QString data = LocalDataFolder(startFolder);
+    return {data, qvn::net::serverPortOf(data), qvn::net::serverPublicKeyOf(data)};
 }
 
 QString LocalServerNotServingText(const QString &dataFolder, const QString &reason)

@@ -2,6 +2,8 @@
 // The work of the main window's creation that does not need the window: the "uls" folder and its default
 // settings files, and the start of the local database server.
 
+#include "platform/db/Backend.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,6 +39,11 @@ QString LocalDataFolder(const QString &startFolder);
 // Whether a server on this machine is serving the data folder now: the server holds an exclusive lock on each
 // table file while it runs, so a table file whose lock cannot be shared is in a server's hands.
 bool IsLocalServerRunning(const QString &dataFolder);
+
+// The start folder's own server as its login knows it: with the marker, the data folder, the port its settings file
+// gives and the public key of its key file, read when the login asks (a server still starting may be making its
+// key). Nothing without the marker.
+qvn::db::LoginRequest::LocalServer LocalServerForLogin(const QString &startFolder);
 
 enum class LocalServerStart {
     NoMarker,       // "lastserv.dat" is not in the start folder

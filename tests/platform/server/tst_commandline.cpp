@@ -1,6 +1,7 @@
 // The command line of qvnserver: what each one asks for, and the data folder's settings file
-// under the options.
+// under the options, with the port a workstation reads from that file for the server it starts.
 
+#include "platform/net/ServerFolder.h"
 #include "platform/server/ServerCommandLine.h"
 
 #include <QDir>
@@ -55,6 +56,8 @@ private slots:
     void commandLine_data();
     void commandLine();
     void initRefusesWithoutFolderOrPassword();
+    void workstationReadsTheServersPort_data();
+    void workstationReadsTheServersPort();
 };
 
 void TestServerCommandLine::commandLine_data()
@@ -99,6 +102,7 @@ void TestServerCommandLine::commandLine_data()
                               << "refused: port: \"70000\" is not a port number (0 to 65535)";
     QTest::newRow("bad line in the file") << "name = a\ncolour = blue\n" << QStringList{"DATA"}
                                           << "refused: DATA/qvnserver.conf line 2: unknown setting \"colour\"";
+    QTest::newRow("line that is no setting") << "name = a\n\n# note\nport 8000\ncolour = blue\n" << QStringList{"DATA"} << "refused: DATA/qvnserver.conf line 4: expected \"key = value\"";
     QTest::newRow("refusal with a start report") << "colour = blue\n" << QStringList{"--start-report", "/run/rep", "DATA"} << "refused: DATA/qvnserver.conf line 1: unknown setting \"colour\" report /run/rep";
 }
 
@@ -134,6 +138,41 @@ void TestServerCommandLine::initRefusesWithoutFolderOrPassword()
     QCOMPARE(o.error, QStringLiteral("No password was given on standard input"));
     QVERIFY(o.output.isEmpty());
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+void TestServerCommandLine::workstationReadsTheServersPort_data()
+{
+    QTest::addColumn<QString>("conf"); // empty: none
+    QTest::addColumn<int>("port");     // what the workstation reads; 0: none it can know
+    QTest::addColumn<bool>("serves");  // the server takes the file
+
+    QTest::newRow("no settings file") << QString() << 27183 << true;
+    QTest::newRow("file without a port") << "name = srv\n" << 27183 << true;
+    QTest::newRow("port set") << "# ours\nPort = 30500\nname = srv\n" << 30500 << true;
+    QTest::newRow("the last port set") << "port = 30500\nport=30501\n" << 30501 << true;
+    QTest::newRow("port the system picks") << "port = 0\n" << 0 << true;
+    QTest::newRow("port the server refuses") << "port = 70000\n" << 0 << false;
+    QTest::newRow("line that is no setting") << "port = 30500\nport\n" << 0 << false;
+}
+
+void TestServerCommandLine::workstationReadsTheServersPort()
+{
+    QFETCH(QString, conf);
+    QFETCH(int, port);
+    QFETCH(bool, serves);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    if (!conf.isEmpty()) {
+        QFile f(QDir(dir.path()).filePath(QStringLiteral("qvnserver.conf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(conf.toUtf8());
+    }
+    QCOMPARE(int(net::serverPortOf(dir.path())), port);
+    // Started with the folder alone, as the workstation starts it, the server takes that port.
+    const ServerCommandLine command = server::readServerCommandLine({QStringLiteral("qvnserver"), dir.path()});
+    QCOMPARE(command.action == ServerCommandLine::Action::Serve, serves);
+    if (serves)
+        QCOMPARE(int(command.settings.port), port);
 }
 
 QTEST_GUILESS_MAIN(TestServerCommandLine)

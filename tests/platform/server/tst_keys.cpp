@@ -1,10 +1,12 @@
 // The keys of the login: the stream keys both ends make from the greeting, the server's key pair in its data
-// folder, and the workstation's pins of the servers it has logged in to.
+// folder (and its public half as the workstation that starts the server reads it), and the workstation's pins of the
+// servers it has logged in to, its own server's among them.
 
 #include "support/DbErrors.h"
 #include "support/TestFiles.h"
 
 #include "platform/db/DbError.h"
+#include "platform/net/ServerFolder.h"
 #include "platform/proto/Keys.h"
 #include "platform/proto/SecureStream.h"
 #include "platform/proto/Wire.h"
@@ -41,6 +43,9 @@ private slots:
     void pinsOfOlderVersionsStillHold();
     void noFieldOfAPinStartsALine_data();
     void noFieldOfAPinStartsALine();
+    void workstationReadsThePublicHalf();
+    void ownServerIsKnownByItsFoldersKey_data();
+    void ownServerIsKnownByItsFoldersKey();
 };
 
 void TestKeys::streamKeysAgreeOnlyOnTheGreetingAsSent_data()
@@ -239,6 +244,83 @@ void TestKeys::noFieldOfAPinStartsALine()
     // Nothing was pinned for the server the line named either.
     remote::ServerKeyPins(file).check(QStringLiteral("MAIN"), QStringLiteral("10.0.0.5:27183"), QStringLiteral("MAIN"),
                                       proto::KeyPair::generate().publicKey);
+}
+
+void TestKeys::workstationReadsThePublicHalf()
+{
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QString::fromLatin1(server::ServerKeyFileName));
+    QVERIFY(net::serverPublicKeyOf(dir.path()).isEmpty());
+    const proto::KeyPair keys = server::loadOrCreateServerKeys(dir.path());
+    QCOMPARE(net::serverPublicKeyOf(dir.path()), keys.publicKey);
+
+    writeAll(file, "secret " + keys.secretKey.toBase64() + "\n\npublic " + keys.publicKey.toBase64() + "\n");
+    QCOMPARE(net::serverPublicKeyOf(dir.path()), keys.publicKey);
+    QCOMPARE(server::loadOrCreateServerKeys(dir.path()).secretKey, keys.secretKey);
+    writeAll(file, "secret " + keys.secretKey.toBase64() + "\npublic\n");
+    QVERIFY(net::serverPublicKeyOf(dir.path()).isEmpty());
+}
+
+void TestKeys::ownServerIsKnownByItsFoldersKey_data()
+{
+    QTest::addColumn<QString>("pinned");   // the line there before: its key ("folder", "other"); empty: none
+    QTest::addColumn<bool>("folderKey");   // the server greets with the folder's key, else the other one
+    QTest::addColumn<quint16>("portHere"); // the port of the server on this machine; 0: elsewhere
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("after"); // the key pinned there afterwards; empty: none
+
+    // The own server takes connections on 27183; the line there is "NWSTK@<address>:<port>".
+    QTest::newRow("own server, nothing pinned") << "" << true << quint16(27183) << true << "folder";
+    QTest::newRow("own server, pinned") << "folder" << true << quint16(27183) << true << "folder";
+    QTest::newRow("own server, the other one pinned there") << "other" << true << quint16(27183) << true << "folder";
+    QTest::newRow("another server on its port") << "" << false << quint16(27183) << false << "";
+    QTest::newRow("another server on its port, pinned there") << "other" << false << quint16(27183) << false << "other";
+    QTest::newRow("another server here at another port") << "" << false << quint16(27184) << true << "other";
+    QTest::newRow("another server elsewhere at that port") << "" << false << quint16(0) << true << "other";
+}
+
+void TestKeys::ownServerIsKnownByItsFoldersKey()
+{
+    QFETCH(QString, pinned);
+    QFETCH(bool, folderKey);
+    QFETCH(quint16, portHere);
+    QFETCH(bool, taken);
+    QFETCH(QString, after);
+    QTemporaryDir dir;
+    const QString file = pinFile(dir);
+    const QByteArray folder = proto::KeyPair::generate().publicKey;
+    const QByteArray other = proto::KeyPair::generate().publicKey;
+    const auto keyOf = [&](const QString &which) { return which == QLatin1String("folder") ? folder : other; };
+    const QString address = QStringLiteral("127.0.0.1:%1").arg(portHere == 27184 ? 27184 : 27183);
+    const QByteArray choice = "NWSTK@" + address.toLatin1();
+    // Another server's line, which stays as it is.
+    const QByteArray elsewhere = proto::KeyPair::generate().publicKey.toBase64() + " MAIN@10.0.0.5:27183 MAIN\n";
+    writeAll(file, elsewhere + (pinned.isEmpty() ? QByteArray() : keyOf(pinned).toBase64() + ' ' + choice + " HOST\n"));
+    const QByteArray before = readAll(file);
+
+    remote::ServerKeyPins pins(file);
+    pins.setLocalServer({QStringLiteral("/srv/company/data"), 27183, folder});
+    try {
+        pins.check(QStringLiteral("NWSTK"), address, QStringLiteral("HOST"), folderKey ? folder : other, portHere);
+        QVERIFY(taken);
+    } catch (const db::DbError &e) {
+        QVERIFY2(!taken, qPrintable(e.message()));
+        QCOMPARE(e.kind(), db::DbError::Kind::Denied);
+        QVERIFY2(e.message().startsWith(QStringLiteral("The database server reached at %1 is not the one of this "
+                                                       "company's data folder /srv/company/data: ")
+                                            .arg(QString::fromLatin1(choice))),
+                 qPrintable(e.message()));
+        QCOMPARE(readAll(file), before);
+    }
+    QByteArrayList there;
+    for (const QByteArray &line : readAll(file).split('\n')) {
+        if (line.contains(' ' + choice + ' '))
+            there << line;
+    }
+    QCOMPARE(there.size(), after.isEmpty() ? 0 : 1);
+    if (!after.isEmpty())
+        QCOMPARE(there.at(0), keyOf(after).toBase64() + ' ' + choice + " HOST");
+    QVERIFY(readAll(file).startsWith(elsewhere));
 }
 
 QTEST_GUILESS_MAIN(TestKeys)

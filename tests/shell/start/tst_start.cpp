@@ -3,7 +3,6 @@
 
 #include "app/MainForm.h"
 #include "platform/files/IniFile.h"
-#include "platform/sys/RunProgram.h"
 #include "platform/sys/Workstation.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/FrameShape.h"
@@ -19,6 +18,7 @@
 #include "support/CompanyFolder.h"
 #include "support/DataFolder.h"
 #include "support/ServerProcess.h"
+#include "support/StartedServer.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 #include "support/WindowChecks.h"
@@ -36,7 +36,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -46,51 +45,18 @@ using namespace qvn::test;
 
 namespace {
 
-// A server program for the start step: the script body runs after the script has left its process id in "pid"
-// beside it, so the test can stop a server the step started (the step keeps no hold on it: it outlives the
-// program).
-QString makeServer(const QString &folder, const QByteArray &body)
-{
-    const QString path = folder + QStringLiteral("/fakeserver");
-    writeExecutable(path, "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\n" + body);
-    return path;
-}
-
 // A stand-in for the server program: records its arguments and working folder in "started.txt" beside it and
 // reports that it serves.
 QString makeFakeServer(const QString &folder)
 {
-    return makeServer(folder, "printf '%s\\n%s\\n' \"$*\" \"$(pwd)\" > \"$(dirname \"$0\")/started.txt\"\n"
-                              "[ \"$2\" = --start-report ] && printf 'serving\\nfake\\n' > \"$3\"\n");
-}
-
-// The real server program, on loopback only and with a port the system picks unless the data folder's settings
-// file says otherwise.
-QString makeRealServer(const QString &folder)
-{
-    return makeServer(folder, "exec '" + QFile::encodeName(ServerProcess::program()) + "' \"$@\"\n");
+    return makeServerScript(folder, "printf '%s\\n%s\\n' \"$*\" \"$(pwd)\" > \"$(dirname \"$0\")/started.txt\"\n"
+                                    "[ \"$2\" = --start-report ] && printf 'serving\\nfake\\n' > \"$3\"\n");
 }
 
 void writeServerSettings(const QString &data, const QByteArray &extra = {})
 {
     writeAll(data + "/qvnserver.conf",
              "listen = 127.0.0.1\nport = 0\ndiscovery-port = off\nsingle-user = off\nname = startsrv\n" + extra);
-}
-
-// Ends a server started through makeServer in the start folder, when one still runs there. Its working folder is
-// the start folder, so a process id taken over by another program meanwhile is left alone.
-void stopStartedServer(const QString &bin, const QString &startFolder)
-{
-    const qint64 pid = readAll(bin + "/pid").trimmed().toLongLong();
-    const auto ours = [&] {
-        return qvn::sys::isProcessRunning(pid) &&
-               QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget() == QDir(startFolder).canonicalPath();
-    };
-    if (pid <= 0 || !ours())
-        return;
-    ::kill(pid_t(pid), SIGTERM);
-    if (!waitFor([&] { return !qvn::sys::isProcessRunning(pid); }, 15000) && ours())
-        ::kill(pid_t(pid), SIGKILL);
 }
 
 // Holds an exclusive flock on a file as the server does on its table files.
@@ -418,7 +384,7 @@ void TestStart::localServerThatServesSaysNothing()
     const QString data = enterStartFolder();
     makeCompany(data);
     writeServerSettings(data);
-    LocalServerProgram = makeRealServer(m_bin->path());
+    LocalServerProgram = makeRealServerScript(m_bin->path());
 
     ui::DialogScript script;
     QCOMPARE(StartLocalServerIfWanted(start), LocalServerStart::Started);
@@ -461,7 +427,8 @@ void TestStart::localServerThatDoesNotServeSaysWhy()
     QVERIFY(other.listen(QHostAddress::LocalHost, 0));
     const QString port = QString::number(other.serverPort());
     writeServerSettings(data, settings.replace("PORT", port.toLatin1()));
-    LocalServerProgram = program.isEmpty() ? makeRealServer(m_bin->path()) : makeServer(m_bin->path(), program);
+    LocalServerProgram = program.isEmpty() ? makeRealServerScript(m_bin->path())
+                                           : makeServerScript(m_bin->path(), program);
 
     ui::DialogScript script;
     script.autoOk();
@@ -491,7 +458,7 @@ void TestStart::slowLocalServerIsNotAFailure()
     // or reports what it finds.
     const QString start = m_dir->path();
     makeCompany(enterStartFolder());
-    LocalServerProgram = makeServer(m_bin->path(), "exec sleep 120\n");
+    LocalServerProgram = makeServerScript(m_bin->path(), "exec sleep 120\n");
     LocalServerWaitMs = 200;
 
     ui::DialogScript script;
