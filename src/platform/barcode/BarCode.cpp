@@ -243,14 +243,9 @@ void BarCode::paintStretched(qvn::print::Canvas &canvas, const QRect &rect) cons
     canvas.setBrush({barColor(), qvn::print::BrushStyle::Solid});
     const double sx = rect.width() / double(symbol->vector->width);
     const double sy = rect.height() / double(symbol->vector->height);
-    for (const zint_vector_rect *bar = symbol->vector->rectangles; bar; bar = bar->next) {
-        const int x1 = rect.left() + qRound(bar->x * sx);
-        const int x2 = rect.left() + qRound((bar->x + bar->width) * sx);
-        const int y1 = rect.top() + qRound(bar->y * sy);
-        const int y2 = rect.top() + qRound((bar->y + bar->height) * sy);
-        // A bar narrower than a pixel still shows.
-        canvas.fillRect(QRect(x1, y1, qMax(1, x2 - x1), qMax(1, y2 - y1)));
-    }
+    for (const zint_vector_rect *bar = symbol->vector->rectangles; bar; bar = bar->next)
+        canvas.fillRectF(
+            QRectF(rect.left() + bar->x * sx, rect.top() + bar->y * sy, bar->width * sx, bar->height * sy));
     canvas.setBrush(brush);
     canvas.setPen(pen);
 }
