@@ -22,8 +22,8 @@ namespace qvn::print {
 class Canvas;
 }
 
-// The PDF draws no shading and no duplicate banner, rules at half the line width, the logo and the bar codes in
-// boxes of its own and descriptions wrapped at a fixed width.
+// The PDF draws no shading and no duplicate banner, rules at half the line width, the logo and the number's bar code
+// in boxes of its own and descriptions wrapped at a fixed width; its product bar codes are drawn as on paper.
 enum class PageTarget { Printer, Pdf };
 
 // The customer or vendor block.
@@ -84,7 +84,9 @@ void CheckPageNumbers();
 // The logo of the forms settings, when it is to be printed and its file is there.
 QImage PageLogo();
 
-// The whole job, from beginDoc to endDoc.
+// The whole job, from beginDoc to endDoc. A product's bar code stands under its line in the description column, a
+// number's under the title, each drawn by the one rule of the bar-code service (BarCode::placeIn) on paper and in
+// the PDF alike: bars a scanner reads, their quiet zones clear of the column's ruled lines and the page box.
 void DrawDocumentPage(qvn::print::Canvas &canvas, const DocumentPage &page, PageTarget target);
 
 // The width of the statement window's hidden notes memo, at which notes are wrapped for the message area.
