@@ -25,6 +25,27 @@ namespace {
 const QString kMeasure = QStringLiteral("MXjpy");
 constexpr int kDefaultShadingSpacing = 8;
 
+// What the open BarCodeNotices collected: the lines not shown yet, and those the outermost has shown.
+struct NoticeState {
+    int open = 0;
+    QStringList pending;
+    QStringList shown;
+};
+
+NoticeState &notice()
+{
+    static NoticeState state;
+    return state;
+}
+
+// A product code drawn without its bar code: "<why> Product Code: <code>".
+void noteLeftOut(const QString &line)
+{
+    NoticeState &s = notice();
+    if (!s.pending.contains(line) && !s.shown.contains(line))
+        s.pending << line;
+}
+
 // The numbers of the forms settings the page is laid out by, read before anything is drawn.
 struct PageNumbers {
     int leftMargin = 0, topMargin = 0, boxTop = 0, moveRight = 0, lineWidth = 0;
@@ -450,7 +471,7 @@ void PageDrawer::productBarCode(const QString &code)
         // Drawn nothing: told as a code its type cannot carry.
     }
     if (!problem.isEmpty()) {
-        qvn::ui::ShowMessage(problem + code);
+        noteLeftOut(problem + code);
         return;
     }
     y += h + hh;
@@ -585,5 +606,32 @@ QImage PageLogo()
 
 void DrawDocumentPage(Canvas &canvas, const DocumentPage &page, PageTarget target)
 {
+    BarCodeNotice leftOut;
     PageDrawer(canvas, page, target).draw();
+    leftOut.show();
+}
+
+BarCodeNotice::BarCodeNotice()
+{
+    ++notice().open;
+}
+
+BarCodeNotice::~BarCodeNotice()
+{
+    NoticeState &s = notice();
+    if (--s.open == 0) {
+        s.pending.clear();
+        s.shown.clear();
+    }
+}
+
+void BarCodeNotice::show()
+{
+    NoticeState &s = notice();
+    if (s.open != 1 || s.pending.isEmpty())
+        return;
+    const QString text = s.pending.join(QLatin1Char('\n'));
+    s.shown << s.pending;
+    s.pending.clear();
+    qvn::ui::ShowMessage(text);
 }

@@ -86,8 +86,23 @@ QImage PageLogo();
 
 // The whole job, from beginDoc to endDoc. A product's bar code stands under its line in the description column, a
 // number's under the title, each drawn by the one rule of the bar-code service (BarCode::placeIn) on paper and in
-// the PDF alike: bars a scanner reads, their quiet zones clear of the column's ruled lines and the page box.
+// the PDF alike: bars a scanner reads, their quiet zones clear of the column's ruled lines and the page box. A
+// product code left without its bar code is named in the BarCodeNotice once the job has ended.
 void DrawDocumentPage(qvn::print::Canvas &canvas, const DocumentPage &page, PageTarget target);
+
+// The product codes documents were drawn without their bar code, each with why, named in one message after the
+// output rather than one box per code while it is drawn. A notice opened while another lives hands what it collects
+// to the outermost, so a print run (a document, its slip and its copies), a batch run and a document alone each say
+// it once, and a code left out of several of its documents is named once.
+class BarCodeNotice {
+public:
+    BarCodeNotice();
+    ~BarCodeNotice();
+    BarCodeNotice(const BarCodeNotice &) = delete;
+    BarCodeNotice &operator=(const BarCodeNotice &) = delete;
+    // The outermost notice shows the codes left out since it last showed them; an inner one leaves them to it.
+    void show();
+};
 
 // The width of the statement window's hidden notes memo, at which notes are wrapped for the message area.
 inline constexpr int kNotesMemoWidth = 443;

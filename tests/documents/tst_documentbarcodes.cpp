@@ -1,6 +1,7 @@
 // Product bar codes on invoices and purchase orders, sent to PDF and printed to a PDF file: every code of 5, 12 and
-// 20 characters and the number read back by zbarimg from the page rasterised at 300 dots an inch; and the bars with a
-// quiet zone of ten of their narrowest bars on either side clear of every ruled line.
+// 20 characters and the number read back by zbarimg from the page rasterised at 300 dots an inch; the bars with a
+// quiet zone of ten of their narrowest bars on either side clear of every ruled line; and the codes left without
+// their bar code named in one message once the output is done, however many pages of the run left them out.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/Tools.h"
@@ -9,11 +10,13 @@
 #include "invoicing/CustomerAging.h"
 #include "invoicing/documents/InvoicePage.h"
 #include "invoicing/documents/InvoicePdf.h"
+#include "invoicing/windows/InvoicePrinting.h"
 #include "platform/barcode/BarCode.h"
 #include "platform/print/PdfCanvas.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing/documents/PODocument.h"
 #include "purchasing/documents/POPage.h"
+#include "purchasing/windows/POPrinting.h"
 #include "shell/common/SharedPrinter.h"
 
 #include <QPrinter>
@@ -59,6 +62,8 @@ private slots:
     void everyCodeScans();
     void quietZonesClearOfTheRules_data();
     void quietZonesClearOfTheRules();
+    void leftOutNamedOnceAfterTheOutput_data();
+    void leftOutNamedOnceAfterTheOutput();
 
 private:
     qvn::db::Database &db() { return m_company->db(); }
@@ -260,6 +265,67 @@ void TestDocumentBarCodes::quietZonesClearOfTheRules()
             }
         }
     }
+}
+
+void TestDocumentBarCodes::leftOutNamedOnceAfterTheOutput_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::addColumn<Output>("output");
+    QTest::addColumn<QString>("message");
+    const QString invalid = "Invalid bar code type defined for this product code. Product Code: bc_1";
+    const QString tooWide = "The bar code of this product code is wider than the description column, so it was left "
+                            "out. Product Code: BCDEFGHIJ01234567890";
+    // Printed on a page 4 inches wide, whose description column is narrower than the longest code needs.
+    QTest::newRow("invoice, its packing slip and file copy printed")
+        << Document::Invoice << Output::PrintedToFile << invalid + "\n" + tooWide;
+    QTest::newRow("purchase order and its file copy printed")
+        << Document::PurchaseOrder << Output::PrintedToFile << invalid + "\n" + tooWide;
+    QTest::newRow("invoice sent to PDF") << Document::Invoice << Output::SendToPdf << invalid;
+    QTest::newRow("purchase order sent to PDF") << Document::PurchaseOrder << Output::SendToPdf << invalid;
+}
+
+// A code its type cannot carry and one too wide for its column, left out of every page of the run: one message
+// names each once, after the last page, and the codes that fit are drawn.
+void TestDocumentBarCodes::leftOutNamedOnceAfterTheOutput()
+{
+    QFETCH(Document, document);
+    QFETCH(Output, output);
+    QFETCH(QString, message);
+    addDocument(document, {"BC005", "bc_1", "BCDEFGHIJ01234567890", "BC1234567890"});
+    FormSettings.packingSlip = FormSettings.fileCopy = true;
+    FormSettings.invoiceCopies = POFormSettings.copies = QStringLiteral("2");
+    POFormSettings.fileDuplicateCopy = true;
+    QStringList drawnAtTheMessage;
+    int pages = 0, barCodes = 0;
+    DialogScript script;
+    script.autoOk();
+    DocumentPrinters printers;
+    printers.page = [&] {
+        RecordingCanvas narrow(1200, 3300, 300, 300);
+        draw(document, narrow, PageTarget::Printer);
+        ++pages;
+        for (const CanvasOp &op : narrow.ops(CanvasOp::FillRect))
+            barCodes += op.brush.color == QColor(Qt::white);
+        drawnAtTheMessage << QString::number(script.messageTexts().size());
+        return QStringLiteral("printed");
+    };
+    printers.pdf = [&] { return this->output(document, Output::SendToPdf); };
+    printers.printerSetup = [] { return true; };
+    printers.setCopies = [](int) {};
+    if (output == Output::SendToPdf)
+        (document == Document::Invoice ? DocPdfMode : POPdfMode) = true;
+    if (document == Document::Invoice)
+        DispatchPrint({kNumber, "I", "C1"}, printers, PrintCaller::PrinterChosen);
+    else
+        DispatchPOPrint({kNumber, "V1"}, printers, false);
+    QCOMPARE(script.messageTexts(), QStringList{message});
+    if (output == Output::PrintedToFile) {
+        QCOMPARE(pages, document == Document::Invoice ? 3 : 2);
+        QCOMPARE(drawnAtTheMessage, QStringList(pages, "0")); // none while the pages were drawn
+        // The number, BC005 and BC1234567890 on every page.
+        QCOMPARE(barCodes, pages * 3);
+    }
+    QVERIFY(script.failures().isEmpty());
 }
 
 QTEST_MAIN(TestDocumentBarCodes)
