@@ -1,5 +1,6 @@
 #include "documents/DocumentBatch.h"
 
+#include "documents/DocumentPage.h"
 #include "documents/DocumentRecords.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Dialogs.h"
@@ -123,6 +124,8 @@ BatchRunResult RunDocumentBatch(qvn::db::Table &view, const DocumentBatchJob &jo
         return {};
     }
 
+    // A product code left without its bar code is named once for the whole run, when its documents are made.
+    BarCodeNotice leftOut;
     wait.emplace();
     job.setBatchMode(true);
     const qsizetype toProcess = std::min<qsizetype>(std::max(0, InvBatch->batchNumber()), documents.size());
@@ -146,13 +149,14 @@ BatchRunResult RunDocumentBatch(qvn::db::Table &view, const DocumentBatchJob &jo
     printRun.reset();
     closeStatusBox();
     job.setBatchMode(false);
+    wait.reset();
+    leftOut.show();
     if (!email) {
         ShowWrittenMarks(view);
         return {QStringLiteral("Batch Print complete. ") + QString::number(toProcess) +
                 QStringLiteral(" documents sent to Windows Print Spooler.")};
     }
 
-    wait.reset();
     SetEmailTexts subjectTexts = job.subjectTexts;
     subjectTexts.label8 = subjectTexts.label8.arg(entries.size());
     const std::optional<BatchEmailChoice> choice = AskBatchEmailOptions(job.optionsFile, subjectTexts);

@@ -83,8 +83,9 @@ struct BatchRunResult {
 };
 
 // The run on the manager's table view, after the exclusive-use test: the status box, the batch dialog, the printer
-// set-up or the subject dialog, and the messages of the run. setStatus writes the manager's status panel 1 while
-// the run goes on.
+// set-up or the subject dialog, and the messages of the run: among them one naming the product codes its documents
+// were made without a bar code for, once they are all printed or made. setStatus writes the manager's status panel
+// 1 while the run goes on.
 BatchRunResult RunDocumentBatch(qvn::db::Table &view, const DocumentBatchJob &job,
                                 const std::function<void(const QString &)> &setStatus);
 

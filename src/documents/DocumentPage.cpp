@@ -24,8 +24,27 @@ namespace {
 
 const QString kMeasure = QStringLiteral("MXjpy");
 constexpr int kDefaultShadingSpacing = 8;
-// Clear space right of the invoice number's bar code, in the page's units (a tenth of a millimetre on the PDF).
-constexpr int kBarCodeQuietZone = 100;
+
+// What the open BarCodeNotices collected: the lines not shown yet, and those the outermost has shown.
+struct NoticeState {
+    int open = 0;
+    QStringList pending;
+    QStringList shown;
+};
+
+NoticeState &notice()
+{
+    static NoticeState state;
+    return state;
+}
+
+// A product code drawn without its bar code: "<why> Product Code: <code>".
+void noteLeftOut(const QString &line)
+{
+    NoticeState &s = notice();
+    if (!s.pending.contains(line) && !s.shown.contains(line))
+        s.pending << line;
+}
 
 // The numbers of the forms settings the page is laid out by, read before anything is drawn.
 struct PageNumbers {
@@ -82,7 +101,14 @@ private:
     void inRightHalf(int y, const QString &t, const QString &measured) { text(half + (half - w(measured)) / 2, y, t); }
     void onPage(int y, const QString &t) { text(half - w(t) / 2, y, t); }
     void rule(int x1, int y1, int x2, int y2) { c.line(x1, y1, x2, y2); }
-    void resetPen() { c.setPenWidth(pdf ? n.lineWidth / 2 : n.lineWidth); }
+    int penWidth() const { return pdf ? n.lineWidth / 2 : n.lineWidth; }
+    void resetPen() { c.setPenWidth(penWidth()); }
+    // The room between two ruled lines at x1 and x2 (the page box's, a column's), clear of the lines' pens.
+    QRect between(int x1, int x2, int top, int height) const
+    {
+        const int pen = std::max(1, penWidth());
+        return QRect(x1 + pen, top, x2 - x1 - 2 * pen, height);
+    }
     // The right edge of the extensions and the totals. The columns' widths leave a quarter of a letter less than
     // the page when the left margin is 0, so the edge is held inside the page's right rule by the gap the columns
     // keep from theirs: never a digit off the paper or over the rule.
@@ -181,24 +207,17 @@ void PageDrawer::startPage()
             text(half + (half - w(number())) / 2, y + 4 * h + hh, number());
             if (d.numberBarCode) {
                 const int capWidth = w(d.barCodeCaption.trimmed());
-                QRect box;
-                if (pdf) {
-                    const int left = half + (half - capWidth) / 2 - 300;
-                    box = QRect(left, y + 6 * h + hh, capWidth + 600, 2 * h);
-                } else {
-                    const int left = half + (half - capWidth) / 2 - w(QStringLiteral("XX"));
-                    box = QRect(left, y + 7 * h + hh, w(QStringLiteral("XXXXXXXXXX")), 2 * h);
-                }
+                const int left = half + (half - capWidth) / 2 - (pdf ? 300 : w(QStringLiteral("XX")));
+                const int top = y + (pdf ? 6 : 7) * h + hh;
+                const int width = pdf ? capWidth + 600 : w(QStringLiteral("XXXXXXXXXX"));
                 try {
                     BarCode1.setCode(QString());
                     BarCode1.setBarCodeType(qvn::barcode::BarCodeType::Code39);
                     BarCode1.setCode(number().toUpper());
-                    // As wide as the number needs for bars a scanner reads, with a quiet zone kept inside the page
-                    // box's right edge, which would otherwise cut the last bar.
-                    box = BarCode1.printedRect(box, c.resolutionX());
-                    if (box.right() > W - kBarCodeQuietZone)
-                        box.moveRight(W - kBarCodeQuietZone);
-                    BarCode1.paintToCanvas(c, box);
+                    // Moved left where its quiet zone would reach the page box's right edge.
+                    if (const std::optional<QRect> bars = BarCode1.placeIn(between(2, W - 2, top, 2 * h), left, width,
+                                                                           c.resolutionX()))
+                        BarCode1.paintToCanvas(c, *bars);
                 } catch (const std::exception &) {
                     // A number that Code 39 cannot carry simply gets no bar code.
                 }
@@ -434,15 +453,14 @@ void PageDrawer::item(const QString &image)
 void PageDrawer::productBarCode(const QString &code)
 {
     y += h;
-    const int right = pdf ? col2 : dx + w(QStringLiteral("XXXXXXXXXX"));
-    const QRect box(dx, y - h, right - dx, 2 * h);
     QString problem = QStringLiteral("Invalid bar code type defined for this product code. Product Code: ");
     try {
         BarCode1.setCode(code.toUpper());
         if (BarCode1.validate(false)) {
-            // Widened where the code needs it for bars a scanner reads, within the description's column.
-            if (BarCode1.printedRect(box, c.resolutionX()).right() < col2) {
-                BarCode1.paintToCanvas(c, box);
+            // From the description's left edge where its quiet zone allows, between the column's ruled lines.
+            if (const std::optional<QRect> bars = BarCode1.placeIn(between(col1, col2, y - h, 2 * h), dx,
+                                                                   w(QStringLiteral("XXXXXXXXXX")), c.resolutionX())) {
+                BarCode1.paintToCanvas(c, *bars);
                 problem.clear();
             } else {
                 problem = QStringLiteral("The bar code of this product code is wider than the description column, so "
@@ -453,7 +471,7 @@ void PageDrawer::productBarCode(const QString &code)
         // Drawn nothing: told as a code its type cannot carry.
     }
     if (!problem.isEmpty()) {
-        qvn::ui::ShowMessage(problem + code);
+        noteLeftOut(problem + code);
         return;
     }
     y += h + hh;
@@ -588,5 +606,32 @@ QImage PageLogo()
 
 void DrawDocumentPage(Canvas &canvas, const DocumentPage &page, PageTarget target)
 {
+    BarCodeNotice leftOut;
     PageDrawer(canvas, page, target).draw();
+    leftOut.show();
+}
+
+BarCodeNotice::BarCodeNotice()
+{
+    ++notice().open;
+}
+
+BarCodeNotice::~BarCodeNotice()
+{
+    NoticeState &s = notice();
+    if (--s.open == 0) {
+        s.pending.clear();
+        s.shown.clear();
+    }
+}
+
+void BarCodeNotice::show()
+{
+    NoticeState &s = notice();
+    if (s.open != 1 || s.pending.isEmpty())
+        return;
+    const QString text = s.pending.join(QLatin1Char('\n'));
+    s.shown << s.pending;
+    s.pending.clear();
+    qvn::ui::ShowMessage(text);
 }

@@ -22,8 +22,8 @@ namespace qvn::print {
 class Canvas;
 }
 
-// The PDF draws no shading and no duplicate banner, rules at half the line width, the logo and the bar codes in
-// boxes of its own and descriptions wrapped at a fixed width.
+// The PDF draws no shading and no duplicate banner, rules at half the line width, the logo and the number's bar code
+// in boxes of its own and descriptions wrapped at a fixed width; its product bar codes are drawn as on paper.
 enum class PageTarget { Printer, Pdf };
 
 // The customer or vendor block.
@@ -84,8 +84,25 @@ void CheckPageNumbers();
 // The logo of the forms settings, when it is to be printed and its file is there.
 QImage PageLogo();
 
-// The whole job, from beginDoc to endDoc.
+// The whole job, from beginDoc to endDoc. A product's bar code stands under its line in the description column, a
+// number's under the title, each drawn by the one rule of the bar-code service (BarCode::placeIn) on paper and in
+// the PDF alike: bars a scanner reads, their quiet zones clear of the column's ruled lines and the page box. A
+// product code left without its bar code is named in the BarCodeNotice once the job has ended.
 void DrawDocumentPage(qvn::print::Canvas &canvas, const DocumentPage &page, PageTarget target);
+
+// The product codes documents were drawn without their bar code, each with why, named in one message after the
+// output rather than one box per code while it is drawn. A notice opened while another lives hands what it collects
+// to the outermost, so a print run (a document, its slip and its copies), a batch run and a document alone each say
+// it once, and a code left out of several of its documents is named once.
+class BarCodeNotice {
+public:
+    BarCodeNotice();
+    ~BarCodeNotice();
+    BarCodeNotice(const BarCodeNotice &) = delete;
+    BarCodeNotice &operator=(const BarCodeNotice &) = delete;
+    // The outermost notice shows the codes left out since it last showed them; an inner one leaves them to it.
+    void show();
+};
 
 // The width of the statement window's hidden notes memo, at which notes are wrapped for the message area.
 inline constexpr int kNotesMemoWidth = 443;

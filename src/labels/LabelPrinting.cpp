@@ -122,24 +122,22 @@ LabelPrintResult PrintLabels(Canvas &canvas, qvn::db::Database &db, const QList<
     products.open();
     products.setIndexName(QStringLiteral("Pcode"));
 
-    // The bar code under a product's lines, from (x, top) to bottom, as wide as "XXXXXXXX" and more where the code
-    // needs more for bars a scanner reads; one that then does not fit its label, with the clear space a scanner
-    // needs after it, is left out as one its type cannot carry is, and named once.
+    // The bar code under a product's lines, from top to bottom, as wide as "XXXXXXXX" and more where the code
+    // needs more for bars a scanner reads, its quiet zones inside the label (x its left edge); one that does not fit
+    // is left out as one its type cannot carry is, and named once.
     auto productBarCode = [&](const QString &code, int x, int top, int bottom) {
         const int dpi = canvas.resolutionX();
         QString problem;
         try {
             BarCode1.setBarCodeType(p.barCodeType);
             BarCode1.setCode(code.toUpper());
-            const QRect placed(QPoint(x, top),
-                               QPoint(x + canvas.textWidth(QStringLiteral("XXXXXXXX")) - 1, bottom - 1));
-            const int needed = BarCode1.printedRect(placed, dpi).width() + qvn::barcode::BarCode::quietZone(dpi);
-            if (needed <= s.width)
-                BarCode1.paintToCanvas(canvas, placed);
+            const int width = canvas.textWidth(QStringLiteral("XXXXXXXX"));
+            if (const std::optional<QRect> bars = BarCode1.placeIn(QRect(x, top, s.width, bottom - top), x, width, dpi))
+                BarCode1.paintToCanvas(canvas, *bars);
             else
-                problem = QStringLiteral("its bar code needs %1 in. (bars a scanner reads and the clear space after "
-                                         "them), and the label is %2 in. wide")
-                              .arg(inches(needed, dpi), inches(s.width, dpi));
+                problem = QStringLiteral("its bar code needs %1 in. (bars a scanner reads and the clear space on "
+                                         "either side), and the label is %2 in. wide")
+                              .arg(inches(BarCode1.roomNeeded(width, dpi), dpi), inches(s.width, dpi));
         } catch (const qvn::barcode::BarCodeError &e) {
             problem = e.message();
         }

@@ -77,9 +77,10 @@ struct LabelPrintResult {
 };
 
 // Prints the rows as labels in one document "Mailing Labels" (begun and ended here); sets PrinterScaleX/Y. A product
-// label's bar code starts under its lines at the label's left, at least as wide as its code needs for the narrowest
-// bars a scanner reads (BarCode.h); a code its type cannot carry, or one that would then reach past its label (the
-// clear space after it included), is left out and named in the result, and the label keeps its text.
+// label's bar code stands under its lines, at least as wide as its code needs for the narrowest bars a scanner reads,
+// and starts a quiet zone in from the label's left edge (BarCode::placeIn); a code its type cannot carry, or one
+// whose bars and quiet zones would reach past its label, is left out and named in the result, and the label keeps
+// its text.
 LabelPrintResult PrintLabels(qvn::print::Canvas &canvas, qvn::db::Database &db, const QList<LabelRow> &rows,
                              const LabelPrintSettings &settings);
 

@@ -1,8 +1,9 @@
 // The invoice manager's Email and Batch Print/Email commands driven through its menu, with the dialogs scripted,
 // against a real SMTP server (aiosmtpd on 127.0.0.1): what reaches the server (";" lists, a bad address, the text
 // and the PDF read back, STARTTLS and a login), the e-mailed marks, and the work files, which are gone however a
-// command ends; the batch's selection, its lowered number, bypassed rows, a number holding ".", printing, and the
-// refusal while a second workstation is logged in on a real qvnserver.
+// command ends; the batch's selection, its lowered number, bypassed rows, a number holding ".", printing, the
+// product codes left without a bar code named once a run, and the refusal while a second workstation is logged in
+// on a real qvnserver.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/DataFolder.h"
@@ -75,6 +76,8 @@ private slots:
     void batchSendsEachDocumentItsOwnPdf();
     void batchEmailBrokenOff_data();
     void batchEmailBrokenOff();
+    void batchNamesCodesLeftOutOnce_data();
+    void batchNamesCodesLeftOutOnce();
     void batchRefusedWhileAnotherWorkstationIsIn();
 
 private:
@@ -532,6 +535,46 @@ void TestInvoiceMail::batchEmailBrokenOff()
     QCOMPARE(mark("A3"), (QStringList{"N", ""}));
     QCOMPARE(workFiles(), QStringList());
     QVERIFY(!DocEmailMode && !DocBatchMode);
+}
+
+void TestInvoiceMail::batchNamesCodesLeftOutOnce_data()
+{
+    QTest::addColumn<bool>("email");
+    QTest::addColumn<QStringList>("messages");
+    const QString leftOut = "Invalid bar code type defined for this product code. Product Code: bc_1";
+    QTest::newRow("printed with slips and copies") << false << QStringList{leftOut};
+    // Named once the PDFs are made, before the server is reached (here it is not).
+    QTest::newRow("e-mailed as PDF") << true << QStringList{leftOut, kMailConnectFailedText};
+}
+
+// A product code its type cannot carry, on two documents of the run and their slips and copies: one message names
+// it once, when the run's documents are all printed or made.
+void TestInvoiceMail::batchNamesCodesLeftOutOnce()
+{
+    QFETCH(bool, email);
+    QTemporaryDir out;
+    CreateSharedPrinter(nullptr);
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(out.filePath(QStringLiteral("print.pdf")));
+    FormSettings.packingSlip = FormSettings.fileCopy = true;
+    BarCodesOnInv = QStringLiteral("Y");
+    useServer(SmtpServer::closedPort());
+    for (const char *number : {"A1", "A2"}) {
+        addDocument(db(), number, "I", "C1");
+        addLines(db(), number,
+                 {{"bc_1", "1", "Bad code", "6.00", "N", "6.00"}, {"BC5", "1", "Good", "1.00", "N", "1.00"}});
+    }
+
+    DialogScript script;
+    script.autoOk();
+    runCommand(script, QStringLiteral("BatchPrintEmail1"), [&] {
+        chooseBatch(script, email ? std::optional(EmailType::PdfOnly) : std::nullopt, QString());
+        if (email)
+            chooseSubject(script, QStringLiteral("Your invoice"), false);
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QTEST(script.messageTexts(), "messages");
+    QCOMPARE(workFiles(), QStringList());
 }
 
 void TestInvoiceMail::batchRefusedWhileAnotherWorkstationIsIn()

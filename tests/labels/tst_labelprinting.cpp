@@ -250,7 +250,7 @@ void TestLabelPrinting::productBarCodes()
     QVERIFY(c.findText("5.00   A1"));
     const QList<CanvasOp> fills = c.ops(CanvasOp::FillRect);
     QVERIFY(!fills.isEmpty());
-    QCOMPARE(fills[0].rect.topLeft(), QPoint(56, 150 + 60));
+    QCOMPARE(fills[0].rect.topLeft(), QPoint(56 + 23, 150 + 60)); // a quiet zone in from the label's edge
     for (const CanvasOp &op : fills)
         QVERIFY(op.rect.right() < 56 + 825); // the rejected code drew nothing on the second label
     QVERIFY(c.findText("BAD CODE"));
@@ -262,15 +262,18 @@ void TestLabelPrinting::barCodeWidths_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<int>("labelWidth");
-    QTest::addColumn<int>("leastWidth"); // at 300 dots an inch, bars of 7.5 mil: 13 narrow bars a character
+    // At 300 dots an inch, bars of 7.5 mil: 13 narrow bars a character; the quiet zone on either side is 10 of them,
+    // 23 dots.
+    QTest::addColumn<int>("leastWidth");
     QTest::newRow("5 characters") << "PROD5" << 825 << 232;
     QTest::newRow("12 characters") << "PRODUCT-0012" << 825 << 437;
     QTest::newRow("20 characters") << "PRODUCTCODE-TOO-LONG" << 825 << 671;
     QTest::newRow("20 characters on a label 2 inches wide") << "PRODUCTCODE-TOO-LONG" << 600 << 0;
 }
 
-// A bar code starts under the product's lines, as wide as "XXXXXXXX" or as its code needs for bars a scanner reads;
-// one that then does not fit its label with its quiet zone is left out and named.
+// A bar code starts under the product's lines a quiet zone in from the label's edge, as wide as "XXXXXXXX" or as its
+// code needs for bars a scanner reads; one that then does not fit its label with both quiet zones is left out and
+// named.
 void TestLabelPrinting::barCodeWidths()
 {
     QFETCH(QString, code);
@@ -287,12 +290,12 @@ void TestLabelPrinting::barCodeWidths()
     if (leastWidth == 0) {
         QVERIFY(fills.isEmpty());
         QCOMPARE(result.barCodesLeftOut,
-                 QStringList{code + ": its bar code needs 2.31 in. (bars a scanner reads and "
-                                    "the clear space after them), and the label is 2.00 in. wide"});
+                 QStringList{code + ": its bar code needs 2.39 in. (bars a scanner reads and "
+                                    "the clear space on either side), and the label is 2.00 in. wide"});
         return;
     }
     QVERIFY(result.barCodesLeftOut.isEmpty());
-    QCOMPARE(fills.first().rect.topLeft(), QPoint(56, 150 + 60));
+    QCOMPARE(fills.first().rect.topLeft(), QPoint(56 + 23, 150 + 60));
     QCOMPARE(fills.first().rect.width(), std::max(leastWidth, c.textWidth("XXXXXXXX")));
     QVERIFY(fills.first().rect.right() + 23 < 56 + labelWidth);
 }

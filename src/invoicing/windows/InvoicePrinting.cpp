@@ -1,6 +1,7 @@
 #include "invoicing/windows/InvoicePrinting.h"
 
 #include "documents/DocumentContext.h"
+#include "documents/DocumentPage.h"
 #include "invoicing/documents/InvoiceDocument.h"
 #include "invoicing/documents/InvoicePage.h"
 #include "invoicing/documents/InvoicePdf.h"
@@ -44,27 +45,12 @@ bool AsksForPrinter()
            FormSettings.showPrinterDialog == QLatin1String("Y");
 }
 
-QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, PrintCaller caller)
-{
-    if (row.ivNum.trimmed().isEmpty()) {
-        qvn::ui::ShowMessage(QString::fromLatin1(kNoRecordText));
-        return QString();
-    }
-    static const QStringList printable = {"R", "Z", "I", "Q", "G"};
-    if (!printable.contains(row.tran)) {
-        qvn::ui::MessageDlg(QString::fromLatin1(kNotPrintableText), QStringLiteral("Invoice/Quote"),
-                            qvn::ui::MsgType::Information);
-        return QString();
-    }
-    SetDocumentContext(row.ivNum, row.tran, row.custNo);
-    const bool batch = caller == PrintCaller::Batch;
-    DocBatchMode = batch;
-    if (DocPdfMode)
-        return printers.pdf();
+namespace {
 
+// The document of the context, then its packing slip and file copies as the forms settings ask.
+QString printWithSlipAndCopies(const DocumentPrinters &printers, bool batch)
+{
     const std::function<QString()> &render = MainRenderer(printers);
-    if (caller == PrintCaller::Command && AsksForPrinter() && !printers.printerSetup())
-        return QString();
     // The copies chosen in the set-up dialog or for the file copies hold for this document only: the next job,
     // however this one ends, starts from one copy.
     struct OneCopyAfter {
@@ -87,5 +73,34 @@ QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, Pri
         printers.setCopies(std::max(1, copies));
         status = render();
     }
+    return status;
+}
+
+} // namespace
+
+QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, PrintCaller caller)
+{
+    if (row.ivNum.trimmed().isEmpty()) {
+        qvn::ui::ShowMessage(QString::fromLatin1(kNoRecordText));
+        return QString();
+    }
+    static const QStringList printable = {"R", "Z", "I", "Q", "G"};
+    if (!printable.contains(row.tran)) {
+        qvn::ui::MessageDlg(QString::fromLatin1(kNotPrintableText), QStringLiteral("Invoice/Quote"),
+                            qvn::ui::MsgType::Information);
+        return QString();
+    }
+    SetDocumentContext(row.ivNum, row.tran, row.custNo);
+    const bool batch = caller == PrintCaller::Batch;
+    DocBatchMode = batch;
+    if (DocPdfMode)
+        return printers.pdf();
+
+    if (caller == PrintCaller::Command && AsksForPrinter() && !printers.printerSetup())
+        return QString();
+    // A product code left without its bar code is named once, after the last of the run's pages.
+    BarCodeNotice leftOut;
+    const QString status = printWithSlipAndCopies(printers, batch);
+    leftOut.show();
     return status;
 }

@@ -48,7 +48,8 @@ enum class PrintCaller {
 // Runs the dispatch for the row: the refusals of an empty row and of a type that does not print (with their
 // messages), then the main document (after the printer set-up for the Print command; cancelling it prints
 // nothing), then, unless it is a quote outside a batch, the packing slip and the file copies. Returns the last
-// status text. The printer's copies are 1 again however it ends; errors pass on.
+// status text. A product code printed without its bar code is named once, after the last page (BarCodeNotice). The
+// printer's copies are 1 again however it ends; errors pass on.
 QString DispatchPrint(const PrintRow &row, const DocumentPrinters &printers, PrintCaller caller);
 
 inline constexpr char kNotPrintableText[] =

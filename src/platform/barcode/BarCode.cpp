@@ -210,11 +210,16 @@ bool BarCode::validate(bool raiseError) const
     return false;
 }
 
-int BarCode::leastWidth(int dotsPerInch) const
+int BarCode::modules() const
 {
     validate(true);
+    return int(std::lround(encode(m_type, m_code)->width));
+}
+
+int BarCode::leastWidth(int dotsPerInch) const
+{
     // A whisker below the product, so that a width that is whole in the target's units is not rounded up by one.
-    return int(std::ceil(encode(m_type, m_code)->width * kNarrowestBarInches * dotsPerInch - 1e-9));
+    return int(std::ceil(modules() * kNarrowestBarInches * dotsPerInch - 1e-9));
 }
 
 QRect BarCode::printedRect(const QRect &placed, int dotsPerInch) const
@@ -222,9 +227,25 @@ QRect BarCode::printedRect(const QRect &placed, int dotsPerInch) const
     return QRect(placed.topLeft(), QSize(std::max(placed.width(), leastWidth(dotsPerInch)), placed.height()));
 }
 
-int BarCode::quietZone(int dotsPerInch)
+int BarCode::quietZone(int barsWidth) const
 {
-    return int(std::ceil(kQuietZoneBars * kNarrowestBarInches * dotsPerInch - 1e-9));
+    return int(std::ceil(double(kQuietZoneBars) * barsWidth / std::max(1, modules()) - 1e-9));
+}
+
+int BarCode::roomNeeded(int width, int dotsPerInch) const
+{
+    const int bars = std::max(width, leastWidth(dotsPerInch));
+    return bars + 2 * quietZone(bars);
+}
+
+std::optional<QRect> BarCode::placeIn(const QRect &room, int left, int width, int dotsPerInch) const
+{
+    if (roomNeeded(width, dotsPerInch) > room.width())
+        return std::nullopt;
+    const int bars = std::max(width, leastWidth(dotsPerInch));
+    const int quiet = quietZone(bars);
+    const int x = std::clamp(left, room.left() + quiet, room.left() + room.width() - quiet - bars);
+    return QRect(x, room.top(), bars, room.height());
 }
 
 void BarCode::paintToCanvas(qvn::print::Canvas &canvas, const QRect &rect) const
@@ -243,14 +264,9 @@ void BarCode::paintStretched(qvn::print::Canvas &canvas, const QRect &rect) cons
     canvas.setBrush({barColor(), qvn::print::BrushStyle::Solid});
     const double sx = rect.width() / double(symbol->vector->width);
     const double sy = rect.height() / double(symbol->vector->height);
-    for (const zint_vector_rect *bar = symbol->vector->rectangles; bar; bar = bar->next) {
-        const int x1 = rect.left() + qRound(bar->x * sx);
-        const int x2 = rect.left() + qRound((bar->x + bar->width) * sx);
-        const int y1 = rect.top() + qRound(bar->y * sy);
-        const int y2 = rect.top() + qRound((bar->y + bar->height) * sy);
-        // A bar narrower than a pixel still shows.
-        canvas.fillRect(QRect(x1, y1, qMax(1, x2 - x1), qMax(1, y2 - y1)));
-    }
+    for (const zint_vector_rect *bar = symbol->vector->rectangles; bar; bar = bar->next)
+        canvas.fillRectF(
+            QRectF(rect.left() + bar->x * sx, rect.top() + bar->y * sy, bar->width * sx, bar->height * sy));
     canvas.setBrush(brush);
     canvas.setPen(pen);
 }

@@ -19,6 +19,7 @@
 #include <QSize>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 namespace qvn::print {
@@ -80,8 +81,18 @@ public:
     // left edge, as wide as placed or as leastWidth, whichever is wider, and as high as placed. An invalid code
     // throws BarCodeError.
     QRect printedRect(const QRect &placed, int dotsPerInch) const;
-    // The width of the quiet zone (kQuietZoneBars narrowest bars) at that resolution.
-    static int quietZone(int dotsPerInch);
+    // The clear space a scanner needs on either side of the bars drawn barsWidth wide: kQuietZoneBars of their own
+    // narrowest bars, so bars stretched wider than they need want more of it. An invalid code throws BarCodeError.
+    int quietZone(int barsWidth) const;
+
+    // The one fit test of every bar code printed (labels, and the documents on paper and in PDF files): a room (a
+    // label, a column between its ruled lines, the page) holds the bars, at least `width` wide and wider where
+    // leastWidth needs it, with a quiet zone on either side, so that no edge, ruled line or neighbour stands in the
+    // clear space a scanner needs. roomNeeded is the width those take; placeIn says where the bars stand in room: as
+    // high as room, as near `left` as the quiet zones allow, or nullopt when room is narrower than roomNeeded. An
+    // invalid code throws BarCodeError.
+    int roomNeeded(int width, int dotsPerInch) const;
+    std::optional<QRect> placeIn(const QRect &room, int left, int width, int dotsPerInch) const;
 
     // Fills printedRect(rect) at the canvas's resolution with the background colour and draws the bars in it,
     // stretched to its width and height, so that a box too narrow for the code never makes bars too thin to scan.
@@ -94,6 +105,8 @@ public:
     void saveToFile(const QString &path) const;
 
 private:
+    // How many of its narrowest bars the code's bars are wide.
+    int modules() const;
     void paintStretched(qvn::print::Canvas &canvas, const QRect &rect) const;
 
     QString m_code = QStringLiteral("123456789012");

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include <stdexcept>
@@ -90,6 +91,15 @@ public:
     virtual void rectangle(int x1, int y1, int x2, int y2) = 0;
     // Fills the rectangle with the brush colour, no outline.
     virtual void fillRect(const QRect &rect) = 0;
+    // The same for a rectangle whose edges need not fall on whole units, as a bar code's bars stretched to a width
+    // do: a target whose units are not the dots that will print it (the PDF file) places the edges exactly, since
+    // rounding them to its units and then again to the dots of a printer or a scan makes bars of one width unequal
+    // past what a scanner takes. Elsewhere each edge goes to the nearest unit, and a bar is never less than one.
+    virtual void fillRectF(const QRectF &rect)
+    {
+        const int x1 = qRound(rect.left()), y1 = qRound(rect.top());
+        fillRect(QRect(x1, y1, qMax(1, qRound(rect.right()) - x1), qMax(1, qRound(rect.bottom()) - y1)));
+    }
     // Draws a picture stretched into the rectangle.
     virtual void stretchDraw(const QRect &rect, const QImage &image) = 0;
 

@@ -49,6 +49,7 @@ public:
     QPoint penPos() const override { return m_target.penPos(); }
     void rectangle(int x1, int y1, int x2, int y2) override { m_target.rectangle(x1, y1, x2, y2); }
     void fillRect(const QRect &rect) override { m_target.fillRect(rect); }
+    void fillRectF(const QRectF &rect) override { m_target.fillRectF(rect); }
     void stretchDraw(const QRect &rect, const QImage &image) override { m_target.stretchDraw(rect, image); }
 
 private:

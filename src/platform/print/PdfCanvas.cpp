@@ -788,10 +788,15 @@ void PdfCanvas::rectangle(int x1, int y1, int x2, int y2)
 
 void PdfCanvas::fillRect(const QRect &rect)
 {
+    fillRectF(QRectF(rect.normalized()));
+}
+
+void PdfCanvas::fillRectF(const QRectF &rect)
+{
     d->requireActive("fillRect");
     if (d->brush.style != BrushStyle::Solid)
         return;
-    const QRect r = rect.normalized();
+    const QRectF r = rect.normalized();
     d->fill(r.x(), r.y(), r.width(), r.height(), d->brush.color);
     d->raiseIfFailed(QStringLiteral("filling a rectangle"));
 }

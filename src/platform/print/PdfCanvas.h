@@ -87,6 +87,7 @@ public:
     QPoint penPos() const override;
     void rectangle(int x1, int y1, int x2, int y2) override;
     void fillRect(const QRect &rect) override;
+    void fillRectF(const QRectF &rect) override;
     void stretchDraw(const QRect &rect, const QImage &image) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "purchasing/windows/POPrinting.h"
 
+#include "documents/DocumentPage.h"
 #include "masterdata/windows/ManagerForm.h"
 #include "platform/core/Conversion.h"
 #include "platform/ui/Dialogs.h"
@@ -61,7 +62,11 @@ QString DispatchPOPrint(const POPrintRow &row, const DocumentPrinters &printers,
         return printers.pdf();
     if (askPrinter && FormSettings.showPrinterDialog == QLatin1String("Y") && !printers.printerSetup())
         return QString();
-    return printOrderAndCopies(printers);
+    // A product code left without its bar code is named once, after the last of the run's pages.
+    BarCodeNotice leftOut;
+    const QString status = printOrderAndCopies(printers);
+    leftOut.show();
+    return status;
 }
 
 QString PrintPOInBatch(const POPrintRow &row, const DocumentPrinters &printers)

@@ -17,8 +17,9 @@ DocumentPrinters SharedPOPrinters();
 
 // Runs the dispatch for the row: the refusals of an empty row and of the receipt printer (unless the target is
 // the PDF file), then the order (after the printer set-up when askPrinter and the forms settings ask for it;
-// cancelling it prints nothing), then its file copies. Returns the last status text. The printer's copies are 1
-// again however it ends; errors pass on.
+// cancelling it prints nothing), then its file copies. Returns the last status text. A product code printed
+// without its bar code is named once, after the last page (BarCodeNotice). The printer's copies are 1 again however
+// it ends; errors pass on.
 QString DispatchPOPrint(const POPrintRow &row, const DocumentPrinters &printers, bool askPrinter);
 
 // The receipt printer takes no purchase order: true, after saying so, while receipt printer mode is on and the

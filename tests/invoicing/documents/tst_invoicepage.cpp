@@ -654,7 +654,8 @@ void TestInvoicePage::nothingOffThePage()
 
 // The number's bar code and a product's, printed in boxes of "XXXXXXXXXX", are as wide as their codes need for bars
 // a scanner reads (7.5 mil, 2.25 dots at 300 dots an inch; Code 39 takes 13 of them a character, start and stop and
-// the check character included), the product's from the description's left edge.
+// the check character included), the product's its quiet zone of ten such bars (23 dots) clear of the description
+// column's ruled line, which stands closer to the description's left edge.
 void TestInvoicePage::barCodesWideEnoughToScan()
 {
     BarCodesOnInv = "Y";
@@ -673,7 +674,13 @@ void TestInvoicePage::barCodesWideEnoughToScan()
     QCOMPARE(boxes.at(0).width(), 203); // "A100": 7 characters
     QVERIFY(boxes.at(0).right() <= canvas->pageWidth() - 100);
     QCOMPARE(boxes.at(1).width(), 671); // 23 characters
-    QCOMPARE(boxes.at(1).left(), canvas->findText("Widget")->to.x());
+    const int description = canvas->findText("Widget")->to.x();
+    int rule = 0;
+    for (const CanvasOp &op : canvas->ops(CanvasOp::LineTo))
+        if (op.from.x() == op.to.x() && op.to.x() < description)
+            rule = std::max(rule, op.to.x());
+    QVERIFY(rule > description - 23);
+    QCOMPARE(boxes.at(1).left(), rule + 2 + 23); // the rule's pen 2 wide
 }
 
 // ---- failures and the printed mark ------------------------------------------------------------------------------

@@ -310,15 +310,18 @@ void TestInvoicePdf::logoAndBarCodeBoxes()
     QCOMPARE(pictures.first().rect.height(), 200);
     // The company block stands right of the logo's box.
     QVERIFY(pdf.findText("Test Co")->to.x() >= 50 + 250);
-    // A product's bar code spans the description column: one box per product, each from dx to col2.
+    // A product's bar code is drawn as on paper, in a box of "XXXXXXXXXX" (100 on this canvas) under its line, not
+    // stretched across the description column: one box per product, each its quiet zone clear of the column's rule.
     QList<QRect> boxes;
     for (const CanvasOp &op : pdf.ops(CanvasOp::FillRect))
         if (op.brush.color == QColor(Qt::white))
             boxes << op.rect;
     QCOMPARE(boxes.size(), 2);
-    QCOMPARE(boxes.at(0).left(), pdf.findText("Apple")->to.x());
-    QCOMPARE(boxes.at(0).width(), boxes.at(1).width());
-    QVERIFY(boxes.at(0).width() > 1000);
+    QCOMPARE(boxes.at(0).width(), 100);
+    QCOMPARE(boxes.at(1).width(), 100);
+    QCOMPARE(boxes.at(0).left(), boxes.at(1).left());
+    QVERIFY(boxes.at(0).left() > pdf.findText("Apple")->to.x());
+    QVERIFY(boxes.at(0).top() > pdf.findText("Apple")->to.y());
 }
 
 void TestInvoicePdf::failedFileLeavesNothing()

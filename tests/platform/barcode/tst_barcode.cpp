@@ -1,6 +1,7 @@
 // The bar-code service: which codes each type takes and the check character it adds, the bars drawn into a
-// canvas rectangle with the canvas's state left alone, and the linear types read back from an image by zbarimg
-// (Debian zbar-tools), so that what is printed scans as the code that was meant.
+// canvas rectangle with the canvas's state left alone, where they stand in a room with their quiet zones, and the
+// linear types read back from an image by zbarimg (Debian zbar-tools), so that what is printed scans as the code
+// that was meant.
 
 #include "platform/barcode/BarCode.h"
 #include "platform/print/PainterCanvas.h"
@@ -58,6 +59,8 @@ private slots:
     void codes();
     void validateRaisesOnlyWhenAsked();
     void paintFillsTheRectangleAndLeavesTheCanvasAlone();
+    void placedWithQuietZones_data();
+    void placedWithQuietZones();
     void postnetBarsHaveTwoHeights();
     void linearCodesScanBack_data();
     void linearCodesScanBack();
@@ -164,6 +167,47 @@ void TestBarCode::paintFillsTheRectangleAndLeavesTheCanvasAlone()
     bar.setCode(QStringLiteral("4006381333932"));
     QVERIFY_THROWS_EXCEPTION(BarCodeError, bar.paintToCanvas(canvas, rect));
     QVERIFY(canvas.ops().isEmpty());
+}
+
+void TestBarCode::placedWithQuietZones_data()
+{
+    // "A100" at 300 dots an inch: 90 narrowest bars (7 characters of 13, less the last gap), 203 dots at 7.5 mil,
+    // and a quiet zone of 10 of them, 23 dots; stretched to 450 dots its bars are 5 dots, its quiet zone 50.
+    QTest::addColumn<int>("roomWidth");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("x"); // where the bars start; -1 for none
+    QTest::addColumn<int>("barsWidth");
+    QTest::newRow("where asked") << 1000 << 1100 << 0 << 1100 << 203;
+    QTest::newRow("a quiet zone in from the room's left") << 1000 << 1000 << 0 << 1023 << 203;
+    QTest::newRow("moved left for the quiet zone on the right") << 1000 << 1900 << 0 << 2000 - 23 - 203 << 203;
+    QTest::newRow("a room just wide enough") << 249 << 1000 << 0 << 1023 << 203;
+    QTest::newRow("a room one dot too narrow") << 248 << 1000 << 0 << -1 << 0;
+    QTest::newRow("stretched: wider bars, wider quiet zones") << 1000 << 1000 << 450 << 1050 << 450;
+    QTest::newRow("stretched, in a room too narrow for its quiet zones") << 549 << 1000 << 450 << -1 << 0;
+}
+
+// The one fit test: the bars at least as wide as asked and as bars a scanner reads need, with ten of their own
+// narrowest bars clear on either side inside the room (from 1000 on), as near where they were asked as that allows.
+void TestBarCode::placedWithQuietZones()
+{
+    QFETCH(int, roomWidth);
+    QFETCH(int, left);
+    QFETCH(int, width);
+    QFETCH(int, x);
+    QFETCH(int, barsWidth);
+    BarCode bar;
+    bar.setCode(QStringLiteral("A100"));
+    const QRect room(1000, 50, roomWidth, 40);
+    const std::optional<QRect> bars = bar.placeIn(room, left, width, 300);
+    QCOMPARE(bar.roomNeeded(width, 300) <= roomWidth, x >= 0);
+    if (x < 0) {
+        QVERIFY(!bars);
+        return;
+    }
+    QVERIFY(bars);
+    QCOMPARE(*bars, QRect(x, 50, barsWidth, 40));
+    QCOMPARE(bar.quietZone(barsWidth), barsWidth == 203 ? 23 : 50);
 }
 
 void TestBarCode::postnetBarsHaveTwoHeights()
