@@ -318,6 +318,8 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     m_engineSession = engineSession.get();
     m_session = db::userSession(std::move(engineSession), m_user, rightsSessions());
     m_session->setHandOnAfterReply(true);
+    if (m_kind == Kind::Tcp)
+        m_shared->standing.loggedIn(m_peer);
     m_loggedIn.store(true);
     m_cameThrough.store(true);
     emit loggedIn();

@@ -2,9 +2,11 @@
 // (silent, or trickling its bytes) is closed in time, one peer at its limit leaves another served and is told the
 // limit, a large fetch that is never read keeps the server's memory bounded, pack tasks leave no threads behind,
 // failed logins slow the next logins from their address and of their login id, and no others (guessers at many
-// addresses together no faster than at one), one login and one user hold a bounded number of connections,
-// half-sent requests hold a bounded memory in all (the room their buffers take counted), and a flood of the pool
-// of connections that have not logged in, from many addresses, keeps no real login out.
+// addresses together no faster than at one), one login
+// and one user hold a bounded number of connections, half-sent requests hold a bounded memory in all (the room
+// their buffers take counted), and a flood of the pool of connections
+// that have not logged in, from many addresses, keeps no real login out (the addresses whose connections logged in
+// keep their turn at a full queue).
 
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
@@ -99,6 +101,7 @@ private slots:
     void halfSentRequestsHoldBoundedMemory();
     void arrivingRequestsCountTheRoomTheyTake();
     void fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed();
+    void addressesThatLoggedInKeepTheirTurnAtAFullQueue();
     void realLoginsGoThroughWhileManyAddressesFloodThePool_data();
     void realLoginsGoThroughWhileManyAddressesFloodThePool();
 
@@ -723,8 +726,8 @@ void TestServerLimits::arrivingRequestsCountTheRoomTheyTake()
 
 void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
 {
-    using Member = server::WaitingPool::Member;
-    server::WaitingPool pool;
+    using server::PoolMember;
+    server::AddressStanding standing;
     server::LoginTimes times;
     const qint64 allowance = times.allowanceMs(5000);
     QCOMPARE(allowance, server::LoginTimes::MinAllowanceMs);
@@ -732,29 +735,33 @@ void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
     // login's time.
     const auto flooder = [](int i) { return QStringLiteral("10.0.1.%1").arg(i); };
     std::vector<int> ids(server::MaxWaiting + server::KeptWaitingPlaces);
-    QList<Member> members;
+    QList<PoolMember> members;
     for (int i = 0; i < server::MaxWaiting; ++i) {
-        members.append(Member{&ids[std::size_t(i)], flooder(i), 100 + i});
-        pool.noteUnfinished(flooder(i));
+        members.append(PoolMember{&ids[std::size_t(i)], 100 + i, false});
+        standing.countAgainst(flooder(i));
     }
-    QVERIFY(pool.unfinished(flooder(0)) == 1 && pool.unfinished(QStringLiteral("10.0.9.9")) == 0);
+    QVERIFY(standing.of(flooder(0)).against == 1 && standing.of(QStringLiteral("10.0.9.9")).against == 0);
 
-    const auto roomFor = [&](const QString &peer) { return pool.makeRoom(members, peer, allowance); };
+    const auto roomFor = [&](const QString &peer) { return server::makeRoom(members, standing.of(peer), allowance); };
     const QString workstation = QStringLiteral("10.0.9.9");
     const QList<const void *> none;
 
-    // A flooder waits; a workstation of an address in good standing takes a place kept for it.
+    // A flooder waits; a workstation of an address with nothing against it takes a place kept for it.
     QVERIFY(!roomFor(flooder(1)));
     QVERIFY(roomFor(workstation) == none);
-    // Once some have waited a login's time, the one that waited longest gives its place, whatever its address.
+    // Once some have waited a login's time, the one that waited longest gives its place, whatever its address,
+    // unless its address is in good standing and the newcomer's is not.
     members[7].waitedMs = allowance + 500;
     members[3].waitedMs = allowance + 900;
     QVERIFY(roomFor(flooder(1)) == QList<const void *>{&ids[3]});
+    members[3].good = true;
+    QVERIFY(roomFor(flooder(1)) == QList<const void *>{&ids[7]});
+    members[3].good = false;
 
     // Kept places that a flood's addresses took go back to the pool: a newcomer of theirs takes a place only once
     // the pool is within its size again.
     for (int i = server::MaxWaiting; i < server::MaxWaiting + server::KeptWaitingPlaces; ++i)
-        members.append(Member{&ids[std::size_t(i)], flooder(i), allowance + 1000 + i});
+        members.append(PoolMember{&ids[std::size_t(i)], allowance + 1000 + i, false});
     const std::optional<QList<const void *>> room = roomFor(flooder(1));
     QVERIFY(room);
     QCOMPARE(room->size(), server::KeptWaitingPlaces + 1);
@@ -770,35 +777,105 @@ void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
     QCOMPARE(times.allowanceMs(3000), qint64(3000));
 }
 
+void TestServerLimits::addressesThatLoggedInKeepTheirTurnAtAFullQueue()
+{
+    using server::TurnQueue;
+    server::AddressStanding standing;
+    TurnQueue queue(standing);
+    const auto flooder = [](int i) { return QStringLiteral("10.0.1.%1").arg(i); };
+    const QString office = QStringLiteral("10.0.9.1"), stranger = QStringLiteral("10.0.9.2");
+    standing.loggedIn(office);
+    qintptr descriptor = 100;
+    const auto newcomer = [&](const QString &peer) {
+        QElapsedTimer since;
+        since.start();
+        return TurnQueue::Queued{descriptor++, peer, since};
+    };
+    // A flood from 64 addresses fills the queue, four from each; each address has had a connection closed before
+    // it logged in.
+    for (int i = 0; i < server::MaxQueued; ++i)
+        QVERIFY(!queue.arrive(newcomer(flooder(i % 64))));
+    QCOMPARE(queue.size(), server::MaxQueued);
+    for (int i = 0; i < 64; ++i)
+        standing.countAgainst(flooder(i));
+
+    // One more of theirs is refused, and that counts against its address.
+    std::optional<TurnQueue::Queued> refused = queue.arrive(newcomer(flooder(0)));
+    QVERIFY(refused && refused->descriptor == descriptor - 1);
+    QCOMPARE(standing.of(flooder(0)).against, 2);
+    // A newcomer of an address that logged in takes the place of the latest of the address least in standing, which
+    // counts against it too.
+    refused = queue.arrive(newcomer(office));
+    QVERIFY(refused && refused->peer == flooder(0) && refused->descriptor == 100 + 3 * 64);
+    QCOMPARE(standing.of(flooder(0)).against, 3);
+    // One from the refused address is refused again, and counted; one from an address never seen takes a place.
+    refused = queue.arrive(newcomer(flooder(0)));
+    QVERIFY(refused && refused->descriptor == descriptor - 1);
+    QCOMPARE(standing.of(flooder(0)).against, 4);
+    refused = queue.arrive(newcomer(stranger));
+    QVERIFY(refused && refused->peer == flooder(0));
+    QCOMPARE(queue.size(), server::MaxQueued);
+    QCOMPARE(queue.countFrom(flooder(0)), 2);
+
+    // The turns: the address that logged in, the one never seen, then the flood, the address with the most against
+    // it last; each in the order they came.
+    const std::vector<TurnQueue::Turn> turns = queue.inTurn();
+    QCOMPARE(turns.at(0).queued->peer, office);
+    QCOMPARE(turns.at(1).queued->peer, stranger);
+    QCOMPARE(turns.at(2).queued->peer, flooder(1));
+    QCOMPARE(turns.back().queued->peer, flooder(0));
+    QVERIFY(turns.back().queued->descriptor > turns.at(turns.size() - 2).queued->descriptor);
+
+    // Once a connection of the flooder's address logs in, what counted against it is forgotten.
+    standing.loggedIn(flooder(0));
+    QVERIFY(standing.of(flooder(0)).good);
+    QCOMPARE(standing.of(flooder(0)).against, 0);
+}
+
 void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool_data()
 {
     QTest::addColumn<PoolFlood::Kind>("kind");
-    QTest::newRow("idle connections") << PoolFlood::Kind::Idle;
-    QTest::newRow("greeting and waiting") << PoolFlood::Kind::Greeting;
-    QTest::newRow("guessing the password") << PoolFlood::Kind::Guessing;
+    QTest::addColumn<int>("perAddress");
+    QTest::newRow("idle connections") << PoolFlood::Kind::Idle << 1;
+    QTest::newRow("greeting and waiting") << PoolFlood::Kind::Greeting << 1;
+    QTest::newRow("guessing the password") << PoolFlood::Kind::Guessing << 1;
+    // More than the pool and the queue hold together: the queue is full all the while.
+    QTest::newRow("8 idle connections from each address") << PoolFlood::Kind::Idle << 8;
+    QTest::newRow("8 from each address guessing the password") << PoolFlood::Kind::Guessing << 8;
 }
 
 void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool()
 {
     QFETCH(PoolFlood::Kind, kind);
+    QFETCH(int, perAddress);
     ServerProcess server(m_dir->path());
     QVERIFY2(server.start(), qPrintable(server.why()));
-    // 200 addresses each hold a connection that does not log in, and open another as soon as it is closed. The
-    // flood ends with the test however it ends, the server first, so that no flooder waits for an answer.
-    PoolFlood flood(server.port(), 200, kind);
+    // The real user's address has logged in before the flood.
+    QVERIFY(loggedInEngine(server.address())->clientCount() >= 1);
+    // 200 addresses each hold connections that do not log in, and open another as soon as one is closed. The flood
+    // ends with the test however it ends, the server first, so that no flooder waits for an answer.
+    PoolFlood flood(server.port(), 200, kind, perAddress);
     const auto stopFlood = qScopeGuard([&] {
         server.stop();
         flood.stop();
     });
     QVERIFY(waitFor([&] { return flood.everyAddressTurnedAway(); }, 120000));
 
-    // A real user logs in from another address, again and again.
+    // The real user logs in again and again, never told the server is busy.
     for (int i = 0; i < 3; ++i) {
         try {
             QVERIFY(loggedInEngine(server.address())->clientCount() >= 1);
         } catch (const db::DbError &e) {
             QFAIL(qPrintable(QStringLiteral("login %1 failed: %2").arg(i + 1).arg(e.message())));
         }
+    }
+    // A workstation at an address the server has never seen gets its turn before the flood's addresses.
+    if (kind == PoolFlood::Kind::Idle) {
+        QTcpSocket s;
+        s.bind(QHostAddress(QStringLiteral("127.0.0.250")));
+        s.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(s.waitForConnected(30000));
+        QCOMPARE(RawLink(s).logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword), 60000), 0);
     }
     // (A guesser's address has its first line, a minute's worth, about its refused logins.)
     if (kind != PoolFlood::Kind::Guessing)
