@@ -2,7 +2,7 @@
 // (silent, or trickling its bytes) is closed in time, one peer at its limit leaves another served and is told the
 // limit, a large fetch that is never read keeps the server's memory bounded, pack tasks leave no threads behind,
 // failed logins slow the next logins from their address and of their login id, and no others (guessers at many
-// addresses together no faster than at one), one login
+// addresses together no faster than at one, and checked after the logins of addresses in good standing), one login
 // and one user hold a bounded number of connections, half-sent requests hold a bounded memory in all (the room
 // their buffers take counted), and a flood of the pool of connections
 // that have not logged in, from many addresses, keeps no real login out (the addresses whose connections logged in
@@ -25,6 +25,7 @@
 #include "platform/server/ServerConnection.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTest>
@@ -88,6 +89,7 @@ private slots:
     void unreadLargeFetchKeepsMemoryBounded();
     void repeatedPacksLeaveNoThreadsBehind();
     void failedLoginsMakeLaterOnesWait();
+    void passwordChecksOfAddressesInStandingGoBeforeTheGuessers();
     void failedLoginsSlowTheirAddressAndLoginIdOnly();
     void realLoginIsServedDuringAGuessingFlood();
     void guessesFromManyAddressesAreNoFasterThanFromOne();
@@ -277,11 +279,68 @@ void TestServerLimits::failedLoginsMakeLaterOnesWait()
     QCOMPARE(throttle.waitMs(QStringLiteral("BOB"), QStringLiteral("10.0.0.7")), qint64(0));
 
     // One hash slot for each address at a time.
-    QVERIFY(throttle.takeHashSlot(guesser, QDeadlineTimer(0)));
-    QVERIFY(!throttle.takeHashSlot(guesser, QDeadlineTimer(50)));
-    QVERIFY(throttle.takeHashSlot(QStringLiteral("10.0.0.7"), QDeadlineTimer(0)));
+    QVERIFY(throttle.takeHashSlot(guesser, admin, false, QDeadlineTimer(0)));
+    QVERIFY(!throttle.takeHashSlot(guesser, admin, false, QDeadlineTimer(50)));
+    QVERIFY(throttle.takeHashSlot(QStringLiteral("10.0.0.7"), admin, false, QDeadlineTimer(0)));
     throttle.releaseHashSlot(guesser);
-    QVERIFY(throttle.takeHashSlot(guesser, QDeadlineTimer(0)));
+    QVERIFY(throttle.takeHashSlot(guesser, admin, false, QDeadlineTimer(0)));
+}
+
+void TestServerLimits::passwordChecksOfAddressesInStandingGoBeforeTheGuessers()
+{
+    using server::LoginThrottle;
+    LoginThrottle throttle;
+    const QString admin = QStringLiteral("ADMIN");
+    const auto guesser = [](int i) { return QStringLiteral("10.0.1.%1").arg(i); };
+    // ADMIN is guessed at: its login id has failed lately, from addresses that have too.
+    for (int i = 0; i < LoginThrottle::FreeFailures + 2; ++i)
+        throttle.failed(admin, guesser(i));
+    // Guessers at ADMIN take turns, a back-off apart; an address in good standing takes none among them, so it is
+    // never told the server is busy.
+    QVERIFY(throttle.takeTurn(admin, guesser(0), false, 60000) >= 0);
+    QCOMPARE(throttle.takeTurn(admin, guesser(0), false, 0), qint64(-1));
+    QCOMPARE(throttle.takeTurn(admin, guesser(0), true, 0), throttle.waitMs(admin, guesser(0)));
+
+    // Guessers check passwords in every slot; three more checks ask, one after another: a guesser's, a login of
+    // another login id from an address never seen, and ADMIN's from an address in good standing.
+    QVERIFY(throttle.takeHashSlot(guesser(1), admin, false, QDeadlineTimer(0)));
+    QVERIFY(throttle.takeHashSlot(guesser(2), admin, false, QDeadlineTimer(0)));
+    struct Check {
+        QString peer;
+        QString login;
+        bool goodStanding;
+    };
+    const std::array<Check, 3> checks = {Check{guesser(3), admin, false},
+                                         Check{QStringLiteral("10.0.2.1"), QStringLiteral("BOB"), false},
+                                         Check{QStringLiteral("10.0.3.1"), admin, true}};
+    QMutex mutex;
+    QList<int> order;
+    std::vector<std::thread> threads;
+    const auto joinThreads = qScopeGuard([&] {
+        for (std::thread &t : threads)
+            t.join();
+    });
+    for (int i = 0; i < int(checks.size()); ++i) {
+        threads.emplace_back([&, i] {
+            const Check &c = checks[std::size_t(i)];
+            if (!throttle.takeHashSlot(c.peer, c.login, c.goodStanding, QDeadlineTimer(60000)))
+                return;
+            {
+                QMutexLocker lock(&mutex);
+                order.append(i);
+            }
+            throttle.releaseHashSlot(c.peer);
+        });
+        QVERIFY(waitFor([&] { return throttle.checksWaiting() == i + 1; }, 30000));
+    }
+    // One slot comes free at a time: the checks take it in their rank's order, not in the order they asked.
+    throttle.releaseHashSlot(guesser(1));
+    QVERIFY(waitFor([&] { return throttle.checksWaiting() == 0; }, 30000));
+    for (std::thread &t : threads)
+        t.join();
+    threads.clear();
+    QCOMPARE(order, (QList<int>{2, 1, 0}));
+    throttle.releaseHashSlot(guesser(2));
 }
 
 void TestServerLimits::failedLoginsSlowTheirAddressAndLoginIdOnly()
