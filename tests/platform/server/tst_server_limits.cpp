@@ -4,7 +4,7 @@
 // failed logins slow the next logins from their address and of their login id, and no others (guessers at many
 // addresses together no faster than at one, and checked after the logins of addresses in good standing), one login
 // and one user hold a bounded number of connections, half-sent requests hold a bounded memory in all (the room
-// their buffers take counted), and a flood of the pool of connections
+// their buffers take counted, and given back when their connections end), and a flood of the pool of connections
 // that have not logged in, from many addresses, keeps no real login out (the addresses whose connections logged in
 // keep their turn at a full queue).
 
@@ -102,6 +102,7 @@ private slots:
     void oneUserHoldsABoundedNumberOfConnections();
     void halfSentRequestsHoldBoundedMemory();
     void arrivingRequestsCountTheRoomTheyTake();
+    void roomOfHalfSentRequestsComesBackWhenTheirConnectionsEnd();
     void fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed();
     void addressesThatLoggedInKeepTheirTurnAtAFullQueue();
     void realLoginsGoThroughWhileManyAddressesFloodThePool_data();
@@ -781,6 +782,52 @@ void TestServerLimits::arrivingRequestsCountTheRoomTheyTake()
     QVERIFY(all.hold(&first, room, false));
     all.release(&first);
     QVERIFY(!all.hold(&second, room, false));
+}
+
+void TestServerLimits::roomOfHalfSentRequestsComesBackWhenTheirConnectionsEnd()
+{
+    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), "max-arriving-memory = 10\n");
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    const auto request = [](quint32 id, int bytes) {
+        return rawFrame(id, proto::Op::OpenTable, [bytes](proto::Writer &w) {
+            w.str(QString(bytes, QLatin1Char('x')));
+            w.i32(T);
+        });
+    };
+    // Three connections fill the room with requests of 3 MB sent in part: first the one that stays, then two that
+    // leave; the one that stays is the one whose request came on least recently.
+    const QByteArray part = request(7, 3 * 1000 * 1000);
+    constexpr qsizetype kPart = 2 * 1000 * 1000;
+    std::array<QTcpSocket, 4> sockets;
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (QTcpSocket &s : sockets) {
+        s.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(s.waitForConnected(5000));
+        links.push_back(std::make_unique<RawLink>(s));
+        QCOMPARE(links.back()->logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword), 30000), 0);
+    }
+    QTcpSocket &stays = sockets[0], &last = sockets[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        links[i]->write(part.left(kPart));
+        QVERIFY(sockets[i].waitForBytesWritten(5000) || sockets[i].bytesToWrite() == 0);
+        QTest::qWait(500);
+    }
+    // The two leave, and the server has seen them go.
+    for (std::size_t i = 1; i < 3; ++i)
+        sockets[i].abort();
+    QVERIFY(waitFor([&] { return server.errorText().count(QStringLiteral("left: connection closed")) >= 2; }, 30000));
+
+    // A request of the most a connection may send comes whole and is served, and so is the rest of the first.
+    links[3]->write(request(8, int(proto::MaxRequestFrameSize) - 64));
+    std::optional<RawReply> reply = links[3]->read(30000);
+    QVERIFY(reply && reply->id == 8);
+    QCOMPARE(last.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(stays.state(), QAbstractSocket::ConnectedState);
+    links[0]->write(part.mid(kPart));
+    reply = links[0]->read(30000);
+    QVERIFY(reply && reply->id == 7);
+    QVERIFY(!server.errorText().contains(QStringLiteral("came on slowest")));
 }
 
 void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
