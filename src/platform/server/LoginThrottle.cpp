@@ -96,13 +96,19 @@ void LoginThrottle::unchecked(const QString &peer)
     note(m_byPeer, peer, m_clock.elapsed());
 }
 
+bool LoginThrottle::slotFree(const Waiting &check) const
+{
+    if (m_hashing.contains(check.peer) || m_slotsTaken >= db::PasswordHashesAtOnce)
+        return false;
+    return check.rank != Rank::Rest || m_slotsOfTheRest < qMax(1, db::PasswordHashesAtOnce - 1);
+}
+
 bool LoginThrottle::slotFor(const Waiting &check) const
 {
-    if (m_slotsTaken >= db::PasswordHashesAtOnce || m_hashing.value(check.peer) > 0)
-        return false;
-    // A check of an earlier turn goes first, unless its address holds a slot already.
-    return std::none_of(m_waiting.cbegin(), m_waiting.cend(),
-                        [&](const Waiting &other) { return other.before(check) && m_hashing.value(other.peer) == 0; });
+    // A check of an earlier turn goes first, unless no slot is free for it (its address holds one already).
+    return slotFree(check) && std::none_of(m_waiting.cbegin(), m_waiting.cend(), [&](const Waiting &other) {
+               return other.before(check) && slotFree(other);
+           });
 }
 
 bool LoginThrottle::takeHashSlot(const QString &peer, const QString &login, bool goodStanding,
@@ -111,11 +117,11 @@ bool LoginThrottle::takeHashSlot(const QString &peer, const QString &login, bool
     // A connection told to go looks up now and then.
     constexpr qint64 kLookUpMs = 50;
     QMutexLocker lock(&m_mutex);
-    int rank = 2;
+    Rank rank = Rank::Rest;
     if (goodStanding)
-        rank = 0;
+        rank = Rank::GoodStanding;
     else if (failuresOf(m_byLogin, login.trimmed().toLower(), m_clock.elapsed()) == 0)
-        rank = 1;
+        rank = Rank::UnguessedLogin;
     const Waiting check{m_asked++, rank, peer};
     m_waiting.append(check);
     bool taken = false;
@@ -130,8 +136,9 @@ bool LoginThrottle::takeHashSlot(const QString &peer, const QString &login, bool
     }
     m_waiting.removeIf([&](const Waiting &w) { return w.asked == check.asked; });
     if (taken) {
-        ++m_hashing[peer];
+        m_hashing.insert(peer, rank);
         ++m_slotsTaken;
+        m_slotsOfTheRest += rank == Rank::Rest ? 1 : 0;
     }
     lock.unlock();
     // The checks of later turns that this one held back look again.
@@ -143,8 +150,11 @@ void LoginThrottle::releaseHashSlot(const QString &peer)
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (--m_hashing[peer] <= 0)
-            m_hashing.remove(peer);
+        const auto held = m_hashing.constFind(peer);
+        if (held == m_hashing.constEnd())
+            return;
+        m_slotsOfTheRest -= *held == Rank::Rest ? 1 : 0;
+        m_hashing.erase(held);
         --m_slotsTaken;
     }
     m_slotFreed.wakeAll();

@@ -17,7 +17,8 @@
 // as the process hashes at once (db::PasswordHashesAtOnce, 64 MiB each), so one address cannot take
 // every slot. The slots go to the checks for addresses in good standing first, then to those of a
 // login id without recent failures, then to the rest (the guessers), each in the order they asked:
-// no check waits behind one of a later rank.
+// no check waits for a slot behind one of a later rank. The rest take one slot less than there are,
+// so that a check of the first two ranks finds one free, or one that the first two hold.
 //
 // Safe to use from every connection's thread.
 
@@ -72,16 +73,20 @@ private:
         int count = 0;
         qint64 last = 0;
     };
+    // The order in which checks have the hash slots.
+    enum class Rank { GoodStanding, UnguessedLogin, Rest };
     // A check waiting for a hash slot.
     struct Waiting {
         quint64 asked = 0; // in the order they asked
-        int rank = 0;      // 0: good standing, 1: a login id without recent failures, 2: the rest
+        Rank rank = Rank::Rest;
         QString peer;
         bool before(const Waiting &other) const { return rank != other.rank ? rank < other.rank : asked < other.asked; }
     };
     static qint64 backoff(int failures, qint64 first, qint64 most);
     int failuresOf(QHash<QString, Failures> &table, const QString &key, qint64 now);
     void note(QHash<QString, Failures> &table, const QString &key, qint64 now);
+    // Whether a slot is free for the check, its turn left aside; and whether its turn has come too.
+    bool slotFree(const Waiting &check) const;
     bool slotFor(const Waiting &check) const;
 
     mutable QMutex m_mutex;
@@ -90,10 +95,11 @@ private:
     QHash<QString, Failures> m_byLogin;
     QHash<QString, Failures> m_byPeer;
     QHash<QString, qint64> m_nextTurn; // lower-case login id -> when its next turn may be (clock ms)
-    QHash<QString, int> m_hashing;     // peer -> slots held (0 or 1)
+    QHash<QString, Rank> m_hashing;    // peer -> the rank of its check that holds a slot
     QList<Waiting> m_waiting;
     quint64 m_asked = 0;
     int m_slotsTaken = 0;
+    int m_slotsOfTheRest = 0;
 };
 
 // Holds a hash slot for its life.

@@ -282,7 +282,7 @@ void TestServerLimits::failedLoginsMakeLaterOnesWait()
     // One hash slot for each address at a time.
     QVERIFY(throttle.takeHashSlot(guesser, admin, false, QDeadlineTimer(0)));
     QVERIFY(!throttle.takeHashSlot(guesser, admin, false, QDeadlineTimer(50)));
-    QVERIFY(throttle.takeHashSlot(QStringLiteral("10.0.0.7"), admin, false, QDeadlineTimer(0)));
+    QVERIFY(throttle.takeHashSlot(QStringLiteral("10.0.0.7"), QStringLiteral("BOB"), false, QDeadlineTimer(0)));
     throttle.releaseHashSlot(guesser);
     QVERIFY(throttle.takeHashSlot(guesser, admin, false, QDeadlineTimer(0)));
 }
@@ -302,10 +302,11 @@ void TestServerLimits::passwordChecksOfAddressesInStandingGoBeforeTheGuessers()
     QCOMPARE(throttle.takeTurn(admin, guesser(0), false, 0), qint64(-1));
     QCOMPARE(throttle.takeTurn(admin, guesser(0), true, 0), throttle.waitMs(admin, guesser(0)));
 
-    // Guessers check passwords in every slot; three more checks ask, one after another: a guesser's, a login of
-    // another login id from an address never seen, and ADMIN's from an address in good standing.
+    // A guesser's password is checked in one slot, a login of another login id from a new address in the other.
+    // Three more checks ask, one after another: a guesser's, a login of another login id from an address never seen,
+    // and ADMIN's from an address in good standing.
     QVERIFY(throttle.takeHashSlot(guesser(1), admin, false, QDeadlineTimer(0)));
-    QVERIFY(throttle.takeHashSlot(guesser(2), admin, false, QDeadlineTimer(0)));
+    QVERIFY(throttle.takeHashSlot(QStringLiteral("10.0.2.9"), QStringLiteral("BOB"), false, QDeadlineTimer(0)));
     struct Check {
         QString peer;
         QString login;
@@ -334,14 +335,22 @@ void TestServerLimits::passwordChecksOfAddressesInStandingGoBeforeTheGuessers()
         });
         QVERIFY(waitFor([&] { return throttle.checksWaiting() == i + 1; }, 30000));
     }
-    // One slot comes free at a time: the checks take it in their rank's order, not in the order they asked.
+    // The slot that comes free goes in the order of the ranks, not in the order the checks asked; the guessers
+    // have no more than the one slot they hold, though the other is free now.
+    throttle.releaseHashSlot(QStringLiteral("10.0.2.9"));
+    QVERIFY(waitFor(
+        [&] {
+            QMutexLocker lock(&mutex);
+            return order.size() == 2;
+        },
+        30000));
+    QCOMPARE(throttle.checksWaiting(), 1);
     throttle.releaseHashSlot(guesser(1));
     QVERIFY(waitFor([&] { return throttle.checksWaiting() == 0; }, 30000));
     for (std::thread &t : threads)
         t.join();
     threads.clear();
     QCOMPARE(order, (QList<int>{2, 1, 0}));
-    throttle.releaseHashSlot(guesser(2));
 }
 
 void TestServerLimits::failedLoginsSlowTheirAddressAndLoginIdOnly()
