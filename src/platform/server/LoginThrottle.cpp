@@ -71,7 +71,9 @@ qint64 LoginThrottle::takeTurn(const QString &login, const QString &peer, bool g
     const int peerFailures = failuresOf(m_byPeer, peer, now);
     const qint64 forPeer = backoff(peerFailures, AddressFirstWaitMs, AddressMaxWaitMs);
     const qint64 forLogin = backoff(failuresOf(m_byLogin, id, now), LoginFirstWaitMs, LoginMaxWaitMs);
-    if (goodStanding || peerFailures == 0 || forLogin == 0)
+    if (goodStanding)
+        return forPeer;
+    if (peerFailures == 0 || forLogin == 0)
         return qMax(forPeer, forLogin);
     if (m_nextTurn.size() >= MaxRemembered && !m_nextTurn.contains(id))
         m_nextTurn.removeIf([now](const auto &it) { return it.value() <= now; });

@@ -9,9 +9,10 @@
 //
 // The back-off of a login id is one for every attempt on it: attempts from addresses that have
 // failed take turns, spaced by the id's back-off, so that guessers at many addresses together are
-// checked no more often than one would be. An address that has not failed, or one in good standing
-// (its connections logged in lately, see WaitingPool.h), waits out the id's back-off on its own, so
-// the real user does not queue behind the guessers.
+// checked no more often than one would be. An address that has not failed waits out the id's
+// back-off on its own, so the real user does not queue behind the guessers; an address in good
+// standing (its connections logged in lately, see WaitingPool.h) waits for its own failures only,
+// since the guessers elsewhere are not its doing.
 //
 // Checking a password takes a hash slot: at most one at a time for each address, and as many in all
 // as the process hashes at once (db::PasswordHashesAtOnce, 64 MiB each), so one address cannot take

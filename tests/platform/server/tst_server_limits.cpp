@@ -297,10 +297,15 @@ void TestServerLimits::passwordChecksOfAddressesInStandingGoBeforeTheGuessers()
     for (int i = 0; i < LoginThrottle::FreeFailures + 2; ++i)
         throttle.failed(admin, guesser(i));
     // Guessers at ADMIN take turns, a back-off apart; an address in good standing takes none among them, so it is
-    // never told the server is busy.
+    // never told the server is busy, and waits for its own failures only.
     QVERIFY(throttle.takeTurn(admin, guesser(0), false, 60000) >= 0);
     QCOMPARE(throttle.takeTurn(admin, guesser(0), false, 0), qint64(-1));
-    QCOMPARE(throttle.takeTurn(admin, guesser(0), true, 0), throttle.waitMs(admin, guesser(0)));
+    QCOMPARE(throttle.takeTurn(admin, QStringLiteral("10.0.3.1"), true, 0), qint64(0));
+    for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
+        throttle.failed(QStringLiteral("CAROL"), guesser(4));
+    const qint64 ownWait = throttle.waitMs(QStringLiteral("DAVE"), guesser(4));
+    QVERIFY(ownWait > 0);
+    QCOMPARE(throttle.takeTurn(admin, guesser(4), true, 0), ownWait);
 
     // A guesser's password is checked in one slot, a login of another login id from a new address in the other.
     // Three more checks ask, one after another: a guesser's, a login of another login id from an address never seen,
