@@ -1,12 +1,16 @@
 // The server against a crowd, on a loopback qvnserver:
-//   1. a workstation's login (the greeting and the login with the password, hashed at the cost the program uses)
-//      while 200 addresses of the loopback network flood the pool of connections that have not logged in, each
-//      holding a connection that does not log in (idle, greeted and then silent, or guessing the password) and
-//      opening another as soon as the server has closed it, against the same login on the quiet server: the median
-//      and the longest of the logins, which are to stay within 3 s
-//   2. the server's memory while 200 logged-in connections each hold 4 MiB - 1 KiB of a request of 4 MiB, against
+//   1. ADMIN's login at an address that logged in before (the greeting and the login with the password, hashed at
+//      the cost the program uses, as a workstation makes them) while 200 addresses of the loopback network flood
+//      the pool of connections that have not logged in, with 1 and with 8 connections from each address (idle,
+//      greeted and then silent, or guessing the password), each opened again as soon as the server has closed it:
+//      each flood three times on one server, 9 logins during each, the longest of them and how many were refused,
+//      against the same login on the quiet server; the target is at most 3 s, none refused
+//   2. during each idle flood of 8 from each address, the login of a workstation at an address the server has never
+//      seen (the time from its connection to the answer of its login), which is to come within 10 s
+//   3. the server's memory while 200 logged-in connections each hold 4 MiB - 1 KiB of a request of 4 MiB, against
 //      the 150 MB it is to stay under: the most it held (VmHWM), what it holds once they are all in, and 6 s later
-// The quick mode floods from 20 addresses, logs in once each way and half-sends 20 requests.
+// The load average of the machine is printed beside each row, since other work weighs on these times.
+// The quick mode floods once from 20 addresses, 1 and 2 from each, logs in once each way and half-sends 20 requests.
 //
 // Usage: qvn_bench_crowd
 
@@ -16,6 +20,7 @@
 #include "support/ServerProcess.h"
 #include "support/Wait.h"
 
+#include "platform/db/DbError.h"
 #include "platform/remote/RemoteEngine.h"
 
 #include <QCoreApplication>
@@ -35,44 +40,99 @@ using namespace qvn::bench;
 namespace {
 
 const int kAddresses = sized(200, 20);
+const int kMany = sized(8, 2); // connections from each address in the larger floods
+const int kFloods = sized(3, 1);
 const int kLogins = sized(9, 1);
 const int kHalfSent = sized(200, 20);
 constexpr qint64 kBoundMB = 150;
+constexpr double kLoginTargetS = 3;
+constexpr double kNewAddressTargetS = 10;
 
 const db::LoginRequest kAdmin{
     QString::fromLatin1(kBenchLogin), QString::fromLatin1(kBenchPassword), QStringLiteral("4711"), {}};
 
+// The machine's load average over the last minute.
+QString load()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().split(' ').value(0)) : QStringLiteral("?");
+}
+
 struct Logins {
-    double median = 0;
-    double longest = 0;
+    double median = 0;  // ms, of those let in
+    double longest = 0; // ms, of those let in
+    int refused = 0;
 };
 
-// Logs a workstation in kLogins times, each on a connection of its own.
+// Logs ADMIN in kLogins times from 127.0.0.1, each on a connection of its own, as a workstation does.
 Logins timeLogins(const test::ServerProcess &server)
 {
     std::vector<double> ms;
+    Logins l;
     for (int i = 0; i < kLogins; ++i) {
         auto engine = remote::RemoteEngine::forServer(server.address());
         QElapsedTimer t;
         t.start();
-        if (engine->logIn(kAdmin) != db::LoginRefusal::None)
-            throw std::runtime_error("the bench's login was refused");
-        ms.push_back(msSince(t));
+        try {
+            if (engine->logIn(kAdmin) != db::LoginRefusal::None)
+                throw std::runtime_error("the bench's login was refused");
+            ms.push_back(msSince(t));
+        } catch (const db::DbError &e) {
+            ++l.refused;
+            std::printf("  a login was refused after %.1f s: %s\n", msSince(t) / 1000, qPrintable(e.message()));
+        }
     }
-    return {median(ms), *std::max_element(ms.cbegin(), ms.cend())};
+    if (!ms.empty()) {
+        l.median = median(ms);
+        l.longest = *std::max_element(ms.cbegin(), ms.cend());
+    }
+    return l;
 }
 
-Logins underFlood(const QString &folder, test::PoolFlood::Kind kind)
+// The login of a workstation at 127.0.0.<address>: ms from its connection to the answer, -1 when it was refused.
+double newAddressLogin(const test::ServerProcess &server, int address)
+{
+    QTcpSocket s;
+    s.bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(address)));
+    QElapsedTimer t;
+    t.start();
+    s.connectToHost(QHostAddress::LocalHost, server.port());
+    if (!s.waitForConnected(30000))
+        return -1;
+    return test::RawLink(s).logIn(kAdmin.login, kAdmin.password, 30000) == 0 ? msSince(t) : -1;
+}
+
+struct Flooded {
+    std::vector<Logins> logins;     // each flood's
+    std::vector<double> newAddress; // each flood's workstation at a new address, ms (-1: refused); idle floods of kMany
+};
+
+// One server: ADMIN logs in, then the flood comes kFloods times, each time the logins while the pool turns over.
+Flooded underFloods(const QString &folder, test::PoolFlood::Kind kind, int perAddress)
 {
     test::ServerProcess server(folder);
     if (!server.start())
         throw std::runtime_error(server.why().toStdString());
-    test::PoolFlood flood(server.port(), kAddresses, kind);
-    if (!test::waitFor([&] { return flood.everyAddressTurnedAway(); }, 120000))
-        throw std::runtime_error("the flood did not fill the pool");
-    const Logins logins = timeLogins(server);
+    if (remote::RemoteEngine::forServer(server.address())->logIn(kAdmin) != db::LoginRefusal::None)
+        throw std::runtime_error("the bench's login was refused");
+    Flooded f;
+    for (int round = 0; round < kFloods; ++round) {
+        test::PoolFlood flood(server.port(), kAddresses, kind, perAddress);
+        if (!test::waitFor([&] { return flood.everyAddressTurnedAway(); }, 120000))
+            throw std::runtime_error("the flood did not fill the pool");
+        f.logins.push_back(timeLogins(server));
+        // Addresses beyond the flood's, a new one each time.
+        if (kind == test::PoolFlood::Kind::Idle && perAddress == kMany)
+            f.newAddress.push_back(newAddressLogin(server, 2 + kAddresses + 10 + round));
+        flood.stop();
+    }
     server.stop();
-    return logins;
+    return f;
+}
+
+QString seconds(double ms)
+{
+    return ms < 0 ? QStringLiteral("refused") : QString::number(ms / 1000, 'f', 2);
 }
 
 struct Memory {
@@ -151,6 +211,8 @@ Memory halfSentRequests(const QString &folder)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    // Each row as it comes: a full run takes minutes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     return runReportingErrors([&] {
         QTemporaryDir folder;
         makeCompanyToLogInTo(folder.path());
@@ -164,6 +226,10 @@ int main(int argc, char *argv[])
                        .toLatin1());
         conf.close();
 
+        std::printf("\nADMIN's login over loopback qvnserver at an address that logged in before, while %d addresses "
+                    "flood the pool\n(each flood %d times on one server, %d logins during each; s)\n\n",
+                    kAddresses, kFloods, kLogins);
+        std::printf("%-52s %-28s %8s %6s\n", "", "longest of each flood", "refused", "load");
         Logins quiet;
         {
             test::ServerProcess server(folder.path());
@@ -171,24 +237,59 @@ int main(int argc, char *argv[])
                 throw std::runtime_error(server.why().toStdString());
             quiet = timeLogins(server);
         }
-        const std::pair<const char *, test::PoolFlood::Kind> floods[] = {
+        std::printf("%-52s %-28s %8d %6s\n", "the quiet server (the longest)", qPrintable(seconds(quiet.longest)),
+                    quiet.refused, qPrintable(load()));
+        const std::pair<const char *, test::PoolFlood::Kind> kinds[] = {
             {"idle connections", test::PoolFlood::Kind::Idle},
             {"greeting and waiting", test::PoolFlood::Kind::Greeting},
             {"guessing the password", test::PoolFlood::Kind::Guessing},
         };
-        std::printf("\nA workstation's login over loopback qvnserver (%d logins each, ms)\n\n", kLogins);
-        std::printf("%-60s %10s %10s\n", "", "median", "longest");
-        std::printf("%-60s %10.1f %10.1f\n", "the quiet server", quiet.median, quiet.longest);
         double longest = 0;
-        for (const auto &[what, kind] : floods) {
-            const Logins flooded = underFlood(folder.path(), kind);
-            longest = qMax(longest, flooded.longest);
-            std::printf("%-60s %10.1f %10.1f\n",
-                        qPrintable(QStringLiteral("%1 addresses flooding the pool, %2").arg(kAddresses).arg(what)),
-                        flooded.median, flooded.longest);
+        int refused = 0;
+        QStringList row; // the README's figures: each kind, 1 / kMany from each address
+        std::vector<double> newAddress;
+        for (const auto &[what, kind] : kinds) {
+            QStringList longestOf;
+            for (const int perAddress : {1, kMany}) {
+                const Flooded f = underFloods(folder.path(), kind, perAddress);
+                QStringList each;
+                double most = 0;
+                int refusedHere = 0;
+                for (const Logins &l : f.logins) {
+                    each.append(seconds(l.longest));
+                    most = qMax(most, l.longest);
+                    refusedHere += l.refused;
+                }
+                longest = qMax(longest, most);
+                refused += refusedHere;
+                longestOf.append(seconds(most));
+                newAddress.insert(newAddress.end(), f.newAddress.cbegin(), f.newAddress.cend());
+                std::printf("%-52s %-28s %8d %6s\n",
+                            qPrintable(QStringLiteral("%1, %2 from each address").arg(what).arg(perAddress)),
+                            qPrintable(each.join(QStringLiteral("  "))), refusedHere, qPrintable(load()));
+            }
+            row.append(QStringLiteral("%1 %2").arg(QString::fromLatin1(what), longestOf.join(QStringLiteral(" / "))));
         }
-        std::printf("\nThe longest login under a flood took %.1f ms (%s 3 s).\n", longest,
-                    longest <= 3000 ? "within" : "beyond");
+        QStringList newAddressText;
+        double newAddressMost = 0;
+        int newAddressRefused = 0;
+        for (double ms : newAddress) {
+            newAddressText.append(seconds(ms));
+            newAddressMost = qMax(newAddressMost, ms);
+            newAddressRefused += ms < 0 ? 1 : 0;
+        }
+        std::printf("\nA workstation at an address the server has never seen, during each idle flood of %d from each "
+                    "address (s): %s (load %s)\n",
+                    kMany, qPrintable(newAddressText.join(QStringLiteral("  "))), qPrintable(load()));
+
+        std::printf("\nFor the README, the longest of ADMIN's logins over the floods, 1 / %d connections from each "
+                    "address (s): %s; quiet server %s s.\n",
+                    kMany, qPrintable(row.join(QStringLiteral("; "))), qPrintable(seconds(quiet.longest)));
+        std::printf("ADMIN's longest login under a flood took %.2f s (%s %.0f s), %d refused (target: none); the "
+                    "workstation at a new address took at most %.2f s (%s %.0f s), %d refused (target: none).\n",
+                    longest / 1000, longest <= kLoginTargetS * 1000 ? "within" : "beyond", kLoginTargetS, refused,
+                    newAddressMost / 1000, newAddressMost <= kNewAddressTargetS * 1000 ? "within" : "beyond",
+                    kNewAddressTargetS, newAddressRefused);
 
         const Memory m = halfSentRequests(folder.path());
         std::printf("\nqvnserver's memory with %d connections each holding 4 MiB - 1 KiB of a 4 MiB request (MB)\n\n",

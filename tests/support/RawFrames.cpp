@@ -84,11 +84,11 @@ QByteArray loginFrame(quint32 id, const QString &login, const QByteArray &secret
     });
 }
 
-bool RawLink::greet(const QString &alias)
+bool RawLink::greet(const QString &alias, int timeoutMs)
 {
     m_handshake = proto::Handshake{alias, m_keys.publicKey, {}, {}, {}, {}};
     m_s.write(helloFrame(alias, proto::ProtocolVersion, m_keys.publicKey));
-    const std::optional<RawReply> hello = readRawFrame(m_s, m_wire);
+    const std::optional<RawReply> hello = readRawFrame(m_s, m_wire, timeoutMs);
     if (!hello || hello->status != proto::Status::Ok)
         return false;
     proto::Reader r(hello->body);
@@ -112,7 +112,7 @@ int RawLink::logInWithToken(const QString &login, const QByteArray &token, int t
 
 int RawLink::logInWith(quint8 kind, const QString &login, const QByteArray &secret, int timeoutMs)
 {
-    if (!greet())
+    if (!greet(proto::DefaultAlias, timeoutMs))
         return -1;
     write(loginFrame(2, login, secret, kind));
     const std::optional<RawReply> reply = read(timeoutMs);

@@ -46,12 +46,13 @@ class RawLink {
 public:
     explicit RawLink(QTcpSocket &s) : m_s(s), m_keys(proto::KeyPair::generate()) {}
 
-    // Sends the greeting and reads its answer, which keys the stream. False when the server refused it.
-    bool greet(const QString &alias = proto::DefaultAlias);
+    // Sends the greeting and reads its answer (at most timeoutMs), which keys the stream. False when the server
+    // refused it.
+    bool greet(const QString &alias = proto::DefaultAlias, int timeoutMs = 5000);
     // What the greeting and its answer said.
     const proto::Handshake &handshake() const { return m_handshake; }
     // Greets and logs in; the refusal (db::LoginRefusal) the server answered, -1 when it answered an error or
-    // nothing within timeoutMs.
+    // nothing within timeoutMs (for each of the two answers).
     int logIn(const QString &login, const QString &password, int timeoutMs = 5000);
     // The same with the token an earlier login was granted.
     int logInWithToken(const QString &login, const QByteArray &token, int timeoutMs = 5000);

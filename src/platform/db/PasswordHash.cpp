@@ -23,11 +23,10 @@ void ensureSodium()
         throw std::runtime_error("The password library could not be initialised.");
 }
 
-// Argon2 at the interactive cost takes 64 MiB for every hash it makes or checks. A process works
-// on at most two at a time, so a flood of logins waits here instead of taking a server's memory.
+// A flood of logins waits here instead of taking a server's memory (see PasswordHashesAtOnce).
 QSemaphore &hashSlots()
 {
-    static QSemaphore available(2);
+    static QSemaphore available(PasswordHashesAtOnce);
     return available;
 }
 

@@ -11,6 +11,10 @@
 
 namespace qvn::db {
 
+// Argon2id at the program's cost takes 64 MiB for every hash it makes or checks; a process works on at most this
+// many at once (the others wait), so that a flood of logins cannot take a server's memory.
+inline constexpr int PasswordHashesAtOnce = 2;
+
 // A salted hash of plain, at most 127 characters (fits pwords.plword). Each call uses a new
 // salt, so two hashes of one password differ. Throws std::runtime_error when libsodium
 // cannot work (it could not start, or it ran out of memory): there is no safe value to store then.

@@ -26,7 +26,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -67,14 +66,10 @@ struct DatabaseServer::Impl {
     QString name;
     QString address;
     bool running = false;
-    struct Queued {
-        qintptr descriptor;
-        QString peer;
-        QElapsedTimer since;
-    };
-    std::deque<Queued> queued; // in the order they came
-    QTimer queueTimer;         // while some wait: those with a place now are served, those past their time refused
-    WaitingPool pool;
+    TurnQueue queue;
+    QTimer queueTimer; // while some wait: those with a place now are served, those past their time refused
+
+    explicit Impl(AddressStanding &standing) : queue(standing) {}
 };
 
 namespace {
@@ -160,7 +155,8 @@ bool isAnyAddress(const QHostAddress &a)
 
 DatabaseServer::DatabaseServer(ServerSettings settings, QObject *parent)
     : QObject(parent), m_shared(std::make_shared<ServerShared>()), m_settings(std::move(settings)),
-      m_interfaces(net::defaultInterfaceSource()), m_log(logToStderr), m_impl(std::make_unique<Impl>())
+      m_interfaces(net::defaultInterfaceSource()), m_log(logToStderr),
+      m_impl(std::make_unique<Impl>(m_shared->standing))
 {
     m_impl->queueTimer.setInterval(100);
     connect(&m_impl->queueTimer, &QTimer::timeout, this, &DatabaseServer::serveQueued);
@@ -330,9 +326,8 @@ void DatabaseServer::stop()
         return;
     d.running = false;
     d.queueTimer.stop();
-    for (const Impl::Queued &q : d.queued)
+    for (const TurnQueue::Queued &q : d.queue.takeAll())
         ::close(int(q.descriptor));
-    d.queued.clear();
     d.discovery.reset();
     if (d.tcp)
         d.tcp->close();
@@ -388,8 +383,7 @@ void DatabaseServer::acceptTcp(qintptr descriptor)
         loggedIn += c->isLoggedIn() ? 1 : 0;
         fromPeer += c->peer() == peerText ? 1 : 0;
     }
-    fromPeer += int(
-        std::count_if(d.queued.cbegin(), d.queued.cend(), [&](const Impl::Queued &q) { return q.peer == peerText; }));
+    fromPeer += d.queue.countFrom(peerText);
     if (loggedIn >= m_settings.maxConnections)
         return refuse(descriptor, peerText, QStringLiteral("already %1 connections").arg(m_settings.maxConnections),
                       QStringLiteral("The server %1 takes no more connections").arg(d.name));
@@ -402,51 +396,31 @@ void DatabaseServer::acceptTcp(qintptr descriptor)
                           .arg(d.name)
                           .arg(m_settings.maxConnectionsPerPeer),
                       DbError::Kind::Denied);
-    // Every connection takes its turn through the queue, so that none passes those waiting before it. When the
-    // queue is full, the connection of the address least in standing there gives its place to a newcomer of a
-    // better one.
-    if (int(d.queued.size()) >= MaxQueued) {
-        const auto worse = [&](const Impl::Queued &a, const Impl::Queued &b) {
-            const int ua = d.pool.unfinished(a.peer), ub = d.pool.unfinished(b.peer);
-            return ua != ub ? ua > ub : a.since.elapsed() < b.since.elapsed();
-        };
-        const auto worst = std::min_element(d.queued.begin(), d.queued.end(), worse);
-        const QString busy = QStringLiteral("The server %1 is busy; log in again").arg(d.name);
-        const QString why = QStringLiteral("already %1 connections waiting for their turn").arg(MaxQueued);
-        if (d.pool.unfinished(worst->peer) <= d.pool.unfinished(peerText))
-            return refuse(descriptor, peerText, why, busy);
-        d.pool.noteUnfinished(worst->peer);
-        refuse(worst->descriptor, worst->peer, why, busy);
-        d.queued.erase(worst);
-    }
+    // Every connection takes its turn through the queue, so that none passes those waiting before it.
     QElapsedTimer since;
     since.start();
-    d.queued.push_back({descriptor, peerText, since});
+    if (const std::optional<TurnQueue::Queued> refused = d.queue.arrive({descriptor, peerText, since}))
+        refuse(refused->descriptor, refused->peer,
+               QStringLiteral("already %1 connections waiting for their turn").arg(MaxQueued),
+               QStringLiteral("The server %1 is busy; log in again").arg(d.name));
     serveQueued();
 }
 
 void DatabaseServer::serveQueued()
 {
     Impl &d = *m_impl;
-    auto &queue = d.queued;
-    for (auto it = queue.begin(); it != queue.end();) {
-        if (it->since.elapsed() < QueueWaitMs) {
-            ++it;
-            continue;
-        }
-        d.pool.noteUnfinished(it->peer);
-        refuse(it->descriptor, it->peer, QStringLiteral("it waited %1 s for its turn").arg(QueueWaitMs / 1000),
+    for (const TurnQueue::Queued &q : d.queue.takeOverdue())
+        refuse(q.descriptor, q.peer, QStringLiteral("it waited %1 s for its turn").arg(QueueWaitMs / 1000),
                QStringLiteral("The server %1 is busy; log in again").arg(d.name));
-        it = queue.erase(it);
-    }
-    if (queue.empty()) {
+    if (d.queue.empty()) {
         d.queueTimer.stop();
         return;
     }
 
     // The pool as it stands, kept up to date as connections are served and closed for them.
     int loggedIn = 0;
-    QList<WaitingPool::Member> members;
+    QList<PoolMember> members;
+    QHash<const void *, ServerConnection *> waiting;
     QHash<QString, int> waitingFrom;
     for (const auto &c : d.connections) {
         if (c->isStopping())
@@ -454,57 +428,47 @@ void DatabaseServer::serveQueued()
         if (c->isLoggedIn()) {
             ++loggedIn;
         } else if (c->kind() == ServerConnection::Kind::Tcp) {
-            members.append({c.get(), c->peer(), c->ageMs()});
+            members.append({c.get(), c->ageMs(), m_shared->standing.of(c->peer()).good});
+            waiting.insert(c.get(), c.get());
             ++waitingFrom[c->peer()];
         }
     }
-    // Addresses whose connections came through go first, then the rest; each in the order they came.
-    std::vector<std::deque<Impl::Queued>::iterator> turns;
-    for (auto it = queue.begin(); it != queue.end(); ++it)
-        turns.push_back(it);
-    QHash<QString, int> unfinished;
-    for (const auto &q : queue)
-        unfinished.insert(q.peer, d.pool.unfinished(q.peer));
-    std::stable_sort(turns.begin(), turns.end(), [&](const auto &a, const auto &b) {
-        return unfinished.value(a->peer) < unfinished.value(b->peer);
-    });
 
     const qint64 allowance = m_shared->loginTimes.allowanceMs(m_shared->loginTimeoutMs);
-    QSet<qintptr> served;
-    // Once an address in good standing finds no room, no address does; once another finds none, no other does.
-    bool noRoomForGood = false, noRoomForOthers = false;
-    for (const auto &q : turns) {
+    QList<qintptr> served;
+    // The turns go by standing: once a newcomer finds no room, none of a standing as low or lower does. Good
+    // standing ranks 0, nothing against 1, the rest 2.
+    int noRoomFrom = 3;
+    for (const TurnQueue::Turn &turn : d.queue.inTurn()) {
         if (loggedIn >= m_settings.maxConnections)
             break;
+        const TurnQueue::Queued &q = *turn.queued;
         // A burst from one address waits for the address's logins to go through.
-        if (waitingFrom.value(q->peer) >= MaxWaitingPerPeer)
+        if (waitingFrom.value(q.peer) >= MaxWaitingPerPeer)
             continue;
-        const bool good = unfinished.value(q->peer) == 0;
-        if (good ? noRoomForGood : noRoomForOthers)
+        const int rank = turn.standing.good ? 0 : turn.standing.keepsPlaces() ? 1 : 2;
+        if (rank >= noRoomFrom)
             continue;
-        const std::optional<QList<const void *>> room = d.pool.makeRoom(members, q->peer, allowance);
+        const std::optional<QList<const void *>> room = makeRoom(members, turn.standing, allowance);
         if (!room) {
-            noRoomForOthers = true;
-            noRoomForGood = noRoomForGood || good;
+            noRoomFrom = rank;
             continue;
         }
         for (const void *closed : *room) {
-            const auto m = std::find_if(members.begin(), members.end(),
-                                        [closed](const WaitingPool::Member &m) { return m.connection == closed; });
-            for (const auto &c : d.connections)
-                if (c.get() == closed)
-                    c->giveUpPlace();
-            --waitingFrom[m->peer];
-            members.erase(m);
+            if (ServerConnection *c = waiting.take(closed)) {
+                c->giveUpPlace();
+                --waitingFrom[c->peer()];
+            }
+            members.removeIf([closed](const PoolMember &m) { return m.connection == closed; });
         }
-        auto *c = new ServerConnection(m_shared, ServerConnection::Kind::Tcp, q->descriptor, q->peer);
-        members.append({c, q->peer, 0});
-        ++waitingFrom[q->peer];
-        served.insert(q->descriptor);
-        startConnection(c, q->descriptor);
+        auto *c = new ServerConnection(m_shared, ServerConnection::Kind::Tcp, q.descriptor, q.peer);
+        members.append({c, 0, turn.standing.good});
+        ++waitingFrom[q.peer];
+        served.append(q.descriptor);
+        startConnection(c, q.descriptor);
     }
-    std::erase_if(queue, [&](const Impl::Queued &q) { return served.contains(q.descriptor); });
-    if (queue.empty())
+    d.queue.remove(served);
+    if (d.queue.empty())
         d.queueTimer.stop();
     else if (!d.queueTimer.isActive())
         d.queueTimer.start();
@@ -549,9 +513,9 @@ void DatabaseServer::connectionFinished(ServerConnection *c)
         if (it->get() == c) {
             c->wait();
             if (c->kind() == ServerConnection::Kind::Tcp && !c->cameThrough())
-                m_impl->pool.noteUnfinished(c->peer());
+                m_shared->standing.countAgainst(c->peer());
             list.erase(it);
-            if (!m_impl->queued.empty())
+            if (!m_impl->queue.empty())
                 serveQueued();
             return;
         }

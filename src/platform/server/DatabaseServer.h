@@ -17,11 +17,12 @@
 // workstation can say why), and so are connections beyond the limits: in total, and from one
 // peer address (so one machine cannot take them all). Connections that have not logged in have a
 // small pool of their own (WaitingPool.h) beside the logged-in workstations' places, which favours
-// the connections that make progress; one that has not logged in within the login time is closed;
-// the log has at most one line a minute about each refused peer. While it runs its engine holds an
-// exclusive flock on every table file (platform/db/TableFileLocks.h), so a second server on the
-// same folder refuses to start, as it does on a folder a program has open in process. The server's
-// key pair is read from the data folder (ServerKeys.h), and made there when the folder has none.
+// the addresses whose connections logged in, then the connections that make progress; one that has
+// not logged in within the login time is closed; the log has at most one line a minute about each
+// refused peer. While it runs its engine holds an exclusive flock on every table file
+// (platform/db/TableFileLocks.h), so a second server on the same folder refuses to start, as it does
+// on a folder a program has open in process. The server's key pair is read from the data folder
+// (ServerKeys.h), and made there when the folder has none.
 
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"

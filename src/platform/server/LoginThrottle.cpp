@@ -1,7 +1,10 @@
 #include "platform/server/LoginThrottle.h"
 
+#include "platform/db/PasswordHash.h"
+
 #include <QMutexLocker>
-#include <QThread>
+
+#include <algorithm>
 
 namespace qvn::server {
 
@@ -12,7 +15,7 @@ constexpr qsizetype MaxRemembered = 4096;
 
 } // namespace
 
-LoginThrottle::LoginThrottle() : m_slots(qMax(1, QThread::idealThreadCount()))
+LoginThrottle::LoginThrottle()
 {
     m_clock.start();
 }
@@ -60,7 +63,7 @@ qint64 LoginThrottle::waitMs(const QString &login, const QString &peer)
                 backoff(failuresOf(m_byLogin, login.trimmed().toLower(), now), LoginFirstWaitMs, LoginMaxWaitMs));
 }
 
-qint64 LoginThrottle::takeTurn(const QString &login, const QString &peer, qint64 mostMs)
+qint64 LoginThrottle::takeTurn(const QString &login, const QString &peer, bool goodStanding, qint64 mostMs)
 {
     QMutexLocker lock(&m_mutex);
     const qint64 now = m_clock.elapsed();
@@ -68,6 +71,8 @@ qint64 LoginThrottle::takeTurn(const QString &login, const QString &peer, qint64
     const int peerFailures = failuresOf(m_byPeer, peer, now);
     const qint64 forPeer = backoff(peerFailures, AddressFirstWaitMs, AddressMaxWaitMs);
     const qint64 forLogin = backoff(failuresOf(m_byLogin, id, now), LoginFirstWaitMs, LoginMaxWaitMs);
+    if (goodStanding)
+        return forPeer;
     if (peerFailures == 0 || forLogin == 0)
         return qMax(forPeer, forLogin);
     if (m_nextTurn.size() >= MaxRemembered && !m_nextTurn.contains(id))
@@ -93,32 +98,74 @@ void LoginThrottle::unchecked(const QString &peer)
     note(m_byPeer, peer, m_clock.elapsed());
 }
 
-bool LoginThrottle::takeHashSlot(const QString &peer, const QDeadlineTimer &deadline, const std::atomic<bool> *giveUp)
+bool LoginThrottle::slotFree(const Waiting &check) const
+{
+    if (m_hashing.contains(check.peer) || m_slotsTaken >= db::PasswordHashesAtOnce)
+        return false;
+    return check.rank != Rank::Rest || m_slotsOfTheRest < qMax(1, db::PasswordHashesAtOnce - 1);
+}
+
+bool LoginThrottle::slotFor(const Waiting &check) const
+{
+    // A check of an earlier turn goes first, unless no slot is free for it (its address holds one already).
+    return slotFree(check) && std::none_of(m_waiting.cbegin(), m_waiting.cend(), [&](const Waiting &other) {
+               return other.before(check) && slotFree(other);
+           });
+}
+
+bool LoginThrottle::takeHashSlot(const QString &peer, const QString &login, bool goodStanding,
+                                 const QDeadlineTimer &deadline, const std::atomic<bool> *giveUp)
 {
     // A connection told to go looks up now and then.
     constexpr qint64 kLookUpMs = 50;
     QMutexLocker lock(&m_mutex);
-    while (m_hashing.value(peer) > 0 || m_slotsTaken >= m_slots) {
-        if (deadline.hasExpired() || (giveUp && giveUp->load()))
-            return false;
+    Rank rank = Rank::Rest;
+    if (goodStanding)
+        rank = Rank::GoodStanding;
+    else if (failuresOf(m_byLogin, login.trimmed().toLower(), m_clock.elapsed()) == 0)
+        rank = Rank::UnguessedLogin;
+    const Waiting check{m_asked++, rank, peer};
+    m_waiting.append(check);
+    bool taken = false;
+    while (!(giveUp && giveUp->load())) {
+        if (slotFor(check)) {
+            taken = true;
+            break;
+        }
+        if (deadline.hasExpired())
+            break;
         m_slotFreed.wait(&m_mutex, giveUp ? QDeadlineTimer(qMin(deadline.remainingTime(), kLookUpMs)) : deadline);
     }
-    if (giveUp && giveUp->load())
-        return false;
-    ++m_hashing[peer];
-    ++m_slotsTaken;
-    return true;
+    m_waiting.removeIf([&](const Waiting &w) { return w.asked == check.asked; });
+    if (taken) {
+        m_hashing.insert(peer, rank);
+        ++m_slotsTaken;
+        m_slotsOfTheRest += rank == Rank::Rest ? 1 : 0;
+    }
+    lock.unlock();
+    // The checks of later turns that this one held back look again.
+    m_slotFreed.wakeAll();
+    return taken;
 }
 
 void LoginThrottle::releaseHashSlot(const QString &peer)
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (--m_hashing[peer] <= 0)
-            m_hashing.remove(peer);
+        const auto held = m_hashing.constFind(peer);
+        if (held == m_hashing.constEnd())
+            return;
+        m_slotsOfTheRest -= *held == Rank::Rest ? 1 : 0;
+        m_hashing.erase(held);
         --m_slotsTaken;
     }
     m_slotFreed.wakeAll();
+}
+
+int LoginThrottle::checksWaiting() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_waiting.size());
 }
 
 } // namespace qvn::server

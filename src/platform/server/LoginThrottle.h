@@ -10,16 +10,23 @@
 // The back-off of a login id is one for every attempt on it: attempts from addresses that have
 // failed take turns, spaced by the id's back-off, so that guessers at many addresses together are
 // checked no more often than one would be. An address that has not failed waits out the id's
-// back-off on its own, as before, so the real user does not queue behind the guessers.
+// back-off on its own, so the real user does not queue behind the guessers; an address in good
+// standing (its connections logged in lately, see WaitingPool.h) waits for its own failures only,
+// since the guessers elsewhere are not its doing.
 //
-// Checking a password takes a hash slot: at most one at a time for each address, and no more in
-// all than the machine has cores, so one address cannot take every slot.
+// Checking a password takes a hash slot: at most one at a time for each address, and as many in all
+// as the process hashes at once (db::PasswordHashesAtOnce, 64 MiB each), so one address cannot take
+// every slot. The slots go to the checks for addresses in good standing first, then to those of a
+// login id without recent failures, then to the rest (the guessers), each in the order they asked:
+// no check waits for a slot behind one of a later rank. The rest take one slot less than there are,
+// so that a check of the first two ranks finds one free, or one that the first two hold.
 //
 // Safe to use from every connection's thread.
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QWaitCondition>
@@ -45,44 +52,63 @@ public:
     qint64 waitMs(const QString &login, const QString &peer);
     // The same for an attempt about to wait: its turn among the attempts on the id is taken, so the
     // next one waits longer. -1 (and no turn taken) when its turn would come later than mostMs.
-    qint64 takeTurn(const QString &login, const QString &peer, qint64 mostMs);
+    // goodStanding: the address is in good standing.
+    qint64 takeTurn(const QString &login, const QString &peer, bool goodStanding, qint64 mostMs);
     void failed(const QString &login, const QString &peer);
     // An attempt from peer that was not checked within the login time (no hash slot came free, or its turn was too
     // far off) counts against the address as a failure does: a crowd of fresh addresses each guessing once would
     // otherwise keep every hash slot busy and the others out, and never take turns.
     void unchecked(const QString &peer);
 
-    // Takes a hash slot for peer, waiting while that peer holds one or all are taken; false when
-    // the deadline passed first, or giveUp (when given) was set meanwhile.
-    bool takeHashSlot(const QString &peer, const QDeadlineTimer &deadline, const std::atomic<bool> *giveUp = nullptr);
+    // Takes a hash slot for a check of login from peer, waiting while that peer holds one, all are
+    // taken, or a check of an earlier turn waits for one (see above); false when the deadline passed
+    // first, or giveUp (when given) was set meanwhile.
+    bool takeHashSlot(const QString &peer, const QString &login, bool goodStanding, const QDeadlineTimer &deadline,
+                      const std::atomic<bool> *giveUp = nullptr);
     void releaseHashSlot(const QString &peer);
+    // How many checks wait for a hash slot now.
+    int checksWaiting() const;
 
 private:
     struct Failures {
         int count = 0;
         qint64 last = 0;
     };
+    // The order in which checks have the hash slots.
+    enum class Rank { GoodStanding, UnguessedLogin, Rest };
+    // A check waiting for a hash slot.
+    struct Waiting {
+        quint64 asked = 0; // in the order they asked
+        Rank rank = Rank::Rest;
+        QString peer;
+        bool before(const Waiting &other) const { return rank != other.rank ? rank < other.rank : asked < other.asked; }
+    };
     static qint64 backoff(int failures, qint64 first, qint64 most);
     int failuresOf(QHash<QString, Failures> &table, const QString &key, qint64 now);
     void note(QHash<QString, Failures> &table, const QString &key, qint64 now);
+    // Whether a slot is free for the check, its turn left aside; and whether its turn has come too.
+    bool slotFree(const Waiting &check) const;
+    bool slotFor(const Waiting &check) const;
 
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     QWaitCondition m_slotFreed;
     QElapsedTimer m_clock;
     QHash<QString, Failures> m_byLogin;
     QHash<QString, Failures> m_byPeer;
     QHash<QString, qint64> m_nextTurn; // lower-case login id -> when its next turn may be (clock ms)
-    QHash<QString, int> m_hashing;     // peer -> slots held (0 or 1)
+    QHash<QString, Rank> m_hashing;    // peer -> the rank of its check that holds a slot
+    QList<Waiting> m_waiting;
+    quint64 m_asked = 0;
     int m_slotsTaken = 0;
-    int m_slots = 1;
+    int m_slotsOfTheRest = 0;
 };
 
 // Holds a hash slot for its life.
 class HashSlot {
 public:
-    HashSlot(LoginThrottle &throttle, const QString &peer, const QDeadlineTimer &deadline,
-             const std::atomic<bool> *giveUp = nullptr)
-        : m_throttle(throttle), m_peer(peer), m_held(throttle.takeHashSlot(peer, deadline, giveUp))
+    HashSlot(LoginThrottle &throttle, const QString &peer, const QString &login, bool goodStanding,
+             const QDeadlineTimer &deadline, const std::atomic<bool> *giveUp = nullptr)
+        : m_throttle(throttle), m_peer(peer), m_held(throttle.takeHashSlot(peer, login, goodStanding, deadline, giveUp))
     {
     }
     ~HashSlot()

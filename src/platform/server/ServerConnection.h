@@ -156,6 +156,7 @@ struct ServerShared {
     SessionTokens tokens;
     LoginThrottle throttle;
     LoginTimes loginTimes;
+    AddressStanding standing;
     ArrivingRequests arriving;
     int loginTimeoutMs = 5000;
     int pingIntervalMs = 60000;

@@ -252,10 +252,12 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         // Guessing is slowed: the wait its failures earned first (its turn among the attempts on the login id),
         // then a hash slot of this address's own. An attempt whose turn would not leave time for the check within
         // the login time waits that time out all the same and is answered as busy, so that a guesser gains nothing
-        // by coming again; an attempt not checked counts against its address as a failure does.
+        // by coming again; an attempt not checked counts against its address as a failure does. An address whose
+        // connections logged in lately takes no turn among the guessers and is checked before them.
         const QDeadlineTimer deadline(m_shared->loginTimeoutMs);
-        const qint64 turn =
-            m_shared->throttle.takeTurn(login, m_peer, deadline.remainingTime() - LoginThrottle::LoginMaxWaitMs);
+        const bool goodStanding = m_shared->standing.of(m_peer).good;
+        const qint64 turn = m_shared->throttle.takeTurn(login, m_peer, goodStanding,
+                                                        deadline.remainingTime() - LoginThrottle::LoginMaxWaitMs);
         QDeadlineTimer waited(turn < 0 ? deadline : QDeadlineTimer(turn));
         QElapsedTimer throttled;
         throttled.start();
@@ -269,7 +271,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         };
         std::optional<HashSlot> slot;
         if (turn >= 0 && !m_stop.load())
-            slot.emplace(m_shared->throttle, m_peer, deadline, &m_stop);
+            slot.emplace(m_shared->throttle, m_peer, login, goodStanding, deadline, &m_stop);
         if (!slot || !slot->held() || m_stop.load()) {
             m_shared->throttle.unchecked(m_peer);
             password.fill(QChar(0));
@@ -318,6 +320,8 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     m_engineSession = engineSession.get();
     m_session = db::userSession(std::move(engineSession), m_user, rightsSessions());
     m_session->setHandOnAfterReply(true);
+    if (m_kind == Kind::Tcp)
+        m_shared->standing.loggedIn(m_peer);
     m_loggedIn.store(true);
     m_cameThrough.store(true);
     emit loggedIn();

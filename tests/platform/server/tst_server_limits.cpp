@@ -2,9 +2,11 @@
 // (silent, or trickling its bytes) is closed in time, one peer at its limit leaves another served and is told the
 // limit, a large fetch that is never read keeps the server's memory bounded, pack tasks leave no threads behind,
 // failed logins slow the next logins from their address and of their login id, and no others (guessers at many
-// addresses together no faster than at one), one login and one user hold a bounded number of connections,
-// half-sent requests hold a bounded memory in all (the room their buffers take counted), and a flood of the pool
-// of connections that have not logged in, from many addresses, keeps no real login out.
+// addresses together no faster than at one, and checked after the logins of addresses in good standing), one login
+// and one user hold a bounded number of connections, half-sent requests hold a bounded memory in all (the room
+// their buffers take counted, and given back when their connections end), and a flood of the pool of connections
+// that have not logged in, from many addresses, keeps no real login out (the addresses whose connections logged in
+// keep their turn at a full queue).
 
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
@@ -23,6 +25,7 @@
 #include "platform/server/ServerConnection.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTest>
@@ -86,6 +89,7 @@ private slots:
     void unreadLargeFetchKeepsMemoryBounded();
     void repeatedPacksLeaveNoThreadsBehind();
     void failedLoginsMakeLaterOnesWait();
+    void passwordChecksOfAddressesInStandingGoBeforeTheGuessers();
     void failedLoginsSlowTheirAddressAndLoginIdOnly();
     void realLoginIsServedDuringAGuessingFlood();
     void guessesFromManyAddressesAreNoFasterThanFromOne();
@@ -98,7 +102,9 @@ private slots:
     void oneUserHoldsABoundedNumberOfConnections();
     void halfSentRequestsHoldBoundedMemory();
     void arrivingRequestsCountTheRoomTheyTake();
+    void roomOfHalfSentRequestsComesBackWhenTheirConnectionsEnd();
     void fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed();
+    void addressesThatLoggedInKeepTheirTurnAtAFullQueue();
     void realLoginsGoThroughWhileManyAddressesFloodThePool_data();
     void realLoginsGoThroughWhileManyAddressesFloodThePool();
 
@@ -274,11 +280,82 @@ void TestServerLimits::failedLoginsMakeLaterOnesWait()
     QCOMPARE(throttle.waitMs(QStringLiteral("BOB"), QStringLiteral("10.0.0.7")), qint64(0));
 
     // One hash slot for each address at a time.
-    QVERIFY(throttle.takeHashSlot(guesser, QDeadlineTimer(0)));
-    QVERIFY(!throttle.takeHashSlot(guesser, QDeadlineTimer(50)));
-    QVERIFY(throttle.takeHashSlot(QStringLiteral("10.0.0.7"), QDeadlineTimer(0)));
+    QVERIFY(throttle.takeHashSlot(guesser, admin, false, QDeadlineTimer(0)));
+    QVERIFY(!throttle.takeHashSlot(guesser, admin, false, QDeadlineTimer(50)));
+    QVERIFY(throttle.takeHashSlot(QStringLiteral("10.0.0.7"), QStringLiteral("BOB"), false, QDeadlineTimer(0)));
     throttle.releaseHashSlot(guesser);
-    QVERIFY(throttle.takeHashSlot(guesser, QDeadlineTimer(0)));
+    QVERIFY(throttle.takeHashSlot(guesser, admin, false, QDeadlineTimer(0)));
+}
+
+void TestServerLimits::passwordChecksOfAddressesInStandingGoBeforeTheGuessers()
+{
+    using server::LoginThrottle;
+    LoginThrottle throttle;
+    const QString admin = QStringLiteral("ADMIN");
+    const auto guesser = [](int i) { return QStringLiteral("10.0.1.%1").arg(i); };
+    // ADMIN is guessed at: its login id has failed lately, from addresses that have too.
+    for (int i = 0; i < LoginThrottle::FreeFailures + 2; ++i)
+        throttle.failed(admin, guesser(i));
+    // Guessers at ADMIN take turns, a back-off apart; an address in good standing takes none among them, so it is
+    // never told the server is busy, and waits for its own failures only.
+    QVERIFY(throttle.takeTurn(admin, guesser(0), false, 60000) >= 0);
+    QCOMPARE(throttle.takeTurn(admin, guesser(0), false, 0), qint64(-1));
+    QCOMPARE(throttle.takeTurn(admin, QStringLiteral("10.0.3.1"), true, 0), qint64(0));
+    for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
+        throttle.failed(QStringLiteral("CAROL"), guesser(4));
+    const qint64 ownWait = throttle.waitMs(QStringLiteral("DAVE"), guesser(4));
+    QVERIFY(ownWait > 0);
+    QCOMPARE(throttle.takeTurn(admin, guesser(4), true, 0), ownWait);
+
+    // A guesser's password is checked in one slot, a login of another login id from a new address in the other.
+    // Three more checks ask, one after another: a guesser's, a login of another login id from an address never seen,
+    // and ADMIN's from an address in good standing.
+    QVERIFY(throttle.takeHashSlot(guesser(1), admin, false, QDeadlineTimer(0)));
+    QVERIFY(throttle.takeHashSlot(QStringLiteral("10.0.2.9"), QStringLiteral("BOB"), false, QDeadlineTimer(0)));
+    struct Check {
+        QString peer;
+        QString login;
+        bool goodStanding;
+    };
+    const std::array<Check, 3> checks = {Check{guesser(3), admin, false},
+                                         Check{QStringLiteral("10.0.2.1"), QStringLiteral("BOB"), false},
+                                         Check{QStringLiteral("10.0.3.1"), admin, true}};
+    QMutex mutex;
+    QList<int> order;
+    std::vector<std::thread> threads;
+    const auto joinThreads = qScopeGuard([&] {
+        for (std::thread &t : threads)
+            t.join();
+    });
+    for (int i = 0; i < int(checks.size()); ++i) {
+        threads.emplace_back([&, i] {
+            const Check &c = checks[std::size_t(i)];
+            if (!throttle.takeHashSlot(c.peer, c.login, c.goodStanding, QDeadlineTimer(60000)))
+                return;
+            {
+                QMutexLocker lock(&mutex);
+                order.append(i);
+            }
+            throttle.releaseHashSlot(c.peer);
+        });
+        QVERIFY(waitFor([&] { return throttle.checksWaiting() == i + 1; }, 30000));
+    }
+    // The slot that comes free goes in the order of the ranks, not in the order the checks asked; the guessers
+    // have no more than the one slot they hold, though the other is free now.
+    throttle.releaseHashSlot(QStringLiteral("10.0.2.9"));
+    QVERIFY(waitFor(
+        [&] {
+            QMutexLocker lock(&mutex);
+            return order.size() == 2;
+        },
+        30000));
+    QCOMPARE(throttle.checksWaiting(), 1);
+    throttle.releaseHashSlot(guesser(1));
+    QVERIFY(waitFor([&] { return throttle.checksWaiting() == 0; }, 30000));
+    for (std::thread &t : threads)
+        t.join();
+    threads.clear();
+    QCOMPARE(order, (QList<int>{2, 1, 0}));
 }
 
 void TestServerLimits::failedLoginsSlowTheirAddressAndLoginIdOnly()
@@ -721,10 +798,56 @@ void TestServerLimits::arrivingRequestsCountTheRoomTheyTake()
     QVERIFY(!all.hold(&second, room, false));
 }
 
+void TestServerLimits::roomOfHalfSentRequestsComesBackWhenTheirConnectionsEnd()
+{
+    writeAll(m_dir->filePath(QStringLiteral("qvnserver.conf")), "max-arriving-memory = 10\n");
+    ServerProcess server(m_dir->path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    const auto request = [](quint32 id, int bytes) {
+        return rawFrame(id, proto::Op::OpenTable, [bytes](proto::Writer &w) {
+            w.str(QString(bytes, QLatin1Char('x')));
+            w.i32(T);
+        });
+    };
+    // Three connections fill the room with requests of 3 MB sent in part: first the one that stays, then two that
+    // leave; the one that stays is the one whose request came on least recently.
+    const QByteArray part = request(7, 3 * 1000 * 1000);
+    constexpr qsizetype kPart = 2 * 1000 * 1000;
+    std::array<QTcpSocket, 4> sockets;
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (QTcpSocket &s : sockets) {
+        s.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(s.waitForConnected(5000));
+        links.push_back(std::make_unique<RawLink>(s));
+        QCOMPARE(links.back()->logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword), 30000), 0);
+    }
+    QTcpSocket &stays = sockets[0], &last = sockets[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        links[i]->write(part.left(kPart));
+        QVERIFY(sockets[i].waitForBytesWritten(5000) || sockets[i].bytesToWrite() == 0);
+        QTest::qWait(500);
+    }
+    // The two leave, and the server has seen them go.
+    for (std::size_t i = 1; i < 3; ++i)
+        sockets[i].abort();
+    QVERIFY(waitFor([&] { return server.errorText().count(QStringLiteral("left: connection closed")) >= 2; }, 30000));
+
+    // A request of the most a connection may send comes whole and is served, and so is the rest of the first.
+    links[3]->write(request(8, int(proto::MaxRequestFrameSize) - 64));
+    std::optional<RawReply> reply = links[3]->read(30000);
+    QVERIFY(reply && reply->id == 8);
+    QCOMPARE(last.state(), QAbstractSocket::ConnectedState);
+    QCOMPARE(stays.state(), QAbstractSocket::ConnectedState);
+    links[0]->write(part.mid(kPart));
+    reply = links[0]->read(30000);
+    QVERIFY(reply && reply->id == 7);
+    QVERIFY(!server.errorText().contains(QStringLiteral("came on slowest")));
+}
+
 void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
 {
-    using Member = server::WaitingPool::Member;
-    server::WaitingPool pool;
+    using server::PoolMember;
+    server::AddressStanding standing;
     server::LoginTimes times;
     const qint64 allowance = times.allowanceMs(5000);
     QCOMPARE(allowance, server::LoginTimes::MinAllowanceMs);
@@ -732,29 +855,33 @@ void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
     // login's time.
     const auto flooder = [](int i) { return QStringLiteral("10.0.1.%1").arg(i); };
     std::vector<int> ids(server::MaxWaiting + server::KeptWaitingPlaces);
-    QList<Member> members;
+    QList<PoolMember> members;
     for (int i = 0; i < server::MaxWaiting; ++i) {
-        members.append(Member{&ids[std::size_t(i)], flooder(i), 100 + i});
-        pool.noteUnfinished(flooder(i));
+        members.append(PoolMember{&ids[std::size_t(i)], 100 + i, false});
+        standing.countAgainst(flooder(i));
     }
-    QVERIFY(pool.unfinished(flooder(0)) == 1 && pool.unfinished(QStringLiteral("10.0.9.9")) == 0);
+    QVERIFY(standing.of(flooder(0)).against == 1 && standing.of(QStringLiteral("10.0.9.9")).against == 0);
 
-    const auto roomFor = [&](const QString &peer) { return pool.makeRoom(members, peer, allowance); };
+    const auto roomFor = [&](const QString &peer) { return server::makeRoom(members, standing.of(peer), allowance); };
     const QString workstation = QStringLiteral("10.0.9.9");
     const QList<const void *> none;
 
-    // A flooder waits; a workstation of an address in good standing takes a place kept for it.
+    // A flooder waits; a workstation of an address with nothing against it takes a place kept for it.
     QVERIFY(!roomFor(flooder(1)));
     QVERIFY(roomFor(workstation) == none);
-    // Once some have waited a login's time, the one that waited longest gives its place, whatever its address.
+    // Once some have waited a login's time, the one that waited longest gives its place, whatever its address,
+    // unless its address is in good standing and the newcomer's is not.
     members[7].waitedMs = allowance + 500;
     members[3].waitedMs = allowance + 900;
     QVERIFY(roomFor(flooder(1)) == QList<const void *>{&ids[3]});
+    members[3].good = true;
+    QVERIFY(roomFor(flooder(1)) == QList<const void *>{&ids[7]});
+    members[3].good = false;
 
     // Kept places that a flood's addresses took go back to the pool: a newcomer of theirs takes a place only once
     // the pool is within its size again.
     for (int i = server::MaxWaiting; i < server::MaxWaiting + server::KeptWaitingPlaces; ++i)
-        members.append(Member{&ids[std::size_t(i)], flooder(i), allowance + 1000 + i});
+        members.append(PoolMember{&ids[std::size_t(i)], allowance + 1000 + i, false});
     const std::optional<QList<const void *>> room = roomFor(flooder(1));
     QVERIFY(room);
     QCOMPARE(room->size(), server::KeptWaitingPlaces + 1);
@@ -770,35 +897,105 @@ void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
     QCOMPARE(times.allowanceMs(3000), qint64(3000));
 }
 
+void TestServerLimits::addressesThatLoggedInKeepTheirTurnAtAFullQueue()
+{
+    using server::TurnQueue;
+    server::AddressStanding standing;
+    TurnQueue queue(standing);
+    const auto flooder = [](int i) { return QStringLiteral("10.0.1.%1").arg(i); };
+    const QString office = QStringLiteral("10.0.9.1"), stranger = QStringLiteral("10.0.9.2");
+    standing.loggedIn(office);
+    qintptr descriptor = 100;
+    const auto newcomer = [&](const QString &peer) {
+        QElapsedTimer since;
+        since.start();
+        return TurnQueue::Queued{descriptor++, peer, since};
+    };
+    // A flood from 64 addresses fills the queue, four from each; each address has had a connection closed before
+    // it logged in.
+    for (int i = 0; i < server::MaxQueued; ++i)
+        QVERIFY(!queue.arrive(newcomer(flooder(i % 64))));
+    QCOMPARE(queue.size(), server::MaxQueued);
+    for (int i = 0; i < 64; ++i)
+        standing.countAgainst(flooder(i));
+
+    // One more of theirs is refused, and that counts against its address.
+    std::optional<TurnQueue::Queued> refused = queue.arrive(newcomer(flooder(0)));
+    QVERIFY(refused && refused->descriptor == descriptor - 1);
+    QCOMPARE(standing.of(flooder(0)).against, 2);
+    // A newcomer of an address that logged in takes the place of the latest of the address least in standing, which
+    // counts against it too.
+    refused = queue.arrive(newcomer(office));
+    QVERIFY(refused && refused->peer == flooder(0) && refused->descriptor == 100 + 3 * 64);
+    QCOMPARE(standing.of(flooder(0)).against, 3);
+    // One from the refused address is refused again, and counted; one from an address never seen takes a place.
+    refused = queue.arrive(newcomer(flooder(0)));
+    QVERIFY(refused && refused->descriptor == descriptor - 1);
+    QCOMPARE(standing.of(flooder(0)).against, 4);
+    refused = queue.arrive(newcomer(stranger));
+    QVERIFY(refused && refused->peer == flooder(0));
+    QCOMPARE(queue.size(), server::MaxQueued);
+    QCOMPARE(queue.countFrom(flooder(0)), 2);
+
+    // The turns: the address that logged in, the one never seen, then the flood, the address with the most against
+    // it last; each in the order they came.
+    const std::vector<TurnQueue::Turn> turns = queue.inTurn();
+    QCOMPARE(turns.at(0).queued->peer, office);
+    QCOMPARE(turns.at(1).queued->peer, stranger);
+    QCOMPARE(turns.at(2).queued->peer, flooder(1));
+    QCOMPARE(turns.back().queued->peer, flooder(0));
+    QVERIFY(turns.back().queued->descriptor > turns.at(turns.size() - 2).queued->descriptor);
+
+    // Once a connection of the flooder's address logs in, what counted against it is forgotten.
+    standing.loggedIn(flooder(0));
+    QVERIFY(standing.of(flooder(0)).good);
+    QCOMPARE(standing.of(flooder(0)).against, 0);
+}
+
 void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool_data()
 {
     QTest::addColumn<PoolFlood::Kind>("kind");
-    QTest::newRow("idle connections") << PoolFlood::Kind::Idle;
-    QTest::newRow("greeting and waiting") << PoolFlood::Kind::Greeting;
-    QTest::newRow("guessing the password") << PoolFlood::Kind::Guessing;
+    QTest::addColumn<int>("perAddress");
+    QTest::newRow("idle connections") << PoolFlood::Kind::Idle << 1;
+    QTest::newRow("greeting and waiting") << PoolFlood::Kind::Greeting << 1;
+    QTest::newRow("guessing the password") << PoolFlood::Kind::Guessing << 1;
+    // More than the pool and the queue hold together: the queue is full all the while.
+    QTest::newRow("8 idle connections from each address") << PoolFlood::Kind::Idle << 8;
+    QTest::newRow("8 from each address guessing the password") << PoolFlood::Kind::Guessing << 8;
 }
 
 void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool()
 {
     QFETCH(PoolFlood::Kind, kind);
+    QFETCH(int, perAddress);
     ServerProcess server(m_dir->path());
     QVERIFY2(server.start(), qPrintable(server.why()));
-    // 200 addresses each hold a connection that does not log in, and open another as soon as it is closed. The
-    // flood ends with the test however it ends, the server first, so that no flooder waits for an answer.
-    PoolFlood flood(server.port(), 200, kind);
+    // The real user's address has logged in before the flood.
+    QVERIFY(loggedInEngine(server.address())->clientCount() >= 1);
+    // 200 addresses each hold connections that do not log in, and open another as soon as one is closed. The flood
+    // ends with the test however it ends, the server first, so that no flooder waits for an answer.
+    PoolFlood flood(server.port(), 200, kind, perAddress);
     const auto stopFlood = qScopeGuard([&] {
         server.stop();
         flood.stop();
     });
     QVERIFY(waitFor([&] { return flood.everyAddressTurnedAway(); }, 120000));
 
-    // A real user logs in from another address, again and again.
+    // The real user logs in again and again, never told the server is busy.
     for (int i = 0; i < 3; ++i) {
         try {
             QVERIFY(loggedInEngine(server.address())->clientCount() >= 1);
         } catch (const db::DbError &e) {
             QFAIL(qPrintable(QStringLiteral("login %1 failed: %2").arg(i + 1).arg(e.message())));
         }
+    }
+    // A workstation at an address the server has never seen gets its turn before the flood's addresses.
+    if (kind == PoolFlood::Kind::Idle) {
+        QTcpSocket s;
+        s.bind(QHostAddress(QStringLiteral("127.0.0.250")));
+        s.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(s.waitForConnected(30000));
+        QCOMPARE(RawLink(s).logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword), 60000), 0);
     }
     // (A guesser's address has its first line, a minute's worth, about its refused logins.)
     if (kind != PoolFlood::Kind::Guessing)
