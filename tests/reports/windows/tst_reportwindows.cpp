@@ -1,7 +1,8 @@
 // The report windows driven through their named controls: the wizard opening on "Accounts Receivable", View handing
 // the wizard's choice to the report's generator (a test generator here) and showing its viewer or its empty-report
 // message, the refused dates, the date format after closing; the viewer's pass commands, its text file, PDF, font
-// and printing (portrait again after a landscape report and after a failing one); the chart of the viewer's groups.
+// and printing (portrait again after a landscape report and after a failing one); the chart of the viewer's groups;
+// the grid's rows counted as the grid shows them.
 
 #include "reports/ReportFixtures.h"
 #include "support/ManagerFixture.h"
@@ -58,9 +59,11 @@ QString gridText(Trtreport *v, int row, int column)
     return v->RptGrid->model()->index(row, column).data().toString();
 }
 
+// The rows the grid itself shows: its own header's count, which follows the model only when the grid is told of a
+// change (the model's row count reads the sheet as it stands).
 int gridRows(Trtreport *v)
 {
-    return v->RptGrid->model()->rowCount();
+    return v->RptGrid->verticalHeader()->count();
 }
 
 void setCurrentCell(Trtreport *v, int row, int column)
@@ -506,6 +509,7 @@ void TestReportWindows::largeReportInTheGrid()
         auto gridShowsTheSheet = [v] {
             const ReportSheet &s = v->sheet();
             QCOMPARE(gridRows(v), int(s.rows.size()) - 1);
+            QCOMPARE(v->RptGrid->horizontalHeader()->count(), s.columnCount);
             for (int r = 1; r < s.rows.size(); ++r)
                 for (int c = 0; c < s.columnCount; ++c)
                     if (gridText(v, r - 1, c) != s.cell(r, c))
