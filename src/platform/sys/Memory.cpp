@@ -8,6 +8,15 @@
 
 namespace qvn::sys {
 
+void KeepFreedMemoryForReuse()
+{
+#ifdef __GLIBC__
+    // The most the allocator's own rule reaches on a 64-bit system, after it has seen a block of that size freed.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
 void ReturnFreedMemory()
 {
 #ifdef __GLIBC__
