@@ -9,9 +9,16 @@
 // same sums, the same month totals and the same grand total.
 //
 // The two sides run turn about; each report's figure is the median of the pairs' ratios (ours / floor), target at
-// most 3. Then the linearity: the Sales Report's time per listed line over the whole year against over its first 73
-// days (about a fifth of the lines), each its fastest run of nine, target at most 1.2; and what the workstation's
-// memory grows by while the Sales Report of the whole year is made and shown, target at most 300 MB.
+// most 3. The viewer is closed after each View, as the user closes it before the next, so each View makes its report
+// in memory the last one gave back. Then the linearity: the Sales Report's time per listed line over the whole year
+// against over its first 73 days (about a fifth of the lines), each its fastest run of nine, target at most 1.2.
+//
+// The first View after the program starts is paid once per process, so it is measured in processes of its own: this
+// program started again, with a qvnserver of its own just started, the login done and the report wizard up, times
+// its first Sales Report View (the viewer made in it, as the program makes it) and then, the viewer closed each time,
+// a few more, each against its floor; target: the first at most 1.3 times the later ones. The same processes give
+// what the workstation's memory grows by while that first View is made and shown, target at most 300 MB, and what
+// it keeps once the viewer is closed.
 //
 // Usage: qvn_bench_reports [--server <qvnserver program>] [folder]   (a folder keeps the company between runs)
 
@@ -22,7 +29,9 @@
 #include "common/RawSqlite.h"
 
 #include "platform/remote/RemoteEngine.h"
+#include "platform/sys/Memory.h"
 #include "reports/ReportGenerators.h"
+#include "reports/windows/RptSelect.h"
 #include "reports/windows/rtreport.h"
 #include "shell/common/CompanyGlobals.h"
 
@@ -30,6 +39,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -54,6 +64,11 @@ const QString kFifthTo = QStringLiteral("03/13/2024");
 constexpr double kTarget = 3.0;
 constexpr double kLinearityTarget = 1.2;
 constexpr double kMemoryTargetMb = 300;
+// The first View of a fresh process against the later Views of the same process; each process's first View is
+// measured once, so the bench starts a few.
+constexpr double kFirstViewTarget = 1.3;
+const int kFirstViewRuns = sized(3, 1);
+const int kLaterViews = sized(3, 1);
 
 QString sortKey(const QString &display)
 {
@@ -189,15 +204,229 @@ void resetMemoryPeak()
         f.write("5");
 }
 
+void setAgingGlobals()
+{
+    AgingDays1 = QStringLiteral("30");
+    AgingDays2 = QStringLiteral("60");
+    AgingDays3 = QStringLiteral("90");
+    AgingCaption1 = QStringLiteral("Current");
+    AgingCaption2 = QStringLiteral("31-60");
+    AgingCaption3 = QStringLiteral("61-90");
+}
+
+// The floor's connection: raw SQLite on the copy of the tables.
+std::unique_ptr<Raw> openFloor(const QString &rawFolder)
+{
+    QDir(rawFolder).mkpath(QStringLiteral(".raw"));
+    auto raw = std::make_unique<Raw>(rawFolder + QStringLiteral("/.raw/main.db"));
+    // The floor's sorts and grouped tables stay in memory, as a workstation's would.
+    raw->exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    for (const char *table : {"Invs", "idetail", "PORec", "PODetRec", "Products"})
+        raw->attach(rawFolder + QLatin1Char('/') + QLatin1String(table) + QStringLiteral(".FF2"),
+                    QStringLiteral("t_") + QLatin1String(table));
+    return raw;
+}
+
+// One View as the user waits for it: the generator, the viewer taking its rows, its pass and its first screen. The
+// viewer is the one viewer() gives, taken inside the time (the program makes its viewer at the first View).
+std::function<double()> viewRun(const std::function<Trtreport *()> &viewer, qvn::db::Database &db,
+                                const QString &report, const QString &from, const QString &to)
+{
+    const ReportGenerator generator = FindReportGenerator(report);
+    return [viewer, &db, generator, report, from, to]() {
+        QElapsedTimer t;
+        t.start();
+        ReportOutcome outcome = generator(db, requestFor(from, to));
+        if (!outcome.data)
+            throw std::runtime_error(QStringLiteral("%1 found nothing").arg(report).toStdString());
+        Trtreport *v = viewer();
+        v->setReport(std::move(*outcome.data), report);
+        v->show();
+        g_sink += quint64(v->grab().width());
+        return msSince(t);
+    };
+}
+
+// The floor's statements, every column of every row read; with totals, what they give kept for the check.
+std::function<double(Totals *)> floorRun(Raw &raw, const ReportFloor &f, const QString &from, const QString &to)
+{
+    QList<sqlite3_stmt *> statements;
+    for (const QString &sql : floorQueries(f))
+        statements << raw.prepare(sql);
+    return [&raw, f, statements, start = sortKey(from), end = sortKey(to)](Totals *totals) {
+        QElapsedTimer t;
+        t.start();
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            sqlite3_stmt *st = statements.at(i);
+            if (sqlite3_bind_parameter_count(st) >= 2) {
+                bindText(st, 1, start);
+                bindText(st, 2, end);
+            }
+            while (raw.step(st)) {
+                readRowAsStored(st);
+                if (!totals)
+                    continue;
+                if (i == 0) {
+                    ++totals->records;
+                    continue;
+                }
+                const int n = int(f.decimals.size());
+                totals->groups << text(st, 0);
+                totals->groupSums << sumsOf(st, 1, f.decimals);
+                totals->grand = sumsOf(st, 1 + n, f.decimals);
+                const QString key = text(st, 0);
+                const QString month = key.mid(5, 2) + QLatin1Char('/') + key.left(4);
+                if (f.months && (totals->months.isEmpty() || totals->months.last() != month)) {
+                    totals->months << month;
+                    totals->monthSums << sumsOf(st, 1 + 2 * n, f.decimals);
+                }
+            }
+            sqlite3_reset(st);
+        }
+        return msSince(t);
+    };
+}
+
+ReportFloor salesFloor()
+{
+    for (const ReportFloor &f : reportFloors())
+        if (f.report == QLatin1String("Sales Report"))
+            return f;
+    throw std::runtime_error("no floor of the Sales Report");
+}
+
+// The first View's process: what it prints, one line each, for the bench that started it.
+constexpr char kFirstViewOption[] = "--first-view";
+
+// The first Sales Report View of a fresh process, as after QVNStock starts: its own qvnserver just started, the login
+// done and the report wizard up; then the viewer closed and the report viewed again, as a user does, each View paired
+// with its floor. The floor's first run is a fresh connection's. Prints "first <ours ms> <floor ms>", a line "later
+// <ours ms> <floor ms>" per later View, and "memory <peak> <shown> <closed> <shown again>": MB above what the process
+// held before the first View.
+void firstViewProcess(const QString &program, const QString &folder)
+{
+    setAgingGlobals();
+    ServerProcess server(program, folder + QStringLiteral("/reports-core"));
+    std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
+    logInForBench(*remote);
+    qvn::db::Database db(remote.get());
+    db.open();
+    std::unique_ptr<Raw> raw = openFloor(folder + QStringLiteral("/reports-raw"));
+    const ReportFloor f = salesFloor();
+    const auto floorSide = floorRun(*raw, f, kFrom, kTo);
+
+    QTemporaryDir uls;
+    auto viewer = [&uls] {
+        const bool made = rtreport == nullptr;
+        Trtreport *v = ReportViewer();
+        if (made) {
+            v->setFontFolder(uls.path());
+            v->resize(1000, 700);
+        }
+        return v;
+    };
+    const auto view = viewRun(viewer, db, f.report, kFrom, kTo);
+    ReportWizard()->show();
+    QApplication::processEvents();
+
+    resetMemoryPeak();
+    const double before = memoryMb("VmRSS:");
+    const double first = view();
+    const double peak = memoryMb("VmHWM:") - before, shown = memoryMb("VmRSS:") - before;
+    const Totals oursTotals = totalsOf(rtreport->sheet());
+    rtreport->close();
+    QApplication::processEvents();
+    const double closed = memoryMb("VmRSS:") - before;
+    Totals floorTotals;
+    const double firstFloor = floorSide(&floorTotals);
+    compare(f.report, oursTotals, floorTotals);
+    std::printf("first %.1f %.1f\n", first, firstFloor);
+
+    double shownAgain = 0;
+    for (int i = 0; i < kLaterViews; ++i) {
+        double x = 0, y = 0;
+        if (i % 2) {
+            y = floorSide(nullptr);
+            x = view();
+        } else {
+            x = view();
+            y = floorSide(nullptr);
+        }
+        if (i == 0)
+            shownAgain = memoryMb("VmRSS:") - before;
+        rtreport->close();
+        QApplication::processEvents();
+        std::printf("later %.1f %.1f\n", x, y);
+    }
+    std::printf("memory %.0f %.0f %.0f %.0f\n", peak, shown, closed, shownAgain);
+    std::fflush(stdout);
+    delete rtreport;
+    rtreport = nullptr;
+    delete RptSelect;
+    RptSelect = nullptr;
+}
+
+struct FirstView {
+    double first = 0, firstFloor = 0;
+    std::vector<double> later, laterFloor, laterRatios;
+    double peak = 0, shown = 0, closed = 0, shownAgain = 0;
+
+    double laterMedian() const { return median(later); }
+    double firstOverLater() const { return first / laterMedian(); }
+};
+
+// One first View in a process of its own: this program started again in kFirstViewOption's mode.
+FirstView runFirstViewProcess(const QString &program, const QString &folder)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), {QLatin1String(kFirstViewOption), program, folder});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        throw std::runtime_error("the first View's process failed");
+    FirstView out;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> w = line.split(' ');
+        if (w.value(0) == "first") {
+            out.first = w.value(1).toDouble();
+            out.firstFloor = w.value(2).toDouble();
+        } else if (w.value(0) == "later") {
+            out.later.push_back(w.value(1).toDouble());
+            out.laterFloor.push_back(w.value(2).toDouble());
+            out.laterRatios.push_back(out.later.back() / out.laterFloor.back());
+        } else if (w.value(0) == "memory") {
+            out.peak = w.value(1).toDouble();
+            out.shown = w.value(2).toDouble();
+            out.closed = w.value(3).toDouble();
+            out.shownAgain = w.value(4).toDouble();
+        }
+    }
+    if (out.first <= 0 || out.later.empty())
+        throw std::runtime_error("the first View's process printed no figures");
+    return out;
+}
+
+// "a to b" of the figures, or the one figure.
+QString spread(std::vector<double> v, int decimals = 2)
+{
+    std::sort(v.begin(), v.end());
+    const QString lo = QString::number(v.front(), 'f', decimals), hi = QString::number(v.back(), 'f', decimals);
+    return lo == hi ? lo : lo + QStringLiteral(" to ") + hi;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // The workstation's heap as QVNStock keeps it.
+    qvn::sys::KeepFreedMemoryForReuse();
     // The viewer draws its first screen as it would on a screen; no display is needed for it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.value(0) == QLatin1String(kFirstViewOption))
+        return runReportingErrors([&] { firstViewProcess(arguments.value(1), arguments.value(2)); });
+    const ServerBenchArguments args = serverBenchArguments(arguments, QStringLiteral(QVN_SERVER_PROGRAM));
     const QString coreFolder = args.folder + QStringLiteral("/reports-core");
     const QString rawFolder = args.folder + QStringLiteral("/reports-raw");
     return runReportingErrors([&] {
@@ -209,120 +438,62 @@ int main(int argc, char *argv[])
                            .arg(kSize.products)
                            .arg(kSize.orders),
                        [](const QString &folder) { makeReportsCompany(folder, kSize); });
-        AgingDays1 = QStringLiteral("30");
-        AgingDays2 = QStringLiteral("60");
-        AgingDays3 = QStringLiteral("90");
-        AgingCaption1 = QStringLiteral("Current");
-        AgingCaption2 = QStringLiteral("31-60");
-        AgingCaption3 = QStringLiteral("61-90");
+        setAgingGlobals();
+
+        // The first Views, each in a process of its own with a server of its own, before this process starts its
+        // server on the same tables.
+        std::vector<FirstView> firstViews;
+        for (int i = 0; i < kFirstViewRuns; ++i)
+            firstViews.push_back(runFirstViewProcess(args.program, args.folder));
 
         ServerProcess server(args.program, coreFolder);
         std::unique_ptr<qvn::remote::RemoteEngine> remote = qvn::remote::RemoteEngine::forServer(server.endpoint());
         logInForBench(*remote);
         qvn::db::Database db(remote.get());
         db.open();
-
-        QDir(rawFolder).mkpath(QStringLiteral(".raw"));
-        Raw raw(rawFolder + QStringLiteral("/.raw/main.db"));
-        // The floor's sorts and grouped tables stay in memory, as a workstation's would.
-        raw.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
-        for (const char *table : {"Invs", "idetail", "PORec", "PODetRec", "Products"})
-            raw.attach(rawFolder + QLatin1Char('/') + QLatin1String(table) + QStringLiteral(".FF2"),
-                       QStringLiteral("t_") + QLatin1String(table));
+        std::unique_ptr<Raw> raw = openFloor(rawFolder);
 
         QTemporaryDir uls;
         Trtreport viewer;
         viewer.setFontFolder(uls.path());
         viewer.resize(1000, 700);
 
-        // The generator, the viewer's pass and its first screen; the viewer keeps the report until the next run.
-        auto ours = [&](const QString &report, const QString &from, const QString &to) {
-            const ReportGenerator generator = FindReportGenerator(report);
-            return [&viewer, &db, generator, report, from, to]() {
-                viewer.hide();
-                QElapsedTimer t;
-                t.start();
-                ReportOutcome outcome = generator(db, requestFor(from, to));
-                if (!outcome.data)
-                    throw std::runtime_error(QStringLiteral("%1 found nothing").arg(report).toStdString());
-                viewer.setReport(std::move(*outcome.data), report);
-                viewer.show();
-                g_sink += quint64(viewer.grab().width());
-                return msSince(t);
-            };
-        };
-        // The floor's statements, every column of every row read; with totals, what they give kept for the check.
-        auto floorOf = [&](const ReportFloor &f, const QString &from, const QString &to) {
-            QList<sqlite3_stmt *> statements;
-            for (const QString &sql : floorQueries(f))
-                statements << raw.prepare(sql);
-            return [&raw, f, statements, start = sortKey(from), end = sortKey(to)](Totals *totals) {
-                QElapsedTimer t;
-                t.start();
-                for (qsizetype i = 0; i < statements.size(); ++i) {
-                    sqlite3_stmt *st = statements.at(i);
-                    if (sqlite3_bind_parameter_count(st) >= 2) {
-                        bindText(st, 1, start);
-                        bindText(st, 2, end);
-                    }
-                    while (raw.step(st)) {
-                        readRowAsStored(st);
-                        if (!totals)
-                            continue;
-                        if (i == 0) {
-                            ++totals->records;
-                            continue;
-                        }
-                        const int n = int(f.decimals.size());
-                        totals->groups << text(st, 0);
-                        totals->groupSums << sumsOf(st, 1, f.decimals);
-                        totals->grand = sumsOf(st, 1 + n, f.decimals);
-                        const QString key = text(st, 0);
-                        const QString month = key.mid(5, 2) + QLatin1Char('/') + key.left(4);
-                        if (f.months && (totals->months.isEmpty() || totals->months.last() != month)) {
-                            totals->months << month;
-                            totals->monthSums << sumsOf(st, 1 + 2 * n, f.decimals);
-                        }
-                    }
-                    sqlite3_reset(st);
-                }
-                return msSince(t);
-            };
-        };
         auto measure = [&](const ReportFloor &f, const QString &from, const QString &to, int pairs) {
-            const auto oursRun = ours(f.report, from, to);
-            const auto floorRun = floorOf(f, from, to);
+            const auto view = viewRun([&viewer] { return &viewer; }, db, f.report, from, to);
+            // Each View closed as the user closes it before the next (not timed): the report goes with the viewer,
+            // and the next View makes its own.
+            Totals oursTotals;
+            auto oursSide = [&] {
+                const double ms = view();
+                oursTotals = totalsOf(viewer.sheet());
+                viewer.close();
+                return ms;
+            };
+            const auto floorSide = floorRun(*raw, f, from, to);
             Totals floorTotals;
-            floorRun(&floorTotals); // warms up both sides, and gives the floor's totals
-            oursRun();
+            floorSide(&floorTotals); // warms up both sides, and gives the floor's totals
+            oursSide();
             std::vector<double> a, b, ratios;
             for (int i = 0; i < pairs; ++i) {
                 double x = 0, y = 0;
                 if (i % 2) {
-                    y = floorRun(nullptr);
-                    x = oursRun();
+                    y = floorSide(nullptr);
+                    x = oursSide();
                 } else {
-                    x = oursRun();
-                    y = floorRun(nullptr);
+                    x = oursSide();
+                    y = floorSide(nullptr);
                 }
                 a.push_back(x);
                 b.push_back(y);
                 ratios.push_back(x / y);
             }
-            const Totals oursTotals = totalsOf(viewer.sheet());
             compare(f.report, oursTotals, floorTotals);
             return Figure{median(a), median(b), median(ratios), *std::min_element(a.begin(), a.end()),
                           oursTotals.records};
         };
 
         const QList<ReportFloor> floors = reportFloors();
-        const ReportFloor sales = floors.at(3);
-
-        // The memory first, before any other report has left the heap grown.
-        resetMemoryPeak();
-        const double before = memoryMb("VmRSS:");
-        ours(sales.report, kFrom, kTo)();
-        const double peak = memoryMb("VmHWM:") - before, held = memoryMb("VmRSS:") - before;
+        const ReportFloor sales = salesFloor();
 
         std::printf("%-26s %9s %11s %11s %7s\n", "report", "records", "ours ms", "floor ms", "ratio");
         int missed = 0;
@@ -344,11 +515,48 @@ int main(int argc, char *argv[])
                     kLinearityPairs, 1000 * whole.fastest / double(whole.records), qlonglong(whole.records),
                     1000 * fifth.fastest / double(fifth.records), qlonglong(fifth.records), linearity, kLinearityTarget,
                     linearity <= kLinearityTarget ? "" : ", missed");
-        std::printf("Sales Report's memory: %.0f MB more at the peak, %.0f MB more while shown (target at most %.0f "
-                    "MB)%s\n",
-                    peak, held, kMemoryTargetMb, peak <= kMemoryTargetMb ? "" : ", missed");
+
+        // The first View of a fresh process beside the later ones of the same process.
+        std::printf(
+            "\nSales Report, the first View after the program starts (a fresh process, its server just started) "
+            "and the later Views of the same process (median of %d), each against its floor:\n",
+            kLaterViews);
+        std::printf("%-5s %10s %10s %7s %10s %10s %7s %12s\n", "run", "first ms", "floor ms", "ratio", "later ms",
+                    "floor ms", "ratio", "first/later");
+        std::vector<double> firstRatios, laterRatios, firstOverLater, firstSeconds, laterSeconds;
+        std::vector<double> peaks, shown, closed, shownAgain;
+        for (std::size_t i = 0; i < firstViews.size(); ++i) {
+            const FirstView &r = firstViews[i];
+            firstRatios.push_back(r.first / r.firstFloor);
+            firstSeconds.push_back(r.first / 1000);
+            laterSeconds.push_back(r.laterMedian() / 1000);
+            laterRatios.push_back(median(r.laterRatios));
+            firstOverLater.push_back(r.firstOverLater());
+            peaks.push_back(r.peak);
+            shown.push_back(r.shown);
+            closed.push_back(r.closed);
+            shownAgain.push_back(r.shownAgain);
+            std::printf("%-5zu %10.1f %10.1f %7.2f %10.1f %10.1f %7.2f %12.2f\n", i + 1, r.first, r.firstFloor,
+                        firstRatios.back(), r.laterMedian(), median(r.laterFloor), laterRatios.back(),
+                        firstOverLater.back());
+        }
+        const bool firstMet = median(firstOverLater) <= kFirstViewTarget && median(firstRatios) <= kTarget;
+        std::printf("Sales Report, the first View of a fresh process: %s of its floor (%s s); the later Views: %s of "
+                    "theirs (%s s); the first over the later: %s (target at most %.1f, the first at most %.0f of its "
+                    "floor)%s\n",
+                    qPrintable(spread(firstRatios)), qPrintable(spread(firstSeconds)), qPrintable(spread(laterRatios)),
+                    qPrintable(spread(laterSeconds)), qPrintable(spread(firstOverLater)), kFirstViewTarget, kTarget,
+                    firstMet ? "" : ", missed");
+        const double peakMb = *std::max_element(peaks.begin(), peaks.end());
+        const double shownMb = *std::max_element(shown.begin(), shown.end());
+        const bool memoryMet = peakMb <= kMemoryTargetMb && shownMb <= kMemoryTargetMb;
+        std::printf("Sales Report's memory at the first View: %s MB more at the peak, %s MB more while shown (target "
+                    "at most %.0f MB)%s; %s MB more once the viewer is closed; %s MB more while a second View is "
+                    "shown\n",
+                    qPrintable(spread(peaks, 0)), qPrintable(spread(shown, 0)), kMemoryTargetMb,
+                    memoryMet ? "" : ", missed", qPrintable(spread(closed, 0)), qPrintable(spread(shownAgain, 0)));
         // A quick run only shows that the bench works; its few rows measure nothing.
-        if (!quickMode() && (missed > 0 || linearity > kLinearityTarget || peak > kMemoryTargetMb))
+        if (!quickMode() && (missed > 0 || linearity > kLinearityTarget || !firstMet || !memoryMet))
             throw std::runtime_error("target not met");
     });
 }

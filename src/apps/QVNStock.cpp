@@ -2,6 +2,7 @@
 #include "apps/NetModule.h"
 #include "platform/db/DbError.h"
 #include "platform/net/DeferredTransport.h"
+#include "platform/sys/Memory.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/dialogs/PdfViewer.h"
 
@@ -76,6 +77,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    qvn::sys::KeepFreedMemoryForReuse();
     MakePdfViewer = [](QWidget *parent) -> PdfViewForm * {
         const QvnNetModule *module = netModule();
         return module ? module->pdfViewer(parent) : nullptr;

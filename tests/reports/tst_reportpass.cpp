@@ -1,6 +1,6 @@
 // The report viewer's sort and sub-total pass as a pure function: one record, two months and one, swapping twice,
-// sub-totals off, keys that differ only in case, a record with a blank sort cell, exact sums of wide amounts, the
-// chart's offers; IsNumericCell; and the viewer's font file saved and read back.
+// sub-totals off, keys that differ only in case (forty such records keeping their order), a record with a blank sort
+// cell, exact sums of wide amounts, the chart's offers; IsNumericCell; and the viewer's font file saved and read back.
 
 #include "reports/ReportFixtures.h"
 
@@ -43,6 +43,8 @@ private slots:
     void swappingTwiceRestoresTheColumns();
     void subTotalsOff();
     void keysDifferingOnlyInCase();
+    void caseOnlyDifferencesKeepTheirOrder_data();
+    void caseOnlyDifferencesKeepTheirOrder();
     void blankSortCellSurvives();
     void beyondTheLastKeyColumnIsRefused();
     void wideAmountsSumExactly();
@@ -162,6 +164,39 @@ void TestReportPass::keysDifferingOnlyInCase()
     QVERIFY(rows.at(4).startsWith("ABC|") || rows.at(4).startsWith("abc|"));
     QVERIFY(rows.at(7).startsWith("ABD|"));
     QCOMPARE(rows.filter("** Totals").size(), 3);
+}
+
+void TestReportPass::caseOnlyDifferencesKeepTheirOrder_data()
+{
+    QTest::addColumn<QStringList>("spellings");
+    QTest::newRow("ASCII") << QStringList{"ACME", "acme", "Acme"};
+    QTest::newRow("beyond ASCII") << QStringList{"\u00c4CME", "\u00e4cme", "\u00c4cme"};
+}
+
+// Forty records whose texts differ only in the case of their key: the sort keeps them in the order they came in, on
+// their key and on a column they share. (A sort of sixteen or fewer would keep them so by chance.)
+void TestReportPass::caseOnlyDifferencesKeepTheirOrder()
+{
+    QFETCH(QStringList, spellings);
+    QList<QStringList> records;
+    QStringList entered;
+    for (int i = 0; i < 40; ++i) {
+        entered << spellings.at((i * i + i / 3) % 3);
+        records << registerRow(entered.last(), "2024/03/05", "A1", "1.00", "0.00", "1.00");
+    }
+    ReportSheet s = ReportSheet::fromData(registerReport(records), "Invoice Register");
+    auto keysInOrder = [&s](int column) {
+        QStringList keys;
+        for (const ReportRow &row : std::as_const(s.rows))
+            if (row.record)
+                keys << row.cells.at(column).trimmed().toString();
+        return keys;
+    };
+    TopTenTable chart;
+    QCOMPARE(RunReportPass(s, 0, true, chart), ReportPassOutcome::Done);
+    QCOMPARE(keysInOrder(0), entered);
+    QCOMPARE(RunReportPass(s, 2, true, chart), ReportPassOutcome::Done); // every short name the same
+    QCOMPARE(keysInOrder(2), entered);
 }
 
 void TestReportPass::blankSortCellSurvives()

@@ -3,6 +3,7 @@
 #include "platform/core/Conversion.h"
 #include "platform/print/PdfCanvas.h"
 #include "platform/sys/Help.h"
+#include "platform/sys/Memory.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NamedControls.h"
 #include "reports/ReportFont.h"
@@ -377,7 +378,14 @@ void Trtreport::FormShow()
         showMaximized();
 }
 
-void Trtreport::FormClose() {}
+void Trtreport::FormClose()
+{
+    // The report goes with the viewer: at a few hundred thousand rows it is most of the workstation's memory, and
+    // the next View makes its own.
+    Sheet = ReportSheet();
+    m_model->sheetChanged();
+    qvn::sys::ReturnFreedMemory();
+}
 
 int Trtreport::currentColumn() const
 {

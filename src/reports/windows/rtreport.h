@@ -31,7 +31,7 @@ public:
     ~Trtreport() override;
 
     // Takes the generator's report (before the viewer is shown), its rows as they are; the pass runs when the viewer
-    // is shown.
+    // is shown. The viewer holds the report until it closes.
     void setReport(ReportData data, const QString &report);
     const ReportSheet &sheet() const { return Sheet; }
 

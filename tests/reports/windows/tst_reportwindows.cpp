@@ -1,7 +1,8 @@
 // The report windows driven through their named controls: the wizard opening on "Accounts Receivable", View handing
 // the wizard's choice to the report's generator (a test generator here) and showing its viewer or its empty-report
 // message, the refused dates, the date format after closing; the viewer's pass commands, its text file, PDF, font
-// and printing (portrait again after a landscape report and after a failing one); the chart of the viewer's groups.
+// and printing (portrait again after a landscape report and after a failing one); the chart of the viewer's groups;
+// the grid's rows counted as the grid shows them; the report let go when the viewer closes.
 
 #include "reports/ReportFixtures.h"
 #include "support/ManagerFixture.h"
@@ -58,9 +59,11 @@ QString gridText(Trtreport *v, int row, int column)
     return v->RptGrid->model()->index(row, column).data().toString();
 }
 
+// The rows the grid itself shows: its own header's count, which follows the model only when the grid is told of a
+// change (the model's row count reads the sheet as it stands).
 int gridRows(Trtreport *v)
 {
-    return v->RptGrid->model()->rowCount();
+    return v->RptGrid->verticalHeader()->count();
 }
 
 void setCurrentCell(Trtreport *v, int row, int column)
@@ -98,6 +101,7 @@ private slots:
     void fontIsSavedAndTakenAgain();
     void chartOfTheGroups();
     void largeReportInTheGrid();
+    void closingLetsTheReportGo();
 
 private:
     void showViewer(const ReportData &data, const QString &report, const std::function<void(Trtreport *)> &work);
@@ -506,6 +510,7 @@ void TestReportWindows::largeReportInTheGrid()
         auto gridShowsTheSheet = [v] {
             const ReportSheet &s = v->sheet();
             QCOMPARE(gridRows(v), int(s.rows.size()) - 1);
+            QCOMPARE(v->RptGrid->horizontalHeader()->count(), s.columnCount);
             for (int r = 1; r < s.rows.size(); ++r)
                 for (int c = 0; c < s.columnCount; ++c)
                     if (gridText(v, r - 1, c) != s.cell(r, c))
@@ -527,6 +532,32 @@ void TestReportWindows::largeReportInTheGrid()
         QCOMPARE(QString::fromUtf8(readAll(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
                  ReportTextLines(v->sheet()));
     });
+}
+
+// The viewer closed holds no report (a large one is most of the workstation's memory), and the next View shows the
+// next report whole.
+void TestReportWindows::closingLetsTheReportGo()
+{
+    DialogScript script;
+    int shown = 0;
+    script.onModal<Trtreport>([&](Trtreport *v) {
+        shown = gridRows(v);
+        v->ExitButn->click();
+        return DialogScript::FormResult;
+    });
+    ShowReportViewer(largeReport("Invoice Register", 300), "Invoice Register");
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QVERIFY(shown > 300);
+    QVERIFY(rtreport->isHidden());
+    QVERIFY(rtreport->sheet().rows.isEmpty());
+    QCOMPARE(gridRows(rtreport), 0);
+    showViewer(salesReport({salesRow("P1", "Bolt", "2024/03/05", "1.000", "2.000", "2.00")}), "Sales Report",
+               [](Trtreport *v) {
+                   QCOMPARE(gridRows(v), 4);
+                   QCOMPARE(gridText(v, 0, 0).trimmed(), QStringLiteral("P1"));
+                   QCOMPARE(v->RptGrid->horizontalHeader()->count(), 9);
+               });
+    QVERIFY(rtreport->sheet().rows.isEmpty());
 }
 
 QTEST_MAIN(TestReportWindows)
