@@ -48,6 +48,15 @@ QString describe(const ServerCommandLine &c, const QString &folder)
     return out.replace(folder, QStringLiteral("DATA"));
 }
 
+// An empty text leaves the folder without a settings file.
+bool writeSettings(const QString &folder, const QString &conf)
+{
+    if (conf.isEmpty())
+        return true;
+    QFile f(QDir(folder).filePath(QStringLiteral("qvnserver.conf")));
+    return f.open(QIODevice::WriteOnly) && f.write(conf.toUtf8()) == conf.toUtf8().size();
+}
+
 } // namespace
 
 class TestServerCommandLine : public QObject {
@@ -113,11 +122,7 @@ void TestServerCommandLine::commandLine()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    if (!conf.isEmpty()) {
-        QFile f(QDir(dir.path()).filePath(QStringLiteral("qvnserver.conf")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(conf.toUtf8());
-    }
+    QVERIFY(writeSettings(dir.path(), conf));
     arguments.replaceInStrings(QStringLiteral("DATA"), dir.path());
     arguments.prepend(QStringLiteral("qvnserver"));
     QCOMPARE(describe(server::readServerCommandLine(arguments), dir.path()), expected);
@@ -162,11 +167,7 @@ void TestServerCommandLine::workstationReadsTheServersPort()
     QFETCH(bool, serves);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    if (!conf.isEmpty()) {
-        QFile f(QDir(dir.path()).filePath(QStringLiteral("qvnserver.conf")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(conf.toUtf8());
-    }
+    QVERIFY(writeSettings(dir.path(), conf));
     QCOMPARE(int(net::serverPortOf(dir.path())), port);
     // Started with the folder alone, as the workstation starts it, the server takes that port.
     const ServerCommandLine command = server::readServerCommandLine({QStringLiteral("qvnserver"), dir.path()});
