@@ -34,6 +34,7 @@
 #include <array>
 #include <atomic>
 #include <latch>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -72,6 +73,21 @@ qint64 msUntilClosed(QTcpSocket &s, const QElapsedTimer &since, int atMostMs)
         s.readAll();
     }
     return -1;
+}
+
+// Each socket connected and logged in as ADMIN, with its link for the requests that follow; none when one fails.
+std::vector<std::unique_ptr<RawLink>> logInAdmins(std::span<QTcpSocket> sockets, quint16 port)
+{
+    std::vector<std::unique_ptr<RawLink>> links;
+    for (QTcpSocket &s : sockets) {
+        s.connectToHost(QHostAddress::LocalHost, port);
+        if (!s.waitForConnected(5000))
+            return {};
+        links.push_back(std::make_unique<RawLink>(s));
+        if (links.back()->logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword), 30000) != 0)
+            return {};
+    }
+    return links;
 }
 
 } // namespace
@@ -720,13 +736,8 @@ void TestServerLimits::halfSentRequestsHoldBoundedMemory()
     });
     constexpr qsizetype kPart = 2 * 1000 * 1000;
     std::array<QTcpSocket, 3> sockets;
-    std::vector<std::unique_ptr<RawLink>> links;
-    for (QTcpSocket &s : sockets) {
-        s.connectToHost(QHostAddress::LocalHost, server.port());
-        QVERIFY(s.waitForConnected(5000));
-        links.push_back(std::make_unique<RawLink>(s));
-        QCOMPARE(links.back()->logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
-    }
+    const std::vector<std::unique_ptr<RawLink>> links = logInAdmins(sockets, server.port());
+    QCOMPARE(links.size(), sockets.size());
     // One after another, so the first is the one whose request came on least recently.
     for (std::size_t i = 0; i < links.size(); ++i) {
         links[i]->write(request.left(kPart));
@@ -814,13 +825,8 @@ void TestServerLimits::roomOfHalfSentRequestsComesBackWhenTheirConnectionsEnd()
     const QByteArray part = request(7, 3 * 1000 * 1000);
     constexpr qsizetype kPart = 2 * 1000 * 1000;
     std::array<QTcpSocket, 4> sockets;
-    std::vector<std::unique_ptr<RawLink>> links;
-    for (QTcpSocket &s : sockets) {
-        s.connectToHost(QHostAddress::LocalHost, server.port());
-        QVERIFY(s.waitForConnected(5000));
-        links.push_back(std::make_unique<RawLink>(s));
-        QCOMPARE(links.back()->logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword), 30000), 0);
-    }
+    const std::vector<std::unique_ptr<RawLink>> links = logInAdmins(sockets, server.port());
+    QCOMPARE(links.size(), sockets.size());
     QTcpSocket &stays = sockets[0], &last = sockets[3];
     for (std::size_t i = 0; i < 3; ++i) {
         links[i]->write(part.left(kPart));
