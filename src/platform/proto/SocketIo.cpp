@@ -28,17 +28,37 @@ bool writeToSocket(QIODevice &device, qintptr descriptor, const QByteArray &byte
     return false;
 }
 
-SocketRead readFromSocket(qintptr descriptor, int waitMs, QByteArray &into, qsizetype atMost)
+namespace {
+
+// Whether the socket is ready for events within waitMs.
+bool ready(qintptr descriptor, short events, int waitMs)
+{
+    pollfd p{int(descriptor), events, 0};
+    int n = 0;
+    do {
+        n = ::poll(&p, 1, waitMs);
+    } while (n < 0 && errno == EINTR);
+    return n > 0;
+}
+
+} // namespace
+
+SocketRead waitForBytes(qintptr descriptor, int waitMs)
 {
     if (descriptor < 0)
         return SocketRead::Closed;
-    pollfd p{int(descriptor), POLLIN, 0};
-    int ready = 0;
-    do {
-        ready = ::poll(&p, 1, waitMs);
-    } while (ready < 0 && errno == EINTR);
-    if (ready <= 0)
-        return SocketRead::Nothing;
+    return ready(descriptor, POLLIN, waitMs) ? SocketRead::Bytes : SocketRead::Nothing;
+}
+
+bool waitWritable(qintptr descriptor, int waitMs)
+{
+    return descriptor >= 0 && ready(descriptor, POLLOUT, waitMs);
+}
+
+SocketRead readFromSocket(qintptr descriptor, int waitMs, QByteArray &into, qsizetype atMost)
+{
+    if (waitForBytes(descriptor, waitMs) != SocketRead::Bytes)
+        return descriptor < 0 ? SocketRead::Closed : SocketRead::Nothing;
     const qsizetype at = into.size();
     atMost = qMax<qsizetype>(1, atMost);
     into.resize(at + atMost);

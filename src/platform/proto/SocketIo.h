@@ -31,5 +31,10 @@ inline constexpr qsizetype ReadChunk = 256 * 1024;
 
 // Waits up to waitMs for bytes on the socket and appends what is there to `into`, at most atMost bytes.
 SocketRead readFromSocket(qintptr descriptor, int waitMs, QByteArray &into, qsizetype atMost = ReadChunk);
+// Waits up to waitMs for bytes on the socket, reading none: Bytes when there are some to read (or the end of the
+// connection, which the read then tells).
+SocketRead waitForBytes(qintptr descriptor, int waitMs);
+// Waits up to waitMs until the socket takes more bytes; false when it did not (or it is closed).
+bool waitWritable(qintptr descriptor, int waitMs);
 
 } // namespace qvn::proto

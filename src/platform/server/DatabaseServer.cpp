@@ -69,7 +69,7 @@ struct DatabaseServer::Impl {
     TurnQueue queue;
     QTimer queueTimer; // while some wait: those with a place now are served, those past their time refused
 
-    explicit Impl(AddressStanding &standing) : queue(standing) {}
+    Impl(AddressStanding &standing, std::shared_ptr<const ServerClock> clock) : queue(standing, std::move(clock)) {}
 };
 
 namespace {
@@ -154,9 +154,10 @@ bool isAnyAddress(const QHostAddress &a)
 } // namespace
 
 DatabaseServer::DatabaseServer(ServerSettings settings, QObject *parent)
-    : QObject(parent), m_shared(std::make_shared<ServerShared>()), m_settings(std::move(settings)),
-      m_interfaces(net::defaultInterfaceSource()), m_log(logToStderr),
-      m_impl(std::make_unique<Impl>(m_shared->standing))
+    : QObject(parent),
+      m_shared(std::make_shared<ServerShared>(settings.clock ? settings.clock : std::make_shared<ServerClock>())),
+      m_settings(std::move(settings)), m_interfaces(net::defaultInterfaceSource()), m_log(logToStderr),
+      m_impl(std::make_unique<Impl>(m_shared->standing, m_shared->clock))
 {
     m_impl->queueTimer.setInterval(100);
     connect(&m_impl->queueTimer, &QTimer::timeout, this, &DatabaseServer::serveQueued);
@@ -362,6 +363,15 @@ void DatabaseServer::refuse(qintptr descriptor, const QString &peer, const QStri
     ::close(int(descriptor));
 }
 
+void DatabaseServer::refuseBusy(qintptr descriptor, const QString &peer, const QString &why)
+{
+    m_shared->logRefusal(
+        QStringLiteral("(the server busy)"),
+        QStringLiteral("Refused a connection from %1: %2 (one line a minute about these)").arg(peer, why));
+    sendRefusal(descriptor, QStringLiteral("The server %1 is busy; log in again").arg(m_impl->name));
+    ::close(int(descriptor));
+}
+
 void DatabaseServer::acceptTcp(qintptr descriptor)
 {
     Impl &d = *m_impl;
@@ -377,11 +387,14 @@ void DatabaseServer::acceptTcp(qintptr descriptor)
                       QStringLiteral("The server %1 does not serve your network (%2)").arg(d.name, peerText));
     int loggedIn = 0;
     int fromPeer = 0;
+    TurnQueue::InPool inPool;
     for (const auto &c : d.connections) {
         if (c->isStopping())
             continue;
         loggedIn += c->isLoggedIn() ? 1 : 0;
         fromPeer += c->peer() == peerText ? 1 : 0;
+        if (!c->isLoggedIn() && c->kind() == ServerConnection::Kind::Tcp)
+            ++inPool[c->peer()];
     }
     fromPeer += d.queue.countFrom(peerText);
     if (loggedIn >= m_settings.maxConnections)
@@ -397,12 +410,9 @@ void DatabaseServer::acceptTcp(qintptr descriptor)
                           .arg(m_settings.maxConnectionsPerPeer),
                       DbError::Kind::Denied);
     // Every connection takes its turn through the queue, so that none passes those waiting before it.
-    QElapsedTimer since;
-    since.start();
-    if (const std::optional<TurnQueue::Queued> refused = d.queue.arrive({descriptor, peerText, since}))
-        refuse(refused->descriptor, refused->peer,
-               QStringLiteral("already %1 connections waiting for their turn").arg(MaxQueued),
-               QStringLiteral("The server %1 is busy; log in again").arg(d.name));
+    if (const std::optional<TurnQueue::Queued> refused = d.queue.arrive(descriptor, peerText, inPool))
+        refuseBusy(refused->descriptor, refused->peer,
+                   QStringLiteral("already %1 connections waiting for their turn").arg(MaxQueued));
     serveQueued();
 }
 
@@ -410,8 +420,7 @@ void DatabaseServer::serveQueued()
 {
     Impl &d = *m_impl;
     for (const TurnQueue::Queued &q : d.queue.takeOverdue())
-        refuse(q.descriptor, q.peer, QStringLiteral("it waited %1 s for its turn").arg(QueueWaitMs / 1000),
-               QStringLiteral("The server %1 is busy; log in again").arg(d.name));
+        refuseBusy(q.descriptor, q.peer, QStringLiteral("it waited %1 s for its turn").arg(QueueWaitMs / 1000));
     if (d.queue.empty()) {
         d.queueTimer.stop();
         return;
@@ -421,14 +430,14 @@ void DatabaseServer::serveQueued()
     int loggedIn = 0;
     QList<PoolMember> members;
     QHash<const void *, ServerConnection *> waiting;
-    QHash<QString, int> waitingFrom;
+    TurnQueue::InPool waitingFrom;
     for (const auto &c : d.connections) {
         if (c->isStopping())
             continue;
         if (c->isLoggedIn()) {
             ++loggedIn;
         } else if (c->kind() == ServerConnection::Kind::Tcp) {
-            members.append({c.get(), c->ageMs(), m_shared->standing.of(c->peer()).good});
+            members.append({c.get(), c->waitedMs(), m_shared->standing.of(c->peer()).good});
             waiting.insert(c.get(), c.get());
             ++waitingFrom[c->peer()];
         }
@@ -436,17 +445,16 @@ void DatabaseServer::serveQueued()
 
     const qint64 allowance = m_shared->loginTimes.allowanceMs(m_shared->loginTimeoutMs);
     QList<qintptr> served;
-    // The turns go by standing: once a newcomer finds no room, none of a standing as low or lower does. Good
-    // standing ranks 0, nothing against 1, the rest 2.
+    // The turns go by standing: once a newcomer finds no room, none of a standing as low or lower does.
     int noRoomFrom = 3;
-    for (const TurnQueue::Turn &turn : d.queue.inTurn()) {
+    for (const TurnQueue::Turn &turn : d.queue.inTurn(waitingFrom)) {
         if (loggedIn >= m_settings.maxConnections)
             break;
         const TurnQueue::Queued &q = *turn.queued;
         // A burst from one address waits for the address's logins to go through.
         if (waitingFrom.value(q.peer) >= MaxWaitingPerPeer)
             continue;
-        const int rank = turn.standing.good ? 0 : turn.standing.keepsPlaces() ? 1 : 2;
+        const int rank = turn.standing.tier();
         if (rank >= noRoomFrom)
             continue;
         const std::optional<QList<const void *>> room = makeRoom(members, turn.standing, allowance);

@@ -97,6 +97,9 @@ private:
     // Refuses a connection that came, with a log line and the message.
     void refuse(qintptr descriptor, const QString &peer, const QString &why, const QString &message,
                 db::DbError::Kind kind = db::DbError::Kind::Connection);
+    // The same for a connection refused for what the server holds, not for anything of its address's: the log has
+    // a line a minute about those in all, not one about each address.
+    void refuseBusy(qintptr descriptor, const QString &peer, const QString &why);
     void acceptLocal(quintptr descriptor);
     void startConnection(ServerConnection *c, qintptr descriptor);
     void connectionFinished(ServerConnection *c);

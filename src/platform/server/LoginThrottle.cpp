@@ -15,10 +15,7 @@ constexpr qsizetype MaxRemembered = 4096;
 
 } // namespace
 
-LoginThrottle::LoginThrottle()
-{
-    m_clock.start();
-}
+LoginThrottle::LoginThrottle(std::shared_ptr<const ServerClock> clock) : m_clock(std::move(clock)) {}
 
 qint64 LoginThrottle::backoff(int failures, qint64 first, qint64 most)
 {
@@ -58,20 +55,20 @@ void LoginThrottle::note(QHash<QString, Failures> &table, const QString &key, qi
 qint64 LoginThrottle::waitMs(const QString &login, const QString &peer)
 {
     QMutexLocker lock(&m_mutex);
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_clock->nowMs();
     return qMax(backoff(failuresOf(m_byPeer, peer, now), AddressFirstWaitMs, AddressMaxWaitMs),
                 backoff(failuresOf(m_byLogin, login.trimmed().toLower(), now), LoginFirstWaitMs, LoginMaxWaitMs));
 }
 
-qint64 LoginThrottle::takeTurn(const QString &login, const QString &peer, bool goodStanding, qint64 mostMs)
+qint64 LoginThrottle::takeTurn(const QString &login, const QString &peer, bool earned, qint64 mostMs)
 {
     QMutexLocker lock(&m_mutex);
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_clock->nowMs();
     const QString id = login.trimmed().toLower();
     const int peerFailures = failuresOf(m_byPeer, peer, now);
     const qint64 forPeer = backoff(peerFailures, AddressFirstWaitMs, AddressMaxWaitMs);
     const qint64 forLogin = backoff(failuresOf(m_byLogin, id, now), LoginFirstWaitMs, LoginMaxWaitMs);
-    if (goodStanding)
+    if (earned)
         return forPeer;
     if (peerFailures == 0 || forLogin == 0)
         return qMax(forPeer, forLogin);
@@ -87,7 +84,7 @@ qint64 LoginThrottle::takeTurn(const QString &login, const QString &peer, bool g
 void LoginThrottle::failed(const QString &login, const QString &peer)
 {
     QMutexLocker lock(&m_mutex);
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_clock->nowMs();
     note(m_byPeer, peer, now);
     note(m_byLogin, login.trimmed().toLower(), now);
 }
@@ -95,7 +92,7 @@ void LoginThrottle::failed(const QString &login, const QString &peer)
 void LoginThrottle::unchecked(const QString &peer)
 {
     QMutexLocker lock(&m_mutex);
-    note(m_byPeer, peer, m_clock.elapsed());
+    note(m_byPeer, peer, m_clock->nowMs());
 }
 
 bool LoginThrottle::slotFree(const Waiting &check) const
@@ -113,16 +110,16 @@ bool LoginThrottle::slotFor(const Waiting &check) const
            });
 }
 
-bool LoginThrottle::takeHashSlot(const QString &peer, const QString &login, bool goodStanding,
-                                 const QDeadlineTimer &deadline, const std::atomic<bool> *giveUp)
+bool LoginThrottle::takeHashSlot(const QString &peer, const QString &login, bool earned, const QDeadlineTimer &deadline,
+                                 const std::atomic<bool> *giveUp)
 {
     // A connection told to go looks up now and then.
     constexpr qint64 kLookUpMs = 50;
     QMutexLocker lock(&m_mutex);
     Rank rank = Rank::Rest;
-    if (goodStanding)
-        rank = Rank::GoodStanding;
-    else if (failuresOf(m_byLogin, login.trimmed().toLower(), m_clock.elapsed()) == 0)
+    if (earned)
+        rank = Rank::Earned;
+    else if (failuresOf(m_byLogin, login.trimmed().toLower(), m_clock->nowMs()) == 0)
         rank = Rank::UnguessedLogin;
     const Waiting check{m_asked++, rank, peer};
     m_waiting.append(check);

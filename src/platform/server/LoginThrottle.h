@@ -10,21 +10,24 @@
 // The back-off of a login id is one for every attempt on it: attempts from addresses that have
 // failed take turns, spaced by the id's back-off, so that guessers at many addresses together are
 // checked no more often than one would be. An address that has not failed waits out the id's
-// back-off on its own, so the real user does not queue behind the guessers; an address in good
-// standing (its connections logged in lately, see WaitingPool.h) waits for its own failures only,
-// since the guessers elsewhere are not its doing.
+// back-off on its own, so the real user does not queue behind the guessers; where the login id
+// itself logged in lately with its password (AddressStanding::loggedInAt), its attempts wait for
+// the address's own failures only, since the guessers elsewhere are not its doing. What another
+// login id earned at that address counts for nothing here: a password of one user does not make
+// the guessing of another's faster.
 //
 // Checking a password takes a hash slot: at most one at a time for each address, and as many in all
 // as the process hashes at once (db::PasswordHashesAtOnce, 64 MiB each), so one address cannot take
-// every slot. The slots go to the checks for addresses in good standing first, then to those of a
-// login id without recent failures, then to the rest (the guessers), each in the order they asked:
+// every slot. The slots go to the checks of a login id at an address where it logged in lately first,
+// then to those of a login id without recent failures, then to the rest (the guessers), each in the order they asked:
 // no check waits for a slot behind one of a later rank. The rest take one slot less than there are,
 // so that a check of the first two ranks finds one free, or one that the first two hold.
 //
 // Safe to use from every connection's thread.
 
+#include "platform/server/ServerClock.h"
+
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -32,6 +35,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <memory>
 
 namespace qvn::server {
 
@@ -46,14 +50,14 @@ public:
     // Failures are forgotten this long after the last one.
     static constexpr qint64 ForgetAfterMs = 10 * 60 * 1000;
 
-    LoginThrottle();
+    explicit LoginThrottle(std::shared_ptr<const ServerClock> clock = std::make_shared<ServerClock>());
 
     // How long a login of this id from this address waits before its password is checked.
     qint64 waitMs(const QString &login, const QString &peer);
     // The same for an attempt about to wait: its turn among the attempts on the id is taken, so the
     // next one waits longer. -1 (and no turn taken) when its turn would come later than mostMs.
-    // goodStanding: the address is in good standing.
-    qint64 takeTurn(const QString &login, const QString &peer, bool goodStanding, qint64 mostMs);
+    // earned: the login id logged in at this address lately (see above).
+    qint64 takeTurn(const QString &login, const QString &peer, bool earned, qint64 mostMs);
     void failed(const QString &login, const QString &peer);
     // An attempt from peer that was not checked within the login time (no hash slot came free, or its turn was too
     // far off) counts against the address as a failure does: a crowd of fresh addresses each guessing once would
@@ -63,7 +67,7 @@ public:
     // Takes a hash slot for a check of login from peer, waiting while that peer holds one, all are
     // taken, or a check of an earlier turn waits for one (see above); false when the deadline passed
     // first, or giveUp (when given) was set meanwhile.
-    bool takeHashSlot(const QString &peer, const QString &login, bool goodStanding, const QDeadlineTimer &deadline,
+    bool takeHashSlot(const QString &peer, const QString &login, bool earned, const QDeadlineTimer &deadline,
                       const std::atomic<bool> *giveUp = nullptr);
     void releaseHashSlot(const QString &peer);
     // How many checks wait for a hash slot now.
@@ -75,7 +79,7 @@ private:
         qint64 last = 0;
     };
     // The order in which checks have the hash slots.
-    enum class Rank { GoodStanding, UnguessedLogin, Rest };
+    enum class Rank { Earned, UnguessedLogin, Rest };
     // A check waiting for a hash slot.
     struct Waiting {
         quint64 asked = 0; // in the order they asked
@@ -92,7 +96,7 @@ private:
 
     mutable QMutex m_mutex;
     QWaitCondition m_slotFreed;
-    QElapsedTimer m_clock;
+    std::shared_ptr<const ServerClock> m_clock;
     QHash<QString, Failures> m_byLogin;
     QHash<QString, Failures> m_byPeer;
     QHash<QString, qint64> m_nextTurn; // lower-case login id -> when its next turn may be (clock ms)
@@ -106,9 +110,9 @@ private:
 // Holds a hash slot for its life.
 class HashSlot {
 public:
-    HashSlot(LoginThrottle &throttle, const QString &peer, const QString &login, bool goodStanding,
+    HashSlot(LoginThrottle &throttle, const QString &peer, const QString &login, bool earned,
              const QDeadlineTimer &deadline, const std::atomic<bool> *giveUp = nullptr)
-        : m_throttle(throttle), m_peer(peer), m_held(throttle.takeHashSlot(peer, login, goodStanding, deadline, giveUp))
+        : m_throttle(throttle), m_peer(peer), m_held(throttle.takeHashSlot(peer, login, earned, deadline, giveUp))
     {
     }
     ~HashSlot()

@@ -99,42 +99,86 @@ void ArrivingRequests::setLimit(qint64 bytes)
     m_limit = qMax<qint64>(1, bytes);
 }
 
-bool ArrivingRequests::hold(const void *connection, qint64 bytes, bool arrived)
+QHash<const void *, ArrivingRequests::Held>::iterator ArrivingRequests::entry(const void *connection)
 {
-    QMutexLocker lock(&m_mutex);
     if (!m_clock.isValid())
         m_clock.start();
     auto it = m_held.find(connection);
-    if (it == m_held.end()) {
-        if (bytes <= 0)
-            return false;
+    if (it == m_held.end())
         it = m_held.insert(connection, Held{0, m_clock.elapsed(), false});
-    }
-    m_total += bytes - it->bytes;
+    return it;
+}
+
+bool ArrivingRequests::hold(const void *connection, qint64 bytes, bool arrived)
+{
+    QMutexLocker lock(&m_mutex);
+    if (bytes <= 0 && !m_held.contains(connection))
+        return false;
+    auto it = entry(connection);
+    const qint64 before = it->bytes;
+    m_total += bytes - before;
     it->bytes = bytes;
     if (arrived)
         it->cameOn = m_clock.elapsed();
     const bool cut = it->cut;
-    if (bytes <= 0 && !cut) {
+    if (bytes <= 0 && !cut)
         m_held.erase(it);
-        return false;
-    }
-    if (!cut && m_total > m_limit)
+    if (bytes < before)
+        m_roomFreed.wakeAll();
+    if (bytes <= 0 || cut)
+        return cut;
+    if (m_total > m_limit)
         cutTheSlowest();
     return m_held.value(connection).cut;
 }
 
-void ArrivingRequests::cutTheSlowest()
+ArrivingRequests::Room ArrivingRequests::ask(const void *connection, qint64 bytes)
 {
-    // What the connections cut already hold is on its way out.
-    qint64 staying = m_total;
+    QMutexLocker lock(&m_mutex);
+    auto it = entry(connection);
+    if (it->cut)
+        return Room::Cut;
+    if (bytes <= it->bytes)
+        return Room::Granted;
+    cutTheSlowest(connection, bytes);
+    it = m_held.find(connection);
+    if (it->cut)
+        return Room::Cut;
+    // Those cut still hold what they read until they end.
+    if (m_total + bytes - it->bytes > m_limit) {
+        if (it->bytes <= 0)
+            m_held.erase(it);
+        return Room::Wait;
+    }
+    m_total += bytes - it->bytes;
+    it->bytes = bytes;
+    return Room::Granted;
+}
+
+void ArrivingRequests::waitForRoom(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_roomFreed.wait(&m_mutex, QDeadlineTimer(ms));
+}
+
+bool ArrivingRequests::isCut(const void *connection) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_held.value(connection).cut;
+}
+
+void ArrivingRequests::cutTheSlowest(const void *asking, qint64 asked)
+{
+    qint64 staying = 0;
     QList<QHash<const void *, Held>::iterator> candidates;
     for (auto it = m_held.begin(); it != m_held.end(); ++it) {
         if (it->cut)
-            staying -= it->bytes;
-        else
-            candidates.append(it);
+            continue;
+        staying += it.key() == asking ? asked : it->bytes;
+        candidates.append(it);
     }
+    if (staying <= m_limit)
+        return;
     std::sort(candidates.begin(), candidates.end(), [](const auto &a, const auto &b) {
         return a->cameOn != b->cameOn ? a->cameOn < b->cameOn : a->bytes > b->bytes;
     });
@@ -142,18 +186,21 @@ void ArrivingRequests::cutTheSlowest()
         if (staying <= m_limit)
             break;
         it->cut = true;
-        staying -= it->bytes;
+        staying -= it.key() == asking ? asked : it->bytes;
     }
 }
 
 void ArrivingRequests::release(const void *connection)
 {
-    QMutexLocker lock(&m_mutex);
-    const auto it = m_held.constFind(connection);
-    if (it == m_held.constEnd())
-        return;
-    m_total -= it->bytes;
-    m_held.erase(it);
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_held.constFind(connection);
+        if (it == m_held.constEnd())
+            return;
+        m_total -= it->bytes;
+        m_held.erase(it);
+    }
+    m_roomFreed.wakeAll();
 }
 
 qsizetype ArrivingBytes::readSize(const QByteArray &into)
@@ -274,7 +321,8 @@ struct ServerConnection::Link {
 
 ServerConnection::ServerConnection(std::shared_ptr<ServerShared> shared, Kind kind, qintptr descriptor, QString peer,
                                    QObject *parent)
-    : QThread(parent), m_shared(std::move(shared)), m_kind(kind), m_descriptor(descriptor), m_peer(std::move(peer))
+    : QThread(parent), m_shared(std::move(shared)), m_kind(kind), m_descriptor(descriptor), m_peer(std::move(peer)),
+      m_cameAt(m_shared->clock->nowMs())
 {
     m_since.start();
 }
@@ -299,8 +347,9 @@ void ServerConnection::run()
         }
         tcp->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         tuneKeepAlive(int(m_descriptor));
-        // What the toolkit reads ahead while a reply leaves counts with the requests arriving: a read's worth.
-        tcp->setReadBufferSize(ArrivingBytes::ReadMax);
+        // The connection reads the socket itself, within the room granted (see serve); should the toolkit ever read
+        // ahead, it stops at a little.
+        tcp->setReadBufferSize(ArrivingBytes::ReadMin);
         QTcpSocket *s = tcp.get();
         link.dev = s;
         link.descriptor = [s] { return qintptr(s->socketDescriptor()); };
@@ -314,7 +363,7 @@ void ServerConnection::run()
             m_shared->log(QStringLiteral("Local connection could not be taken: %1").arg(local->errorString()));
             return;
         }
-        local->setReadBufferSize(ArrivingBytes::ReadMax);
+        local->setReadBufferSize(ArrivingBytes::ReadMin);
         QLocalSocket *s = local.get();
         link.dev = s;
         link.descriptor = [s] { return qintptr(s->socketDescriptor()); };
@@ -417,16 +466,8 @@ void ServerConnection::serve(Link &link)
             pos = 0;
         }
         settleArriving();
-        if (m_shared->arriving.hold(this, m_arriving.held() + link.dev->bytesAvailable(),
-                                    std::exchange(arrived, false))) {
-            m_closeReason = QStringLiteral("its request came on slowest while requests still arriving held more than "
-                                           "%1 MiB in all")
-                                .arg(m_shared->arriving.limit() / (1024 * 1024));
-            m_shared->logRefusal(m_peer, QStringLiteral("Closed the connection of client %1 (%2): %3")
-                                             .arg(m_clientId)
-                                             .arg(m_peer, m_closeReason));
-            return;
-        }
+        if (m_shared->arriving.hold(this, m_arriving.held(), std::exchange(arrived, false)))
+            return cutForMemory();
         if (!sendOut())
             return;
         if (m_close)
@@ -460,15 +501,24 @@ void ServerConnection::serve(Link &link)
             return;
         }
 
-        // What the device has buffered (while a reply was sent) came first; the rest is read from the socket, into
-        // the frames until the greeting is answered and into the sealed bytes after it.
+        // Bytes are read from the socket, into the frames until the greeting is answered and into the sealed bytes
+        // after it, once the room they may take is granted: a read's worth where they land, and as much again where
+        // the sealed bytes are opened into frames.
         QByteArray &into = m_secure.isActive() ? m_arriving.sealed : in;
-        proto::SocketRead got = proto::SocketRead::Bytes;
-        if (link.dev->bytesAvailable() > 0)
-            into.append(link.dev->readAll());
-        else
-            got = proto::readFromSocket(link.descriptor(), m_shared->pollIntervalMs, into,
-                                        ArrivingBytes::readSize(into));
+        proto::SocketRead got = proto::waitForBytes(link.descriptor(), m_shared->pollIntervalMs);
+        if (got == proto::SocketRead::Bytes) {
+            const qsizetype read = ArrivingBytes::readSize(into);
+            const qsizetype lands = qMax<qsizetype>(0, into.size() + read - into.capacity());
+            switch (m_shared->arriving.ask(this, m_arriving.held() + lands + (m_secure.isActive() ? read : 0))) {
+            case ArrivingRequests::Room::Cut: return cutForMemory();
+            case ArrivingRequests::Room::Wait: m_shared->arriving.waitForRoom(m_shared->pollIntervalMs); continue;
+            case ArrivingRequests::Room::Granted: break;
+            }
+            // The room granted, exactly: a buffer grown by the read itself would take half as much again.
+            if (lands > 0)
+                into.reserve(into.size() + read);
+            got = proto::readFromSocket(link.descriptor(), 0, into, read);
+        }
         if (got == proto::SocketRead::Closed) {
             m_closeReason = QStringLiteral("connection closed");
             return;
@@ -505,6 +555,16 @@ void ServerConnection::serve(Link &link)
         heard.restart();
         pinged = false;
     }
+}
+
+void ServerConnection::cutForMemory()
+{
+    m_closeReason = QStringLiteral("its request came on slowest while requests still arriving held more than %1 MiB "
+                                   "in all")
+                        .arg(m_shared->arriving.limit() / (1024 * 1024));
+    m_shared->logRefusal(
+        m_peer,
+        QStringLiteral("Closed the connection of client %1 (%2): %3").arg(m_clientId).arg(m_peer, m_closeReason));
 }
 
 void ServerConnection::rollBackIfIdle()
@@ -584,10 +644,13 @@ bool ServerConnection::sendOut()
     handOnTables();
     if (allSent)
         return true;
-    link.flush();
+    // The rest leaves as the socket takes it. Waiting for that on the socket itself, not through the toolkit, which
+    // would read what comes meanwhile into a buffer of its own, beyond the room granted to requests arriving.
     QElapsedTimer idle;
     idle.start();
     for (;;) {
+        const qint64 unsent = link.dev->bytesToWrite();
+        link.flush();
         // A socket closed on a failure drops what it held: an empty buffer then does not mean the reply left.
         if (!link.connected()) {
             m_closeReason = QStringLiteral("the connection broke while a reply was sent");
@@ -595,12 +658,16 @@ bool ServerConnection::sendOut()
         }
         if (link.dev->bytesToWrite() == 0)
             return true;
-        if (link.dev->waitForBytesWritten(m_shared->pollIntervalMs)) {
+        if (link.dev->bytesToWrite() < unsent) {
             idle.restart();
+        } else if (m_shared->arriving.isCut(this)) {
+            cutForMemory();
+            return false;
         } else if (idle.elapsed() > ReplyWriteTimeoutMs || m_stop.load()) {
             m_closeReason = QStringLiteral("the client took no reply for %1 s").arg(idle.elapsed() / 1000);
             return false;
         }
+        proto::waitWritable(link.descriptor(), m_shared->pollIntervalMs);
     }
 }
 

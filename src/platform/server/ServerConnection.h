@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <functional>
@@ -56,11 +57,12 @@ public:
     void keepIn(const QString &file);
 
     // A new login's token, its first connection counted; empty (with *full set) when the user holds the most
-    // connections allowed already.
-    QByteArray grant(const db::SessionUser &user, Full *full = nullptr);
+    // connections allowed already. origin: the address the login came from.
+    QByteArray grant(const db::SessionUser &user, const QString &origin, Full *full = nullptr);
     // The user of a token still in use, counted as used once more; nothing for any other token,
     // and nothing (with *full set) when the login or its user already holds the most connections allowed.
-    std::optional<db::SessionUser> take(const QByteArray &token, Full *full = nullptr);
+    // *origin: the address its login came from (empty for a token kept by a server before it was noted).
+    std::optional<db::SessionUser> take(const QByteArray &token, Full *full = nullptr, QString *origin = nullptr);
     void release(const QByteArray &token);
     // How long after the last connection closed a token lasts.
     void setGraceMs(qint64 ms) { m_graceMs = ms; }
@@ -77,6 +79,7 @@ public:
 private:
     struct Use {
         db::SessionUser user;
+        QString origin; // the address the password login came from
         int connections = 0;
         qint64 endsAt = 0; // when connections is 0: the clock's time the token ends at
     };
@@ -97,13 +100,28 @@ private:
 // The memory held by requests still arriving (the buffers a connection holds them in, see ArrivingBytes), over
 // every connection of a server. Beyond the limit, the connections whose requests came on least recently are cut,
 // the fewest that bring the rest within it: a peer that sends half a request and stops holds its memory for a
-// frame's time at most, and many such peers hold no more than the limit between them. Safe to use from any thread.
+// frame's time at most, and many such peers hold no more than the limit between them. A connection asks for the room
+// a read may take before it reads, so that what the reads bring is within the limit too, however many connections
+// read at once; while those cut have not yet given their room back, the others wait for it instead of reading.
+// Safe to use from any thread.
 class ArrivingRequests {
 public:
+    // What a connection about to read may do.
+    enum class Room {
+        Granted, // read: the room is counted as the connection's
+        Wait,    // read nothing yet: the room comes back as the connections cut end (waitForRoom)
+        Cut,     // end: the connection's request came on least recently
+    };
+
     void setLimit(qint64 bytes);
     // Connection holds bytes of requests still arriving; arrived: more of them came just now. True when the
     // connection is to be cut (now, or by what another connection's bytes brought).
     bool hold(const void *connection, qint64 bytes, bool arrived);
+    // Connection is about to read and would then hold bytes at most.
+    Room ask(const void *connection, qint64 bytes);
+    // Waits at most ms until a connection gives room back.
+    void waitForRoom(int ms);
+    bool isCut(const void *connection) const;
     void release(const void *connection);
     qint64 limit() const { return m_limit; }
 
@@ -113,11 +131,15 @@ private:
         qint64 cameOn = 0; // when bytes last came (clock ms)
         bool cut = false;
     };
-    void cutTheSlowest();
+    // Cuts the connections whose requests came on least recently until those not cut hold the limit at most, the
+    // asking connection counted with the bytes it asks for.
+    void cutTheSlowest(const void *asking = nullptr, qint64 asked = 0);
+    QHash<const void *, Held>::iterator entry(const void *connection);
 
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
+    QWaitCondition m_roomFreed;
     QHash<const void *, Held> m_held;
-    qint64 m_total = 0;
+    qint64 m_total = 0; // of those cut too, until they end
     qint64 m_limit = MaxArrivingBytes;
     QElapsedTimer m_clock;
 };
@@ -149,11 +171,17 @@ struct ArrivingBytes {
 
 // What every connection of one server shares. Everything here is safe to use from any thread.
 struct ServerShared {
+    explicit ServerShared(std::shared_ptr<ServerClock> serverClock = std::make_shared<ServerClock>())
+        : clock(std::move(serverClock)), throttle(clock), standing(clock)
+    {
+    }
+
     db::Engine *engine = nullptr;
     QString serverName;
     QStringList aliases;
     proto::KeyPair keys;
     SessionTokens tokens;
+    std::shared_ptr<ServerClock> clock; // the time of the rules below
     LoginThrottle throttle;
     LoginTimes loginTimes;
     AddressStanding standing;
@@ -226,6 +254,8 @@ public:
     bool cameThrough() const { return m_cameThrough.load(); }
     // How long since the connection was taken.
     qint64 ageMs() const { return m_since.elapsed(); }
+    // The same on the server's clock, which the rules of the pool read.
+    qint64 waitedMs() const { return m_shared->clock->nowMs() - m_cameAt; }
 
 protected:
     void run() override;
@@ -248,6 +278,8 @@ private:
     void openArrived();
     // Gives back the room of the requests taken, and the memory to the system when that was much.
     void settleArriving();
+    // Sets why the connection ends: its request came on least recently while requests arriving held too much.
+    void cutForMemory();
     // Refuses what broke the protocol: logs it, answers with an error and closes.
     void refuseMalformed(quint32 id, const char *what);
     void dispatch(proto::Op op, quint32 id, bool pipelined, proto::Reader &r);
@@ -311,6 +343,7 @@ private:
     std::atomic<bool> m_loggedIn{false};
     std::atomic<bool> m_cameThrough{false};
     QElapsedTimer m_since;
+    qint64 m_cameAt = 0; // on the server's clock
 
     // Owned by the connection's thread.
     Link *m_link = nullptr;

@@ -45,17 +45,18 @@ void SessionTokens::keepIn(const QString &file)
         m_clock.start();
     QFile in(file);
     if (in.open(QIODevice::ReadOnly)) {
-        // hash (hex), pwords row, login: one a line
+        // hash (hex), pwords row, login, the address the login came from: one a line (a file of an older server has
+        // no address)
         while (!in.atEnd()) {
             const QList<QByteArray> parts = in.readLine().trimmed().split('\t');
-            if (parts.size() != 3)
+            if (parts.size() != 3 && parts.size() != 4)
                 continue;
             bool ok = false;
             const qint64 row = parts[1].toLongLong(&ok);
             const QByteArray hash = QByteArray::fromHex(parts[0]);
             if (ok && hash.size() == crypto_generichash_BYTES && !m_uses.contains(hash))
-                m_uses.insert(hash,
-                              Use{db::SessionUser{QString::fromUtf8(parts[2]), row}, 0, m_clock.elapsed() + m_graceMs});
+                m_uses.insert(hash, Use{db::SessionUser{QString::fromUtf8(parts[2]), row},
+                                        QString::fromUtf8(parts.value(3)), 0, m_clock.elapsed() + m_graceMs});
         }
     }
     save();
@@ -72,7 +73,7 @@ void SessionTokens::save()
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     for (auto it = m_uses.cbegin(); it != m_uses.cend(); ++it)
         out.write(it.key().toHex() + '\t' + QByteArray::number(it.value().user.row) + '\t' +
-                  it.value().user.login.toUtf8() + '\n');
+                  it.value().user.login.toUtf8() + '\t' + it.value().origin.toUtf8() + '\n');
     out.commit();
 }
 
@@ -84,7 +85,7 @@ void SessionTokens::dropEnded(qint64 now)
         save();
 }
 
-QByteArray SessionTokens::grant(const db::SessionUser &user, Full *full)
+QByteArray SessionTokens::grant(const db::SessionUser &user, const QString &origin, Full *full)
 {
     const QByteArray token = proto::randomBytes(proto::SessionTokenSize);
     QMutexLocker lock(&m_mutex);
@@ -96,12 +97,12 @@ QByteArray SessionTokens::grant(const db::SessionUser &user, Full *full)
     }
     ++m_byUser[key];
     dropEnded(m_clock.isValid() ? m_clock.elapsed() : 0);
-    m_uses.insert(tokenHash(token), Use{user, 1, 0});
+    m_uses.insert(tokenHash(token), Use{user, origin, 1, 0});
     save();
     return token;
 }
 
-std::optional<db::SessionUser> SessionTokens::take(const QByteArray &token, Full *full)
+std::optional<db::SessionUser> SessionTokens::take(const QByteArray &token, Full *full, QString *origin)
 {
     QMutexLocker lock(&m_mutex);
     dropEnded(m_clock.isValid() ? m_clock.elapsed() : 0);
@@ -119,6 +120,8 @@ std::optional<db::SessionUser> SessionTokens::take(const QByteArray &token, Full
     }
     ++it->connections;
     ++m_byUser[key];
+    if (origin)
+        *origin = it->origin;
     return it->user;
 }
 
@@ -246,17 +249,18 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         m_closeReason = QStringLiteral("login refused");
         m_shared->logRefusal(m_peer, QStringLiteral("Refused the login of \"%1\" from %2: %3").arg(login, m_peer, why));
     };
+    bool earnedStanding = false;
     if (kind == proto::LoginWithPassword) {
         QString password = QString::fromUtf8(secret);
         sodium_memzero(secret.data(), size_t(secret.size()));
         // Guessing is slowed: the wait its failures earned first (its turn among the attempts on the login id),
         // then a hash slot of this address's own. An attempt whose turn would not leave time for the check within
         // the login time waits that time out all the same and is answered as busy, so that a guesser gains nothing
-        // by coming again; an attempt not checked counts against its address as a failure does. An address whose
-        // connections logged in lately takes no turn among the guessers and is checked before them.
+        // by coming again; an attempt not checked counts against its address as a failure does. A login id that
+        // logged in from this address lately takes no turn among its guessers and is checked before them.
         const QDeadlineTimer deadline(m_shared->loginTimeoutMs);
-        const bool goodStanding = m_shared->standing.of(m_peer).good;
-        const qint64 turn = m_shared->throttle.takeTurn(login, m_peer, goodStanding,
+        const bool earned = m_kind == Kind::Tcp && m_shared->standing.loggedInAt(m_peer, login);
+        const qint64 turn = m_shared->throttle.takeTurn(login, m_peer, earned,
                                                         deadline.remainingTime() - LoginThrottle::LoginMaxWaitMs);
         QDeadlineTimer waited(turn < 0 ? deadline : QDeadlineTimer(turn));
         QElapsedTimer throttled;
@@ -271,7 +275,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         };
         std::optional<HashSlot> slot;
         if (turn >= 0 && !m_stop.load())
-            slot.emplace(m_shared->throttle, m_peer, login, goodStanding, deadline, &m_stop);
+            slot.emplace(m_shared->throttle, m_peer, login, earned, deadline, &m_stop);
         if (!slot || !slot->held() || m_stop.load()) {
             m_shared->throttle.unchecked(m_peer);
             password.fill(QChar(0));
@@ -294,14 +298,16 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         if (m_stop.load())
             busy(QStringLiteral("told to go while its password was checked"));
         SessionTokens::Full full = SessionTokens::Full::No;
-        m_token = m_shared->tokens.grant(check.user, &full);
+        m_token = m_shared->tokens.grant(check.user, m_peer, &full);
         if (m_token.isEmpty())
             refuseFull(full);
         m_user = check.user;
         m_shared->loginTimes.note(ageMs() - throttledMs);
+        earnedStanding = true;
     } else if (kind == proto::LoginWithToken) {
         SessionTokens::Full full = SessionTokens::Full::No;
-        const std::optional<db::SessionUser> user = m_shared->tokens.take(secret, &full);
+        QString origin;
+        const std::optional<db::SessionUser> user = m_shared->tokens.take(secret, &full, &origin);
         if (full != SessionTokens::Full::No)
             refuseFull(full);
         if (!user || user->login.compare(login.trimmed(), Qt::CaseInsensitive) != 0) {
@@ -314,14 +320,16 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         }
         m_user = *user;
         m_token = secret;
+        // A token earns again what its password login earned, where that login came from, and nothing elsewhere.
+        earnedStanding = origin == m_peer;
     } else {
         throw ProtocolError("a login of an unknown kind");
     }
     m_engineSession = engineSession.get();
     m_session = db::userSession(std::move(engineSession), m_user, rightsSessions());
     m_session->setHandOnAfterReply(true);
-    if (m_kind == Kind::Tcp)
-        m_shared->standing.loggedIn(m_peer);
+    if (m_kind == Kind::Tcp && earnedStanding)
+        m_shared->standing.loggedIn(m_peer, m_user.login);
     m_loggedIn.store(true);
     m_cameThrough.store(true);
     emit loggedIn();

@@ -31,11 +31,13 @@
 // the file's list.
 
 #include "platform/server/AllowedNetworks.h"
+#include "platform/server/ServerClock.h"
 
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -83,6 +85,8 @@ struct ServerSettings {
     // Not in the file: how long a transaction that others wait for may go without a request before the server
     // rolls it back.
     int idleTransactionMs = IdleTransactionMs;
+    // Not in the file: the clock of the rules of standing and failures (ServerClock.h); none: the server's own.
+    std::shared_ptr<ServerClock> clock;
 
     // The server name to use: name, else the host name (cut to 63 characters, "@" removed).
     QString effectiveName() const;

@@ -37,9 +37,11 @@ qint64 LoginTimes::allowanceMs(qint64 loginTimeoutMs) const
     return qMin(loginTimeoutMs, qMax(MinAllowanceMs, LoginThrottle::LoginMaxWaitMs + 3 * middle));
 }
 
-AddressStanding::AddressStanding()
+AddressStanding::AddressStanding(std::shared_ptr<const ServerClock> clock) : m_clock(std::move(clock)) {}
+
+QString AddressStanding::loginKey(const QString &peer, const QString &login)
 {
-    m_clock.start();
+    return peer + u'\n' + login.trimmed().toLower();
 }
 
 namespace {
@@ -59,19 +61,23 @@ void makeRoomFor(QHash<QString, T> &table, const QString &key, qint64 now, Last 
 
 } // namespace
 
-void AddressStanding::loggedIn(const QString &peer)
+void AddressStanding::loggedIn(const QString &peer, const QString &login)
 {
     QMutexLocker lock(&m_mutex);
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_clock->nowMs();
+    const auto when = [](qint64 at) { return at; };
     m_against.remove(peer);
-    makeRoomFor(m_loggedIn, peer, now, [](qint64 when) { return when; });
+    makeRoomFor(m_loggedIn, peer, now, when);
     m_loggedIn.insert(peer, now);
+    const QString key = loginKey(peer, login);
+    makeRoomFor(m_logins, key, now, when);
+    m_logins.insert(key, now);
 }
 
 void AddressStanding::countAgainst(const QString &peer)
 {
     QMutexLocker lock(&m_mutex);
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_clock->nowMs();
     makeRoomFor(m_against, peer, now, [](const Against &a) { return a.last; });
     Against &a = m_against[peer];
     if (now - a.last > StandingMs)
@@ -83,20 +89,31 @@ void AddressStanding::countAgainst(const QString &peer)
 AddressStanding::Standing AddressStanding::of(const QString &peer) const
 {
     QMutexLocker lock(&m_mutex);
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = m_clock->nowMs();
     Standing s;
-    const auto in = m_loggedIn.constFind(peer);
-    s.good = in != m_loggedIn.constEnd() && now - *in <= StandingMs;
     const auto against = m_against.constFind(peer);
     if (against != m_against.constEnd() && now - against->last <= StandingMs)
         s.against = against->count;
+    const auto in = m_loggedIn.constFind(peer);
+    s.good = in != m_loggedIn.constEnd() && now - *in <= StandingMs && s.against < FailuresEndingStanding;
     return s;
+}
+
+bool AddressStanding::loggedInAt(const QString &peer, const QString &login) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto in = m_logins.constFind(loginKey(peer, login));
+    return in != m_logins.constEnd() && m_clock->nowMs() - *in <= StandingMs;
 }
 
 std::optional<QList<const void *>> makeRoom(const QList<PoolMember> &members, const AddressStanding::Standing &newcomer,
                                             qint64 allowanceMs)
 {
-    const qsizetype places = MaxWaiting + (newcomer.keepsPlaces() ? KeptWaitingPlaces : 0);
+    // The places kept for good standing hold its connections first: for a newcomer of another standing they count
+    // as the room of those connections only.
+    const qsizetype good = std::count_if(members.cbegin(), members.cend(), [](const PoolMember &m) { return m.good; });
+    const qsizetype places = MaxWaiting + (newcomer.keepsPlaces() ? KeptWaitingPlaces : 0) +
+                             (newcomer.good ? GoodStandingPlaces : qMin<qsizetype>(good, GoodStandingPlaces));
     const qsizetype needed = members.size() + 1 - places;
     if (needed <= 0)
         return QList<const void *>();
@@ -114,56 +131,62 @@ std::optional<QList<const void *>> makeRoom(const QList<PoolMember> &members, co
     return closed;
 }
 
-std::optional<TurnQueue::Queued> TurnQueue::arrive(Queued newcomer)
+namespace {
+
+// A connection's place in the turns: the standing of its address, then how many of the address are ahead of it.
+using TurnKey = std::pair<int, int>;
+
+} // namespace
+
+std::optional<TurnQueue::Queued> TurnQueue::arrive(qintptr descriptor, const QString &peer, const InPool &inPool)
 {
+    Queued newcomer{descriptor, peer, m_clock->nowMs()};
     if (int(m_queued.size()) < MaxQueued) {
         m_queued.push_back(std::move(newcomer));
         return std::nullopt;
     }
-    auto worst = m_queued.end();
-    AddressStanding::Standing worstStanding;
-    for (auto it = m_queued.begin(); it != m_queued.end(); ++it) {
-        const AddressStanding::Standing s = m_standing.of(it->peer);
-        if (worst == m_queued.end() || !s.before(worstStanding)) {
-            worst = it;
-            worstStanding = s;
-        }
-    }
-    Queued refused;
-    if (m_standing.of(newcomer.peer).before(worstStanding)) {
-        refused = std::move(*worst);
-        m_queued.erase(worst);
-        m_queued.push_back(std::move(newcomer));
-    } else {
-        refused = std::move(newcomer);
-    }
-    m_standing.countAgainst(refused.peer);
+    const std::vector<Turn> turns = inTurn(inPool);
+    const Turn &last = turns.back();
+    const TurnKey newcomerKey{m_standing.of(peer).tier(), inPool.value(peer) + countFrom(peer)};
+    if (!(newcomerKey < TurnKey{last.standing.tier(), last.ahead}))
+        return newcomer;
+    const auto worst = std::find_if(m_queued.begin(), m_queued.end(),
+                                    [&](const Queued &q) { return q.descriptor == last.queued->descriptor; });
+    Queued refused = std::move(*worst);
+    m_queued.erase(worst);
+    m_queued.push_back(std::move(newcomer));
     return refused;
 }
 
 std::vector<TurnQueue::Queued> TurnQueue::takeOverdue()
 {
     std::vector<Queued> overdue;
+    const qint64 now = m_clock->nowMs();
     for (auto it = m_queued.begin(); it != m_queued.end();) {
-        if (it->since.elapsed() < QueueWaitMs) {
+        if (now - it->cameAt < QueueWaitMs) {
             ++it;
             continue;
         }
-        m_standing.countAgainst(it->peer);
         overdue.push_back(std::move(*it));
         it = m_queued.erase(it);
     }
     return overdue;
 }
 
-std::vector<TurnQueue::Turn> TurnQueue::inTurn() const
+std::vector<TurnQueue::Turn> TurnQueue::inTurn(const InPool &inPool) const
 {
     std::vector<Turn> turns;
     turns.reserve(m_queued.size());
-    for (const Queued &q : m_queued)
-        turns.push_back({&q, m_standing.of(q.peer)});
-    std::stable_sort(turns.begin(), turns.end(),
-                     [](const Turn &a, const Turn &b) { return a.standing.before(b.standing); });
+    QHash<QString, std::pair<AddressStanding::Standing, int>> addresses; // the standing and the count so far
+    for (const Queued &q : m_queued) {
+        auto it = addresses.find(q.peer);
+        if (it == addresses.end())
+            it = addresses.insert(q.peer, {m_standing.of(q.peer), inPool.value(q.peer)});
+        turns.push_back({&q, it->first, it->second++});
+    }
+    std::stable_sort(turns.begin(), turns.end(), [](const Turn &a, const Turn &b) {
+        return TurnKey{a.standing.tier(), a.ahead} < TurnKey{b.standing.tier(), b.ahead};
+    });
     return turns;
 }
 

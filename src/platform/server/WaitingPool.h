@@ -2,13 +2,23 @@
 // The pool of connections that have not logged in yet, the queue in which newcomers wait their turn for it, and
 // the standing of the addresses they come from.
 //
-// An address is in good standing while a connection of it has logged in within StandingMs (an hour): its newcomers
-// go ahead of those of every address without, in the queue and at a full one, where one of them takes the place of
-// a connection queued from an address without. Counted against an address is each of its connections that ended
-// without coming through (closed for others, left to time out, refused its login) and each refused at a full
-// queue; that is forgotten once one of its connections logs in, or StandingMs after the last. Among addresses
-// without good standing, those with less against them go first; within one standing, the connections go in the
-// order they came. A connection that asked only for the server's description counts neither way.
+// What a login earns, it earns for the login id that made it, at the address it came from, with its password:
+// - the address is in good standing for StandingMs (an hour), unless FailuresEndingStanding of its connections fail
+//   after that login: its connections go ahead of those of every address without, in the queue and in the pool,
+//   where places of their own (GoodStandingPlaces) are kept for them, so that a real user meets no flood in the way;
+// - that login id, at that address, is spared the turns and the back-off that guessers elsewhere earned the login
+//   id, and its password is checked first (LoginThrottle); another login id at the address earns nothing by it.
+// A login with a token earns again what its password login earned, at the address that login came from, and nothing
+// anywhere else: one password lends no standing to a crowd of addresses.
+//
+// Counted against an address is each of its connections that took a place and ended without coming through (closed
+// for others, left to time out, refused its login); a connection refused at a full queue, or that waited its time in
+// the queue, took nothing and counts nothing, so that an office whose workstations all retry at once does not sink
+// behind a flood's addresses. What counts is forgotten once a connection of the address logs in, or StandingMs after
+// the last. The addresses with nothing against them go before those with something; within one standing every address
+// has its turn, however many connections it sends: a connection goes before those of addresses with more of theirs in
+// the pool and ahead in the queue, then in the order they came. A connection that asked only for the server's
+// description counts neither way.
 //
 // A place in the pool goes to a connection that makes progress: when the pool is full, the connection closed for a
 // newcomer is the one that has waited longest without logging in, never one younger than the time a login takes
@@ -17,7 +27,8 @@
 // so that a workstation meets no wait behind the many addresses of a flood once they have had their turn; the
 // others go back to the pool as newcomers of the rest take them.
 
-#include <QElapsedTimer>
+#include "platform/server/ServerClock.h"
+
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -25,6 +36,7 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,12 +44,14 @@
 namespace qvn::server {
 
 // Connections that have not logged in yet: at most this many from one address, and this many in all beside the
-// places kept for addresses in good standing or with nothing against them. More from one address (an office behind
-// one router logging in at once) or beyond the pool wait their turn in a queue, served as places come free; a
-// connection that waited QueueWaitMs is closed with a word, and the queue holds MaxQueued in all.
+// places kept for addresses in good standing or with nothing against them, and those kept for addresses in good
+// standing alone. More from one address (an office behind one router logging in at once) or beyond the pool wait
+// their turn in a queue, served as places come free; a connection that waited QueueWaitMs is closed with a word, and
+// the queue holds MaxQueued in all.
 inline constexpr int MaxWaitingPerPeer = 4;
 inline constexpr int MaxWaiting = 64;
 inline constexpr int KeptWaitingPlaces = 16;
+inline constexpr int GoodStandingPlaces = 8;
 inline constexpr int MaxQueued = 256;
 inline constexpr int QueueWaitMs = 10000;
 
@@ -61,35 +75,44 @@ private:
     int m_next = 0;
 };
 
-// The standing of each address, over every connection of a server (see above). Safe to use from any thread.
+// The standing of each address, and what each login id earned at an address, over every connection of a server (see
+// above). Safe to use from any thread.
 class AddressStanding {
 public:
     static constexpr qint64 StandingMs = 60 * 60 * 1000;
+    // Failures after its last login that end an address's good standing: a mistyped password or two, a workstation
+    // switched off while it logged in, keep it; a flood from there does not.
+    static constexpr int FailuresEndingStanding = 3;
 
     struct Standing {
-        bool good = false; // a connection of the address logged in within StandingMs
+        bool good = false; // a login came through from the address within StandingMs, and few failed since
         int against = 0;   // connections counted against it since, within StandingMs of the last
         // Whether the address's newcomers have the places kept beside the pool.
         bool keepsPlaces() const { return good || against == 0; }
-        // Whether the address's connections have their turn before those of an address of the other standing.
-        bool before(const Standing &other) const { return good != other.good ? good : against < other.against; }
+        // The order of the standings: good first (0), then nothing against (1), then the rest (2).
+        int tier() const { return good ? 0 : against == 0 ? 1 : 2; }
     };
 
-    AddressStanding();
-    // A connection of peer logged in.
-    void loggedIn(const QString &peer);
-    // A connection of peer ended without coming through, or was refused at a full queue.
+    explicit AddressStanding(std::shared_ptr<const ServerClock> clock = std::make_shared<ServerClock>());
+    // login logged in at peer with its password, or with the token of a password login made at peer.
+    void loggedIn(const QString &peer, const QString &login);
+    // A connection of peer took a place and ended without coming through.
     void countAgainst(const QString &peer);
     Standing of(const QString &peer) const;
+    // Whether login logged in at peer within StandingMs (see loggedIn).
+    bool loggedInAt(const QString &peer, const QString &login) const;
 
 private:
     struct Against {
         int count = 0;
         qint64 last = 0;
     };
+    static QString loginKey(const QString &peer, const QString &login);
+
+    std::shared_ptr<const ServerClock> m_clock;
     mutable QMutex m_mutex;
-    QElapsedTimer m_clock;
-    QHash<QString, qint64> m_loggedIn; // peer -> when a connection of it last logged in
+    QHash<QString, qint64> m_loggedIn; // peer -> when a login last came through from it
+    QHash<QString, qint64> m_logins;   // peer and lower-case login id -> when that login id last came through there
     QHash<QString, Against> m_against;
 };
 
@@ -112,23 +135,30 @@ public:
     struct Queued {
         qintptr descriptor = -1;
         QString peer;
-        QElapsedTimer since;
+        qint64 cameAt = 0; // on the server's clock
     };
     struct Turn {
         const Queued *queued;
         AddressStanding::Standing standing;
+        int ahead; // the address's connections in the pool, and ahead of this one in the queue
     };
+    // How many connections of each address are in the pool.
+    using InPool = QHash<QString, int>;
 
-    explicit TurnQueue(AddressStanding &standing) : m_standing(standing) {}
+    TurnQueue(AddressStanding &standing, std::shared_ptr<const ServerClock> clock)
+        : m_standing(standing), m_clock(std::move(clock))
+    {
+    }
 
-    // Queues a newcomer. At a full queue the connection of the address least in standing, the latest of those,
-    // gives its place to a newcomer of an address in better standing; else the newcomer is refused. The one
-    // refused, counted against its address, is returned to be told so.
-    std::optional<Queued> arrive(Queued newcomer);
-    // Those that waited QueueWaitMs, taken out of the queue and counted against their addresses.
+    // Queues a newcomer, come now. At a full queue the newcomer takes the place of the latest connection of the
+    // address whose turn comes last, if its own turn comes before it; else it is refused. The one refused is
+    // returned to be told so.
+    std::optional<Queued> arrive(qintptr descriptor, const QString &peer, const InPool &inPool);
+    // Those that waited QueueWaitMs, taken out of the queue (they took no place, so they count against nobody).
     std::vector<Queued> takeOverdue();
-    // The queued connections in their turn: by the standing of their addresses, then in the order they came.
-    std::vector<Turn> inTurn() const;
+    // The queued connections in their turn: by the standing of their addresses, then by how many of their address
+    // are ahead of them, then in the order they came.
+    std::vector<Turn> inTurn(const InPool &inPool) const;
     // Takes out the connections served (by descriptor).
     void remove(const QList<qintptr> &served);
     // Empties the queue, returning what it held.
@@ -140,6 +170,7 @@ public:
 
 private:
     AddressStanding &m_standing;
+    std::shared_ptr<const ServerClock> m_clock;
     std::deque<Queued> m_queued; // in the order they came
 };
 

@@ -120,7 +120,7 @@ private slots:
     void arrivingRequestsCountTheRoomTheyTake();
     void roomOfHalfSentRequestsComesBackWhenTheirConnectionsEnd();
     void fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed();
-    void addressesThatLoggedInKeepTheirTurnAtAFullQueue();
+    void everyAddressHasItsTurnAtAFullQueue();
     void realLoginsGoThroughWhileManyAddressesFloodThePool_data();
     void realLoginsGoThroughWhileManyAddressesFloodThePool();
 
@@ -807,6 +807,25 @@ void TestServerLimits::arrivingRequestsCountTheRoomTheyTake()
     QVERIFY(all.hold(&first, room, false));
     all.release(&first);
     QVERIFY(!all.hold(&second, room, false));
+
+    // A read asks for its room before it is made, so that many connections reading at once bring no more than the
+    // limit: beyond it the one whose request came on least recently is cut, and until that one has given its room
+    // back the others wait instead of reading.
+    using Room = server::ArrivingRequests::Room;
+    server::ArrivingRequests reads;
+    reads.setLimit(1000);
+    int third = 0;
+    QCOMPARE(reads.ask(&first, 600), Room::Granted);
+    QTest::qWait(20);
+    QCOMPARE(reads.ask(&second, 600), Room::Wait);
+    QVERIFY(reads.isCut(&first));
+    QCOMPARE(reads.ask(&first, 700), Room::Cut);
+    QCOMPARE(reads.ask(&third, 500), Room::Wait);
+    reads.release(&first);
+    QCOMPARE(reads.ask(&second, 600), Room::Granted);
+    QCOMPARE(reads.ask(&third, 300), Room::Granted);
+    // A read that brings what was already granted asks for nothing more.
+    QCOMPARE(reads.ask(&second, 500), Room::Granted);
 }
 
 void TestServerLimits::roomOfHalfSentRequestsComesBackWhenTheirConnectionsEnd()
@@ -880,8 +899,14 @@ void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
     members[7].waitedMs = allowance + 500;
     members[3].waitedMs = allowance + 900;
     QVERIFY(roomFor(flooder(1)) == QList<const void *>{&ids[3]});
+    // A member of an address in good standing holds a place kept for good standing: the others have as many places
+    // as without it, and it is never closed for a newcomer of an address without.
     members[3].good = true;
+    QVERIFY(roomFor(flooder(1)) == none);
+    int oneMore = 0;
+    members.append(PoolMember{&oneMore, 100, false});
     QVERIFY(roomFor(flooder(1)) == QList<const void *>{&ids[7]});
+    members.removeLast();
     members[3].good = false;
 
     // Kept places that a flood's addresses took go back to the pool: a newcomer of theirs takes a place only once
@@ -894,6 +919,13 @@ void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
     QVERIFY(room->first() == &ids.back());
     QVERIFY(room->last() == &ids[3]);
     QCOMPARE(roomFor(workstation)->size(), 1);
+    // A newcomer of an address in good standing finds a place kept for it, however young the flood's connections.
+    const QString office = QStringLiteral("10.0.9.1");
+    standing.loggedIn(office, QStringLiteral("ADMIN"));
+    for (PoolMember &m : members)
+        m.waitedMs = 100;
+    QVERIFY(!roomFor(workstation));
+    QVERIFY(roomFor(office) == none);
 
     // The time a login takes here follows the logins made: never shorter than a login id's longest back-off and
     // three times their middle time, never longer than the login time.
@@ -903,57 +935,71 @@ void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
     QCOMPARE(times.allowanceMs(3000), qint64(3000));
 }
 
-void TestServerLimits::addressesThatLoggedInKeepTheirTurnAtAFullQueue()
+void TestServerLimits::everyAddressHasItsTurnAtAFullQueue()
 {
+    using server::AddressStanding;
     using server::TurnQueue;
-    server::AddressStanding standing;
-    TurnQueue queue(standing);
+    auto clock = std::make_shared<server::ServerClock>();
+    AddressStanding standing(clock);
+    TurnQueue queue(standing, clock);
     const auto flooder = [](int i) { return QStringLiteral("10.0.1.%1").arg(i); };
     const QString office = QStringLiteral("10.0.9.1"), stranger = QStringLiteral("10.0.9.2");
-    standing.loggedIn(office);
+    const QString lapsed = QStringLiteral("10.0.9.3"), kept = QStringLiteral("10.0.9.4");
+    const QString admin = QStringLiteral("ADMIN");
+    // Two addresses logged in; one has since failed as a flood does, the other as a mistyped password or two do.
+    standing.loggedIn(lapsed, admin);
+    standing.loggedIn(kept, admin);
+    for (int i = 0; i < AddressStanding::FailuresEndingStanding; ++i)
+        standing.countAgainst(lapsed);
+    for (int i = 0; i < AddressStanding::FailuresEndingStanding - 1; ++i)
+        standing.countAgainst(kept);
+    QVERIFY(!standing.of(lapsed).good && standing.of(kept).good);
+
+    // A flood from 256 addresses fills the queue, one from each, none with anything against it yet. An office
+    // whose workstations retry at once is refused again and again: the queue was full, which is no failure of the
+    // office's, and counts nothing against it.
     qintptr descriptor = 100;
-    const auto newcomer = [&](const QString &peer) {
-        QElapsedTimer since;
-        since.start();
-        return TurnQueue::Queued{descriptor++, peer, since};
-    };
-    // A flood from 64 addresses fills the queue, four from each; each address has had a connection closed before
-    // it logged in.
+    TurnQueue::InPool inPool;
     for (int i = 0; i < server::MaxQueued; ++i)
-        QVERIFY(!queue.arrive(newcomer(flooder(i % 64))));
-    QCOMPARE(queue.size(), server::MaxQueued);
-    for (int i = 0; i < 64; ++i)
+        QVERIFY(!queue.arrive(descriptor++, flooder(i), inPool));
+    for (int i = 0; i < 20; ++i) {
+        const std::optional<TurnQueue::Queued> refused = queue.arrive(descriptor++, office, inPool);
+        QVERIFY(refused && refused->peer == office);
+    }
+    QCOMPARE(standing.of(office).against, 0);
+
+    // The flood's connections in the pool end without logging in. Now the office's newcomers, a stranger's and the
+    // lapsed address's each take the place of the flood's latest; the lapsed address's is the flood's equal, and
+    // not a stranger's.
+    for (int i = 0; i < server::MaxQueued; ++i)
         standing.countAgainst(flooder(i));
+    int replaced = 0;
+    for (const QString &peer : {office, office, office, stranger, lapsed, kept}) {
+        const std::optional<TurnQueue::Queued> refused = queue.arrive(descriptor++, peer, inPool);
+        QVERIFY(refused);
+        QCOMPARE(refused->peer, peer == lapsed ? lapsed : flooder(server::MaxQueued - 1 - replaced++));
+    }
 
-    // One more of theirs is refused, and that counts against its address.
-    std::optional<TurnQueue::Queued> refused = queue.arrive(newcomer(flooder(0)));
-    QVERIFY(refused && refused->descriptor == descriptor - 1);
-    QCOMPARE(standing.of(flooder(0)).against, 2);
-    // A newcomer of an address that logged in takes the place of the latest of the address least in standing, which
-    // counts against it too.
-    refused = queue.arrive(newcomer(office));
-    QVERIFY(refused && refused->peer == flooder(0) && refused->descriptor == 100 + 3 * 64);
-    QCOMPARE(standing.of(flooder(0)).against, 3);
-    // One from the refused address is refused again, and counted; one from an address never seen takes a place.
-    refused = queue.arrive(newcomer(flooder(0)));
-    QVERIFY(refused && refused->descriptor == descriptor - 1);
-    QCOMPARE(standing.of(flooder(0)).against, 4);
-    refused = queue.arrive(newcomer(stranger));
-    QVERIFY(refused && refused->peer == flooder(0));
-    QCOMPARE(queue.size(), server::MaxQueued);
-    QCOMPARE(queue.countFrom(flooder(0)), 2);
+    // The turns: the address in good standing, then those with nothing against them, each address in turn however
+    // many it sent (the office's first, the stranger's, then the office's others), then the flood.
+    const auto firstTurns = [&](const TurnQueue::InPool &pool) {
+        const std::vector<TurnQueue::Turn> turns = queue.inTurn(pool);
+        QStringList peers;
+        for (std::size_t i = 0; i < 6; ++i)
+            peers.append(turns.at(i).queued->peer + u'/' + QString::number(turns.at(i).ahead));
+        return peers;
+    };
+    QCOMPARE(firstTurns(inPool), (QStringList{kept + "/0", office + "/0", stranger + "/0", office + "/1", office + "/2",
+                                              flooder(0) + "/0"}));
+    // An address holding the most it may in the pool waits behind those with fewer there.
+    inPool.insert(stranger, server::MaxWaitingPerPeer);
+    QCOMPARE(firstTurns(inPool),
+             (QStringList{kept + "/0", office + "/0", office + "/1", office + "/2",
+                          stranger + "/" + QString::number(server::MaxWaitingPerPeer), flooder(0) + "/0"}));
+    QVERIFY(!queue.countFrom(lapsed));
 
-    // The turns: the address that logged in, the one never seen, then the flood, the address with the most against
-    // it last; each in the order they came.
-    const std::vector<TurnQueue::Turn> turns = queue.inTurn();
-    QCOMPARE(turns.at(0).queued->peer, office);
-    QCOMPARE(turns.at(1).queued->peer, stranger);
-    QCOMPARE(turns.at(2).queued->peer, flooder(1));
-    QCOMPARE(turns.back().queued->peer, flooder(0));
-    QVERIFY(turns.back().queued->descriptor > turns.at(turns.size() - 2).queued->descriptor);
-
-    // Once a connection of the flooder's address logs in, what counted against it is forgotten.
-    standing.loggedIn(flooder(0));
+    // Once a connection of a flooder's address logs in, what counted against it is forgotten.
+    standing.loggedIn(flooder(0), QStringLiteral("LOWU"));
     QVERIFY(standing.of(flooder(0)).good);
     QCOMPARE(standing.of(flooder(0)).against, 0);
 }
