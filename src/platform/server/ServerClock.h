@@ -13,11 +13,20 @@ namespace qvn::server {
 
 class ServerClock {
 public:
-    ServerClock() { m_timer.start(); }
+    enum class Runs { Yes, OnlyWhenMoved };
+
+    explicit ServerClock(Runs runs = Runs::Yes)
+    {
+        if (runs == Runs::Yes)
+            m_timer.start();
+    }
     ServerClock(const ServerClock &) = delete;
     ServerClock &operator=(const ServerClock &) = delete;
 
-    qint64 nowMs() const { return m_timer.elapsed() + m_ahead.load(std::memory_order_relaxed); }
+    qint64 nowMs() const
+    {
+        return (m_timer.isValid() ? m_timer.elapsed() : 0) + m_ahead.load(std::memory_order_relaxed);
+    }
     // Moves the clock on (tests only).
     void advance(qint64 ms) { m_ahead.fetch_add(ms, std::memory_order_relaxed); }
 

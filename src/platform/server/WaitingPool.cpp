@@ -133,29 +133,57 @@ std::optional<QList<const void *>> makeRoom(const QList<PoolMember> &members, co
 
 namespace {
 
-// A connection's place in the turns: the standing of its address, then how many of the address are ahead of it.
-using TurnKey = std::pair<int, int>;
+// A connection's place in the turns: the standing of its address, how many of the address are ahead of it, and
+// since when the address has waited.
+struct TurnKey {
+    int tier;
+    int ahead;
+    qint64 since;
+    auto operator<=>(const TurnKey &) const = default;
+};
+
+TurnKey keyOf(const TurnQueue::Turn &t)
+{
+    return {t.standing.tier(), t.ahead, t.queued->since};
+}
 
 } // namespace
 
+void TurnQueue::refused(const Queued &q)
+{
+    if (m_refusedSince.contains(q.peer))
+        return;
+    if (m_refusedSince.size() >= MaxRemembered) {
+        // The addresses refused longest ago are the likeliest gone.
+        m_refusedSince.erase(std::min_element(m_refusedSince.begin(), m_refusedSince.end()));
+    }
+    m_refusedSince.insert(q.peer, q.since);
+}
+
 std::optional<TurnQueue::Queued> TurnQueue::arrive(qintptr descriptor, const QString &peer, const InPool &inPool)
 {
-    Queued newcomer{descriptor, peer, m_clock->nowMs()};
+    const qint64 now = m_clock->nowMs();
+    Queued newcomer{descriptor, peer, now, qMin(now, m_refusedSince.value(peer, now))};
     if (int(m_queued.size()) < MaxQueued) {
+        m_refusedSince.remove(peer);
         m_queued.push_back(std::move(newcomer));
         return std::nullopt;
     }
     const std::vector<Turn> turns = inTurn(inPool);
     const Turn &last = turns.back();
-    const TurnKey newcomerKey{m_standing.of(peer).tier(), inPool.value(peer) + countFrom(peer)};
-    if (!(newcomerKey < TurnKey{last.standing.tier(), last.ahead}))
+    const TurnKey newcomerKey{m_standing.of(peer).tier(), inPool.value(peer) + countFrom(peer), newcomer.since};
+    if (!(newcomerKey < keyOf(last))) {
+        refused(newcomer);
         return newcomer;
+    }
     const auto worst = std::find_if(m_queued.begin(), m_queued.end(),
                                     [&](const Queued &q) { return q.descriptor == last.queued->descriptor; });
-    Queued refused = std::move(*worst);
+    Queued out = std::move(*worst);
     m_queued.erase(worst);
+    refused(out);
+    m_refusedSince.remove(peer);
     m_queued.push_back(std::move(newcomer));
-    return refused;
+    return out;
 }
 
 std::vector<TurnQueue::Queued> TurnQueue::takeOverdue()
@@ -184,9 +212,7 @@ std::vector<TurnQueue::Turn> TurnQueue::inTurn(const InPool &inPool) const
             it = addresses.insert(q.peer, {m_standing.of(q.peer), inPool.value(q.peer)});
         turns.push_back({&q, it->first, it->second++});
     }
-    std::stable_sort(turns.begin(), turns.end(), [](const Turn &a, const Turn &b) {
-        return TurnKey{a.standing.tier(), a.ahead} < TurnKey{b.standing.tier(), b.ahead};
-    });
+    std::stable_sort(turns.begin(), turns.end(), [](const Turn &a, const Turn &b) { return keyOf(a) < keyOf(b); });
     return turns;
 }
 

@@ -136,6 +136,7 @@ public:
         qintptr descriptor = -1;
         QString peer;
         qint64 cameAt = 0; // on the server's clock
+        qint64 since = 0;  // since when its address has waited for a place: its first refusal at the full queue
     };
     struct Turn {
         const Queued *queued;
@@ -152,12 +153,13 @@ public:
 
     // Queues a newcomer, come now. At a full queue the newcomer takes the place of the latest connection of the
     // address whose turn comes last, if its own turn comes before it; else it is refused. The one refused is
-    // returned to be told so.
+    // returned to be told so. An address refused has waited since then: its next newcomer goes before the
+    // connections of its standing that came since, so each address has its turn however fast the others come again.
     std::optional<Queued> arrive(qintptr descriptor, const QString &peer, const InPool &inPool);
     // Those that waited QueueWaitMs, taken out of the queue (they took no place, so they count against nobody).
     std::vector<Queued> takeOverdue();
     // The queued connections in their turn: by the standing of their addresses, then by how many of their address
-    // are ahead of them, then in the order they came.
+    // are ahead of them, then by how long their addresses have waited.
     std::vector<Turn> inTurn(const InPool &inPool) const;
     // Takes out the connections served (by descriptor).
     void remove(const QList<qintptr> &served);
@@ -169,9 +171,12 @@ public:
     int countFrom(const QString &peer) const;
 
 private:
+    void refused(const Queued &q);
+
     AddressStanding &m_standing;
     std::shared_ptr<const ServerClock> m_clock;
-    std::deque<Queued> m_queued; // in the order they came
+    std::deque<Queued> m_queued;           // in the order they came
+    QHash<QString, qint64> m_refusedSince; // address -> when it was first refused at the full queue, since a place
 };
 
 } // namespace qvn::server

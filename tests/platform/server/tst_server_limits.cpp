@@ -108,6 +108,7 @@ private slots:
     void passwordChecksOfAddressesInStandingGoBeforeTheGuessers();
     void failedLoginsSlowTheirAddressAndLoginIdOnly();
     void realLoginIsServedDuringAGuessingFlood();
+    void guessesFromManyAddressesAreNoFasterThanFromOne_data();
     void guessesFromManyAddressesAreNoFasterThanFromOne();
     void waitingConnectionsNeverTakeALoggedInPlace();
     void burstOfLoginsFromOneAddressIsQueued();
@@ -465,9 +466,18 @@ void TestServerLimits::realLoginIsServedDuringAGuessingFlood()
         QVERIFY(loggedInEngine(server.address())->clientCount() >= 1);
 }
 
+void TestServerLimits::guessesFromManyAddressesAreNoFasterThanFromOne_data()
+{
+    QTest::addColumn<bool>("loggedInAsAnother");
+    QTest::newRow("addresses that never logged in") << false;
+    // What a login of another user earned there is no help in guessing MALLORY's password.
+    QTest::newRow("addresses where another user logged in") << true;
+}
+
 void TestServerLimits::guessesFromManyAddressesAreNoFasterThanFromOne()
 {
     using server::LoginThrottle;
+    QFETCH(bool, loggedInAsAnother);
     ServerProcess server(m_dir->path());
     QVERIFY2(server.start(), qPrintable(server.why()));
     const QString guessed = QStringLiteral("MALLORY");
@@ -480,8 +490,11 @@ void TestServerLimits::guessesFromManyAddressesAreNoFasterThanFromOne()
     constexpr int kAddresses = 12;
     const auto address = [](int i) { return QStringLiteral("127.0.0.%1").arg(60 + i); };
     // Every guessing address has failed before, and the login id's back-off is at its longest.
-    for (int i = 0; i < kAddresses; ++i)
+    for (int i = 0; i < kAddresses; ++i) {
+        if (loggedInAsAnother)
+            QCOMPARE(logIn(address(i), QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword)), 0);
         QCOMPARE(logIn(address(i), guessed, QStringLiteral("warm-%1").arg(i)), int(db::LoginRefusal::LoginNotFound));
+    }
 
     // Twelve addresses guess at once. Each attempt waits for its turn among those on the login id, so the guesses
     // checked in the window are no more than one address gets: one a back-off, whatever the number of addresses.
@@ -939,7 +952,7 @@ void TestServerLimits::everyAddressHasItsTurnAtAFullQueue()
 {
     using server::AddressStanding;
     using server::TurnQueue;
-    auto clock = std::make_shared<server::ServerClock>();
+    auto clock = std::make_shared<server::ServerClock>(server::ServerClock::Runs::OnlyWhenMoved);
     AddressStanding standing(clock);
     TurnQueue queue(standing, clock);
     const auto flooder = [](int i) { return QStringLiteral("10.0.1.%1").arg(i); };
@@ -962,11 +975,21 @@ void TestServerLimits::everyAddressHasItsTurnAtAFullQueue()
     TurnQueue::InPool inPool;
     for (int i = 0; i < server::MaxQueued; ++i)
         QVERIFY(!queue.arrive(descriptor++, flooder(i), inPool));
+    clock->advance(1);
     for (int i = 0; i < 20; ++i) {
         const std::optional<TurnQueue::Queued> refused = queue.arrive(descriptor++, office, inPool);
         QVERIFY(refused && refused->peer == office);
     }
     QCOMPARE(standing.of(office).against, 0);
+    // The office has waited since its first refusal: once a place comes free and a flood's connection takes it,
+    // the office's next newcomer takes that one's place, however fast the flood comes again.
+    queue.remove({100});
+    clock->advance(1);
+    QVERIFY(!queue.arrive(descriptor++, flooder(0), inPool));
+    std::optional<TurnQueue::Queued> out = queue.arrive(descriptor++, office, inPool);
+    QVERIFY(out && out->peer == flooder(0));
+    out = queue.arrive(descriptor++, flooder(0), inPool);
+    QVERIFY(out && out->peer == flooder(0));
 
     // The flood's connections in the pool end without logging in. Now the office's newcomers, a stranger's and the
     // lapsed address's each take the place of the flood's latest; the lapsed address's is the flood's equal, and
@@ -974,7 +997,7 @@ void TestServerLimits::everyAddressHasItsTurnAtAFullQueue()
     for (int i = 0; i < server::MaxQueued; ++i)
         standing.countAgainst(flooder(i));
     int replaced = 0;
-    for (const QString &peer : {office, office, office, stranger, lapsed, kept}) {
+    for (const QString &peer : {office, office, stranger, lapsed, kept}) {
         const std::optional<TurnQueue::Queued> refused = queue.arrive(descriptor++, peer, inPool);
         QVERIFY(refused);
         QCOMPARE(refused->peer, peer == lapsed ? lapsed : flooder(server::MaxQueued - 1 - replaced++));
@@ -990,12 +1013,12 @@ void TestServerLimits::everyAddressHasItsTurnAtAFullQueue()
         return peers;
     };
     QCOMPARE(firstTurns(inPool), (QStringList{kept + "/0", office + "/0", stranger + "/0", office + "/1", office + "/2",
-                                              flooder(0) + "/0"}));
+                                              flooder(1) + "/0"}));
     // An address holding the most it may in the pool waits behind those with fewer there.
     inPool.insert(stranger, server::MaxWaitingPerPeer);
     QCOMPARE(firstTurns(inPool),
              (QStringList{kept + "/0", office + "/0", office + "/1", office + "/2",
-                          stranger + "/" + QString::number(server::MaxWaitingPerPeer), flooder(0) + "/0"}));
+                          stranger + "/" + QString::number(server::MaxWaitingPerPeer), flooder(1) + "/0"}));
     QVERIFY(!queue.countFrom(lapsed));
 
     // Once a connection of a flooder's address logs in, what counted against it is forgotten.
@@ -1014,19 +1037,34 @@ void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool_data()
     // More than the pool and the queue hold together: the queue is full all the while.
     QTest::newRow("8 idle connections from each address") << PoolFlood::Kind::Idle << 8;
     QTest::newRow("8 from each address guessing the password") << PoolFlood::Kind::Guessing << 8;
+    // Each address logged in with the token of one password login of a user of the lowest rights before it guesses.
+    QTest::newRow("8 from each address guessing with another user's token") << PoolFlood::Kind::GuessingWithToken << 8;
 }
 
 void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool()
 {
     QFETCH(PoolFlood::Kind, kind);
     QFETCH(int, perAddress);
+    const QString bob = QStringLiteral("BOB"), bobsPassword = QStringLiteral("bobs-pw");
+    appendRecords(m_dir->path(), QStringLiteral("pwords"),
+                  {{{QStringLiteral("plogin"), bob}, {QStringLiteral("plword"), db::hashPassword(bobsPassword)}}});
     ServerProcess server(m_dir->path());
     QVERIFY2(server.start(), qPrintable(server.why()));
     // The real user's address has logged in before the flood.
     QVERIFY(loggedInEngine(server.address())->clientCount() >= 1);
+    PoolFlood::Token borrowed;
+    if (kind == PoolFlood::Kind::GuessingWithToken) {
+        QTcpSocket s;
+        s.bind(QHostAddress(QStringLiteral("127.0.1.1")));
+        s.connectToHost(QHostAddress::LocalHost, server.port());
+        QVERIFY(s.waitForConnected(5000));
+        RawLink link(s);
+        QCOMPARE(link.logIn(bob, bobsPassword), 0);
+        borrowed = {bob, link.token()};
+    }
     // 200 addresses each hold connections that do not log in, and open another as soon as one is closed. The flood
     // ends with the test however it ends, the server first, so that no flooder waits for an answer.
-    PoolFlood flood(server.port(), 200, kind, perAddress);
+    PoolFlood flood(server.port(), 200, kind, perAddress, 2, borrowed);
     const auto stopFlood = qScopeGuard([&] {
         server.stop();
         flood.stop();
@@ -1042,7 +1080,7 @@ void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool()
         }
     }
     // A workstation at an address the server has never seen gets its turn before the flood's addresses.
-    if (kind == PoolFlood::Kind::Idle) {
+    if (kind == PoolFlood::Kind::Idle || kind == PoolFlood::Kind::GuessingWithToken) {
         QTcpSocket s;
         s.bind(QHostAddress(QStringLiteral("127.0.0.250")));
         s.connectToHost(QHostAddress::LocalHost, server.port());
@@ -1050,7 +1088,7 @@ void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool()
         QCOMPARE(RawLink(s).logIn(QStringLiteral("ADMIN"), QString::fromLatin1(kAdminPassword), 60000), 0);
     }
     // (A guesser's address has its first line, a minute's worth, about its refused logins.)
-    if (kind != PoolFlood::Kind::Guessing)
+    if (kind == PoolFlood::Kind::Idle || kind == PoolFlood::Kind::Greeting)
         QVERIFY(server.stderrContains(QStringLiteral("its place given to another connection")));
 }
 

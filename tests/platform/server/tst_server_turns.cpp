@@ -35,6 +35,9 @@ using server::AddressStanding;
 
 namespace {
 
+// How long a login's standing lasts, and what counts against an address.
+constexpr qint64 kHour = 60 * 60 * 1000;
+
 const QString kAdmin = QStringLiteral("ADMIN");
 const QString kLowu = QStringLiteral("LOWU");
 const QString kLowuPassword = QStringLiteral("lowu-pw");
@@ -107,7 +110,7 @@ private:
 
 void TestServerTurns::aLoginEarnsForItsLoginIdAtItsAddressForAnHour()
 {
-    auto clock = std::make_shared<server::ServerClock>();
+    auto clock = std::make_shared<server::ServerClock>(server::ServerClock::Runs::OnlyWhenMoved);
     AddressStanding standing(clock);
     const QString office = QStringLiteral("10.0.9.1"), elsewhere = QStringLiteral("10.0.9.2");
     standing.loggedIn(office, kLowu);
@@ -119,14 +122,14 @@ void TestServerTurns::aLoginEarnsForItsLoginIdAtItsAddressForAnHour()
     QVERIFY(!standing.of(elsewhere).good);
 
     // Held just inside its time, gone just past it.
-    clock->advance(AddressStanding::StandingMs - 1);
+    clock->advance(kHour - 1);
     QVERIFY(standing.of(office).good && standing.loggedInAt(office, kLowu));
     clock->advance(2);
     QVERIFY(!standing.of(office).good && !standing.loggedInAt(office, kLowu));
 
     // What counts against an address is forgotten as long after the last.
     standing.countAgainst(elsewhere);
-    clock->advance(AddressStanding::StandingMs);
+    clock->advance(kHour);
     QCOMPARE(standing.of(elsewhere).against, 1);
     clock->advance(1);
     QCOMPARE(standing.of(elsewhere).against, 0);
@@ -236,7 +239,9 @@ void TestServerTurns::failingAddressesWaitWhereOthersFindAPlace()
     QFETCH(QString, history);
     QFETCH(int, poolHolds);
     QFETCH(bool, servedAtOnce);
-    auto clock = std::make_shared<server::ServerClock>();
+    // Nothing ages but by the test's word: a connection of the pool is never old enough to give its place unless
+    // the test moves the clock on.
+    auto clock = std::make_shared<server::ServerClock>(server::ServerClock::Runs::OnlyWhenMoved);
     server::ServerSettings settings = loopbackSettings(m_dir->path());
     settings.clock = clock;
     // The pool's connections stay until the test is done with them.
@@ -255,9 +260,9 @@ void TestServerTurns::failingAddressesWaitWhereOthersFindAPlace()
             QVERIFY(s);
             s->abort();
         } else if (step == QLatin1String("inside")) {
-            clock->advance(AddressStanding::StandingMs - 10000);
+            clock->advance(kHour - 10000);
         } else if (step == QLatin1String("past")) {
-            clock->advance(AddressStanding::StandingMs + 1);
+            clock->advance(kHour + 1);
         } else if (step == QLatin1String("token")) {
             QByteArray token;
             QCOMPARE(logInFrom(QStringLiteral("127.0.0.71"), port, kAdmin, adminPassword(), &token), 0);
@@ -284,7 +289,7 @@ void TestServerTurns::failingAddressesWaitWhereOthersFindAPlace()
     if (servedAtOnce) {
         QVERIFY(link.greet(QStringLiteral("NWSTK"), 10000));
     } else {
-        QVERIFY(!link.greet(QStringLiteral("NWSTK"), 1500));
+        QVERIFY(!link.greet(QStringLiteral("NWSTK"), 2000));
         clock->advance(server::LoginTimes::MinAllowanceMs + 1000);
         const std::optional<RawReply> answer = link.read(10000);
         QVERIFY(answer && answer->status == proto::Status::Ok);
@@ -295,7 +300,7 @@ void TestServerTurns::anOfficeComesBackWhileAFloodHoldsTheQueueFull()
 {
     // An office behind one address: its workstations have logged in, as one login.
     constexpr int kWorkstations = 16;
-    const QString office = QStringLiteral("127.0.0.9");
+    const QString office = QStringLiteral("127.0.2.9"); // beyond the flood's addresses
     QByteArray token;
     {
         ServerProcess before(m_dir->path());
@@ -319,7 +324,7 @@ void TestServerTurns::anOfficeComesBackWhileAFloodHoldsTheQueueFull()
     std::vector<std::thread> workstations;
     QElapsedTimer clock;
     clock.start();
-    constexpr qint64 kGiveUpMs = 90000;
+    constexpr qint64 kGiveUpMs = 60000;
     for (int i = 0; i <= kWorkstations; ++i) {
         workstations.emplace_back([&, i] {
             while (clock.elapsed() < kGiveUpMs) {
