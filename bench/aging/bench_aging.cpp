@@ -7,8 +7,6 @@
 // Each company also holds paid rows, half as many as the open items, which neither side visits. Figures are
 // medians of several passes; every pass rewrites every open item's age. Targets: pass / raw at most 2, and the
 // pass's time per item flat from 2,000 to 20,000 items (at most 1.5 times the smaller one's).
-//
-// Usage: qvn_bench_aging [runs]      (default 3)
 
 #include "common/BenchCommon.h"
 #include "support/CompanyTables.h"
@@ -258,11 +256,20 @@ Result measureCompany(const QString &base, int items, int runs)
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "The aging pass over 2,000 and 20,000 open items through the data module on a loopback qvnserver, "
+                "against the same reads and updates in raw SQLite on a copy of the same table file (target: at most "
+                "2), and the pass's time per item from 2,000 to 20,000 items (at most 1.5 times the smaller one's).",
+    .operand = {"runs", "how many passes each figure is the median of (default 3)"},
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    const int runs = args.isEmpty() ? sized(3, 1) : qMax(1, args.first().toInt());
+    const BenchCommandLine line = readBenchCommandLine(kUsage, app.arguments());
+    if (line.exitCode)
+        return *line.exitCode;
+    const int runs = line.operand.isEmpty() ? sized(3, 1) : qMax(1, line.operand.toInt());
     return runReportingErrors([&] {
         QTemporaryDir temp;
         if (!temp.isValid())

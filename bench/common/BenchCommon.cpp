@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -219,28 +218,6 @@ void makeCompany(const QString &folder)
     for (int i = 0; i < kProducts; ++i)
         records.append(record(QStringLiteral("Products"), productFields(i)));
     createDatabase(folder, companySchema(), records);
-}
-
-QString benchFolder(const QStringList &args, std::unique_ptr<QTemporaryDir> &temp)
-{
-    if (!args.isEmpty()) {
-        QDir().mkpath(args.first());
-        return args.first();
-    }
-    temp = std::make_unique<QTemporaryDir>();
-    return temp->path();
-}
-
-ServerBenchArguments serverBenchArguments(QStringList args, const QString &defaultProgram)
-{
-    ServerBenchArguments out;
-    out.program = defaultProgram;
-    if (args.size() >= 2 && args.first() == QLatin1String("--server")) {
-        out.program = args[1];
-        args = args.mid(2);
-    }
-    out.folder = benchFolder(args, out.temp);
-    return out;
 }
 
 void makeTwoCopies(const QString &base, const QString &first, const QString &second)

@@ -1,8 +1,10 @@
 #pragma once
 
 // What the bench programs share: the company tables they make, the document they post, the
-// keys they seek, the workloads run through the client classes, and the timing.
+// keys they seek, the workloads run through the client classes, and the timing; their command line is
+// BenchCommandLine.h's.
 
+#include "common/BenchCommandLine.h"
 #include "platform/db/Backend.h"
 #include "platform/db/Database.h"
 #include "platform/db/Schema.h"
@@ -20,7 +22,6 @@
 #include <vector>
 
 class QProcess;
-class QTemporaryDir;
 
 namespace qvn::db {
 class Engine;
@@ -81,18 +82,6 @@ QList<db::NewRecord> userRecords();
 
 // Logs the engine in as kBenchLogin; throws std::runtime_error when refused.
 void logInForBench(db::Engine &engine);
-
-// The folder the bench works in: folder when given (made if missing), else a fresh temporary
-// folder kept alive by temp.
-QString benchFolder(const QStringList &args, std::unique_ptr<QTemporaryDir> &temp);
-// The command line of a bench that starts qvnserver: [--server <program>] [folder], the folder
-// as benchFolder makes it.
-struct ServerBenchArguments {
-    QString program;
-    QString folder;
-    std::unique_ptr<QTemporaryDir> temp;
-};
-ServerBenchArguments serverBenchArguments(QStringList args, const QString &defaultProgram);
 
 // Makes the two copies of the company tables unless both are there from an earlier run.
 void makeTwoCopies(const QString &base, const QString &first, const QString &second);

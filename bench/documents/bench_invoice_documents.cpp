@@ -6,9 +6,6 @@
 // two PDF sides in turn.
 //
 // Targets: the PDF at most 1.5 times libharu's own time, and under 100 ms.
-//
-// Usage: qvn_bench_invoice_documents [folder]
-//   folder: where the company and the files are made (default: a temporary folder; it must hold no company yet)
 
 #include "common/BenchCommon.h"
 
@@ -260,12 +257,23 @@ std::unique_ptr<RecordingCanvas> pdfSizedRecorder(PdfCanvas &metric)
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "An invoice of 99 lines as the program renders it from the company tables, to a PDF file "
+                "(SaveInvoicePDF) and on the recording canvas, against libharu writing the same texts, lines and boxes "
+                "and saving its file directly (targets: the PDF at most 1.5 times libharu's time, and under 100 ms).",
+    .operand = {"folder", "where the company and the files are made (default: a temporary folder, removed at the "
+                          "end); it must hold no company yet"},
+};
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const BenchCommandLine line = readBenchCommandLine(kUsage, app.arguments());
+    if (line.exitCode)
+        return *line.exitCode;
     return runReportingErrors([&] {
         std::unique_ptr<QTemporaryDir> temp;
-        const QString folder = benchFolder(app.arguments().mid(1), temp);
+        const QString folder = benchFolder(line.operand, temp);
         const QString data = QDir(folder).filePath(QStringLiteral("data"));
         makeInvoiceCompany(data);
         loadWorkstationSettings(folder);

@@ -7,11 +7,6 @@
 // Raw SQLite runs the same statements, prepared, in one transaction where there is one, and
 // reads every column of every row it gets (the engine delivers whole records). Each figure is
 // the median of several runs; the ratio is engine / raw SQLite (target: at most 1.5).
-//
-// Usage: qvn_bench_engine [--case post|open|seek|scan] [folder]
-//   folder: where the two copies of the tables are made (default: a temporary folder); a folder
-//   that already holds them from an earlier run is used as it is. --case runs one case only
-//   (for profiling).
 
 #include "common/BenchCommon.h"
 #include "common/RawSqlite.h"
@@ -47,18 +42,24 @@ struct Result {
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "The table engine against raw SQLite on two copies of the same company tables: posting a document of "
+                "99 lines, opening a 100,000-row table on an index and reading its first 30 rows, 1,000 nearest-key "
+                "seeks and a scan in index order (target: engine / raw SQLite at most 1.5).",
+    .options = {{"--case", "post|open|seek|scan", "runs that case only (for profiling)"}},
+    .operand = kTablesFolder,
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const BenchCommandLine line = readBenchCommandLine(kUsage, app.arguments());
+    if (line.exitCode)
+        return *line.exitCode;
     std::unique_ptr<QTemporaryDir> temp;
-    QString only;
-    QStringList args = app.arguments().mid(1);
-    if (args.size() >= 2 && args.first() == QLatin1String("--case")) {
-        only = args[1];
-        args = args.mid(2);
-    }
+    const QString only = line.value(QStringLiteral("--case"), {});
     auto runs = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
-    const QString base = benchFolder(args, temp);
+    const QString base = benchFolder(line.operand, temp);
     const QString engineFolder = base + QStringLiteral("/engine");
     const QString rawFolder = base + QStringLiteral("/raw");
     return runReportingErrors([&] {

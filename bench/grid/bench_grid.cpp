@@ -7,10 +7,6 @@
 // Each figure is the median of several runs; the ratio is each size's figure against the one at
 // 10,000 rows (target: at most 1.5, the grid's cost flat in the table's size), and at 1,000,000
 // rows in process a figure under 50 ms.
-//
-// Usage: qvn_bench_grid [--server <qvnserver program>] [folder]
-//   folder: where the three tables are made (default: a temporary folder); tables there from an
-//   earlier run are used as they are.
 
 #include "common/BenchCommon.h"
 
@@ -177,12 +173,22 @@ Figures measureGrid(Engine &engine)
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "The data-bound grid over a customer table of 10,000, 100,000 and 1,000,000 rows, in process and over "
+                "a loopback qvnserver: opening it with the first screen drawn, a nearest-key search and an edit saved, "
+                "each size against 10,000 rows (target: at most 1.5), and in process at 1,000,000 rows under 50 ms.",
+    .options = {kServerOption},
+    .operand = kTablesFolder,
+};
+
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const ServerBenchArguments args = serverBenchArguments(kUsage, app.arguments(), QStringLiteral(QVN_SERVER_PROGRAM));
+    if (args.line.exitCode)
+        return *args.line.exitCode;
     const QString &program = args.program;
     const QString &base = args.folder;
     return runReportingErrors([&] {

@@ -5,8 +5,6 @@
 // transaction of its own, then in one transaction the number looked up, the header and the lines inserted and
 // each product found by its code and its stock rewritten. Each figure is the median of several postings; the
 // ratio is posting / raw SQLite (target: at most 3).
-//
-// Usage: qvn_bench_invoice_posting [--server <qvnserver program>] [folder]
 
 #include "common/BenchCommon.h"
 #include "common/RawSqlite.h"
@@ -77,10 +75,21 @@ InvoiceDraft draftOf(int doc)
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "A new invoice of 99 lines posted through the invoice posting on a loopback qvnserver, against raw "
+                "SQLite doing the same writes on a copy of the same table files (target: posting / raw SQLite at most "
+                "3).",
+    .options = {kServerOption},
+    .operand = kTablesFolder,
+    .missedTargetFails = true,
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const ServerBenchArguments args = serverBenchArguments(kUsage, app.arguments(), QStringLiteral(QVN_SERVER_PROGRAM));
+    if (args.line.exitCode)
+        return *args.line.exitCode;
     const QString postingFolder = args.folder + QStringLiteral("/posting");
     const QString rawFolder = args.folder + QStringLiteral("/raw");
     return runReportingErrors([&] {

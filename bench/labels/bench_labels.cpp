@@ -11,8 +11,6 @@
 //
 // Each figure is the median of several runs; the ratio is the label rules on qvnserver / raw SQLite (target: at
 // most 3).
-//
-// Usage: qvn_bench_labels [--server <qvnserver program>] [folder]
 
 #include "common/BenchCommon.h"
 #include "common/RawSqlite.h"
@@ -111,10 +109,21 @@ QString walkSql(const TableDef &def, const QStringList &fields, const QString &t
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "Filling the label queue from the tables (all of 20,000 customers; an aging category over 20,000 open "
+                "items) through the label rules on a loopback qvnserver, against raw SQLite reading the same rows "
+                "from a copy of the same table files (target: at most 3).",
+    .options = {kServerOption},
+    .operand = kTablesFolder,
+    .missedTargetFails = true,
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const ServerBenchArguments args = serverBenchArguments(kUsage, app.arguments(), QStringLiteral(QVN_SERVER_PROGRAM));
+    if (args.line.exitCode)
+        return *args.line.exitCode;
     const QString coreFolder = args.folder + QStringLiteral("/labels-core");
     const QString rawFolder = args.folder + QStringLiteral("/labels-raw");
     return runReportingErrors([&] {

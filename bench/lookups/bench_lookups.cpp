@@ -11,8 +11,6 @@
 //
 // Each figure is per look-up, from runs of many look-ups; the two sides run in alternating pairs of runs, and the
 // ratio is the median of the pairs' ratios, qvnserver / raw SQLite (target: at most 3).
-//
-// Usage: qvn_bench_lookups [--server <qvnserver program>] [folder]
 
 #include "common/BenchCommon.h"
 #include "common/RawSqlite.h"
@@ -109,10 +107,21 @@ void report(const char *what, const PairedFigures &f)
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "The look-ups a user makes (a manager's first screen, the same through the grid, an invoice by "
+                "number, a customer's aging) on a loopback qvnserver in a company of 100,000 invoices, against raw "
+                "SQLite doing the same reads on a copy of the same table file (target: at most 3).",
+    .options = {kServerOption},
+    .operand = kTablesFolder,
+    .missedTargetFails = true,
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const ServerBenchArguments args = serverBenchArguments(kUsage, app.arguments(), QStringLiteral(QVN_SERVER_PROGRAM));
+    if (args.line.exitCode)
+        return *args.line.exitCode;
     const QString coreFolder = args.folder + QStringLiteral("/lookups-core");
     const QString rawFolder = args.folder + QStringLiteral("/lookups-raw");
     return runReportingErrors([&] {

@@ -21,8 +21,6 @@
 //      PostgreSQL, ours against raw SQLite
 //   4. the syncs to disk per posting: ours and raw SQLite's counted in this process (the engine in
 //      process commits as the server does), PostgreSQL's from its WAL statistics
-//
-// Usage: qvn_bench_posting [--server <qvnserver program>] [folder]
 
 #include "common/BenchCommon.h"
 #include "common/RawSqlite.h"
@@ -519,10 +517,20 @@ struct Line {
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "Postings of 20 lines on a loopback qvnserver, one client against four at once; the same posting on a "
+                "PostgreSQL server started for the run (when built with libpq and the postgresql package is "
+                "installed) and by raw SQLite in process; and the syncs to disk a posting takes.",
+    .options = {kServerOption},
+    .operand = kTablesFolder,
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const ServerBenchArguments args = serverBenchArguments(kUsage, app.arguments(), QStringLiteral(QVN_SERVER_PROGRAM));
+    if (args.line.exitCode)
+        return *args.line.exitCode;
     const QString &program = args.program;
     const QString &base = args.folder;
     return runReportingErrors([&] {

@@ -7,9 +7,6 @@
 // synced), which libharu's own save does not do; what that costs on the folder's disk is measured apart, by
 // writing the canvas's file both ways, and the ratio is given with and without it. Targets: the PDF canvas at
 // most 1.5 times libharu's own time, and under 100 ms.
-//
-// Usage: qvn_bench_pdf [folder]
-//   folder: where the files are written (default: a temporary folder); the syncs cost what that disk makes them.
 
 #include "common/BenchCommon.h"
 
@@ -232,12 +229,23 @@ double timeCanvas(Canvas &canvas)
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "An invoice of 99 lines drawn on the PDF canvas and written to a file the safe way, against libharu "
+                "drawing the same texts, lines and boxes and saving its file directly, and the same invoice on the "
+                "recording canvas (targets: the PDF canvas at most 1.5 times libharu's time, and under 100 ms).",
+    .operand = {"folder", "where the files are written (default: a temporary folder, removed at the end); the syncs "
+                          "cost what that disk makes them"},
+};
+
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    const BenchCommandLine line = readBenchCommandLine(kUsage, app.arguments());
+    if (line.exitCode)
+        return *line.exitCode;
     return runReportingErrors([&] {
         std::unique_ptr<QTemporaryDir> temp;
-        const QString folder = benchFolder(app.arguments().mid(1), temp);
+        const QString folder = benchFolder(line.operand, temp);
         const QString canvasFile = QDir(folder).filePath(QStringLiteral("Invoice-canvas.pdf"));
         const QString directFile = QDir(folder).filePath(QStringLiteral("Invoice-libharu.pdf"));
 

@@ -10,8 +10,6 @@
 //
 // Each figure is the median of several runs (each run charges or generates anew; both sides grow alike); the ratio
 // is core on qvnserver / raw SQLite (target: at most 3).
-//
-// Usage: qvn_bench_receivables [--server <qvnserver program>] [folder]
 
 #include "common/BenchCommon.h"
 #include "common/RawSqlite.h"
@@ -124,10 +122,21 @@ struct RawRow {
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "The interest run (2,000 customers charged) and the repeat billing run (500 masters of 10 lines) "
+                "through the invoicing core on a loopback qvnserver, against raw SQLite doing the same reads and "
+                "writes on a copy of the same table files (target: at most 3).",
+    .options = {kServerOption},
+    .operand = kTablesFolder,
+    .missedTargetFails = true,
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const ServerBenchArguments args = serverBenchArguments(kUsage, app.arguments(), QStringLiteral(QVN_SERVER_PROGRAM));
+    if (args.line.exitCode)
+        return *args.line.exitCode;
     const QString coreFolder = args.folder + QStringLiteral("/receivables-core");
     const QString rawFolder = args.folder + QStringLiteral("/receivables-raw");
     return runReportingErrors([&] {

@@ -5,8 +5,6 @@
 //   3. the grid's first rows of the customer table on a new session
 // Each figure is the median of several runs; the posting with the channel may take at most 1.1
 // times its figure in clear.
-//
-// Usage: qvn_bench_channel [folder]   (--quick: a few runs on a small company, for a check)
 
 #include "common/BenchCommon.h"
 
@@ -92,19 +90,30 @@ void report(const char *what, const std::pair<double, double> &medians)
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "What the encrypted channel costs: the login, a posting of a document and the grid's first rows, over "
+                "connections to a server in this process greeted with the channel and without it, turn about (target: "
+                "the posting with the channel at most 1.1 times its figure in clear).",
+    .options = {{"--quick", nullptr, "three runs of each, for a check; the target is not held against them"}},
+    .operand = {"folder", "where the company is made (default: a temporary folder, removed at the end)"},
+    .missedTargetFails = true,
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    const bool quick = args.removeAll(QStringLiteral("--quick")) > 0;
+    const BenchCommandLine line = readBenchCommandLine(kUsage, app.arguments());
+    if (line.exitCode)
+        return *line.exitCode;
+    const bool quick = line.isSet(QStringLiteral("--quick"));
     std::unique_ptr<QTemporaryDir> temp;
-    const QString folder = benchFolder(args, temp);
+    const QString folder = benchFolder(line.operand, temp);
     try {
         makeCompany(folder);
         ServerThread server(folder);
         const quint16 port = server.startServer();
         if (port == 0)
-            return 1;
+            return kExitFailed;
         const QString address = QStringLiteral("benchsrv@127.0.0.1:%1").arg(port);
         const int runs = quick ? 3 : kPostRuns;
 
@@ -138,9 +147,9 @@ int main(int argc, char *argv[])
         const bool withinBound = posting.first <= 1.1 * posting.second;
         std::printf("the posting with the channel %s at most 1.1 times its figure in clear\n",
                     withinBound ? "takes" : "does NOT take");
-        return withinBound || quick ? 0 : 2;
+        return withinBound || quick ? kExitDone : kExitFailed;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        return kExitFailed;
     }
 }

@@ -8,8 +8,6 @@
 //   4. a further connection of the same user: a greeting and the login with the token
 // Each figure is the median of several runs. The login may cost the hash's own check (2) more
 // than the steps without it (3), and nothing else measurable.
-//
-// Usage: qvn_bench_login [--server <qvnserver program>]
 
 #include "common/BenchCommon.h"
 
@@ -73,13 +71,20 @@ double medianOf(const std::function<double()> &run)
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "The login over a loopback qvnserver on a new company, and what it is made of: the check of the "
+                "password hash alone, the steps without the check, and a further connection of the same user. The "
+                "login may cost the hash's check more than the steps without it, and nothing else measurable.",
+    .options = {kServerOption},
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QString program = QStringLiteral(QVN_SERVER_PROGRAM);
-    if (args.size() >= 2 && args.first() == QLatin1String("--server"))
-        program = args[1];
+    const BenchCommandLine line = readBenchCommandLine(kUsage, app.arguments());
+    if (line.exitCode)
+        return *line.exitCode;
+    const QString program = line.value(QString::fromUtf8(kServerOption.name), QStringLiteral(QVN_SERVER_PROGRAM));
     return runReportingErrors([&] {
         QTemporaryDir folder;
         makeCompanyToLogInTo(folder.path());

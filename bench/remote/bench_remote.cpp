@@ -8,10 +8,6 @@
 //   4. a scan of its 100,000 rows in index order
 // Each figure is the median of several runs; the ratio is remote / in process (targets:
 // posting and opening at most 3).
-//
-// Usage: qvn_bench_remote [--server <qvnserver program>] [folder]
-//   folder: where the two copies of the tables are made (default: a temporary folder); a
-//   folder that already holds them from an earlier run is used as it is.
 
 #include "common/BenchCommon.h"
 
@@ -41,10 +37,21 @@ struct Result {
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "The remote engine over a loopback qvnserver against the engine in process, on two copies of the same "
+                "company tables: posting a document of 99 lines, opening a 100,000-row table and reading its first 30 "
+                "rows, 1,000 nearest-key seeks and a scan in index order (targets: posting and opening at most 3 "
+                "times in process).",
+    .options = {kServerOption},
+    .operand = kTablesFolder,
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const ServerBenchArguments args = serverBenchArguments(kUsage, app.arguments(), QStringLiteral(QVN_SERVER_PROGRAM));
+    if (args.line.exitCode)
+        return *args.line.exitCode;
     const QString &program = args.program;
     const QString &base = args.folder;
     const QString localFolder = base + QStringLiteral("/local");

@@ -19,8 +19,6 @@
 // a few more, each against its floor; target: the first at most 1.3 times the later ones. The same processes give
 // what the workstation's memory grows by while that first View is made and shown, target at most 300 MB, and what
 // it keeps once the viewer is closed.
-//
-// Usage: qvn_bench_reports [--server <qvnserver program>] [folder]   (a folder keeps the company between runs)
 
 #include "RawReports.h"
 #include "ReportsCompany.h"
@@ -415,6 +413,17 @@ QString spread(std::vector<double> v, int decimals = 2)
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "Every report of the wizard from View to the viewer's first screen on a loopback qvnserver, against "
+                "the SQL giving the same records and sums in raw SQLite on a copy of the same tables (target: at most "
+                "3); the Sales Report's time per line over a fifth of the year and the whole of it (at most 1.2); the "
+                "first View of a fresh process against the later ones (at most 1.3) and the memory it takes (at most "
+                "300 MB).",
+    .options = {kServerOption},
+    .operand = kTablesFolder,
+    .missedTargetFails = true,
+};
+
 int main(int argc, char *argv[])
 {
     // The workstation's heap as QVNStock keeps it.
@@ -423,10 +432,13 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList arguments = app.arguments().mid(1);
-    if (arguments.value(0) == QLatin1String(kFirstViewOption))
-        return runReportingErrors([&] { firstViewProcess(arguments.value(1), arguments.value(2)); });
-    const ServerBenchArguments args = serverBenchArguments(arguments, QStringLiteral(QVN_SERVER_PROGRAM));
+    // The bench's own first-View processes, started by it alone (not in its usage).
+    const QStringList arguments = app.arguments();
+    if (arguments.value(1) == QLatin1String(kFirstViewOption))
+        return runReportingErrors([&] { firstViewProcess(arguments.value(2), arguments.value(3)); });
+    const ServerBenchArguments args = serverBenchArguments(kUsage, arguments, QStringLiteral(QVN_SERVER_PROGRAM));
+    if (args.line.exitCode)
+        return *args.line.exitCode;
     const QString coreFolder = args.folder + QStringLiteral("/reports-core");
     const QString rawFolder = args.folder + QStringLiteral("/reports-raw");
     return runReportingErrors([&] {

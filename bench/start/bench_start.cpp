@@ -9,8 +9,6 @@
 // The two programs start in alternating pairs; the ratio is the median of the pairs' ratios, QVNStock / bare Qt
 // (target: at most 1.5). The platform is the one QT_QPA_PLATFORM names: run it under a display (xcb) for the
 // figure a user feels; the tests run it offscreen.
-//
-// Usage: qvn_bench_start [--program <QVNStock>] [--bare <bare dialog program>] [--server <qvnserver>] [folder]
 
 #include "common/BenchCommon.h"
 
@@ -32,16 +30,6 @@ namespace {
 const int kRuns = sized(15, 1);
 constexpr int kStartTimeoutMs = 60000;
 const QByteArray kFirstDialogLine = QByteArrayLiteral("qvn-first-dialog");
-
-QString takeOption(QStringList &args, const QString &name, const QString &fallback)
-{
-    const int at = args.indexOf(name);
-    if (at < 0 || at + 1 >= args.size())
-        return fallback;
-    const QString value = args.at(at + 1);
-    args.remove(at, 2);
-    return value;
-}
 
 // The local server marker in folder, if there is one.
 QString markerIn(const QString &folder)
@@ -108,16 +96,31 @@ double timeToFirstDialog(const QString &program, const QString &folder, const QP
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "Start to the login dialog: QVNStock started in a company folder with a server of the bench's own "
+                "serving its data, timed from the start of its process to the first painting of its login dialog, "
+                "against a bare Qt program showing one dialog, in alternating pairs (target: at most 1.5). The "
+                "platform is the one QT_QPA_PLATFORM names: run it under a display (xcb) for the figure a user feels.",
+    .options = {{"--program", "QVNStock program", "the QVNStock started (default: the one built with the bench)"},
+                {"--bare", "bare dialog program", "the bare Qt program (default: the one built with the bench)"},
+                kServerOption},
+    .operand = {"folder", "where the company folder is laid out (default: a temporary folder, removed at the end); "
+                          "a company there from an earlier run is used as it is; a folder holding a local server "
+                          "marker (lastserv.dat) is refused"},
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    const QString program = takeOption(args, QStringLiteral("--program"), QStringLiteral(QVN_MAIN_PROGRAM));
-    const QString bare = takeOption(args, QStringLiteral("--bare"), QStringLiteral(QVN_BARE_PROGRAM));
-    const QString server = takeOption(args, QStringLiteral("--server"), QStringLiteral(QVN_SERVER_PROGRAM));
+    const BenchCommandLine line = readBenchCommandLine(kUsage, app.arguments());
+    if (line.exitCode)
+        return *line.exitCode;
+    const QString program = line.value(QStringLiteral("--program"), QStringLiteral(QVN_MAIN_PROGRAM));
+    const QString bare = line.value(QStringLiteral("--bare"), QStringLiteral(QVN_BARE_PROGRAM));
+    const QString server = line.value(QString::fromUtf8(kServerOption.name), QStringLiteral(QVN_SERVER_PROGRAM));
     return runReportingErrors([&] {
         std::unique_ptr<QTemporaryDir> temp;
-        const QString folder = benchFolder(args, temp);
+        const QString folder = benchFolder(line.operand, temp);
         layOutCompany(folder, server);
         // Serving the data folder already, as it does after the first start of the day, on a port the system picks.
         ServerProcess localServer(server, folder + QStringLiteral("/data"));

@@ -14,8 +14,6 @@
 // Both sides are checked against each other: the same open items in the same order, the same number of statement
 // rows, every customer's balance the same. The two sides run in alternating pairs; the ratio is the median of the
 // pairs' ratios, core on qvnserver / raw SQLite (targets: the scan at most 3, the statements at most 1.5).
-//
-// Usage: qvn_bench_statements [--server <qvnserver program>] [folder]
 
 #include "common/BenchCommon.h"
 #include "common/RawSqlite.h"
@@ -170,10 +168,21 @@ QString statementsSql(const TableDef &customers, const TableDef &invs)
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "The statements' reads (the open-item scan, and every customer's statement) through the statements "
+                "core on a loopback qvnserver, for 5,000 customers with 20 documents each, against one SQL query "
+                "giving the same result in raw SQLite (targets: the scan at most 3, the statements at most 1.5).",
+    .options = {kServerOption},
+    .operand = kTablesFolder,
+    .missedTargetFails = true,
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const ServerBenchArguments args = serverBenchArguments(app.arguments().mid(1), QStringLiteral(QVN_SERVER_PROGRAM));
+    const ServerBenchArguments args = serverBenchArguments(kUsage, app.arguments(), QStringLiteral(QVN_SERVER_PROGRAM));
+    if (args.line.exitCode)
+        return *args.line.exitCode;
     const QString coreFolder = args.folder + QStringLiteral("/statements-core");
     const QString rawFolder = args.folder + QStringLiteral("/statements-raw");
     return runReportingErrors([&] {

@@ -11,9 +11,6 @@
 // Each run starts from a fresh copy of the same company (no customers), so every run does the same work; the
 // copies and the server's start are not timed. The two sides run turn about, and the ratio printed is the median
 // of the pairs' ratios, ours over the floor (target: at most 3), on the disk and on tmpfs.
-//
-// Usage: qvn_bench_transfer [--server <qvnserver program>] [disk folder] [--tmpfs <folder>]
-// (the tmpfs folder defaults to a new folder in /dev/shm, removed afterwards).
 
 #include "common/BenchCommon.h"
 #include "common/RawSqlite.h"
@@ -217,18 +214,25 @@ Figures measurePlace(const QString &program, const QString &folder)
 
 } // namespace
 
+const BenchUsage kUsage{
+    .measures = "The customer import of a 50,000-line CSV file through a loopback qvnserver, against raw SQLite doing "
+                "what the sqlite3 shell's .import does into the same table and indexes, on the disk and on tmpfs "
+                "(target: at most 3).",
+    .options = {kServerOption,
+                {"--tmpfs", "folder", "the folder on tmpfs (default: a new folder in /dev/shm, removed at the end)"}},
+    .operand = {"disk folder", "the folder on the disk (default: a temporary folder, removed at the end)"},
+    .missedTargetFails = true,
+};
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    const ServerBenchArguments server = serverBenchArguments(kUsage, app.arguments(),
+                                                             QStringLiteral(QVN_SERVER_PROGRAM));
+    if (server.line.exitCode)
+        return *server.line.exitCode;
     QTemporaryDir ownTmpfs(QStringLiteral("/dev/shm/qvn_bench_transfer-XXXXXX"));
-    QString tmpfs = ownTmpfs.path();
-    const qsizetype at = args.indexOf(QStringLiteral("--tmpfs"));
-    if (at >= 0 && at + 1 < args.size()) {
-        tmpfs = args.at(at + 1);
-        args.remove(at, 2);
-    }
-    const ServerBenchArguments server = serverBenchArguments(args, QStringLiteral(QVN_SERVER_PROGRAM));
+    const QString tmpfs = server.line.value(QStringLiteral("--tmpfs"), ownTmpfs.path());
     return runReportingErrors([&] {
         std::printf("customer import of a %d-line CSV file, %d pairs of runs turn about\n", kImportLines, kPairs);
         bool met = true;
