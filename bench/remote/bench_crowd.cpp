@@ -19,8 +19,6 @@
 // that misses a target says which and exits with 1.
 // The quick mode floods once from 20 addresses, 1 and 2 from each, logs in once each way, brings back an office of
 // 4 and half-sends 20 requests.
-//
-// Usage: qvn_bench_crowd
 
 #include "common/BenchCommon.h"
 #include "support/CompanyTables.h"
@@ -429,11 +427,24 @@ void memoryRows(const QString &folder, QStringList &missed)
         missed.append(QStringLiteral("the memory bound"));
 }
 
+const BenchUsage kUsage{
+    .measures = "ADMIN's login on a loopback qvnserver while 200 addresses flood the pool of connections that have "
+                "not logged in (idle, greeting, guessing the password, guessing it with another user's token; 1 and "
+                "8 connections from each; target: at most 3 s, none refused); a workstation at an address never "
+                "seen during the floods (target: within 10 s); an office of 32 workstations coming back after its "
+                "server was killed, under 500 idle connections (target: within 20 s); and the server's memory while "
+                "200 connections send most of a 4 MiB request at once (target: under 150 MB).",
+    .missedTargetFails = true,
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    const BenchCommandLine line = readBenchCommandLine(kUsage, app.arguments());
+    if (line.exitCode)
+        return *line.exitCode;
     // Each row as it comes: a full run takes minutes.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     return runReportingErrors([&] {
