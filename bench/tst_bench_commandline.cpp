@@ -38,7 +38,7 @@ void TestBenchCommandLine::answersBeforeMakingAnything_data()
     QTest::addColumn<QString>("out"); // what stdout starts with ("PROGRAM": the program's name)
     QTest::addColumn<QString>("err"); // a line of stderr
 
-    const QString usage = QStringLiteral("Usage: PROGRAM ");
+    const QString usage = QStringLiteral("Usage: PROGRAM");
     const QString hint = QStringLiteral("Try 'PROGRAM --help' for the usage.");
     for (const QString &program : benchPrograms()) {
         const QByteArray name = QFileInfo(program).fileName().toUtf8();
