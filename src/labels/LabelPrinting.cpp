@@ -132,7 +132,8 @@ LabelPrintResult PrintLabels(Canvas &canvas, qvn::db::Database &db, const QList<
             BarCode1.setBarCodeType(p.barCodeType);
             BarCode1.setCode(code.toUpper());
             const int width = canvas.textWidth(QStringLiteral("XXXXXXXX"));
-            if (const std::optional<QRect> bars = BarCode1.placeIn(QRect(x, top, s.width, bottom - top), x, width, dpi))
+            if (const std::optional<QRect> bars = BarCode1.placeIn(QRect(x, top, s.width, bottom - top), {x, top},
+                                                                   {width, bottom - top}, dpi))
                 BarCode1.paintToCanvas(canvas, *bars);
             else
                 problem = QStringLiteral("its bar code needs %1 in. (bars a scanner reads and the clear space on "
