@@ -51,6 +51,16 @@ QString withCheck(const QString &code)
     return code + qvn::barcode::CheckCharacter(BarCodeType::Code39, code);
 }
 
+// A recording canvas of the target's page: the PDF canvas's, in its units, or a Letter page at 300 dots an inch.
+template <class Recording = RecordingCanvas>
+std::unique_ptr<Recording> canvasFor(PageTarget target)
+{
+    using qvn::print::PdfCanvas;
+    return target == PageTarget::Pdf ? std::make_unique<Recording>(PdfCanvas::kPageWidth, PdfCanvas::kPageHeight,
+                                                                   PdfCanvas::kUnitsPerInch, PdfCanvas::kUnitsPerInch)
+                                     : std::make_unique<Recording>();
+}
+
 // A canvas on which every text drawn leaves the shared bar-code component at Code 39 with another code, as the
 // number's bar code leaves it: a bar code drawn after any text must not take the type or the code left over.
 class Code39AfterEveryText : public RecordingCanvas {
@@ -246,11 +256,7 @@ void TestDocumentBarCodes::quietZonesClearOfTheRules()
     QFETCH(Document, document);
     QFETCH(int, target);
     addDocument(document, kCodes);
-    using qvn::print::PdfCanvas;
-    const auto canvas = PageTarget(target) == PageTarget::Pdf
-                            ? std::make_unique<RecordingCanvas>(PdfCanvas::kPageWidth, PdfCanvas::kPageHeight,
-                                                                PdfCanvas::kUnitsPerInch, PdfCanvas::kUnitsPerInch)
-                            : std::make_unique<RecordingCanvas>();
+    const auto canvas = canvasFor(PageTarget(target));
     DialogScript script;
     draw(document, *canvas, PageTarget(target));
     QVERIFY(script.messageTexts().isEmpty());
@@ -453,11 +459,7 @@ void TestDocumentBarCodes::productCodesInTheCompanysType()
     QFETCH(QStringList, codes);
     ::BarCodeType = type;
     addDocument(document, codes);
-    using qvn::print::PdfCanvas;
-    const auto canvas = PageTarget(target) == PageTarget::Pdf
-                            ? std::make_unique<Code39AfterEveryText>(PdfCanvas::kPageWidth, PdfCanvas::kPageHeight,
-                                                                     PdfCanvas::kUnitsPerInch, PdfCanvas::kUnitsPerInch)
-                            : std::make_unique<Code39AfterEveryText>();
+    const auto canvas = canvasFor<Code39AfterEveryText>(PageTarget(target));
     DialogScript script;
     draw(document, *canvas, PageTarget(target));
     QVERIFY(script.messageTexts().isEmpty());
