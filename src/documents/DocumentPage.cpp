@@ -123,6 +123,12 @@ private:
     void tableHead(bool firstPage);
     void item(const QString &image);
     void productBarCode(const QString &code);
+    // Draws the code in that type where room holds it at `at` (BarCode::placeIn); false when it does not. The type is
+    // set here for every code drawn: the component keeps whatever type its last user gave it. An invalid code throws
+    // BarCodeError.
+    bool barCode(qvn::barcode::BarCodeType type, const QString &code, const QRect &room, QPoint at, QSize size);
+    // The page inside its box's sides: where the document's text stands, on the paper's printable area.
+    QRect pageRoom() const { return between(2, W - 2, 0, H); }
     void pageBreak();
     void columnRules(int bottom);
     void totals();
@@ -211,13 +217,9 @@ void PageDrawer::startPage()
                 const int top = y + (pdf ? 6 : 7) * h + hh;
                 const int width = pdf ? capWidth + 600 : w(QStringLiteral("XXXXXXXXXX"));
                 try {
-                    BarCode1.setCode(QString());
-                    BarCode1.setBarCodeType(qvn::barcode::BarCodeType::Code39);
-                    BarCode1.setCode(number().toUpper());
                     // Moved left where its quiet zone would reach the page box's right edge.
-                    if (const std::optional<QRect> bars = BarCode1.placeIn(between(2, W - 2, top, 2 * h), left, width,
-                                                                           c.resolutionX()))
-                        BarCode1.paintToCanvas(c, *bars);
+                    barCode(qvn::barcode::BarCodeType::Code39, number().toUpper(), pageRoom(), {left, top},
+                            {width, 2 * h});
                 } catch (const std::exception &) {
                     // A number that Code 39 cannot carry simply gets no bar code.
                 }
@@ -235,10 +237,6 @@ void PageDrawer::startPage()
             inRightHalf(y, banner, banner);
         }
         companyBlock();
-    }
-    if (first) {
-        BarCode1.setCode(QString());
-        BarCode1.setBarCodeType(CompanyBarCodeType());
     }
     setFont(CustomerFont);
     y = std::max(y, logoTop + logoHeight);
@@ -450,22 +448,27 @@ void PageDrawer::item(const QString &image)
         pageBreak();
 }
 
+// In the company's type on the line under the item, from the description's left edge where its quiet zone allows,
+// between the column's ruled lines and on the page: a code without room there, across or down to its bars' foot, is
+// left out and named, and the next line follows right under the item.
 void PageDrawer::productBarCode(const QString &code)
 {
     y += h;
     QString problem = QStringLiteral("Invalid bar code type defined for this product code. Product Code: ");
     try {
-        BarCode1.setCode(code.toUpper());
-        if (BarCode1.validate(false)) {
-            // From the description's left edge where its quiet zone allows, between the column's ruled lines.
-            if (const std::optional<QRect> bars = BarCode1.placeIn(between(col1, col2, y - h, 2 * h), dx,
-                                                                   w(QStringLiteral("XXXXXXXXXX")), c.resolutionX())) {
-                BarCode1.paintToCanvas(c, *bars);
+        const qvn::barcode::BarCodeType type = CompanyBarCodeType();
+        const QString upper = code.toUpper();
+        if (qvn::barcode::CodeProblem(type, upper).isEmpty()) {
+            const QRect room = between(col1, col2, 0, H) & pageRoom();
+            const QSize size(w(QStringLiteral("XXXXXXXXXX")), 2 * h);
+            if (barCode(type, upper, room, {dx, y - h}, size))
                 problem.clear();
-            } else {
+            else if (BarCode1.roomNeeded(size.width(), c.resolutionX()) > room.width())
                 problem = QStringLiteral("The bar code of this product code is wider than the description column, so "
                                          "it was left out. Product Code: ");
-            }
+            else
+                problem = QStringLiteral("The bar code of this product code would run past the foot of its page, so it "
+                                         "was left out. Product Code: ");
         }
     } catch (const std::exception &) {
         // Drawn nothing: told as a code its type cannot carry.
@@ -476,6 +479,16 @@ void PageDrawer::productBarCode(const QString &code)
     }
     y += h + hh;
     lines += 2;
+}
+
+bool PageDrawer::barCode(qvn::barcode::BarCodeType type, const QString &code, const QRect &room, QPoint at, QSize size)
+{
+    BarCode1.setBarCodeType(type);
+    BarCode1.setCode(code);
+    const std::optional<QRect> bars = BarCode1.placeIn(room, at, size, c.resolutionX());
+    if (bars)
+        BarCode1.paintToCanvas(c, *bars);
+    return bars.has_value();
 }
 
 void PageDrawer::columnRules(int bottom)

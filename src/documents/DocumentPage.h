@@ -86,8 +86,10 @@ QImage PageLogo();
 
 // The whole job, from beginDoc to endDoc. A product's bar code stands under its line in the description column, a
 // number's under the title, each drawn by the one rule of the bar-code service (BarCode::placeIn) on paper and in
-// the PDF alike: bars a scanner reads, their quiet zones clear of the column's ruled lines and the page box. A
-// product code left without its bar code is named in the BarCodeNotice once the job has ended.
+// the PDF alike: bars a scanner reads, their quiet zones clear of the column's ruled lines and the page box, and the
+// whole of the bars on the page, inside the printable area the text keeps. A product code left without its bar code
+// (a code its type cannot carry, no room across or below its line) is named in the BarCodeNotice once the job has
+// ended.
 void DrawDocumentPage(qvn::print::Canvas &canvas, const DocumentPage &page, PageTarget target);
 
 // The product codes documents were drawn without their bar code, each with why, named in one message after the

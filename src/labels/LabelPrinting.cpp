@@ -132,7 +132,8 @@ LabelPrintResult PrintLabels(Canvas &canvas, qvn::db::Database &db, const QList<
             BarCode1.setBarCodeType(p.barCodeType);
             BarCode1.setCode(code.toUpper());
             const int width = canvas.textWidth(QStringLiteral("XXXXXXXX"));
-            if (const std::optional<QRect> bars = BarCode1.placeIn(QRect(x, top, s.width, bottom - top), x, width, dpi))
+            if (const std::optional<QRect> bars = BarCode1.placeIn(QRect(x, top, s.width, bottom - top), {x, top},
+                                                                   {width, bottom - top}, dpi))
                 BarCode1.paintToCanvas(canvas, *bars);
             else
                 problem = QStringLiteral("its bar code needs %1 in. (bars a scanner reads and the clear space on "
@@ -296,8 +297,8 @@ LabelSheet DefaultAddressLabel(int resolutionX, int resolutionY)
     return s;
 }
 
-void DrawAddressLabel(Canvas &canvas, const QStringList &lines, PostnetPlace place, const LabelSheet &sheet,
-                      const qvn::print::CanvasFont &font)
+QString DrawAddressLabel(Canvas &canvas, const QStringList &lines, PostnetPlace place, const LabelSheet &sheet,
+                         const qvn::print::CanvasFont &font)
 {
     canvas.setFont(font);
     canvas.beginDoc(QStringLiteral("Address Label"));
@@ -306,23 +307,38 @@ void DrawAddressLabel(Canvas &canvas, const QStringList &lines, PostnetPlace pla
     const int h = canvas.textHeight(QStringLiteral("MXjpy"));
     const QString zip = place == PostnetPlace::None ? QString() : PostnetZip(lines);
     // POSTNET bars stand 22 to the inch and an eighth of an inch tall: the digits, the check digit, two frame bars.
-    const int barHeight = canvas.resolutionY() / 8;
-    const QRect bars(sheet.left, 0, (int(zip.size() + 1) * 5 + 2) * canvas.resolutionX() / 22, barHeight);
-    int y = sheet.top;
-    if (!zip.isEmpty() && place == PostnetPlace::Above) {
+    const int dpi = canvas.resolutionX();
+    const QSize size((int(zip.size() + 1) * 5 + 2) * dpi / 22, canvas.resolutionY() / 8);
+    // The label where it lies on the page: the bars and their clear space stay on both.
+    const QRect label = QRect(sheet.left, sheet.top, sheet.width, sheet.height) &
+                        QRect(0, 0, canvas.pageWidth(), canvas.pageHeight());
+    QString problem;
+    // Whether the bars were drawn from top, a quiet zone in from the label's left edge at the least.
+    auto postnet = [&](int top) {
         BarCode1.setBarCodeType(qvn::barcode::BarCodeType::PostNet);
         BarCode1.setCode(zip);
-        BarCode1.paintToCanvas(canvas, bars.translated(0, y));
-        y += barHeight + h / 2;
-    }
+        if (const std::optional<QRect> bars = BarCode1.placeIn(label, {sheet.left, top}, size, dpi)) {
+            BarCode1.paintToCanvas(canvas, *bars);
+            return true;
+        }
+        problem = BarCode1.roomNeeded(size.width(), dpi) > label.width()
+                      ? QStringLiteral("The POSTNET bar code of ZIP %1 was left out: it needs %2 in. (its bars and "
+                                       "the clear space on either side), and the label is %3 in. wide.")
+                            .arg(zip, inches(BarCode1.roomNeeded(size.width(), dpi), dpi), inches(label.width(), dpi))
+                      : QStringLiteral("The POSTNET bar code of ZIP %1 was left out: it would run past the foot of the "
+                                       "label.")
+                            .arg(zip);
+        return false;
+    };
+    int y = sheet.top;
+    if (!zip.isEmpty() && place == PostnetPlace::Above && postnet(y))
+        y += size.height() + h / 2;
     for (const QString &line : lines) {
         canvas.textOut(sheet.left, y, line);
         y += h;
     }
-    if (!zip.isEmpty() && place == PostnetPlace::Below) {
-        BarCode1.setBarCodeType(qvn::barcode::BarCodeType::PostNet);
-        BarCode1.setCode(zip);
-        BarCode1.paintToCanvas(canvas, bars.translated(0, y + h / 2));
-    }
+    if (!zip.isEmpty() && place == PostnetPlace::Below)
+        postnet(y + h / 2);
     canvas.endDoc();
+    return problem;
 }

@@ -94,9 +94,11 @@ QString PostnetZip(const QStringList &lines);
 enum class PostnetPlace { None, Above, Below };
 
 // One address label of the label-printer utility: the lines at the sheet's first position, with the POSTNET bar
-// code of the ZIP above or below them (none without a ZIP). One document "Address Label".
-void DrawAddressLabel(qvn::print::Canvas &canvas, const QStringList &lines, PostnetPlace place, const LabelSheet &sheet,
-                      const qvn::print::CanvasFont &font);
+// code of the ZIP above or below them (none without a ZIP). One document "Address Label". The bar code is placed by
+// the one fit test of bar codes (BarCode::placeIn): its clear space on either side and its bars inside the label and
+// the page, or left out and the label printed without it; returns why it was left out, or the empty text.
+QString DrawAddressLabel(qvn::print::Canvas &canvas, const QStringList &lines, PostnetPlace place,
+                         const LabelSheet &sheet, const qvn::print::CanvasFont &font);
 // The label the utility prints while no layout is loaded: a 3.5 x 1.125 inch address label with margins of an
 // eighth of an inch, at the canvas's resolution.
 LabelSheet DefaultAddressLabel(int resolutionX, int resolutionY);

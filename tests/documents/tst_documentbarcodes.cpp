@@ -1,7 +1,9 @@
 // Product bar codes on invoices and purchase orders, sent to PDF and printed to a PDF file: every code of 5, 12 and
 // 20 characters and the number read back by zbarimg from the page rasterised at 300 dots an inch; the bars with a
-// quiet zone of ten of their narrowest bars on either side clear of every ruled line; and the codes left without
-// their bar code named in one message once the output is done, however many pages of the run left them out.
+// quiet zone of ten of their narrowest bars on either side clear of every ruled line; the codes left without their
+// bar code named in one message once the output is done, however many pages of the run left them out; on paper too
+// small for them (A7) and at the foot of a page, each code read whole inside its page or named; and each product's
+// bar code in the company's type whatever the shared component was left at.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/Tools.h"
@@ -17,12 +19,15 @@
 #include "purchasing/documents/PODocument.h"
 #include "purchasing/documents/POPage.h"
 #include "purchasing/windows/POPrinting.h"
+#include "shell/common/BarCode1.h"
 #include "shell/common/SharedPrinter.h"
 
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <cstring>
 
 using namespace qvn::test;
 using qvn::barcode::BarCode;
@@ -46,6 +51,29 @@ QString withCheck(const QString &code)
     return code + qvn::barcode::CheckCharacter(BarCodeType::Code39, code);
 }
 
+// A recording canvas of the target's page: the PDF canvas's, in its units, or a Letter page at 300 dots an inch.
+template <class Recording = RecordingCanvas>
+std::unique_ptr<Recording> canvasFor(PageTarget target)
+{
+    using qvn::print::PdfCanvas;
+    return target == PageTarget::Pdf ? std::make_unique<Recording>(PdfCanvas::kPageWidth, PdfCanvas::kPageHeight,
+                                                                   PdfCanvas::kUnitsPerInch, PdfCanvas::kUnitsPerInch)
+                                     : std::make_unique<Recording>();
+}
+
+// A canvas on which every text drawn leaves the shared bar-code component at Code 39 with another code, as the
+// number's bar code leaves it: a bar code drawn after any text must not take the type or the code left over.
+class Code39AfterEveryText : public RecordingCanvas {
+public:
+    using RecordingCanvas::RecordingCanvas;
+    void textOut(int x, int y, const QString &text) override
+    {
+        RecordingCanvas::textOut(x, y, text);
+        BarCode1.setBarCodeType(BarCodeType::Code39);
+        BarCode1.setCode(kNumber);
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Document)
@@ -64,6 +92,10 @@ private slots:
     void quietZonesClearOfTheRules();
     void leftOutNamedOnceAfterTheOutput_data();
     void leftOutNamedOnceAfterTheOutput();
+    void onItsPageOrNamed_data();
+    void onItsPageOrNamed();
+    void productCodesInTheCompanysType_data();
+    void productCodesInTheCompanysType();
 
 private:
     qvn::db::Database &db() { return m_company->db(); }
@@ -71,8 +103,8 @@ private:
     void addDocument(Document document, const QStringList &codes);
     // The document of the context drawn on the canvas.
     void draw(Document document, qvn::print::Canvas &canvas, PageTarget target);
-    // The document written to a PDF file the way the output does it; the file's path.
-    QString output(Document document, Output output);
+    // The document written to a PDF file the way the output does it, printed on the paper when given; the file's path.
+    QString output(Document document, Output output, const std::optional<QPageSize> &paper = std::nullopt);
 
     std::unique_ptr<ManagerTestCompany> m_company;
 };
@@ -146,7 +178,7 @@ void TestDocumentBarCodes::draw(Document document, qvn::print::Canvas &canvas, P
     }
 }
 
-QString TestDocumentBarCodes::output(Document document, Output output)
+QString TestDocumentBarCodes::output(Document document, Output output, const std::optional<QPageSize> &paper)
 {
     const bool invoice = document == Document::Invoice;
     if (output == Output::SendToPdf) {
@@ -160,6 +192,8 @@ QString TestDocumentBarCodes::output(Document document, Output output)
     CreateSharedPrinter(nullptr);
     SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
     SharedPrinter()->setResolution(300);
+    if (paper)
+        SharedPrinter()->setPageSize(*paper);
     SharedPrinter()->setOutputFileName(path);
     if (invoice)
         PrintInvoicePage();
@@ -222,11 +256,7 @@ void TestDocumentBarCodes::quietZonesClearOfTheRules()
     QFETCH(Document, document);
     QFETCH(int, target);
     addDocument(document, kCodes);
-    using qvn::print::PdfCanvas;
-    const auto canvas = PageTarget(target) == PageTarget::Pdf
-                            ? std::make_unique<RecordingCanvas>(PdfCanvas::kPageWidth, PdfCanvas::kPageHeight,
-                                                                PdfCanvas::kUnitsPerInch, PdfCanvas::kUnitsPerInch)
-                            : std::make_unique<RecordingCanvas>();
+    const auto canvas = canvasFor(PageTarget(target));
     DialogScript script;
     draw(document, *canvas, PageTarget(target));
     QVERIFY(script.messageTexts().isEmpty());
@@ -326,6 +356,134 @@ void TestDocumentBarCodes::leftOutNamedOnceAfterTheOutput()
         QCOMPARE(barCodes, pages * 3);
     }
     QVERIFY(script.failures().isEmpty());
+}
+
+void TestDocumentBarCodes::onItsPageOrNamed_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::addColumn<Output>("output");
+    QTest::addColumn<QPageSize>("paper"); // the printer's
+    QTest::addColumn<QString>("topMargin");
+    // A7: the lines start at the page's foot, and the longer codes need more room than the page has across.
+    QTest::newRow("invoice printed on A7") << Document::Invoice << Output::PrintedToFile << QPageSize(QPageSize::A7) << "30";
+    QTest::newRow("purchase order printed on A7") << Document::PurchaseOrder << Output::PrintedToFile << QPageSize(QPageSize::A7) << "30";
+    // A card of 3 x 5 inches: room below the lines, but the description column runs past the page's right edge.
+    QTest::newRow("invoice printed on a card of 3 x 5 in.") << Document::Invoice << Output::PrintedToFile << QPageSize(QSizeF(3, 5), QPageSize::Inch) << "30";
+    // A6: room below every line, and across for all but the longest code.
+    QTest::newRow("invoice printed on A6") << Document::Invoice << Output::PrintedToFile << QPageSize(QPageSize::A6) << "30";
+    // Sent to PDF the page is Letter: a top margin of 16 cm brings each line to its foot.
+    QTest::newRow("invoice sent to PDF") << Document::Invoice << Output::SendToPdf << QPageSize(QPageSize::Letter) << "1600";
+    QTest::newRow("purchase order sent to PDF") << Document::PurchaseOrder << Output::SendToPdf << QPageSize(QPageSize::Letter) << "1600";
+}
+
+// Where a line's bar code would not fit below it on its page, it is left out and named: each product code is read
+// from the page (the paper less the quarter inch every word keeps clear) and no bar of it from that quarter inch
+// above or below the page, or it is named in the one message after the output and read nowhere.
+void TestDocumentBarCodes::onItsPageOrNamed()
+{
+    QFETCH(Document, document);
+    QFETCH(Output, output);
+    QFETCH(QPageSize, paper);
+    QFETCH(QString, topMargin);
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() || zbarimg.isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftoppm (poppler-utils) or zbarimg (zbar-tools) is not installed");
+    FormSettings.topMargin = topMargin;
+    addDocument(document, kCodes);
+    DialogScript script;
+    script.autoOk();
+    const QString pdf = this->output(document, output, paper);
+    QVERIFY(script.messageTexts().size() <= 1);
+    QStringList named;
+    for (const QString &line : script.messageTexts().join('\n').split('\n', Qt::SkipEmptyParts)) {
+        const QString mark = QStringLiteral("Product Code: ");
+        QVERIFY2(line.contains(mark), qPrintable(line));
+        named << line.mid(line.indexOf(mark) + mark.size());
+    }
+
+    const QString dir = m_company->dir->filePath("pages");
+    QVERIFY(QDir().mkpath(dir));
+    // Grey maps: quicker to write and read than PNG files, with nothing lost a scanner would see.
+    toolOutput("pdftoppm", {"-r", "300", "-gray", pdf, dir + "/paper"});
+    const QFileInfoList papers = QDir(dir).entryInfoList({"paper-*.pgm"}, QDir::Files, QDir::Name);
+    QVERIFY(!papers.isEmpty());
+    QStringList onPage, pastPage;
+    const auto readIn = [&](const QImage &image, const QString &name, QStringList &read) {
+        const QString pgm = dir + '/' + name;
+        QVERIFY(image.save(pgm));
+        QProcess scan;
+        scan.start(zbarimg, {"--raw", "-q", pgm});
+        QVERIFY(scan.waitForFinished(30000));
+        read << QString::fromUtf8(scan.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
+    for (const QFileInfo &file : papers) {
+        const QImage whole(file.filePath());
+        const int quarterInch = 300 / 4;
+        const QRect page = whole.rect().adjusted(quarterInch, quarterInch, -quarterInch, -quarterInch);
+        readIn(whole.copy(page), "page-" + file.fileName(), onPage);
+        // The quarter inch above the page and the one below it, one under the other: bars cut by the page's edge.
+        QImage edges = whole.copy(0, 0, whole.width(), 2 * quarterInch);
+        for (int row = 0; row < quarterInch; ++row)
+            std::memcpy(edges.scanLine(quarterInch + row), whole.constScanLine(page.bottom() + 1 + row),
+                        std::size_t(edges.bytesPerLine()));
+        readIn(edges, "edges-" + file.fileName(), pastPage);
+    }
+    for (const QString &code : QStringList{kNumber} + kCodes) {
+        const QString read = withCheck(code);
+        QVERIFY2(!pastPage.contains(read), qPrintable(code + " drawn past its page"));
+        if (named.contains(code))
+            QVERIFY2(!onPage.contains(read), qPrintable(code + " named and drawn"));
+        else
+            QVERIFY2(onPage.contains(read), qPrintable(code + " neither read on its page nor named"));
+    }
+}
+
+void TestDocumentBarCodes::productCodesInTheCompanysType_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QString>("type"); // the company's
+    QTest::addColumn<QStringList>("codes");
+    // Codes Code 39 carries as well: drawn in it, they would be drawn all the same.
+    QTest::newRow("invoice on paper, UPC-A") << Document::Invoice << int(PageTarget::Printer) << "U" << QStringList{"01234567890", "72527273070"};
+    QTest::newRow("purchase order in a PDF, EAN-13") << Document::PurchaseOrder << int(PageTarget::Pdf) << "E" << QStringList{"400638133393", "590123412345"};
+}
+
+// Each product's bar code in the company's type, bar for bar as the type draws it, whatever the component was left
+// at by what was drawn before (the number's Code 39 among them).
+void TestDocumentBarCodes::productCodesInTheCompanysType()
+{
+    QFETCH(Document, document);
+    QFETCH(int, target);
+    QFETCH(QString, type);
+    QFETCH(QStringList, codes);
+    ::BarCodeType = type;
+    addDocument(document, codes);
+    const auto canvas = canvasFor<Code39AfterEveryText>(PageTarget(target));
+    DialogScript script;
+    draw(document, *canvas, PageTarget(target));
+    QVERIFY(script.messageTexts().isEmpty());
+    const QList<CanvasOp> fills = canvas->ops(CanvasOp::FillRect);
+    // Each bar code is its white box and then its bars: the number's first, then the products' in the lines' order.
+    QList<qsizetype> boxes;
+    for (qsizetype i = 0; i < fills.size(); ++i)
+        if (fills.at(i).brush.color == QColor(Qt::white))
+            boxes << i;
+    QCOMPARE(boxes.size(), 1 + codes.size());
+    for (qsizetype k = 0; k < codes.size(); ++k) {
+        const qsizetype from = boxes.at(k + 1);
+        const qsizetype to = k + 2 < boxes.size() ? boxes.at(k + 2) : fills.size();
+        BarCode expected;
+        expected.setBarCodeType(type == "U" ? BarCodeType::UPC_A : BarCodeType::EAN_13);
+        expected.setCode(codes.at(k));
+        RecordingCanvas drawn(canvas->pageWidth(), canvas->pageHeight(), canvas->resolutionX(), canvas->resolutionY());
+        drawn.beginDoc(QString());
+        expected.paintToCanvas(drawn, fills.at(from).rect);
+        const QList<CanvasOp> bars = drawn.ops(CanvasOp::FillRect);
+        QCOMPARE(to - from, bars.size());
+        for (qsizetype i = 0; i < bars.size(); ++i)
+            QVERIFY2(fills.at(from + i).rect == bars.at(i).rect, qPrintable(codes.at(k)));
+    }
 }
 
 QTEST_MAIN(TestDocumentBarCodes)

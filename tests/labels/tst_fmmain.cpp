@@ -1,9 +1,10 @@
 // The label-printer utility over a fake printer back-end: the printer list, a customer's and a vendor's address,
-// the bar code's place, the tray reaching the job (or not, where the driver has none), and the managers' refusal
-// when the system had no printer.
+// the bar code's place, the tray reaching the job (or not, where the driver has none), a POSTNET code left out of a
+// label too narrow for it and why told, and the managers' refusal when the system had no printer.
 
 #include "support/ManagerFixture.h"
 
+#include "labels/LabelLayout.h"
 #include "labels/windows/fmMain.h"
 #include "platform/db/Table.h"
 #include "platform/print/RecordingCanvas.h"
@@ -61,6 +62,7 @@ private slots:
     void cleanup();
     void customerAddressAndTrays();
     void vendorPrintsBilling();
+    void postnetLeftOutTold();
     void refusedWithoutPrinter();
 
 private:
@@ -84,6 +86,7 @@ void TestFmMain::cleanup()
     delete fmMain;
     fmMain = nullptr;
     SetLabelPrinters(nullptr);
+    LabelLayout = {};
     m_company.reset();
 }
 
@@ -140,6 +143,38 @@ void TestFmMain::vendorPrintsBilling()
     });
     OpenDymoUtility(t, "V");
     QCOMPARE(m_fake->jobs.size(), 1);
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+}
+
+// A layout whose label is too narrow for the POSTNET code and its clear space: the label prints without it, and a
+// message says why once it is out.
+void TestFmMain::postnetLeftOutTold()
+{
+    addParty(m_company->db(), "Customer", "C1");
+    LabelLayout.leftMargin = LabelLayout.topMargin = QStringLiteral("37");
+    LabelLayout.columns = LabelLayout.rows = QStringLiteral("1");
+    LabelLayout.width = QStringLiteral("500");
+    LabelLayout.height = QStringLiteral("337");
+    qvn::db::Table t(&m_company->db(), "Customer");
+    t.open();
+    t.first();
+    DialogScript script;
+    script.autoOk();
+    script.onModal<TfmMain>([&](TfmMain *f) {
+        [&] {
+            f->RBBill->click();
+            f->rbAbove->click();
+            f->buPrint->click();
+            QVERIFY(m_fake->canvas.ops(CanvasOp::FillRect).isEmpty());
+            QVERIFY(m_fake->canvas.findText("Springfield IL 62701-1234"));
+        }();
+        return int(qvn::ui::mrCancel);
+    });
+    OpenDymoUtility(t, "C");
+    QCOMPARE(
+        script.messageTexts(),
+        QStringList{"The POSTNET bar code of ZIP 627011234 was left out: it needs 2.82 in. (its bars and the clear "
+                    "space on either side), and the label is 1.67 in. wide."});
     QVN_VERIFY_DIALOG_SCRIPT(script);
 }
 

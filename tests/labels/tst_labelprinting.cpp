@@ -365,31 +365,52 @@ void TestLabelPrinting::addressLabel_data()
 {
     QTest::addColumn<int>("place");
     QTest::addColumn<QString>("last");
-    QTest::addColumn<int>("bars"); // 0 none, -1 above the text, 1 below
-    QTest::newRow("above") << int(PostnetPlace::Above) << "IL 62701" << -1;
-    QTest::newRow("below") << int(PostnetPlace::Below) << "IL 62701" << 1;
-    QTest::newRow("none chosen") << int(PostnetPlace::None) << "IL 62701" << 0;
-    QTest::newRow("no ZIP") << int(PostnetPlace::Below) << "London" << 0;
+    QTest::addColumn<QSize>("label"); // the default label's width and height at 300 dots an inch, 1050 x 337
+    QTest::addColumn<int>("bars");    // 0 none, -1 above the text, 1 below
+    QTest::addColumn<QString>("leftOut");
+    const QSize label(1050, 337);
+    QTest::newRow("above") << int(PostnetPlace::Above) << "IL 62701" << label << -1 << "";
+    QTest::newRow("below") << int(PostnetPlace::Below) << "IL 62701" << label << 1 << "";
+    QTest::newRow("none chosen") << int(PostnetPlace::None) << "IL 62701" << label << 0 << "";
+    QTest::newRow("no ZIP") << int(PostnetPlace::Below) << "London" << label << 0 << "";
+    // The lines end 77 down, the bars would stand from 87 to 124: the label's foot at 116.
+    QTest::newRow("below, past the label's foot") << int(PostnetPlace::Below) << "IL 62701" << QSize(1050, 80) << 0 << "The POSTNET bar code of ZIP 62701 was left out: it would run past the foot of the label.";
+    QTest::newRow("a label too narrow for its clear space") << int(PostnetPlace::Above) << "IL 62701" << QSize(500, 337) << 0 << "The POSTNET bar code of ZIP 62701 was left out: it needs 1.92 in. (its bars and the clear space on either side), and the label is 1.67 in. wide.";
 }
 
+// The POSTNET code above or below the address, its bars and the clear space on either side inside the label (the one
+// fit test of every bar code), or left out, the label printed without it and why told.
 void TestLabelPrinting::addressLabel()
 {
     QFETCH(int, place);
     QFETCH(QString, last);
+    QFETCH(QSize, label);
     QFETCH(int, bars);
+    QFETCH(QString, leftOut);
     RecordingCanvas c;
-    const LabelSheet s = DefaultAddressLabel(300, 300);
+    LabelSheet s = DefaultAddressLabel(300, 300);
     QCOMPARE(s.width, 1050);
+    s.width = label.width();
+    s.height = label.height();
     qvn::print::CanvasFont f;
     f.size = 10;
-    DrawAddressLabel(c, {"Acme", last}, PostnetPlace(place), s, f);
+    QCOMPARE(DrawAddressLabel(c, {"Acme", last}, PostnetPlace(place), s, f), leftOut);
     const QList<CanvasOp> fills = c.ops(CanvasOp::FillRect);
     QCOMPARE(fills.isEmpty(), bars == 0);
+    QVERIFY(c.findText(last));
     const int nameY = c.findText("Acme")->to.y();
     if (bars < 0)
         QVERIFY(fills[0].rect.bottom() < nameY);
     if (bars > 0)
         QVERIFY(fills[0].rect.top() > c.findText(last)->to.y());
+    if (bars != 0) {
+        qvn::barcode::BarCode postnet;
+        postnet.setBarCodeType(qvn::barcode::BarCodeType::PostNet);
+        postnet.setCode(PostnetZip({last}));
+        const int quiet = postnet.quietZone(fills[0].rect.width());
+        QVERIFY(quiet >= 300 / 8); // the clear space the post asks for on either side
+        QVERIFY(QRect(s.left, s.top, s.width, s.height).contains(fills[0].rect.adjusted(-quiet, 0, quiet, 0)));
+    }
 }
 
 void TestLabelPrinting::sheetOnPdfStaysOnThePaper()

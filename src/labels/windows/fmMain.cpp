@@ -4,6 +4,7 @@
 #include "labels/LabelPrinting.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Help.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/NamedControls.h"
 #include "shell/common/Application.h"
 
@@ -187,6 +188,7 @@ void TfmMain::printOn(LabelTray tray)
                                                       : PostnetPlace::None;
     const QStringList lines = labelLines();
     const TLabelLayoutRec layout = LabelLayout;
+    QString leftOut;
     LabelPrinters().print(printer, tray, [&](qvn::print::Canvas &canvas) {
         LabelSheet sheet = DefaultAddressLabel(canvas.resolutionX(), canvas.resolutionY());
         if (std::optional<LabelSheet> s = ReadLabelSheet({layout.topMargin,
@@ -198,8 +200,11 @@ void TfmMain::printOn(LabelTray tray)
                                                           {},
                                                           {}}))
             sheet = *s;
-        DrawAddressLabel(canvas, lines, place, sheet, LayoutFont(layout));
+        leftOut = DrawAddressLabel(canvas, lines, place, sheet, LayoutFont(layout));
     });
+    // Said once the label is out, as the label wizard says it of product labels.
+    if (!leftOut.isEmpty())
+        qvn::ui::MessageDlg(leftOut, windowTitle(), qvn::ui::MsgType::Information);
 }
 
 void TfmMain::buPrintClick()

@@ -238,14 +238,16 @@ int BarCode::roomNeeded(int width, int dotsPerInch) const
     return bars + 2 * quietZone(bars);
 }
 
-std::optional<QRect> BarCode::placeIn(const QRect &room, int left, int width, int dotsPerInch) const
+std::optional<QRect> BarCode::placeIn(const QRect &room, QPoint at, QSize size, int dotsPerInch) const
 {
-    if (roomNeeded(width, dotsPerInch) > room.width())
+    if (roomNeeded(size.width(), dotsPerInch) > room.width())
         return std::nullopt;
-    const int bars = std::max(width, leastWidth(dotsPerInch));
+    if (at.y() < room.top() || at.y() + size.height() > room.top() + room.height())
+        return std::nullopt;
+    const int bars = std::max(size.width(), leastWidth(dotsPerInch));
     const int quiet = quietZone(bars);
-    const int x = std::clamp(left, room.left() + quiet, room.left() + room.width() - quiet - bars);
-    return QRect(x, room.top(), bars, room.height());
+    const int x = std::clamp(at.x(), room.left() + quiet, room.left() + room.width() - quiet - bars);
+    return QRect(x, at.y(), bars, size.height());
 }
 
 void BarCode::paintToCanvas(qvn::print::Canvas &canvas, const QRect &rect) const

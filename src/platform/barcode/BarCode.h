@@ -15,6 +15,7 @@
 #include <QChar>
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -86,13 +87,14 @@ public:
     int quietZone(int barsWidth) const;
 
     // The one fit test of every bar code printed (labels, and the documents on paper and in PDF files): a room (a
-    // label, a column between its ruled lines, the page) holds the bars, at least `width` wide and wider where
-    // leastWidth needs it, with a quiet zone on either side, so that no edge, ruled line or neighbour stands in the
-    // clear space a scanner needs. roomNeeded is the width those take; placeIn says where the bars stand in room: as
-    // high as room, as near `left` as the quiet zones allow, or nullopt when room is narrower than roomNeeded. An
-    // invalid code throws BarCodeError.
+    // label, a column between its ruled lines, the page) holds the bars asked for at `at`, at least size's width wide
+    // and wider where leastWidth needs it, size's height high, with a quiet zone on either side, so that no edge,
+    // ruled line or neighbour stands in the clear space a scanner needs and no bar is cut by the room's foot (the
+    // paper's printable area, a label's edge). roomNeeded is the width those take; placeIn says where the bars stand
+    // in room: from at's top, as near at's left as the quiet zones allow, or nullopt when room is narrower than
+    // roomNeeded or does not reach from at's top down to the bars' foot. An invalid code throws BarCodeError.
     int roomNeeded(int width, int dotsPerInch) const;
-    std::optional<QRect> placeIn(const QRect &room, int left, int width, int dotsPerInch) const;
+    std::optional<QRect> placeIn(const QRect &room, QPoint at, QSize size, int dotsPerInch) const;
 
     // Fills printedRect(rect) at the canvas's resolution with the background colour and draws the bars in it,
     // stretched to its width and height, so that a box too narrow for the code never makes bars too thin to scan.

@@ -172,41 +172,53 @@ void TestBarCode::paintFillsTheRectangleAndLeavesTheCanvasAlone()
 void TestBarCode::placedWithQuietZones_data()
 {
     // "A100" at 300 dots an inch: 90 narrowest bars (7 characters of 13, less the last gap), 203 dots at 7.5 mil,
-    // and a quiet zone of 10 of them, 23 dots; stretched to 450 dots its bars are 5 dots, its quiet zone 50.
+    // and a quiet zone of 10 of them, 23 dots; stretched to 450 dots its bars are 5 dots, its quiet zone 50. The bars
+    // are 40 dots high, the room 60 from 50 down unless told.
     QTest::addColumn<int>("roomWidth");
     QTest::addColumn<int>("left");
     QTest::addColumn<int>("width");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("roomHeight");
     QTest::addColumn<int>("x"); // where the bars start; -1 for none
     QTest::addColumn<int>("barsWidth");
-    QTest::newRow("where asked") << 1000 << 1100 << 0 << 1100 << 203;
-    QTest::newRow("a quiet zone in from the room's left") << 1000 << 1000 << 0 << 1023 << 203;
-    QTest::newRow("moved left for the quiet zone on the right") << 1000 << 1900 << 0 << 2000 - 23 - 203 << 203;
-    QTest::newRow("a room just wide enough") << 249 << 1000 << 0 << 1023 << 203;
-    QTest::newRow("a room one dot too narrow") << 248 << 1000 << 0 << -1 << 0;
-    QTest::newRow("stretched: wider bars, wider quiet zones") << 1000 << 1000 << 450 << 1050 << 450;
-    QTest::newRow("stretched, in a room too narrow for its quiet zones") << 549 << 1000 << 450 << -1 << 0;
+    QTest::newRow("where asked") << 1000 << 1100 << 0 << 60 << 60 << 1100 << 203;
+    QTest::newRow("a quiet zone in from the room's left") << 1000 << 1000 << 0 << 60 << 60 << 1023 << 203;
+    QTest::newRow("moved left for the quiet zone on the right") << 1000 << 1900 << 0 << 60 << 60 << 2000 - 23 - 203 << 203;
+    QTest::newRow("a room just wide enough") << 249 << 1000 << 0 << 60 << 60 << 1023 << 203;
+    QTest::newRow("a room one dot too narrow") << 248 << 1000 << 0 << 60 << 60 << -1 << 0;
+    QTest::newRow("stretched: wider bars, wider quiet zones") << 1000 << 1000 << 450 << 60 << 60 << 1050 << 450;
+    QTest::newRow("stretched, in a room too narrow for its quiet zones") << 549 << 1000 << 450 << 60 << 60 << -1 << 0;
+    QTest::newRow("from the room's top") << 1000 << 1100 << 0 << 50 << 40 << 1100 << 203;
+    QTest::newRow("down to the room's foot") << 1000 << 1100 << 0 << 70 << 60 << 1100 << 203;
+    QTest::newRow("one dot past the room's foot") << 1000 << 1100 << 0 << 71 << 60 << -1 << 0;
+    QTest::newRow("wholly below the room") << 1000 << 1100 << 0 << 200 << 60 << -1 << 0;
+    QTest::newRow("one dot above the room") << 1000 << 1100 << 0 << 49 << 60 << -1 << 0;
 }
 
 // The one fit test: the bars at least as wide as asked and as bars a scanner reads need, with ten of their own
-// narrowest bars clear on either side inside the room (from 1000 on), as near where they were asked as that allows.
+// narrowest bars clear on either side inside the room (from 1000 on), as near where they were asked as that allows,
+// and as high as asked from where they were asked, none of them past the room's foot.
 void TestBarCode::placedWithQuietZones()
 {
     QFETCH(int, roomWidth);
     QFETCH(int, left);
     QFETCH(int, width);
+    QFETCH(int, top);
+    QFETCH(int, roomHeight);
     QFETCH(int, x);
     QFETCH(int, barsWidth);
     BarCode bar;
     bar.setCode(QStringLiteral("A100"));
-    const QRect room(1000, 50, roomWidth, 40);
-    const std::optional<QRect> bars = bar.placeIn(room, left, width, 300);
-    QCOMPARE(bar.roomNeeded(width, 300) <= roomWidth, x >= 0);
+    const QRect room(1000, 50, roomWidth, roomHeight);
+    const std::optional<QRect> bars = bar.placeIn(room, {left, top}, {width, 40}, 300);
     if (x < 0) {
         QVERIFY(!bars);
         return;
     }
     QVERIFY(bars);
-    QCOMPARE(*bars, QRect(x, 50, barsWidth, 40));
+    QCOMPARE(*bars, QRect(x, top, barsWidth, 40));
+    QVERIFY(room.contains(*bars));
+    QVERIFY(bar.roomNeeded(width, 300) <= roomWidth);
     QCOMPARE(bar.quietZone(barsWidth), barsWidth == 203 ? 23 : 50);
 }
 
