@@ -135,6 +135,12 @@ void standAboveActiveWindow(QWidget *form)
         window->setTransientParent(above);
 }
 
+// The model that lists a file dialog's folders; none while the desktop's own dialog stands in for Qt's.
+QFileSystemModel *folderModel(const QFileDialog *dialog)
+{
+    return dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+}
+
 // A file dialog kept for the next use would keep watching the folder it showed, and every file made or removed there
 // (a database's journals, a bench's output) would have it read the whole folder again: it watches only while shown,
 // and reads its folder afresh when shown again, so that files made meanwhile are listed.
@@ -142,7 +148,7 @@ class FolderWatch {
 public:
     explicit FolderWatch(QWidget *form) : m_dialog(qobject_cast<QFileDialog *>(form))
     {
-        QFileSystemModel *m = model();
+        QFileSystemModel *m = folderModel(m_dialog);
         if (!m || !m->testOption(QFileSystemModel::DontWatchForChanges))
             return;
         m->setOption(QFileSystemModel::DontWatchForChanges, false);
@@ -151,18 +157,18 @@ public:
         m->setRootPath(QString());
         m->setRootPath(folder);
     }
-    ~FolderWatch()
-    {
-        if (QFileSystemModel *m = model())
-            m->setOption(QFileSystemModel::DontWatchForChanges, true);
-    }
+    ~FolderWatch() { stopWatching(m_dialog); }
     FolderWatch(const FolderWatch &) = delete;
     FolderWatch &operator=(const FolderWatch &) = delete;
 
+    static void stopWatching(const QFileDialog *dialog)
+    {
+        if (QFileSystemModel *m = folderModel(dialog))
+            m->setOption(QFileSystemModel::DontWatchForChanges, true);
+    }
+
 private:
-    // The dialog may be gone by the end of its showing.
-    QFileSystemModel *model() const { return m_dialog ? m_dialog->findChild<QFileSystemModel *>() : nullptr; }
-    QPointer<QFileDialog> m_dialog;
+    QPointer<QFileDialog> m_dialog; // it may be gone by the end of its showing
 };
 
 int askMessage(RecordedMessage m)
@@ -278,6 +284,20 @@ void Show(QWidget *form)
     form->show();
     form->raise();
     form->activateWindow();
+}
+
+QFileDialog *KeptFileDialog(QWidget *parent, const QString &objectName, const QString &caption, FileDialogKind kind)
+{
+    auto *dialog = new QFileDialog(parent, caption);
+    dialog->setObjectName(objectName);
+    // Qt's own dialog, whose folder model says when it watches; the desktop's would watch as it pleases.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    const bool save = kind == FileDialogKind::Save;
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Made, it already watches the folder it starts in (the start folder); it waits for its showing.
+    FolderWatch::stopWatching(dialog);
+    return dialog;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace qvn::ui {
@@ -59,6 +60,14 @@ int ShowModal(QWidget *form);
 
 // Shows a form modeless and brings it to the front.
 void Show(QWidget *form);
+
+// What a file dialog is for: picking a file that is there, or naming one to write.
+enum class FileDialogKind { Open, Save };
+
+// A file dialog a window makes once and keeps for its next use, Qt's own, named and captioned. It watches no folder
+// until ShowModal shows it, and none once it is closed again: a dialog kept beside a busy folder (a database's
+// journals, a bench's output) would otherwise read that folder again at every change, shown or not.
+QFileDialog *KeptFileDialog(QWidget *parent, const QString &objectName, const QString &caption, FileDialogKind kind);
 
 // Makes a window that was just shown paint itself now, before long work blocks the message loop: waits (at most
 // timeoutMs) for the window system to put it on the screen, then paints it. Nothing happens to a hidden window.
