@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <exception>
 #include <functional>
 
 class QFileDialog;
@@ -52,6 +53,14 @@ void ShowMessage(const QString &text);
 
 // A plain message box (no icon, OK only) under a caption of the caller's choice.
 void ShowMessageBox(const QString &text, const QString &caption);
+
+// Raised where the user cancelled a choice the command cannot go on without (where the first print goes): the
+// command ends there and says nothing, as the user chose. The standard error box and the application's last guard
+// show nothing for it.
+class Cancelled : public std::exception {
+public:
+    const char *what() const noexcept override { return "Cancelled by the user."; }
+};
 
 // Shows a form modally and returns its modal result (never mrNone: a form closed without a result gives
 // mrCancel). A QDialog runs exec(); another widget is shown application-modal until it is hidden, its result
