@@ -5,6 +5,7 @@
 // edit of a stored order; the Grand Total drawn on its point; Print and a new order printed when stored, ending
 // quietly where the choice of the file to print to is cancelled.
 
+#include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 #include "support/EditorRate.h"
@@ -570,10 +571,9 @@ void TestPOManager::newOrderComesBackWhenNotStored()
 
 void TestPOManager::cancelledFileChoiceEndsQuietly_data()
 {
-    QTest::addColumn<bool>("newOrder");   // a new order printed when stored; else Print of a stored one
-    QTest::addColumn<QString>("numbers"); // of the orders on file afterwards
-    QTest::newRow("print") << false << "AU1";
-    QTest::newRow("new order: stored unprinted") << true << "A1001";
+    QTest::addColumn<bool>("newOrder"); // a new order printed when stored; else Print of the stored order
+    QTest::newRow("print") << false;
+    QTest::newRow("new order: stored unprinted") << true;
 }
 
 // A machine without a printer and no file chosen yet: the print asks for one (a new order's before its transaction),
@@ -581,27 +581,11 @@ void TestPOManager::cancelledFileChoiceEndsQuietly_data()
 void TestPOManager::cancelledFileChoiceEndsQuietly()
 {
     QFETCH(bool, newOrder);
+    SetDocumentSettings();
+    FormSettings.defaultQuantity = QStringLiteral("1");
     CreateSharedPrinter(nullptr);
     SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
     SharedPrinter()->setOutputFileName(QString());
-    if (!newOrder) {
-        addRecord(db(), "PORec",
-                  {{"IvNum", "AU1"},
-                   {"IvTran", "O"},
-                   {"IvSortDt", "2024/03/15"},
-                   {"IvCustNo", "V10A"},
-                   {"IvTot", "4.00"},
-                   {"iulogin", "ADMIN"}});
-        addRecord(db(), "PODetRec",
-                  {{"DtlPONum", "AU1"},
-                   {"DtlType", "P"},
-                   {"DtlIndexLine", "AU101"},
-                   {"DtlPCode", "A"},
-                   {"DtlQuan", "1"},
-                   {"DtlUnitPr", "4.00"},
-                   {"DtlDesc2", "Apples"},
-                   {"DtlExtend", "4.00"}});
-    }
     DialogScript script;
     script.autoOk();
     QStringList asked;
@@ -612,27 +596,28 @@ void TestPOManager::cancelledFileChoiceEndsQuietly()
         });
     };
     inManager(script, [&](TPOManager *form) {
-        if (!newOrder) {
-            cancelTheFile();
-            m_company->module->POTbl->first();
-            triggerCommand(form, QStringLiteral("Print2"));
-            return;
-        }
         script.onModal<TEditPO>([&](TEditPO *e) {
             pickVendor(script, e);
             e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
             e->CodeEntered(1);
-            e->PrintFlag->setChecked(true);
-            cancelTheFile();
+            e->PrintFlag->setChecked(newOrder);
+            if (newOrder)
+                cancelTheFile();
             e->OKButtonClick();
             return DialogScript::FormResult;
         });
         form->Button1Click();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added PO A1001 containing 1 line item(s)."));
+        if (!newOrder) {
+            cancelTheFile();
+            triggerCommand(form, QStringLiteral("Print2"));
+            QCOMPARE(form->statusPanelText(1), QStringLiteral("Added PO A1001 containing 1 line item(s)."));
+        }
     });
+    QVERIFY2(script.messageTexts().isEmpty(), qPrintable(script.messageTexts().join(QLatin1Char('\n'))));
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(script.messageTexts(), QStringList());
     QCOMPARE(asked, QStringList{"before the transaction"});
-    QTEST(columnOf(db(), "PORec", "IvNum").join(QLatin1Char(',')), "numbers");
+    QCOMPARE(columnOf(db(), "PORec", "IvNum"), QStringList{"A1001"});
     QVERIFY(!columnOf(db(), "PORec", "IvPrinted").contains(QStringLiteral("Y")));
     QCOMPARE(QDir(m_company->dir->path()).entryList({"*.pdf"}, QDir::Files), QStringList());
 }

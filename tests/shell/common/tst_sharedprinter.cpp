@@ -232,6 +232,7 @@ void TestSharedPrinter::noFileChosenYet()
     QFETCH(QString, choice);
     SharedPrinter()->setOutputFileName(QString());
     DialogScript script;
+    script.autoOk();
     if (choice == QLatin1String("none"))
         delete PrinterSetupDialog();
     else
