@@ -135,40 +135,42 @@ void standAboveActiveWindow(QWidget *form)
         window->setTransientParent(above);
 }
 
-// The model that lists a file dialog's folders; none while the desktop's own dialog stands in for Qt's.
-QFileSystemModel *folderModel(const QFileDialog *dialog)
+// The models that list folders in a dialog: a file dialog's own, the print dialog's completion of its file's name;
+// none while the desktop's own dialog stands in for Qt's.
+QList<QFileSystemModel *> folderModels(const QWidget *dialog)
 {
-    return dialog ? dialog->findChild<QFileSystemModel *>() : nullptr;
+    return dialog ? dialog->findChildren<QFileSystemModel *>() : QList<QFileSystemModel *>();
 }
 
-// A file dialog kept for the next use would keep watching the folder it showed, and every file made or removed there
-// (a database's journals, a bench's output) would have it read the whole folder again: it watches only while shown,
-// and reads its folder afresh when shown again, so that files made meanwhile are listed.
+// A dialog kept for the next use would keep watching the folders it listed, and every file made or removed there (a
+// database's journals, a bench's output) would have it read the whole folder again: it watches only while shown,
+// and reads its folders afresh when shown again, so that files made meanwhile are listed.
 class FolderWatch {
 public:
-    explicit FolderWatch(QWidget *form) : m_dialog(qobject_cast<QFileDialog *>(form))
+    explicit FolderWatch(QWidget *form) : m_form(form)
     {
-        QFileSystemModel *m = folderModel(m_dialog);
-        if (!m || !m->testOption(QFileSystemModel::DontWatchForChanges))
-            return;
-        m->setOption(QFileSystemModel::DontWatchForChanges, false);
-        // Leaving the folder and coming back marks it to be read again.
-        const QString folder = m->rootPath();
-        m->setRootPath(QString());
-        m->setRootPath(folder);
+        for (QFileSystemModel *m : folderModels(form)) {
+            if (!m->testOption(QFileSystemModel::DontWatchForChanges))
+                continue;
+            m->setOption(QFileSystemModel::DontWatchForChanges, false);
+            // Leaving the folder and coming back marks it to be read again.
+            const QString folder = m->rootPath();
+            m->setRootPath(QString());
+            m->setRootPath(folder);
+        }
     }
-    ~FolderWatch() { stopWatching(m_dialog); }
+    ~FolderWatch() { stopWatching(m_form); }
     FolderWatch(const FolderWatch &) = delete;
     FolderWatch &operator=(const FolderWatch &) = delete;
 
-    static void stopWatching(const QFileDialog *dialog)
+    static void stopWatching(const QWidget *form)
     {
-        if (QFileSystemModel *m = folderModel(dialog))
+        for (QFileSystemModel *m : folderModels(form))
             m->setOption(QFileSystemModel::DontWatchForChanges, true);
     }
 
 private:
-    QPointer<QFileDialog> m_dialog; // it may be gone by the end of its showing
+    QPointer<QWidget> m_form; // it may be gone by the end of its showing
 };
 
 int askMessage(RecordedMessage m)
@@ -296,8 +298,13 @@ QFileDialog *KeptFileDialog(QWidget *parent, const QString &objectName, const QS
     dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // Made, it already watches the folder it starts in (the start folder); it waits for its showing.
-    FolderWatch::stopWatching(dialog);
+    WatchFoldersOnlyWhileShown(dialog);
     return dialog;
+}
+
+void WatchFoldersOnlyWhileShown(QWidget *dialog)
+{
+    FolderWatch::stopWatching(dialog);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -78,6 +78,10 @@ enum class FileDialogKind { Open, Save };
 // journals, a bench's output) would otherwise read that folder again at every change, shown or not.
 QFileDialog *KeptFileDialog(QWidget *parent, const QString &objectName, const QString &caption, FileDialogKind kind);
 
+// The same for another dialog made once and kept that lists folders (the print dialog completes its file's name
+// from them): from now on it watches them only while ShowModal shows it.
+void WatchFoldersOnlyWhileShown(QWidget *dialog);
+
 // Makes a window that was just shown paint itself now, before long work blocks the message loop: waits (at most
 // timeoutMs) for the window system to put it on the screen, then paints it. Nothing happens to a hidden window.
 void PaintNow(QWidget *window, int timeoutMs = 500);

@@ -146,6 +146,8 @@ QPrintDialog *CreateSharedPrinter(QWidget *owner)
     printer() = std::make_unique<QPrinter>(QPrinter::HighResolution);
     dialog() = new QPrintDialog(printer().get(), owner);
     dialog()->setObjectName(QStringLiteral("PrinSet1"));
+    // Kept for the whole run, it would go on watching the folder of the file it offers to print to.
+    qvn::ui::WatchFoldersOnlyWhileShown(dialog());
     QObject::connect(dialog(), &QDialog::accepted, [] {
         if (!printer())
             return;

@@ -2,8 +2,10 @@
 // run is a file of its own, and a file that is there already is replaced only when the user says so (or when the
 // set-up dialog was just accepted with it, which asked itself); No prints to a free name beside it, which counts on
 // from a name counted already. With no file chosen yet the job asks for one first: Cancel there ends the command with
-// nothing printed and nothing said, while a job nobody could be asked about is told as failed.
+// nothing printed and nothing said, while a job nobody could be asked about is told as failed. The set-up dialog,
+// kept for the whole run, watches no folder while it is not shown.
 
+#include "support/ProcessState.h"
 #include "support/Tools.h"
 
 #include "platform/print/Canvas.h"
@@ -16,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using qvn::test::toolOutput;
@@ -54,6 +57,7 @@ private slots:
     void quarterInchMargins();
     void noFileChosenYet_data();
     void noFileChosenYet();
+    void setUpDialogWatchesNoFolderUnshown();
 
 private:
     QString file() const { return m_dir.filePath(QStringLiteral("print.pdf")); }
@@ -258,6 +262,19 @@ void TestSharedPrinter::noFileChosenYet()
     QCOMPARE(drawn, written.isEmpty() ? QStringList() : QStringList{"Ann"});
     if (!written.isEmpty())
         QCOMPARE(fileWords(file()), QStringList{"Ann"});
+}
+
+// The set-up dialog completes the name of the file to print to from the folder it offers (the home folder): made, and
+// again after a showing, it watches none, as every dialog kept for the next use.
+void TestSharedPrinter::setUpDialogWatchesNoFolderUnshown()
+{
+    DestroySharedPrinter();
+    const int held = qvn::test::AllWatches();
+    CreateSharedPrinter(nullptr);
+    QCOMPARE(qvn::test::AllWatches(), held);
+    QTimer::singleShot(0, this, [] { PrinterSetupDialog()->reject(); });
+    QCOMPARE(qvn::ui::ShowModal(PrinterSetupDialog()), int(qvn::ui::mrCancel));
+    QCOMPARE(qvn::test::AllWatches(), held);
 }
 
 QTEST_MAIN(TestSharedPrinter)
