@@ -136,10 +136,21 @@ void standAboveActiveWindow(QWidget *form)
 }
 
 // The models that list folders in a dialog: a file dialog's own, the print dialog's completion of its file's name;
-// none while the desktop's own dialog stands in for Qt's.
+// none while the desktop's own dialog stands in for Qt's. Not those of the dialogs a window keeps among its
+// children: they watch when they are shown themselves.
 QList<QFileSystemModel *> folderModels(const QWidget *dialog)
 {
-    return dialog ? dialog->findChildren<QFileSystemModel *>() : QList<QFileSystemModel *>();
+    QList<QFileSystemModel *> own;
+    if (!dialog)
+        return own;
+    for (QFileSystemModel *m : dialog->findChildren<QFileSystemModel *>()) {
+        QObject *o = m->parent();
+        while (o && !(o->isWidgetType() && static_cast<QWidget *>(o)->isWindow()))
+            o = o->parent();
+        if (o == dialog)
+            own << m;
+    }
+    return own;
 }
 
 // A dialog kept for the next use would keep watching the folders it listed, and every file made or removed there (a

@@ -100,6 +100,7 @@ private slots:
     void realFileDialogWatchesItsFolderOnlyWhileShown();
     void keptFileDialogWatchesNothingUntilShown_data();
     void keptFileDialogWatchesNothingUntilShown();
+    void keptFileDialogsOfAShownWindowWatchNothing();
 };
 
 void TestDialogs::queuedAnswers_data()
@@ -522,6 +523,25 @@ void TestDialogs::keptFileDialogWatchesNothingUntilShown()
     });
     ShowModal(dialog.get());
     QCOMPARE(whileShown, 1);
+    QCOMPARE(AllWatches(), held);
+}
+
+// A window shown with the file dialogs it keeps among its children (the label wizard keeps six): they watch nothing
+// while the window shows, only when they are shown themselves.
+void TestDialogs::keptFileDialogsOfAShownWindowWatchNothing()
+{
+    QTemporaryDir folder;
+    QDialog window;
+    for (const FileDialogKind kind : {FileDialogKind::Open, FileDialogKind::Save})
+        KeptFileDialog(&window, QStringLiteral("Kept"), QStringLiteral("Kept"), kind)->setDirectory(folder.path());
+    const int held = AllWatches();
+    int whileShown = -1;
+    QTimer::singleShot(0, this, [&] {
+        whileShown = AllWatches();
+        window.reject();
+    });
+    ShowModal(&window);
+    QCOMPARE(whileShown, held);
     QCOMPARE(AllWatches(), held);
 }
 
