@@ -1,8 +1,8 @@
 #pragma once
 // The commands of the main window as one table: the menu items and buttons that run each, the right it needs
 // and the caption of its exclusive-use test, and the handler that does its work. Every command passes the same
-// gate (the rights test first, then exclusive use); a command whose window comes with a later part of the
-// program shows kNotAvailableText (Application.h) under its own caption, so none is a silent no-op.
+// gate (the rights test first, then exclusive use) and then runs its handler: the table declares no command
+// without one, so none is a silent no-op.
 
 #include <QChar>
 #include <QList>

@@ -365,11 +365,9 @@ QFileDialog *TMainForm::openDialog1()
 {
     // Made when first used and kept: a file dialog costs the start more than the whole main window.
     if (!OpenDialog1) {
-        OpenDialog1 = new QFileDialog(this);
-        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+        OpenDialog1 = qvn::ui::KeptFileDialog(this, QStringLiteral("OpenDialog1"), QString(),
+                                              qvn::ui::FileDialogKind::Open);
         OpenDialog1->setOption(QFileDialog::ReadOnly, true);
-        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
         OpenDialog1->setSizeGripEnabled(true);
     }
     return OpenDialog1;

@@ -1,26 +1,31 @@
 // The forms of the program's start: the few the start needs are made before the login, every other window only
 // when first reached, then kept as the main window's child; what a caller set before that first reach survives
 // the window's making, the hooks the lower windows open the higher ones through are set, and DestroyForms
-// forgets every window.
+// forgets every window. A window made and kept with its file dialogs unshown leaves no watch on the start folder.
 
 #include "support/CompanyFolder.h"
+#include "support/ProcessState.h"
 #include "support/WindowChecks.h"
 
 #include "app/MainForm.h"
 #include "app/ProgramStart.h"
 #include "invoicing/windows/EditInvoice.h"
 #include "invoicing/windows/InvManager.h"
+#include "labels/windows/LetterWiz.h"
 #include "labels/windows/fmMain.h"
 #include "labels/windows/lblwiz.h"
 #include "masterdata/windows/CustListForm.h"
 #include "masterdata/windows/ProdList.h"
 #include "masterdata/windows/VenListForm.h"
 #include "platform/ui/Dialogs.h"
+#include "purchasing/windows/EditPO.h"
 #include "purchasing/windows/POManager.h"
+#include "reports/windows/rtreport.h"
 #include "shell/common/LabelQueue.h"
 #include "shell/common/Session.h"
 #include "shell/common/StartFolder.h"
 #include "shell/dialogs/CalForm.h"
+#include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
 #include "shell/dialogs/TimerForm.h"
 #include "shell/session/LoginQV.h"
@@ -34,9 +39,12 @@
 #include "transfer/windows/PartyImport.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -72,6 +80,8 @@ Instance byName(const QString &name)
         return instance(InvManager);
     if (name == QLatin1String("EditInvoice"))
         return instance(EditInvoice);
+    if (name == QLatin1String("EditPO"))
+        return instance(EditPO);
     if (name == QLatin1String("POManager"))
         return instance(POManager);
     if (name == QLatin1String("CalForm"))
@@ -86,6 +96,14 @@ Instance byName(const QString &name)
         return instance(ProdExp);
     if (name == QLatin1String("lblwiz"))
         return instance(lblwiz);
+    if (name == QLatin1String("LetterWiz"))
+        return instance(LetterWiz);
+    if (name == QLatin1String("ListWindow"))
+        return instance(ListWindow);
+    if (name == QLatin1String("ImpShow"))
+        return instance(ImpShow);
+    if (name == QLatin1String("CustExp"))
+        return instance(CustExp);
     return instance(fmMain);
 }
 
@@ -104,6 +122,7 @@ private slots:
     void whatACallerSetBeforeTheFirstReachIsKept();
     void theLabelUtilityMakesTheWizardFirst();
     void destroyFormsForgetsEveryWindow();
+    void keptFileDialogsWatchNoFolderUnshown();
 
 private:
     std::unique_ptr<CompanyFolder> m_start;
@@ -331,6 +350,29 @@ void TestProgramStart::destroyFormsForgetsEveryWindow()
     }
     QVERIFY(!CalForm && !EmailConfig && !LoginQV);
     // cleanup's DestroyForms finds nothing left to free.
+}
+
+// Every window that keeps a file dialog for its next use, made as the program makes it, the report viewer among them:
+// with none of those dialogs shown, nothing watches the start folder (where every write of the database's journal
+// would have each watching dialog read the folder again), nor any other.
+void TestProgramStart::keptFileDialogsWatchNoFolderUnshown()
+{
+    const QString start = QDir::currentPath();
+    const int held = AllWatches();
+    QCOMPARE(FolderWatches(start), 0);
+    for (const char *name :
+         {"EditInvoice", "EditPO", "ListWindow", "CustImp", "CustExp", "ImpShow", "lblwiz", "LetterWiz"}) {
+        QVERIFY2(byName(QString::fromLatin1(name)).reach(), name);
+        QVERIFY2(AllWatches() == held, name);
+    }
+    // Made with its own Save As, apart from the main window.
+    const auto viewerGone = qScopeGuard([] {
+        delete rtreport;
+        rtreport = nullptr;
+    });
+    QVERIFY(ReportViewer()->findChild<QFileDialog *>());
+    QCOMPARE(AllWatches(), held);
+    QCOMPARE(FolderWatches(start), 0);
 }
 
 QTEST_MAIN(TestProgramStart)

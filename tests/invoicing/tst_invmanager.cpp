@@ -2,8 +2,9 @@
 // product, posted with its stock and the label queue; the editor refusing a bad paid amount and a rate that is no
 // number, which leaves the totals at the last rate that was one; views and search; the customer filter; rights and
 // the audit trail; delete with the stock question; the document commands printed to a PDF file, the PDF view, the
-// clipboard and the quick view; a new invoice printed when complete; the document commands refusing a row of the
-// wrong kind; and a second workstation's edit refused while the first edits, on a real qvnserver.
+// clipboard and the quick view; a new invoice printed when complete; a print whose printer or file choice is
+// cancelled ending quietly; the document commands refusing a row of the wrong kind; and a second workstation's edit
+// refused while the first edits, on a real qvnserver.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
@@ -50,6 +51,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +96,8 @@ private slots:
     void newInvoicePrintedWhenComplete_data();
     void newInvoicePrintedWhenComplete();
     void failedPrintKeepsTheNewInvoiceInTheEditor();
+    void cancelledPrintChoiceEndsQuietly_data();
+    void cancelledPrintChoiceEndsQuietly();
     void documentCommandsRefuseTheWrongKind_data();
     void documentCommandsRefuseTheWrongKind();
     void secondWorkstationsEditIsRefused();
@@ -707,19 +711,25 @@ void TestInvManager::viewShowsTheDocument()
 void TestInvManager::newInvoicePrintedWhenComplete_data()
 {
     QTest::addColumn<QString>("printerDialog");
+    QTest::addColumn<bool>("fileChosen"); // the printer's file chosen before; else the print asks for one
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("printed");
-    QTest::newRow("printed") << "N" << int(qvn::ui::mrOk) << "Y";
-    QTest::newRow("printer chosen first") << "Y" << int(qvn::ui::mrOk) << "Y";
-    QTest::newRow("printer choice cancelled: stored unprinted") << "Y" << int(qvn::ui::mrCancel) << "";
+    QTest::newRow("printed") << "N" << true << int(qvn::ui::mrOk) << "Y";
+    QTest::newRow("printer chosen first") << "Y" << true << int(qvn::ui::mrOk) << "Y";
+    QTest::newRow("printer choice cancelled: stored unprinted") << "Y" << true << int(qvn::ui::mrCancel) << "";
+    QTest::newRow("file choice cancelled: stored unprinted") << "N" << false << int(qvn::ui::mrCancel) << "";
 }
 
 void TestInvManager::newInvoicePrintedWhenComplete()
 {
     const QString pdf = printToFile();
     QFETCH(QString, printerDialog);
+    QFETCH(bool, fileChosen);
     QFETCH(int, answer);
     FormSettings.showPrinterDialog = printerDialog;
+    if (!fileChosen)
+        SharedPrinter()->setOutputFileName(QString());
+    const bool asked = printerDialog == QLatin1String("Y") || !fileChosen;
     DialogScript script;
     script.autoOk();
     QStringList order;
@@ -732,7 +742,7 @@ void TestInvManager::newInvoicePrintedWhenComplete()
             e->OKButtonClick();
             return DialogScript::FormResult;
         });
-        if (printerDialog == QLatin1String("Y"))
+        if (asked)
             script.onModal<QPrintDialog>([&](QPrintDialog *) {
                 // No transaction holds the products while the user chooses.
                 order << (db().inTransaction() ? "inside the transaction" : "before the transaction");
@@ -742,10 +752,48 @@ void TestInvManager::newInvoicePrintedWhenComplete()
         QCOMPARE(form->statusPanelText(1), QStringLiteral("Added invoice A1001 containing 1 line item(s)."));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(order, printerDialog == QLatin1String("Y") ? QStringList{"before the transaction"} : QStringList{});
+    QCOMPARE(script.messageTexts(), QStringList());
+    QCOMPARE(order, asked ? QStringList{"before the transaction"} : QStringList{});
     QTEST(recordFields(db(), "Invs", "ino", "IvNum", "A1001", {"IvPrinted"}).value(0), "printed");
     QCOMPARE(QFileInfo::exists(pdf), answer == qvn::ui::mrOk);
+    if (answer != qvn::ui::mrOk)
+        QCOMPARE(QDir(m_company->dir->path()).entryList({"*.pdf"}, QDir::Files), QStringList());
     QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"9"});
+}
+
+void TestInvManager::cancelledPrintChoiceEndsQuietly_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("printerDialog"); // "Y": the print command asks for the printer first
+    QTest::newRow("print, the file asked") << "Print2" << "N";
+    QTest::newRow("print, the printer asked first") << "Print2" << "Y";
+    QTest::newRow("packing slip") << "PrintPackingSlip1" << "N";
+    QTest::newRow("file copy") << "PrintFileCopy1" << "N";
+    QTest::newRow("pick list") << "PrintPickList1" << "N";
+}
+
+// A machine without a printer and no file chosen yet: each print asks first, and Cancel there ends it as the user
+// chose, with nothing printed, nothing marked and no message.
+void TestInvManager::cancelledPrintChoiceEndsQuietly()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, printerDialog);
+    printToFile();
+    SharedPrinter()->setOutputFileName(QString());
+    FormSettings.showPrinterDialog = printerDialog;
+    addDocumentA5("I");
+    DialogScript script;
+    script.autoOk();
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<QPrintDialog>([](QPrintDialog *) { return int(qvn::ui::mrCancel); });
+        const QString status = form->statusPanelText(1);
+        triggerCommand(form, command);
+        QCOMPARE(form->statusPanelText(1), status);
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(script.messageTexts(), QStringList());
+    QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A5", {"IvPrinted"}), QStringList{"N"});
+    QCOMPARE(QDir(m_company->dir->path()).entryList({"*.pdf"}, QDir::Files), QStringList());
 }
 
 void TestInvManager::failedPrintKeepsTheNewInvoiceInTheEditor()

@@ -2,8 +2,10 @@
 // product, marked received; the editor's refusals and a code typed twice; a rate that is no number leaving the
 // totals at the last rate that was one; views, goto and type-ahead; the vendor filter with a quote in the number and
 // off after reopening; the refusals of Edit and Delete; Delete of a received order with its receivers message; an
-// edit of a stored order; the Grand Total drawn on its point.
+// edit of a stored order; the Grand Total drawn on its point; Print and a new order printed when stored, ending
+// quietly where the choice of the file to print to is cancelled.
 
+#include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 #include "support/EditorRate.h"
@@ -26,6 +28,7 @@
 #include "shell/common/LabelQueue.h"
 #include "shell/common/Postings.h"
 #include "shell/common/Session.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/FindBox.h"
 #include "shell/dialogs/ListWindow.h"
@@ -36,8 +39,11 @@
 #include "shell/settings/FormsOptions.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSet>
 #include <QTableView>
 #include <QTableWidget>
@@ -68,6 +74,8 @@ private slots:
     void twoWorkstations();
     void newOrderComesBackWhenNotStored_data();
     void newOrderComesBackWhenNotStored();
+    void cancelledFileChoiceEndsQuietly_data();
+    void cancelledFileChoiceEndsQuietly();
 
 private:
     void inManager(DialogScript &script, const std::function<void(TPOManager *)> &work)
@@ -145,6 +153,7 @@ void TestPOManager::cleanup()
     VenEditDlg = nullptr;
     VenListForm = nullptr;
     LabelList = nullptr;
+    DestroySharedPrinter();
     m_company.reset();
     FormSettings = {};
     POFormSettings = {};
@@ -558,6 +567,59 @@ void TestPOManager::newOrderComesBackWhenNotStored()
     QCOMPARE(kept, (QStringList{"*AUTO*", "V10A", "A", "3"}));
     QTEST(columnOf(db(), "PORec", "IvNum").join(QLatin1Char(',')), "numbers");
     QVERIFY(!PostingIsOpen());
+}
+
+void TestPOManager::cancelledFileChoiceEndsQuietly_data()
+{
+    QTest::addColumn<bool>("newOrder"); // a new order printed when stored; else Print of the stored order
+    QTest::newRow("print") << false;
+    QTest::newRow("new order: stored unprinted") << true;
+}
+
+// A machine without a printer and no file chosen yet: the print asks for one (a new order's before its transaction),
+// and Cancel there ends it as the user chose, with nothing printed, nothing marked and no message.
+void TestPOManager::cancelledFileChoiceEndsQuietly()
+{
+    QFETCH(bool, newOrder);
+    SetDocumentSettings();
+    FormSettings.defaultQuantity = QStringLiteral("1");
+    CreateSharedPrinter(nullptr);
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(QString());
+    DialogScript script;
+    script.autoOk();
+    QStringList asked;
+    const auto cancelTheFile = [&] {
+        script.onModal<QPrintDialog>([&](QPrintDialog *) {
+            asked << (db().inTransaction() ? "inside the transaction" : "before the transaction");
+            return int(qvn::ui::mrCancel);
+        });
+    };
+    inManager(script, [&](TPOManager *form) {
+        script.onModal<TEditPO>([&](TEditPO *e) {
+            pickVendor(script, e);
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(1);
+            e->PrintFlag->setChecked(newOrder);
+            if (newOrder)
+                cancelTheFile();
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->Button1Click();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added PO A1001 containing 1 line item(s)."));
+        if (!newOrder) {
+            cancelTheFile();
+            triggerCommand(form, QStringLiteral("Print2"));
+            QCOMPARE(form->statusPanelText(1), QStringLiteral("Added PO A1001 containing 1 line item(s)."));
+        }
+    });
+    QVERIFY2(script.messageTexts().isEmpty(), qPrintable(script.messageTexts().join(QLatin1Char('\n'))));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(asked, QStringList{"before the transaction"});
+    QCOMPARE(columnOf(db(), "PORec", "IvNum"), QStringList{"A1001"});
+    QVERIFY(!columnOf(db(), "PORec", "IvPrinted").contains(QStringLiteral("Y")));
+    QCOMPARE(QDir(m_company->dir->path()).entryList({"*.pdf"}, QDir::Files), QStringList());
 }
 
 QTEST_MAIN(TestPOManager)

@@ -4,6 +4,7 @@
 #include "masterdata/windows/ProdList.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Help.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/NamedControls.h"
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
@@ -413,21 +414,26 @@ void TDocumentEditor::setShipToLines(const std::array<QString, 4> &lines)
 
 // ---- saved lines ----------------------------------------------------------------------------------------------
 
-QFileDialog *TDocumentEditor::savedLinesDialog(bool save, const QString &caption)
+namespace {
+
+// Made at the first use and kept: most editings save no lines.
+QFileDialog *savedLinesDialog(QFileDialog *&kept, QWidget *editor, const char *name, const QString &caption,
+                              qvn::ui::FileDialogKind kind)
 {
-    auto *dialog = new QFileDialog(this, caption);
-    dialog->setObjectName(save ? QStringLiteral("SaveDialog1") : QStringLiteral("OpenDialog1"));
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog->setDefaultSuffix(QString::fromLatin1(kSavedLinesExtension));
-    dialog->setNameFilter(QString::fromLatin1(kSavedLinesFilter));
-    return dialog;
+    if (!kept) {
+        kept = qvn::ui::KeptFileDialog(editor, QString::fromLatin1(name), caption, kind);
+        kept->setDefaultSuffix(QString::fromLatin1(kSavedLinesExtension));
+        kept->setNameFilter(QString::fromLatin1(kSavedLinesFilter));
+    }
+    kept->setDirectory(QDir::currentPath());
+    return kept;
 }
 
-void TDocumentEditor::saveLines(QFileDialog *dialog, const std::function<SavedLines()> &gather)
+} // namespace
+
+void TDocumentEditor::saveLines(const QString &caption, const std::function<SavedLines()> &gather)
 {
-    dialog->setDirectory(QDir::currentPath());
+    QFileDialog *dialog = savedLinesDialog(SaveDialog1, this, "SaveDialog1", caption, qvn::ui::FileDialogKind::Save);
     if (qvn::ui::ShowModal(dialog) != qvn::ui::mrOk)
         return;
     const QString path = WithDefaultExtension(dialog->selectedFiles().value(0).trimmed(),
@@ -442,9 +448,9 @@ void TDocumentEditor::saveLines(QFileDialog *dialog, const std::function<SavedLi
     }
 }
 
-std::optional<SavedLines> TDocumentEditor::loadLines(QFileDialog *dialog)
+std::optional<SavedLines> TDocumentEditor::loadLines(const QString &caption)
 {
-    dialog->setDirectory(QDir::currentPath());
+    QFileDialog *dialog = savedLinesDialog(OpenDialog1, this, "OpenDialog1", caption, qvn::ui::FileDialogKind::Open);
     if (qvn::ui::ShowModal(dialog) != qvn::ui::mrOk)
         return std::nullopt;
     const QString path = dialog->selectedFiles().value(0);

@@ -117,7 +117,7 @@ public:
     QPushButton *OKButton = nullptr;
     QPushButton *BitBtn1 = nullptr; // Cancel
     QPushButton *BitBtn2 = nullptr; // Help
-    QFileDialog *SaveDialog1 = nullptr;
+    QFileDialog *SaveDialog1 = nullptr; // the saved-lines dialogs, made when first used and kept
     QFileDialog *OpenDialog1 = nullptr;
 
     // The party's flag: "N" tax exempt (the tax switch off and disabled).
@@ -179,12 +179,12 @@ protected:
     // A double click on the last visible line scrolls up one, so that the next one shows; true when it scrolled.
     bool scrollPastLastVisible(int line);
 
-    // The saved-lines file dialogs (SaveDialog1, OpenDialog1).
-    QFileDialog *savedLinesDialog(bool save, const QString &caption);
-    // Asks for the file and writes what gather gives; an error is shown.
-    void saveLines(QFileDialog *dialog, const std::function<SavedLines()> &gather);
-    // Asks for a file and reads it; nullopt when cancelled or unreadable (its error shown).
-    std::optional<SavedLines> loadLines(QFileDialog *dialog);
+    // Asks for the file in SaveDialog1 (made under caption at its first use) and writes what gather gives; an error
+    // is shown.
+    void saveLines(const QString &caption, const std::function<SavedLines()> &gather);
+    // Asks for a file in OpenDialog1 (made under caption at its first use) and reads it; nullopt when cancelled or
+    // unreadable (its error shown).
+    std::optional<SavedLines> loadLines(const QString &caption);
 
     // The products table of the data module, or none.
     static qvn::db::Table *productTable();

@@ -251,11 +251,15 @@ void TDocumentManager::Button1Click()
     m_traits.prepareNew();
     while (m_traits.showEditor() == qvn::ui::mrOk) {
         takeDraft();
-        // The printer is chosen before the transaction, so that no dialog waits while products are locked; a
-        // cancelled choice stores the document unprinted. Printed inside the posting, a failing job rolls it back.
+        // The printer, and the file where there is no printer, are chosen before the transaction, so that no dialog
+        // waits while products are locked; a cancelled choice stores the document unprinted. Printed inside the
+        // posting, a failing job rolls it back.
         bool printFailed = false;
         std::function<void()> printNew;
-        if (const std::function<QString()> dispatch = newDocumentPrinter())
+        std::function<QString()> dispatch = newDocumentPrinter();
+        if (dispatch && !AskForPrintFileIfNone())
+            dispatch = nullptr;
+        if (dispatch)
             printNew = [this, dispatch, &printFailed] {
                 ProcessMessages();
                 try {

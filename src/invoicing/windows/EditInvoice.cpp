@@ -235,9 +235,6 @@ void TEditInvoice::buildControls()
     buttons->addWidget(BitBtn2);
     foot->addLayout(buttons, 2, 5, 1, 2);
 
-    SaveDialog1 = savedLinesDialog(true, QStringLiteral("Save Invoice Lines"));
-    OpenDialog1 = savedLinesDialog(false, QStringLiteral("Open Invoice Saved Lines"));
-
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     auto *main = new QVBoxLayout(this);

@@ -180,7 +180,7 @@ void TEditInvoice::SBSortLinesClick()
 
 void TEditInvoice::LinesSaveClick()
 {
-    saveLines(SaveDialog1, [this] {
+    saveLines(QStringLiteral("Save Invoice Lines"), [this] {
         SavedLines saved;
         for (int k = 1; k <= kInvoiceLines; ++k)
             saved.lines[std::size_t(k - 1)].cells = m_lines[std::size_t(k)].cells;
@@ -193,7 +193,7 @@ void TEditInvoice::LinesSaveClick()
 
 void TEditInvoice::LinesImportClick()
 {
-    const std::optional<SavedLines> read = loadLines(OpenDialog1);
+    const std::optional<SavedLines> read = loadLines(QStringLiteral("Open Invoice Saved Lines"));
     if (!read)
         return;
     const SavedLines &saved = *read;

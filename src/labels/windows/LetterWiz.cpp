@@ -6,6 +6,7 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Rtf.h"
 #include "platform/sys/Help.h"
+#include "platform/ui/Dialogs.h"
 #include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
@@ -58,11 +59,8 @@ QToolButton *speedButton(QWidget *parent, const char *name, const QString &text,
 
 QFileDialog *fileDialog(QWidget *parent, const char *name, const QString &title, bool save)
 {
-    auto *d = new QFileDialog(parent, title);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setOption(QFileDialog::DontUseNativeDialog);
-    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QFileDialog *d = qvn::ui::KeptFileDialog(parent, QString::fromLatin1(name), title,
+                                             save ? qvn::ui::FileDialogKind::Save : qvn::ui::FileDialogKind::Open);
     d->setNameFilters({QStringLiteral("Rich Text Files (*.RTF *.rtf)"), QStringLiteral("Text Files (*.TXT *.txt)")});
     if (save)
         d->setDefaultSuffix(QStringLiteral("RTF"));

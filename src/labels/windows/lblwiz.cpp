@@ -6,6 +6,7 @@
 #include "masterdata/windows/ProdList.h"
 #include "masterdata/windows/VenListForm.h"
 #include "platform/sys/Help.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/NamedControls.h"
 #include "shell/common/Application.h"
 #include "shell/common/BarCode1.h"
@@ -56,11 +57,8 @@ QLineEdit *digitsBox(QWidget *parent, const char *name, int digits)
 QFileDialog *fileDialog(QWidget *parent, const char *name, const QString &title, bool save, const char *filter,
                         const char *suffix)
 {
-    auto *d = new QFileDialog(parent, title);
-    d->setObjectName(QString::fromLatin1(name));
-    d->setOption(QFileDialog::DontUseNativeDialog);
-    d->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    d->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    QFileDialog *d = qvn::ui::KeptFileDialog(parent, QString::fromLatin1(name), title,
+                                             save ? qvn::ui::FileDialogKind::Save : qvn::ui::FileDialogKind::Open);
     d->setNameFilter(QString::fromLatin1(filter));
     d->setDefaultSuffix(QString::fromLatin1(suffix));
     return d;

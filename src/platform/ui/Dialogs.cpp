@@ -135,34 +135,53 @@ void standAboveActiveWindow(QWidget *form)
         window->setTransientParent(above);
 }
 
-// A file dialog kept for the next use would keep watching the folder it showed, and every file made or removed there
-// (a database's journals, a bench's output) would have it read the whole folder again: it watches only while shown,
-// and reads its folder afresh when shown again, so that files made meanwhile are listed.
+// The models that list folders in a dialog: a file dialog's own, the print dialog's completion of its file's name;
+// none while the desktop's own dialog stands in for Qt's. Not those of the dialogs a window keeps among its
+// children: they watch when they are shown themselves.
+QList<QFileSystemModel *> folderModels(const QWidget *dialog)
+{
+    QList<QFileSystemModel *> own;
+    if (!dialog)
+        return own;
+    for (QFileSystemModel *m : dialog->findChildren<QFileSystemModel *>()) {
+        QObject *o = m->parent();
+        while (o && !(o->isWidgetType() && static_cast<QWidget *>(o)->isWindow()))
+            o = o->parent();
+        if (o == dialog)
+            own << m;
+    }
+    return own;
+}
+
+// A dialog kept for the next use would keep watching the folders it listed, and every file made or removed there (a
+// database's journals, a bench's output) would have it read the whole folder again: it watches only while shown,
+// and reads its folders afresh when shown again, so that files made meanwhile are listed.
 class FolderWatch {
 public:
-    explicit FolderWatch(QWidget *form) : m_dialog(qobject_cast<QFileDialog *>(form))
+    explicit FolderWatch(QWidget *form) : m_form(form)
     {
-        QFileSystemModel *m = model();
-        if (!m || !m->testOption(QFileSystemModel::DontWatchForChanges))
-            return;
-        m->setOption(QFileSystemModel::DontWatchForChanges, false);
-        // Leaving the folder and coming back marks it to be read again.
-        const QString folder = m->rootPath();
-        m->setRootPath(QString());
-        m->setRootPath(folder);
+        for (QFileSystemModel *m : folderModels(form)) {
+            if (!m->testOption(QFileSystemModel::DontWatchForChanges))
+                continue;
+            m->setOption(QFileSystemModel::DontWatchForChanges, false);
+            // Leaving the folder and coming back marks it to be read again.
+            const QString folder = m->rootPath();
+            m->setRootPath(QString());
+            m->setRootPath(folder);
+        }
     }
-    ~FolderWatch()
-    {
-        if (QFileSystemModel *m = model())
-            m->setOption(QFileSystemModel::DontWatchForChanges, true);
-    }
+    ~FolderWatch() { stopWatching(m_form); }
     FolderWatch(const FolderWatch &) = delete;
     FolderWatch &operator=(const FolderWatch &) = delete;
 
+    static void stopWatching(const QWidget *form)
+    {
+        for (QFileSystemModel *m : folderModels(form))
+            m->setOption(QFileSystemModel::DontWatchForChanges, true);
+    }
+
 private:
-    // The dialog may be gone by the end of its showing.
-    QFileSystemModel *model() const { return m_dialog ? m_dialog->findChild<QFileSystemModel *>() : nullptr; }
-    QPointer<QFileDialog> m_dialog;
+    QPointer<QWidget> m_form; // it may be gone by the end of its showing
 };
 
 int askMessage(RecordedMessage m)
@@ -278,6 +297,25 @@ void Show(QWidget *form)
     form->show();
     form->raise();
     form->activateWindow();
+}
+
+QFileDialog *KeptFileDialog(QWidget *parent, const QString &objectName, const QString &caption, FileDialogKind kind)
+{
+    auto *dialog = new QFileDialog(parent, caption);
+    dialog->setObjectName(objectName);
+    // Qt's own dialog, whose folder model says when it watches; the desktop's would watch as it pleases.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    const bool save = kind == FileDialogKind::Save;
+    dialog->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Made, it already watches the folder it starts in (the start folder); it waits for its showing.
+    WatchFoldersOnlyWhileShown(dialog);
+    return dialog;
+}
+
+void WatchFoldersOnlyWhileShown(QWidget *dialog)
+{
+    FolderWatch::stopWatching(dialog);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

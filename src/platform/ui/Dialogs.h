@@ -8,8 +8,10 @@
 #include <QStringList>
 
 #include <deque>
+#include <exception>
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace qvn::ui {
@@ -52,6 +54,14 @@ void ShowMessage(const QString &text);
 // A plain message box (no icon, OK only) under a caption of the caller's choice.
 void ShowMessageBox(const QString &text, const QString &caption);
 
+// Raised where the user cancelled a choice the command cannot go on without (where the first print goes): the
+// command ends there and says nothing, as the user chose. The standard error box and the application's last guard
+// show nothing for it.
+class Cancelled : public std::exception {
+public:
+    const char *what() const noexcept override { return "Cancelled by the user."; }
+};
+
 // Shows a form modally and returns its modal result (never mrNone: a form closed without a result gives
 // mrCancel). A QDialog runs exec(); another widget is shown application-modal until it is hidden, its result
 // read from its dynamic property "modalResult".
@@ -59,6 +69,18 @@ int ShowModal(QWidget *form);
 
 // Shows a form modeless and brings it to the front.
 void Show(QWidget *form);
+
+// What a file dialog is for: picking a file that is there, or naming one to write.
+enum class FileDialogKind { Open, Save };
+
+// A file dialog a window makes once and keeps for its next use, Qt's own, named and captioned. It watches no folder
+// until ShowModal shows it, and none once it is closed again: a dialog kept beside a busy folder (a database's
+// journals, a bench's output) would otherwise read that folder again at every change, shown or not.
+QFileDialog *KeptFileDialog(QWidget *parent, const QString &objectName, const QString &caption, FileDialogKind kind);
+
+// The same for another dialog made once and kept that lists folders (the print dialog completes its file's name
+// from them): from now on it watches them only while ShowModal shows it.
+void WatchFoldersOnlyWhileShown(QWidget *dialog);
 
 // Makes a window that was just shown paint itself now, before long work blocks the message loop: waits (at most
 // timeoutMs) for the window system to put it on the screen, then paints it. Nothing happens to a hidden window.

@@ -10,6 +10,8 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const Cancelled &) {
+        // The user ended the command; there is nothing to tell.
     } catch (const std::exception &e) {
         MessageDlg(QString::fromUtf8(e.what()), applicationTitle(), MsgType::Error);
     } catch (...) {

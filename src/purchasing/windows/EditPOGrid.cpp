@@ -248,16 +248,13 @@ void TEditPO::POSBSortLinesClick()
 
 void TEditPO::LinesSaveClick()
 {
-    if (!SaveDialog1)
-        SaveDialog1 = savedLinesDialog(true, QStringLiteral("Save Line Items"));
-    saveLines(SaveDialog1, [this] { return POSavedLines(lines(), INVNOTES->text(), KeyCode->text()); });
+    saveLines(QStringLiteral("Save Line Items"),
+              [this] { return POSavedLines(lines(), INVNOTES->text(), KeyCode->text()); });
 }
 
 void TEditPO::LinesImportClick()
 {
-    if (!OpenDialog1)
-        OpenDialog1 = savedLinesDialog(false, QStringLiteral("Open Invoice Saved Lines"));
-    const std::optional<SavedLines> read = loadLines(OpenDialog1);
+    const std::optional<SavedLines> read = loadLines(QStringLiteral("Open Invoice Saved Lines"));
     if (!read)
         return;
     const SavedLines &saved = *read;

@@ -252,11 +252,8 @@ Trtreport::Trtreport(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("Rp
     item(QStringLiteral("&Help"), [] { qvn::sys::ShowHelpTopic(QStringLiteral("Report Wizard")); });
     item(QStringLiteral("E&xit"), [this] { setModalResult(qvn::ui::mrCancel); });
 
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Save As"));
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1 = qvn::ui::KeptFileDialog(this, QStringLiteral("SaveDialog1"), QStringLiteral("Save As"),
+                                          qvn::ui::FileDialogKind::Save);
     SaveDialog1->setDefaultSuffix(QStringLiteral("TXT"));
     SaveDialog1->setNameFilter(QStringLiteral("Text File (*.TXT)"));
     FontDialog1 = new TFontDialog(this);

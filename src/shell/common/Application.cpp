@@ -28,6 +28,9 @@ void ShowNotAvailable(const QString &caption)
 
 void ShowStandardError(const std::exception &e)
 {
+    // A command the user cancelled ended as the user chose.
+    if (dynamic_cast<const qvn::ui::Cancelled *>(&e))
+        return;
     const auto *db = dynamic_cast<const qvn::db::DbError *>(&e);
     qvn::ui::MessageDlg(db ? db->message() : QString::fromLocal8Bit(e.what()), qvn::ui::applicationTitle(),
                         qvn::ui::MsgType::Error);

@@ -31,7 +31,8 @@ inline constexpr char kNotAvailableText[] = "This window is not available in thi
 void ShowNotAvailable(const QString &caption);
 
 // The standard error box: the error's own message (an engine error's text as it reads) under the application
-// title, with the error icon. What a command does not handle itself ends here, and the program goes on.
+// title, with the error icon. What a command does not handle itself ends here, and the program goes on. A command
+// the user cancelled (qvn::ui::Cancelled) ends with no box.
 void ShowStandardError(const std::exception &e);
 
 // Runs a window's handler; an error it raises ends in the standard error box.

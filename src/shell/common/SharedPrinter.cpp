@@ -91,6 +91,11 @@ bool toFile(const QPrinter *p)
     return p->outputFormat() == QPrinter::PdfFormat;
 }
 
+bool hasNowhereToPrint(const QPrinter *p)
+{
+    return toFile(p) && p->outputFileName().trimmed().isEmpty();
+}
+
 // Before a document is begun in the printer's file: a file that is there already is replaced only with the user's
 // word, or the document goes to a free name beside it.
 void settleOutputFile(QPrinter *p)
@@ -141,6 +146,8 @@ QPrintDialog *CreateSharedPrinter(QWidget *owner)
     printer() = std::make_unique<QPrinter>(QPrinter::HighResolution);
     dialog() = new QPrintDialog(printer().get(), owner);
     dialog()->setObjectName(QStringLiteral("PrinSet1"));
+    // Kept for the whole run, it would go on watching the folder of the file it offers to print to.
+    qvn::ui::WatchFoldersOnlyWhileShown(dialog());
     QObject::connect(dialog(), &QDialog::accepted, [] {
         if (!printer())
             return;
@@ -179,21 +186,25 @@ QPrintDialog *PrinterSetupDialog()
     return dialog();
 }
 
+bool AskForPrintFileIfNone()
+{
+    const QPrinter *p = SharedPrinter();
+    if (!p || !hasNowhereToPrint(p) || !dialog())
+        return true;
+    return qvn::ui::ShowModal(dialog()) == qvn::ui::mrOk;
+}
+
 void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw,
                           PrinterMargins margins)
 {
     QPrinter *p = SharedPrinter();
     if (!p)
         throw qvn::print::CanvasError(QStringLiteral("No printer is set up."));
-    // A machine without a printer prints to a file, and until one is chosen the pages have nowhere to go: the
-    // set-up dialog asks for it first.
-    if (p->outputFormat() == QPrinter::PdfFormat && p->outputFileName().trimmed().isEmpty()) {
-        if (dialog())
-            qvn::ui::ShowModal(dialog());
-        if (p->outputFileName().trimmed().isEmpty())
-            throw qvn::print::CanvasError(
-                QStringLiteral("The document was not printed: no printer or file to print to was chosen."));
-    }
+    if (!AskForPrintFileIfNone())
+        throw qvn::ui::Cancelled();
+    if (hasNowhereToPrint(p))
+        throw qvn::print::CanvasError(
+            QStringLiteral("The document was not printed: no printer or file to print to was chosen."));
     Run &r = run();
     const bool joining = r.depth > 0 && toFile(p);
     if (toFile(p) && !(joining && r.joined))

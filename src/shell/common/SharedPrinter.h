@@ -41,9 +41,16 @@ enum class PrinterMargins { QuarterInch, Own };
 // job that measures the printer before it prints; PrintOnSharedPrinter does it for every other job.
 void KeepQuarterInchMargins(QPrinter *printer);
 
+// A machine without a printer prints to a file, and until one is chosen a job's pages have nowhere to go: the set-up
+// dialog asks for the file. False when the user cancelled that choice; true when there was nothing to ask, or the
+// dialog was accepted.
+bool AskForPrintFileIfNone();
+
 // Draws one print job on the shared printer through a canvas in printer pixels (draw begins and ends the
 // document). With landscape the printer is turned for this job only and back to portrait afterwards, also when
 // drawing fails; a failed job is dropped and the error passed on. Without a printer it fails with CanvasError.
+// With no file chosen yet the set-up dialog asks first (AskForPrintFileIfNone); Cancel there prints nothing and
+// raises qvn::ui::Cancelled, which ends the command with no message.
 // The printer's own margins are back on it after the job (after the run's document inside a run to a file).
 //
 // A printer whose output is a file that exists already asks before the file is replaced, unless the set-up dialog

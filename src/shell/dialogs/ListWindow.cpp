@@ -80,13 +80,10 @@ TListWindow::TListWindow(QWidget *parent) : qvn::ui::Form(parent)
     LView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     FontDialog1 = new TFontDialog(this);
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Save As"));
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1 = qvn::ui::KeptFileDialog(this, QStringLiteral("SaveDialog1"), QStringLiteral("Save As"),
+                                          qvn::ui::FileDialogKind::Save);
     // A list saved again under the same name simply replaces the earlier one.
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setDefaultSuffix(QStringLiteral("RTF"));
     SaveDialog1->setNameFilter(QStringLiteral("Rich Text File (*.RTF)"));
 

@@ -398,11 +398,8 @@ QFileDialog *TFormOpts1::openDialog1()
     // Made when first used and kept: a file dialog costs more than the whole window, and most showings pick no
     // logo.
     if (!OpenDialog1) {
-        OpenDialog1 = new QFileDialog(this);
-        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+        OpenDialog1 = qvn::ui::KeptFileDialog(this, QStringLiteral("OpenDialog1"), QString(),
+                                              qvn::ui::FileDialogKind::Open);
         OpenDialog1->setNameFilter(QStringLiteral("Bitmap files (*.bmp)"));
     }
     return OpenDialog1;

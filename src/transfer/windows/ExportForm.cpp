@@ -2,6 +2,7 @@
 
 #include "platform/db/Table.h"
 #include "platform/sys/Help.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/NamedControls.h"
 #include "shell/common/Application.h"
 #include "shell/session/DataModule.h"
@@ -129,11 +130,8 @@ TExportForm::TExportForm(ExportFormDef def, QWidget *parent) : qvn::ui::Form(par
     Button2 = qvn::ui::NamedButton(this, "Button2", QStringLiteral("&Cancel"));
     Button3 = qvn::ui::NamedButton(this, "Button3", QStringLiteral("&Help"));
 
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Save As"));
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1 = qvn::ui::KeptFileDialog(this, QStringLiteral("SaveDialog1"), QStringLiteral("Save As"),
+                                          qvn::ui::FileDialogKind::Save);
 
     auto *middle = new QHBoxLayout;
     middle->addWidget(fieldsBox, 1);

@@ -1,10 +1,11 @@
 #include "transfer/windows/ImportForm.h"
 
 #include "platform/sys/Help.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/NamedControls.h"
 #include "shell/common/Application.h"
-#include "transfer/ImportReport.h"
 #include "transfer/ImportLine.h"
+#include "transfer/ImportReport.h"
 
 #include <QApplication>
 
@@ -73,11 +74,8 @@ TImportForm::TImportForm(const QString &objectName, const QString &caption, cons
         StringGrid1->setColumnWidth(c, c < widths.size() ? widths.at(c)
                                                          : fm.horizontalAdvance(titles.at(c) + QLatin1Char('X')) + 8);
 
-    OpenDialog1 = new QFileDialog(this, QStringLiteral("Open"));
-    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1 = qvn::ui::KeptFileDialog(this, QStringLiteral("OpenDialog1"), QStringLiteral("Open"),
+                                          qvn::ui::FileDialogKind::Open);
     OpenDialog1->setNameFilters(fileFilter.split(QStringLiteral(";;")));
 
     auto *top = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #include "transfer/windows/ImportReportForm.h"
 
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/NamedControls.h"
 
 #include <QDir>
@@ -26,10 +27,8 @@ TImportReport::TImportReport(const ImportReport &report, QWidget *parent) : qvn:
     OKBtn = qvn::ui::NamedButton(this, "OKBtn", QStringLiteral("OK"));
     OKBtn->setDefault(true);
 
-    SaveDialog1 = new QFileDialog(this, QStringLiteral("Save As"));
-    SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-    SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1 = qvn::ui::KeptFileDialog(this, QStringLiteral("SaveDialog1"), QStringLiteral("Save As"),
+                                          qvn::ui::FileDialogKind::Save);
     SaveDialog1->setNameFilter(QStringLiteral("Text files (*.txt)"));
     SaveDialog1->setDefaultSuffix(QStringLiteral("txt"));
 

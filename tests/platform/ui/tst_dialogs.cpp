@@ -2,25 +2,33 @@
 // and loud failure (never blocking) when a box or form comes that the test did not expect.
 
 #include "platform/ui/Dialogs.h"
+#include "support/ProcessState.h"
 #include "support/WindowChecks.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWindow>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
 
+#include <memory>
+
 using namespace qvn::ui;
+using qvn::test::AllWatches;
+using qvn::test::FolderWatches;
 
 Q_DECLARE_METATYPE(qvn::ui::MsgButtons)
+Q_DECLARE_METATYPE(qvn::ui::FileDialogKind)
 
 namespace {
 
@@ -90,6 +98,9 @@ private slots:
     void realModalDialogClosedGivesCancel();
     void realModalStandsAboveTheWindowItWasOpenedFrom();
     void realFileDialogWatchesItsFolderOnlyWhileShown();
+    void keptFileDialogWatchesNothingUntilShown_data();
+    void keptFileDialogWatchesNothingUntilShown();
+    void keptFileDialogsOfAShownWindowWatchNothing();
 };
 
 void TestDialogs::queuedAnswers_data()
@@ -473,6 +484,65 @@ void TestDialogs::realFileDialogWatchesItsFolderOnlyWhileShown()
     QVERIFY(model->testOption(QFileSystemModel::DontWatchForChanges));
     // Watching while shown (0), then the files listed: a.csv; b.csv made while closed; c.csv made while shown.
     QCOMPARE(seen, (QList<int>{0, 1, 0, 2, 3}));
+}
+
+void TestDialogs::keptFileDialogWatchesNothingUntilShown_data()
+{
+    QTest::addColumn<FileDialogKind>("kind");
+    QTest::newRow("open") << FileDialogKind::Open;
+    QTest::newRow("save") << FileDialogKind::Save;
+}
+
+// A file dialog a window makes and keeps watches nothing before its first showing: not the folder it starts in (the
+// start folder, beside the database's journals), nor the one it is set to; shown, it watches its folder, and closed,
+// nothing again. The watches counted as the system keeps them.
+void TestDialogs::keptFileDialogWatchesNothingUntilShown()
+{
+    QFETCH(FileDialogKind, kind);
+    QTemporaryDir folder;
+    QVERIFY(QFile(folder.filePath(QStringLiteral("a.csv"))).open(QIODevice::WriteOnly));
+    const QString start = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(start); });
+    const int held = AllWatches();
+    const std::unique_ptr<QFileDialog> dialog(
+        KeptFileDialog(nullptr, QStringLiteral("SaveDialog1"), QStringLiteral("Save As"), kind));
+    QCOMPARE(dialog->objectName(), QStringLiteral("SaveDialog1"));
+    QCOMPARE(dialog->acceptMode(), kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    QCOMPARE(AllWatches(), held);
+    // Set to its folder before it is shown, as the windows do: it reads the folder, and watches it not.
+    dialog->setDirectory(folder.path());
+    auto *model = dialog->findChild<QFileSystemModel *>();
+    QVERIFY(model);
+    QVERIFY(QTest::qWaitFor([&] { return model->rowCount(model->index(folder.path())) == 1; }, 5000));
+    QCOMPARE(AllWatches(), held);
+    int whileShown = -1;
+    QTimer::singleShot(0, this, [&] {
+        whileShown = FolderWatches(folder.path());
+        dialog->reject();
+    });
+    ShowModal(dialog.get());
+    QCOMPARE(whileShown, 1);
+    QCOMPARE(AllWatches(), held);
+}
+
+// A window shown with the file dialogs it keeps among its children (the label wizard keeps six): they watch nothing
+// while the window shows, only when they are shown themselves.
+void TestDialogs::keptFileDialogsOfAShownWindowWatchNothing()
+{
+    QTemporaryDir folder;
+    QDialog window;
+    for (const FileDialogKind kind : {FileDialogKind::Open, FileDialogKind::Save})
+        KeptFileDialog(&window, QStringLiteral("Kept"), QStringLiteral("Kept"), kind)->setDirectory(folder.path());
+    const int held = AllWatches();
+    int whileShown = -1;
+    QTimer::singleShot(0, this, [&] {
+        whileShown = AllWatches();
+        window.reject();
+    });
+    ShowModal(&window);
+    QCOMPARE(whileShown, held);
+    QCOMPARE(AllWatches(), held);
 }
 
 QTEST_MAIN(TestDialogs)

@@ -2,13 +2,17 @@
 // the wizard's choice to the report's generator (a test generator here) and showing its viewer or its empty-report
 // message, the refused dates, the date format after closing; the viewer's pass commands, its text file, PDF, font
 // and printing (portrait again after a landscape report and after a failing one); the chart of the viewer's groups;
-// the grid's rows counted as the grid shows them; the report let go when the viewer closes.
+// the grid's rows counted as the grid shows them; the report let go when the viewer closes, and its memory given back
+// to the system.
 
 #include "reports/ReportFixtures.h"
+#include "support/CompanyTables.h"
 #include "support/ManagerFixture.h"
+#include "support/ProcessState.h"
 #include "support/TestFiles.h"
 
 #include "platform/core/DateFormat.h"
+#include "platform/sys/Memory.h"
 #include "reports/ReportFont.h"
 #include "reports/TopTen.h"
 #include "reports/windows/MyChart.h"
@@ -102,6 +106,7 @@ private slots:
     void chartOfTheGroups();
     void largeReportInTheGrid();
     void closingLetsTheReportGo();
+    void closingGivesTheMemoryBack();
 
 private:
     void showViewer(const ReportData &data, const QString &report, const std::function<void(Trtreport *)> &work);
@@ -558,6 +563,71 @@ void TestReportWindows::closingLetsTheReportGo()
                    QCOMPARE(v->RptGrid->horizontalHeader()->count(), 9);
                });
     QVERIFY(rtreport->sheet().rows.isEmpty());
+}
+
+// A Sales Report of 40,000 lines through the wizard's View, as the user runs it: after the viewer closes the process
+// holds about what it held before the View. Its sheet freed but kept by the allocator (as QVNStock has it keep freed
+// memory for reuse) would stay tens of megabytes; handed back, it is the system's again. Measured as the system
+// counts the process's resident pages.
+void TestReportWindows::closingGivesTheMemoryBack()
+{
+    qvn::sys::KeepFreedMemoryForReuse(); // as QVNStock starts
+    FindReportGeneratorHook = FindReportGenerator;
+    constexpr int kLines = 40000, kFebruary = 30;
+    {
+        QList<FieldValues> lines;
+        lines.reserve(kLines + kFebruary);
+        for (int i = 0; i < kLines + kFebruary; ++i) {
+            const QString date = i < kFebruary ? QStringLiteral("2024/02/10")
+                                               : QStringLiteral("2024/03/%1").arg(1 + i % 28, 2, 10, QLatin1Char('0'));
+            lines << FieldValues{{"DtlInvNum", QStringLiteral("A%1").arg(i / 3)},
+                                 {"DtlDate", date},
+                                 {"DtlType", "I"},
+                                 {"DtlCustNo", QStringLiteral("C%1").arg(i % 500)},
+                                 {"DtlSName", "SHORT"},
+                                 {"DtlPCode", QStringLiteral("P%1").arg(i % 211)},
+                                 {"DtlDesc", QStringLiteral("Bolt of size %1").arg(i % 9)},
+                                 {"DtlQuan", "2.000"},
+                                 {"DtlUnitPr", "1.250"},
+                                 {"DtlExtend", "2.50"}};
+        }
+        appendRecords(m_company->dir->dataPath(), QStringLiteral("idetail"), lines);
+    }
+    int rows = 0;
+    qint64 shown = 0;
+    const auto view = [&](const QString &range) {
+        DialogScript script;
+        script.onModal<TRptSelect>([&](TRptSelect *w) {
+            selectReport(w, "Sales Report");
+            w->ComboBox1->setCurrentText(range);
+            w->Button1->click();
+            return int(qvn::ui::mrCancel);
+        });
+        script.onModal<Trtreport>([&](Trtreport *v) {
+            rows = gridRows(v);
+            shown = ResidentBytes();
+            v->ExitButn->click();
+            return DialogScript::FormResult;
+        });
+        ShowReportWizard();
+        QVN_VERIFY_DIALOG_SCRIPT(script);
+    };
+    // The first View makes what every later one finds made (the viewer, its fonts); the memory the lines were written
+    // with goes back, so that only the View's own is measured.
+    view(QStringLiteral("Previous Month"));
+    QVERIFY2(rows > kFebruary && rows < kLines, qPrintable(QString::number(rows)));
+    qvn::sys::ReturnFreedMemory();
+    const qint64 before = ResidentBytes();
+    view(QStringLiteral("Current Month"));
+    const qint64 after = ResidentBytes();
+    QVERIFY2(rows > kLines, qPrintable(QString::number(rows)));
+    const auto megabytes = [](qint64 bytes) { return QString::number(double(bytes) / (1 << 20), 'f', 1); };
+    const QString held = QStringLiteral("before the View %1 MB, while shown %2 MB, after the close %3 MB")
+                             .arg(megabytes(before), megabytes(shown), megabytes(after));
+    // The View took tens of megabytes (some thirty here); after the close a fifth of that at the most is still held
+    // (a few megabytes of the engine's and the grid's: the sheet kept would be all of it).
+    QVERIFY2(shown - before > 20 * (1 << 20), qPrintable(held));
+    QVERIFY2(after - before < (shown - before) / 5, qPrintable(held));
 }
 
 QTEST_MAIN(TestReportWindows)

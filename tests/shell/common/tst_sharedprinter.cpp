@@ -1,18 +1,24 @@
 // The shared printer printing to a file: a run of jobs ends as one file holding every job in order, a job outside a
 // run is a file of its own, and a file that is there already is replaced only when the user says so (or when the
 // set-up dialog was just accepted with it, which asked itself); No prints to a free name beside it, which counts on
-// from a name counted already.
+// from a name counted already. With no file chosen yet the job asks for one first: Cancel there ends the command with
+// nothing printed and nothing said, while a job nobody could be asked about is told as failed. The set-up dialog,
+// kept for the whole run, watches no folder while it is not shown.
 
+#include "support/ProcessState.h"
 #include "support/Tools.h"
 
 #include "platform/print/Canvas.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/common/Application.h"
 #include "shell/common/SharedPrinter.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using qvn::test::toolOutput;
@@ -49,6 +55,9 @@ private slots:
     void freeNameBeside_data();
     void freeNameBeside();
     void quarterInchMargins();
+    void noFileChosenYet_data();
+    void noFileChosenYet();
+    void setUpDialogWatchesNoFolderUnshown();
 
 private:
     QString file() const { return m_dir.filePath(QStringLiteral("print.pdf")); }
@@ -208,6 +217,64 @@ void TestSharedPrinter::quarterInchMargins()
     QCOMPARE(words.size(), qsizetype(1));
     QVERIFY2(words.first().box.left() >= 18 && words.first().box.top() >= 18,
              qPrintable(qvn::test::wordsOutsideMargin(words, 18).join(QString())));
+}
+
+void TestSharedPrinter::noFileChosenYet_data()
+{
+    QTest::addColumn<QString>("choice"); // in the set-up dialog: "cancel", "file"; "none": no dialog to ask in
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("written"); // the folder's files afterwards
+    QTest::newRow("cancelled: nothing printed, nothing said") << "cancel" << QStringList() << QStringList();
+    QTest::newRow("a file chosen: printed there") << "file" << QStringList() << QStringList{"print.pdf"};
+    QTest::newRow("nobody to ask: the failure told") << "none" << QStringList{"The document was not printed: no printer or file to print to was chosen."} << QStringList();
+}
+
+// A machine without a printer and no file chosen yet: the job asks in the set-up dialog, run as a window runs its
+// command (its errors in the standard error box).
+void TestSharedPrinter::noFileChosenYet()
+{
+    QFETCH(QString, choice);
+    SharedPrinter()->setOutputFileName(QString());
+    DialogScript script;
+    script.autoOk();
+    if (choice == QLatin1String("none"))
+        delete PrinterSetupDialog();
+    else
+        script.onModal<QPrintDialog>([&](QPrintDialog *) {
+            if (choice == QLatin1String("cancel"))
+                return int(qvn::ui::mrCancel);
+            SharedPrinter()->setOutputFileName(file());
+            return int(qvn::ui::mrOk);
+        });
+    QStringList drawn;
+    RunGuarded([&] {
+        PrintOnSharedPrinter(false, [&](qvn::print::Canvas &canvas) {
+            drawn << QStringLiteral("Ann");
+            canvas.beginDoc(QStringLiteral("Ann"));
+            canvas.textOut(canvas.resolutionX(), canvas.resolutionY(), QStringLiteral("Ann"));
+            canvas.endDoc();
+        });
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QTEST(script.messageTexts(), "messages");
+    QFETCH(QStringList, written);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), written);
+    QCOMPARE(drawn, written.isEmpty() ? QStringList() : QStringList{"Ann"});
+    if (!written.isEmpty())
+        QCOMPARE(fileWords(file()), QStringList{"Ann"});
+}
+
+// The set-up dialog completes the name of the file to print to from the folder it offers (the home folder): made, and
+// again after a showing, it watches none, as every dialog kept for the next use.
+void TestSharedPrinter::setUpDialogWatchesNoFolderUnshown()
+{
+    DestroySharedPrinter();
+    const int held = qvn::test::AllWatches();
+    CreateSharedPrinter(nullptr);
+    QCOMPARE(qvn::test::AllWatches(), held);
+    QTimer::singleShot(0, this, [] { PrinterSetupDialog()->reject(); });
+    QCOMPARE(qvn::ui::ShowModal(PrinterSetupDialog()), int(qvn::ui::mrCancel));
+    QCOMPARE(qvn::test::AllWatches(), held);
 }
 
 QTEST_MAIN(TestSharedPrinter)
