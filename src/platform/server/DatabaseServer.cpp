@@ -74,6 +74,9 @@ struct DatabaseServer::Impl {
 
 namespace {
 
+// Connections the system holds for the server before it takes them (capped by the system's somaxconn).
+constexpr int ListenBacklog = 1024;
+
 void logToStderr(const QString &line)
 {
     const QByteArray text = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
@@ -251,6 +254,10 @@ void DatabaseServer::start()
                     .arg(QString::fromLatin1(ServerKeyFileName), proto::keyFingerprint(m_shared->keys.publicKey)));
 
         d.tcp = std::make_unique<TcpListener>(this);
+        // Peers that reconnect as soon as they are turned away fill a short queue of connections not yet taken, and
+        // the system then drops the next one, a workstation's maybe, which tries again only a second later, then
+        // three. The queue is taken at once, whatever its length, so a long one costs nothing.
+        d.tcp->setListenBacklogSize(ListenBacklog);
         if (!d.tcp->listen(m_settings.listenAddress, m_settings.port))
             throw std::runtime_error(QStringLiteral("The server cannot take connections on %1 port %2: %3")
                                          .arg(m_settings.listenAddress.toString())

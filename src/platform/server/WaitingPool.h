@@ -17,8 +17,9 @@
 // behind a flood's addresses. What counts is forgotten once a connection of the address logs in, or StandingMs after
 // the last. The addresses with nothing against them go before those with something; within one standing every address
 // has its turn, however many connections it sends: a connection goes before those of addresses with more of theirs in
-// the pool and ahead in the queue, then in the order they came. A connection that asked only for the server's
-// description counts neither way.
+// the pool and ahead in the queue, then before those whose addresses have waited less long (an address refused at a
+// full queue has waited from then, its connections in the queue from when they came). A connection that asked only
+// for the server's description counts neither way.
 //
 // A place in the pool goes to a connection that makes progress: when the pool is full, the connection closed for a
 // newcomer is the one that has waited longest without logging in, never one younger than the time a login takes
