@@ -102,11 +102,29 @@ bool LoginThrottle::slotFree(const Waiting &check) const
     return check.rank != Rank::Rest || m_slotsOfTheRest < qMax(1, db::PasswordHashesAtOnce - 1);
 }
 
+bool LoginThrottle::hasFailed(const QString &peer) const
+{
+    const auto it = m_byPeer.constFind(peer);
+    return it != m_byPeer.constEnd() && m_clock->nowMs() - it->last <= ForgetAfterMs;
+}
+
+bool LoginThrottle::before(const Waiting &check, const Waiting &other) const
+{
+    if (check.rank != other.rank)
+        return check.rank < other.rank;
+    if (check.rank == Rank::Rest) {
+        const bool failed = hasFailed(check.peer);
+        if (failed != hasFailed(other.peer))
+            return !failed;
+    }
+    return check.asked < other.asked;
+}
+
 bool LoginThrottle::slotFor(const Waiting &check) const
 {
     // A check of an earlier turn goes first, unless no slot is free for it (its address holds one already).
     return slotFree(check) && std::none_of(m_waiting.cbegin(), m_waiting.cend(), [&](const Waiting &other) {
-               return other.before(check) && slotFree(other);
+               return before(other, check) && slotFree(other);
            });
 }
 

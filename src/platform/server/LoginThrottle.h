@@ -19,9 +19,11 @@
 // Checking a password takes a hash slot: at most one at a time for each address, and as many in all
 // as the process hashes at once (db::PasswordHashesAtOnce, 64 MiB each), so one address cannot take
 // every slot. The slots go to the checks of a login id at an address where it logged in lately first,
-// then to those of a login id without recent failures, then to the rest (the guessers), each in the order they asked:
-// no check waits for a slot behind one of a later rank. The rest take one slot less than there are,
-// so that a check of the first two ranks finds one free, or one that the first two hold.
+// then to those of a login id without recent failures, then to the rest (the guessed login ids), each in
+// the order they asked: no check waits for a slot behind one of a later rank. Among the rest, the
+// checks of addresses that have not failed go first, so that a workstation new to the server is not
+// checked after every guess of a crowd of addresses (each fails at its first). The rest take one slot
+// less than there are, so that a check of the first two ranks finds one free, or one the first two hold.
 //
 // Safe to use from every connection's thread.
 
@@ -85,8 +87,11 @@ private:
         quint64 asked = 0; // in the order they asked
         Rank rank = Rank::Rest;
         QString peer;
-        bool before(const Waiting &other) const { return rank != other.rank ? rank < other.rank : asked < other.asked; }
     };
+    // Whether check goes before other: by rank; among the checks of a guessed login id, those of addresses that have
+    // not failed (so far: a guessing address fails at its first check) before the others; then in the order asked.
+    bool before(const Waiting &check, const Waiting &other) const;
+    bool hasFailed(const QString &peer) const;
     static qint64 backoff(int failures, qint64 first, qint64 most);
     int failuresOf(QHash<QString, Failures> &table, const QString &key, qint64 now);
     void note(QHash<QString, Failures> &table, const QString &key, qint64 now);

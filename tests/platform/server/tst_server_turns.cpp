@@ -99,6 +99,7 @@ private slots:
     void cleanup() { m_dir.reset(); }
 
     void aLoginEarnsForItsLoginIdAtItsAddressForAnHour();
+    void aNewAddressIsCheckedBeforeTheGuessingAddresses();
     void aLoginIdSparedTheGuessersBackOffOnlyWhereItLoggedIn();
     void failingAddressesWaitWhereOthersFindAPlace_data();
     void failingAddressesWaitWhereOthersFindAPlace();
@@ -165,6 +166,37 @@ void TestServerTurns::aLoginEarnsForItsLoginIdAtItsAddressForAnHour()
     fromOffice.join();
     QCOMPARE(ofOffice.load(), 0);
     QCOMPARE(ofElsewhere.load(), 1);
+}
+
+void TestServerTurns::aNewAddressIsCheckedBeforeTheGuessingAddresses()
+{
+    using server::LoginThrottle;
+    LoginThrottle throttle(std::make_shared<server::ServerClock>(server::ServerClock::Runs::OnlyWhenMoved));
+    const QString guesser = QStringLiteral("10.0.5.1"), newcomer = QStringLiteral("10.0.5.2");
+    // ADMIN is guessed at from an address that has failed; another guess holds the one slot guesses may hold.
+    for (int i = 0; i < LoginThrottle::FreeFailures; ++i)
+        throttle.failed(kAdmin, guesser);
+    QVERIFY(throttle.takeHashSlot(QStringLiteral("10.0.5.7"), kAdmin, false, QDeadlineTimer(0)));
+    // The guessing address asks first, an address that never failed then: both for ADMIN, guessed at.
+    std::atomic<int> order{0};
+    std::atomic<int> ofGuesser{-1}, ofNewcomer{-1};
+    const auto check = [&](const QString &peer, std::atomic<int> &place) {
+        return std::thread([&, peer] {
+            if (throttle.takeHashSlot(peer, kAdmin, false, QDeadlineTimer(30000))) {
+                place = order.fetch_add(1);
+                throttle.releaseHashSlot(peer);
+            }
+        });
+    };
+    std::thread first = check(guesser, ofGuesser);
+    QVERIFY(waitFor([&] { return throttle.checksWaiting() == 1; }, 30000));
+    std::thread second = check(newcomer, ofNewcomer);
+    QVERIFY(waitFor([&] { return throttle.checksWaiting() == 2; }, 30000));
+    throttle.releaseHashSlot(QStringLiteral("10.0.5.7"));
+    first.join();
+    second.join();
+    QCOMPARE(ofNewcomer.load(), 0);
+    QCOMPARE(ofGuesser.load(), 1);
 }
 
 void TestServerTurns::aLoginIdSparedTheGuessersBackOffOnlyWhereItLoggedIn()
