@@ -27,6 +27,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace qvn;
@@ -146,24 +147,35 @@ void TestServerTurns::aLoginEarnsForItsLoginIdAtItsAddressForAnHour()
     QVERIFY(throttle.takeHashSlot(QStringLiteral("10.0.2.9"), kLowu, false, QDeadlineTimer(0)));
     std::atomic<int> order{0};
     std::atomic<int> ofElsewhere{-1}, ofOffice{-1};
-    std::thread fromElsewhere([&] {
+    std::vector<std::thread> checks;
+    const auto joinChecks = qScopeGuard([&] {
+        throttle.releaseHashSlot(QStringLiteral("10.0.2.9"));
+        throttle.releaseHashSlot(QStringLiteral("10.0.1.9"));
+        for (std::thread &t : checks)
+            t.join();
+    });
+    checks.emplace_back([&] {
         if (throttle.takeHashSlot(elsewhere, kAdmin, standing.loggedInAt(elsewhere, kAdmin), QDeadlineTimer(30000))) {
             ofElsewhere = order.fetch_add(1);
             throttle.releaseHashSlot(elsewhere);
         }
     });
     QVERIFY(waitFor([&] { return throttle.checksWaiting() == 1; }, 30000));
-    std::thread fromOffice([&] {
+    checks.emplace_back([&] {
         if (throttle.takeHashSlot(office, kAdmin, standing.loggedInAt(office, kAdmin), QDeadlineTimer(30000))) {
             ofOffice = order.fetch_add(1);
             throttle.releaseHashSlot(office);
         }
     });
     QVERIFY(waitFor([&] { return throttle.checksWaiting() == 2; }, 30000));
+    // The slot of the unguessed login id comes free first: ADMIN's check at the office takes it, though it asked
+    // second; the guess elsewhere waits for the slot guesses may hold.
     throttle.releaseHashSlot(QStringLiteral("10.0.2.9"));
+    QVERIFY(waitFor([&] { return ofOffice.load() >= 0; }, 30000));
+    QCOMPARE(ofElsewhere.load(), -1);
     throttle.releaseHashSlot(QStringLiteral("10.0.1.9"));
-    fromElsewhere.join();
-    fromOffice.join();
+    for (std::thread &t : std::exchange(checks, {}))
+        t.join();
     QCOMPARE(ofOffice.load(), 0);
     QCOMPARE(ofElsewhere.load(), 1);
 }
@@ -188,13 +200,20 @@ void TestServerTurns::aNewAddressIsCheckedBeforeTheGuessingAddresses()
             }
         });
     };
-    std::thread first = check(guesser, ofGuesser);
+    std::vector<std::thread> checks;
+    // The checks end with the test however it ends: a thread left running would abort the whole program.
+    const auto joinChecks = qScopeGuard([&] {
+        throttle.releaseHashSlot(QStringLiteral("10.0.5.7"));
+        for (std::thread &t : checks)
+            t.join();
+    });
+    checks.push_back(check(guesser, ofGuesser));
     QVERIFY(waitFor([&] { return throttle.checksWaiting() == 1; }, 30000));
-    std::thread second = check(newcomer, ofNewcomer);
+    checks.push_back(check(newcomer, ofNewcomer));
     QVERIFY(waitFor([&] { return throttle.checksWaiting() == 2; }, 30000));
     throttle.releaseHashSlot(QStringLiteral("10.0.5.7"));
-    first.join();
-    second.join();
+    for (std::thread &t : std::exchange(checks, {}))
+        t.join();
     QCOMPARE(ofNewcomer.load(), 0);
     QCOMPARE(ofGuesser.load(), 1);
 }
