@@ -1,24 +1,28 @@
-// The server against a crowd, on a loopback qvnserver:
+// The server against a crowd, on a loopback qvnserver at its default limits:
 //   1. ADMIN's login at an address where ADMIN logged in before (the greeting and the login with the password,
-//      hashed at the cost the program uses, as a workstation makes them) while 200 addresses of the loopback network
-//      flood the pool of connections that have not logged in, with 1 and with 8 connections from each address
-//      (idle, greeted and then silent, guessing ADMIN's password, or guessing it after logging in there with the
-//      token of one password login of a user of the lowest rights), each opened again as soon as the server has
-//      closed it: each flood three times on one server, 9 logins during each, the longest of them and how many were
-//      refused, against the same login on the quiet server; the target is at most 3 s, none refused
-//   2. during each flood of 8 from each address that is idle or guesses with the borrowed token, the login of a
-//      workstation at an address the server has never seen (from its connection to the answer of its login), which
-//      is to come within 10 s
+//      hashed at the cost the program uses, as a workstation makes them) from the first second of a flood of 200
+//      addresses of the loopback network, with 1 and with 8 connections from each address (idle, greeted and then
+//      silent, guessing ADMIN's password, guessing it after logging in there with the token of one password login of
+//      a user of the lowest rights, or holding the standing that user's password bought at each address), each
+//      opened again as soon as the server has closed it: each flood three times on one server, 9 logins during each,
+//      the longest of them and how many were refused, against the same login on the quiet server; also under a flood
+//      of 180 s, and under a flood from three processes; the target is at most 3 s, none refused
+//   2. during each flood, the login of a workstation at an address the server has never seen (from its connection to
+//      the answer of its login), coming in the flood's first second (in a guessing flood once each of its addresses
+//      has guessed, 10 s on: until then nothing tells its first login from their first guesses), which is to come
+//      within 10 s, none refused
 //   3. an office of 32 workstations at one address, logged in, whose server is killed and started again while 250
 //      other addresses hold 500 idle connections from its start on: the time until every workstation is back (each
-//      trying again a quarter of a second after it was turned away), which is to be within 20 s
+//      trying again a quarter of a second after it was turned away), with the token of the office's login and with
+//      the password, ten times each, which is to be within 20 s each time
 //   4. the server's memory while 200 logged-in connections, each from a thread of its own, send 4 MiB - 1 KiB of a
 //      request of 4 MiB all at once, against the 150 MB it is to stay under: the most it held from then on (VmHWM,
 //      reset once they were logged in), what it holds once they are all in, and 6 s later
-// The load average of the machine is printed beside each row, since other work weighs on these times. A full run
-// that misses a target says which and exits with 1.
+// Only the office's and the memory's rows raise the server's limits, as far as one login at one address needs for
+// them. The load average of the machine is printed beside each row, since other work weighs on these times. A full
+// run that misses a target says which and exits with 1.
 // The quick mode floods once from 20 addresses, 1 and 2 from each, logs in once each way, brings back an office of
-// 4 and half-sends 20 requests.
+// 4 once each way and half-sends 20 requests.
 
 #include "common/BenchCommon.h"
 #include "support/CompanyTables.h"
@@ -34,6 +38,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
@@ -55,19 +60,30 @@ const int kAddresses = sized(200, 20);
 const int kMany = sized(8, 2); // connections from each address in the larger floods
 const int kFloods = sized(3, 1);
 const int kLogins = sized(9, 1);
+const int kLongFloodS = sized(180, 5);
 const int kHalfSent = sized(200, 20);
 const int kOffice = sized(32, 4);
+const int kOfficeRuns = sized(10, 1);
 const int kOfficeFlood = sized(250, 20); // addresses, two idle connections from each
+constexpr int kFloodProcesses = 3;
 constexpr qint64 kBoundMB = 150;
 constexpr double kLoginTargetS = 3;
 constexpr double kNewAddressTargetS = 10;
 constexpr double kOfficeTargetS = 20;
+// When a workstation at a new address comes: in the flood's first second, or once each address of a guessing flood
+// has guessed.
+constexpr int kNewAddressAfterMs = 1000;
+constexpr int kNewAddressAfterGuessesMs = 10000;
 
 // The user of the lowest rights whose token the borrowing flood logs in with, and where its password login was made.
 const QString kLowu = QStringLiteral("LOWU");
 const QString kLowuPassword = QStringLiteral("lowu-pw-1");
 const QString kLowuAddress = QStringLiteral("127.0.1.1");
 const QString kOfficeAddress = QStringLiteral("127.0.2.1");
+
+// A child process of the bench that floods (the flood from several processes): "port kind first addresses
+// perAddress token" in this variable; it floods until its standard input closes.
+constexpr char kFloodChild[] = "QVN_BENCH_CROWD_FLOOD";
 
 const db::LoginRequest kAdmin{
     QString::fromLatin1(kBenchLogin), QString::fromLatin1(kBenchPassword), QStringLiteral("4711"), {}};
@@ -85,12 +101,15 @@ struct Logins {
     int refused = 0;
 };
 
-// Logs ADMIN in kLogins times from 127.0.0.1, each on a connection of its own, as a workstation does.
-Logins timeLogins(const test::ServerProcess &server)
+// Logs ADMIN in count times from 127.0.0.1, each on a connection of its own, as a workstation does, pausing pauseMs
+// between them.
+Logins timeLogins(const test::ServerProcess &server, int count = kLogins, int pauseMs = 0)
 {
     std::vector<double> ms;
     Logins l;
-    for (int i = 0; i < kLogins; ++i) {
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            QThread::msleep(ulong(pauseMs));
         auto engine = remote::RemoteEngine::forServer(server.address());
         QElapsedTimer t;
         t.start();
@@ -110,23 +129,19 @@ Logins timeLogins(const test::ServerProcess &server)
     return l;
 }
 
-// The login of a workstation at 127.0.0.<address>: ms from its connection to the answer, -1 when it was refused.
-double newAddressLogin(const test::ServerProcess &server, int address)
+// The login of a workstation at 127.0.<address / 250>.<address % 250 + 1> that has never been seen: ms from its
+// connection to the answer, -1 when it was refused.
+double newAddressLogin(quint16 port, int address)
 {
     QTcpSocket s;
-    s.bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(address)));
+    s.bind(QHostAddress(QStringLiteral("127.0.%1.%2").arg(3 + address / 250).arg(address % 250 + 1)));
     QElapsedTimer t;
     t.start();
-    s.connectToHost(QHostAddress::LocalHost, server.port());
+    s.connectToHost(QHostAddress::LocalHost, port);
     if (!s.waitForConnected(30000))
         return -1;
     return test::RawLink(s).logIn(kAdmin.login, kAdmin.password, 30000) == 0 ? msSince(t) : -1;
 }
-
-struct Flooded {
-    std::vector<Logins> logins;     // each flood's
-    std::vector<double> newAddress; // each flood's workstation at a new address, ms (-1: refused)
-};
 
 // A connection from address to the server, logged in with a password or a token (the one returned); empty when
 // refused.
@@ -143,30 +158,126 @@ QByteArray logInFrom(const QString &address, quint16 port, const QString &login,
     return refusal == 0 ? link.token() : QByteArray();
 }
 
-// One server: ADMIN logs in, then the flood comes kFloods times, each time the logins while the pool turns over.
-// newAddress: a workstation at an address never seen logs in during each flood too.
-Flooded underFloods(const QString &folder, test::PoolFlood::Kind kind, int perAddress, bool newAddress)
+bool guesses(test::PoolFlood::Kind kind)
+{
+    return kind == test::PoolFlood::Kind::Guessing || kind == test::PoolFlood::Kind::GuessingWithToken;
+}
+
+// A flood in this process, or in processes of its own (the bench started again as a child that floods).
+class Flood {
+public:
+    Flood(quint16 port, test::PoolFlood::Kind kind, int perAddress, const test::PoolFlood::Token &token,
+          int processes = 1)
+    {
+        if (processes <= 1) {
+            m_here = std::make_unique<test::PoolFlood>(port, kAddresses, kind, perAddress, 2, token);
+            return;
+        }
+        const int each = (kAddresses + processes - 1) / processes;
+        for (int first = 0; first < kAddresses; first += each) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(kFloodChild),
+                       QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                           .arg(port)
+                           .arg(int(kind))
+                           .arg(2 + first)
+                           .arg(qMin(each, kAddresses - first))
+                           .arg(perAddress)
+                           .arg(token.login.isEmpty() ? QStringLiteral("-") : token.login,
+                                token.token.isEmpty() ? QStringLiteral("-") : QString::fromLatin1(token.token.toHex()),
+                                token.password.isEmpty() ? QStringLiteral("-") : token.password));
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(), {});
+            if (!p->waitForStarted(10000))
+                throw std::runtime_error("a flooding process could not be started");
+            m_children.push_back(std::move(p));
+        }
+    }
+    ~Flood() { stop(); }
+    void stop()
+    {
+        if (m_here)
+            m_here->stop();
+        for (auto &p : m_children) {
+            p->closeWriteChannel();
+            if (!p->waitForFinished(30000))
+                p->kill();
+        }
+        m_children.clear();
+    }
+
+private:
+    std::unique_ptr<test::PoolFlood> m_here;
+    std::vector<std::unique_ptr<QProcess>> m_children;
+};
+
+// The child's flood, until its standard input closes.
+int floodAsChild(const QString &what)
+{
+    const QStringList f = what.split(u' ');
+    if (f.size() != 8)
+        return 2;
+    const auto text = [](const QString &s) { return s == QLatin1String("-") ? QString() : s; };
+    test::PoolFlood::Token token{text(f[5]), QByteArray::fromHex(text(f[6]).toLatin1()), text(f[7])};
+    test::PoolFlood flood(quint16(f[0].toUInt()), f[3].toInt(), test::PoolFlood::Kind(f[1].toInt()), f[4].toInt(),
+                          f[2].toInt(), token);
+    char c;
+    while (std::fread(&c, 1, 1, stdin) == 1) {
+    }
+    flood.stop();
+    return 0;
+}
+
+struct Flooded {
+    std::vector<Logins> logins;     // each flood's
+    std::vector<double> newAddress; // each flood's workstations at new addresses, ms (-1: refused)
+};
+
+// The credentials a flood of kind needs of the server: the borrowed token, or the password that buys standing.
+test::PoolFlood::Token floodCredentials(const test::ServerProcess &server, test::PoolFlood::Kind kind)
+{
+    if (kind == test::PoolFlood::Kind::BoughtStanding)
+        return {kLowu, {}, kLowuPassword};
+    if (kind != test::PoolFlood::Kind::GuessingWithToken)
+        return {};
+    test::PoolFlood::Token borrowed{kLowu, logInFrom(kLowuAddress, server.port(), kLowu, kLowuPassword), {}};
+    if (borrowed.token.isEmpty())
+        throw std::runtime_error("the login of the user whose token is borrowed was refused");
+    return borrowed;
+}
+
+int g_newAddresses = 0; // the workstations at new addresses so far, each at an address of its own
+
+// One server: ADMIN logs in, then the flood comes rounds times. In each, from its first second, ADMIN logs in
+// logins times (a pause of pauseMs between them), and workstations at addresses never seen log in as often, from the
+// first second too (once each address has guessed, in a guessing flood).
+Flooded underFloods(const QString &folder, test::PoolFlood::Kind kind, int perAddress, int rounds = kFloods,
+                    int logins = kLogins, int pauseMs = 0, int processes = 1)
 {
     test::ServerProcess server(folder);
     if (!server.start())
         throw std::runtime_error(server.why().toStdString());
     if (remote::RemoteEngine::forServer(server.address())->logIn(kAdmin) != db::LoginRefusal::None)
         throw std::runtime_error("the bench's login was refused");
-    test::PoolFlood::Token borrowed;
-    if (kind == test::PoolFlood::Kind::GuessingWithToken) {
-        borrowed = {kLowu, logInFrom(kLowuAddress, server.port(), kLowu, kLowuPassword)};
-        if (borrowed.token.isEmpty())
-            throw std::runtime_error("the login of the user whose token is borrowed was refused");
-    }
+    const test::PoolFlood::Token token = floodCredentials(server, kind);
     Flooded f;
-    for (int round = 0; round < kFloods; ++round) {
-        test::PoolFlood flood(server.port(), kAddresses, kind, perAddress, 2, borrowed);
-        if (!test::waitFor([&] { return flood.everyAddressTurnedAway(); }, 120000))
-            throw std::runtime_error("the flood did not fill the pool");
-        f.logins.push_back(timeLogins(server));
-        // Addresses beyond the flood's, a new one each time.
-        if (newAddress)
-            f.newAddress.push_back(newAddressLogin(server, 2 + kAddresses + 10 + round));
+    for (int round = 0; round < rounds; ++round) {
+        Flood flood(server.port(), kind, perAddress, token, processes);
+        QThread::msleep(kNewAddressAfterMs);
+        std::vector<double> newAddress(std::size_t(pauseMs > 0 ? logins : 1), -1);
+        std::thread newcomers([&] {
+            QThread::msleep(guesses(kind) ? kNewAddressAfterGuessesMs - kNewAddressAfterMs : 0);
+            for (std::size_t i = 0; i < newAddress.size(); ++i) {
+                if (i > 0)
+                    QThread::msleep(ulong(pauseMs));
+                newAddress[i] = newAddressLogin(server.port(), g_newAddresses++);
+            }
+        });
+        f.logins.push_back(timeLogins(server, logins, pauseMs));
+        newcomers.join();
+        f.newAddress.insert(f.newAddress.end(), newAddress.cbegin(), newAddress.cend());
         flood.stop();
     }
     server.stop();
@@ -179,8 +290,9 @@ QString seconds(double ms)
 }
 
 // The office after its server was killed and started again under a flood: the seconds until every workstation was
-// back, -1 when some were not within a minute.
-double officeAfterRestart(const QString &folder)
+// back, -1 when some were not within a minute. withToken: the workstations come back with the token of the office's
+// login; else each logs in with the password.
+double officeAfterRestart(const QString &folder, bool withToken)
 {
     // The workstations log in (one password, the others with its token) and stay on.
     QByteArray token;
@@ -213,17 +325,22 @@ double officeAfterRestart(const QString &folder)
     constexpr qint64 kGiveUpMs = 60000;
     std::vector<std::thread> workstations;
     for (int i = 0; i < kOffice; ++i) {
-        workstations.emplace_back([&, i] {
+        workstations.emplace_back([&] {
             while (t.elapsed() < kGiveUpMs) {
                 auto s = std::make_unique<QTcpSocket>();
                 s->bind(QHostAddress(kOfficeAddress));
                 s->connectToHost(QHostAddress::LocalHost, server.port());
-                if (s->waitForConnected(10000) && test::RawLink(*s).logInWithToken(kAdmin.login, token, 30000) == 0) {
-                    back.fetch_add(1);
-                    // Staying on, as a workstation does: the socket goes with the thread's end, once all are back.
-                    while (back.load() < kOffice && t.elapsed() < kGiveUpMs)
-                        QThread::msleep(50);
-                    return;
+                if (s->waitForConnected(10000)) {
+                    test::RawLink link(*s);
+                    const int refusal = withToken ? link.logInWithToken(kAdmin.login, token, 30000)
+                                                  : link.logIn(kAdmin.login, kAdmin.password, 30000);
+                    if (refusal == 0) {
+                        back.fetch_add(1);
+                        // Staying on, as a workstation does: the socket goes with the thread's end, once all are back.
+                        while (back.load() < kOffice && t.elapsed() < kGiveUpMs)
+                            QThread::msleep(50);
+                        return;
+                    }
                 }
                 QThread::msleep(250);
             }
@@ -316,11 +433,52 @@ Memory halfSentRequests(const QString &folder)
     return m;
 }
 
+// The longest of ADMIN's logins and of the new workstations' over some floods, and how many were refused.
+struct Worst {
+    double admin = 0;
+    int adminRefused = 0;
+    double newAddress = 0;
+    int newAddressRefused = 0;
+
+    // Takes in a flood's figures; returns the longest of its ADMIN's logins, each round's, and its workstations'.
+    std::pair<QStringList, QStringList> add(const Flooded &f)
+    {
+        QStringList logins, newcomers;
+        for (const Logins &l : f.logins) {
+            logins.append(seconds(l.longest));
+            admin = qMax(admin, l.longest);
+            adminRefused += l.refused;
+        }
+        for (double ms : f.newAddress) {
+            newcomers.append(seconds(ms));
+            newAddress = qMax(newAddress, ms);
+            newAddressRefused += ms < 0 ? 1 : 0;
+        }
+        return {logins, newcomers};
+    }
+    void merge(const Worst &other)
+    {
+        admin = qMax(admin, other.admin);
+        adminRefused += other.adminRefused;
+        newAddress = qMax(newAddress, other.newAddress);
+        newAddressRefused += other.newAddressRefused;
+    }
+};
+
+void printFloodRow(const QString &what, const QStringList &logins, const QStringList &newcomers, int refused)
+{
+    std::printf("%-58s %-28s %8d %6s\n", qPrintable(what), qPrintable(logins.join(QStringLiteral("  "))), refused,
+                qPrintable(load()));
+    std::printf("%-58s %-28s %8s %6s\n", "  a workstation at an address never seen",
+                qPrintable(newcomers.join(QStringLiteral("  "))), "", qPrintable(load()));
+}
+
 // The floods' rows; the targets missed are added to missed.
 void floodRows(const QString &folder, QStringList &missed)
 {
-    std::printf("\nADMIN's login over loopback qvnserver at an address where ADMIN logged in before, while %d "
-                "addresses flood the pool\n(each flood %d times on one server, %d logins during each; s)\n\n",
+    std::printf("\nADMIN's login over loopback qvnserver at an address where ADMIN logged in before, from the first "
+                "second of a flood of %d addresses\n(each flood %d times on one server, %d logins during each; s), "
+                "and a workstation's at an address never seen\n\n",
                 kAddresses, kFloods, kLogins);
     std::printf("%-58s %-28s %8s %6s\n", "", "longest of each flood", "refused", "load");
     Logins quiet;
@@ -332,82 +490,92 @@ void floodRows(const QString &folder, QStringList &missed)
     }
     std::printf("%-58s %-28s %8d %6s\n", "the quiet server (the longest)", qPrintable(seconds(quiet.longest)),
                 quiet.refused, qPrintable(load()));
-    struct Flood {
+    struct Kind {
         const char *what;
         test::PoolFlood::Kind kind;
-        bool newAddress; // a workstation at a new address logs in during the floods of kMany
     };
-    const Flood floods[] = {
-        {"idle connections", test::PoolFlood::Kind::Idle, true},
-        {"greeting and waiting", test::PoolFlood::Kind::Greeting, false},
-        {"guessing the password", test::PoolFlood::Kind::Guessing, false},
-        {"guessing it with another user's token", test::PoolFlood::Kind::GuessingWithToken, true},
+    const Kind kinds[] = {
+        {"idle connections", test::PoolFlood::Kind::Idle},
+        {"greeting and waiting", test::PoolFlood::Kind::Greeting},
+        {"guessing the password", test::PoolFlood::Kind::Guessing},
+        {"guessing it with another user's token", test::PoolFlood::Kind::GuessingWithToken},
+        {"holding the standing one password bought", test::PoolFlood::Kind::BoughtStanding},
     };
-    double longest = 0;
-    int refused = 0;
+    Worst worst;
     QStringList row; // the README's figures: each kind, 1 / kMany from each address
     QStringList newAddressRow;
-    double newAddressMost = 0;
-    int newAddressRefused = 0;
-    for (const Flood &flood : floods) {
-        QStringList longestOf;
+    for (const Kind &kind : kinds) {
+        QStringList longestOf, newcomersOf;
         for (const int perAddress : {1, kMany}) {
-            const bool newAddress = flood.newAddress && perAddress == kMany;
-            const Flooded f = underFloods(folder, flood.kind, perAddress, newAddress);
-            QStringList each;
-            double most = 0;
-            int refusedHere = 0;
-            for (const Logins &l : f.logins) {
-                each.append(seconds(l.longest));
-                most = qMax(most, l.longest);
-                refusedHere += l.refused;
-            }
-            longest = qMax(longest, most);
-            refused += refusedHere;
-            longestOf.append(seconds(most));
-            std::printf("%-58s %-28s %8d %6s\n",
-                        qPrintable(QStringLiteral("%1, %2 from each address").arg(flood.what).arg(perAddress)),
-                        qPrintable(each.join(QStringLiteral("  "))), refusedHere, qPrintable(load()));
-            if (newAddress) {
-                QStringList times;
-                for (double ms : f.newAddress) {
-                    times.append(seconds(ms));
-                    newAddressMost = qMax(newAddressMost, ms);
-                    newAddressRefused += ms < 0 ? 1 : 0;
-                }
-                std::printf("%-58s %-28s %8s %6s\n", "  a workstation at an address never seen",
-                            qPrintable(times.join(QStringLiteral("  "))), "", qPrintable(load()));
-                newAddressRow.append(
-                    QStringLiteral("%1 %2").arg(QString::fromLatin1(flood.what), times.join(QStringLiteral(", "))));
-            }
+            Worst here;
+            const auto [logins, newcomers] = here.add(underFloods(folder, kind.kind, perAddress));
+            worst.merge(here);
+            longestOf.append(seconds(here.admin));
+            newcomersOf.append(here.newAddressRefused ? QStringLiteral("refused") : seconds(here.newAddress));
+            printFloodRow(QStringLiteral("%1, %2 from each address").arg(kind.what).arg(perAddress), logins, newcomers,
+                          here.adminRefused);
         }
-        row.append(QStringLiteral("%1 %2").arg(QString::fromLatin1(flood.what), longestOf.join(QStringLiteral(" / "))));
+        row.append(QStringLiteral("%1 %2").arg(QString::fromLatin1(kind.what), longestOf.join(QStringLiteral(" / "))));
+        newAddressRow.append(
+            QStringLiteral("%1 %2").arg(QString::fromLatin1(kind.what), newcomersOf.join(QStringLiteral(" / "))));
     }
+    // A long flood, with a login every 20 s; and a flood from three processes of its own.
+    const int pauseMs = quickMode() ? 1000 : 20000;
+    const int longLogins = kLongFloodS * 1000 / pauseMs;
+    for (const bool inProcesses : {false, true}) {
+        Worst here;
+        const auto [logins, newcomers] = inProcesses ? here.add(underFloods(folder, test::PoolFlood::Kind::Idle, kMany,
+                                                                            1, kLogins, 0, kFloodProcesses))
+                                                     : here.add(underFloods(folder, test::PoolFlood::Kind::Idle, kMany,
+                                                                            1, longLogins, pauseMs));
+        worst.merge(here);
+        printFloodRow(inProcesses ? QStringLiteral("idle connections, %1 from each address, from %2 processes")
+                                        .arg(kMany)
+                                        .arg(kFloodProcesses)
+                                  : QStringLiteral("idle connections, %1 from each address, %2 s, a login each %3 s")
+                                        .arg(kMany)
+                                        .arg(kLongFloodS)
+                                        .arg(pauseMs / 1000),
+                      logins, newcomers, here.adminRefused);
+    }
+
     std::printf("\nFor the README, the longest of ADMIN's logins over the floods, 1 / %d connections from each "
-                "address (s): %s; quiet server %s s.\nA workstation at an address never seen, during the floods "
-                "of %d (s): %s.\n",
+                "address (s): %s; quiet server %s s.\nA workstation at an address never seen, the longest over the "
+                "floods of 1 / %d (s): %s.\n",
                 kMany, qPrintable(row.join(QStringLiteral("; "))), qPrintable(seconds(quiet.longest)), kMany,
                 qPrintable(newAddressRow.join(QStringLiteral("; "))));
     std::printf("ADMIN's longest login under a flood took %.2f s (target: at most %.0f s), %d refused (target: "
                 "none); the workstation at a new address took at most %.2f s (target: within %.0f s), %d refused "
                 "(target: none).\n",
-                longest / 1000, kLoginTargetS, refused, newAddressMost / 1000, kNewAddressTargetS, newAddressRefused);
-    if (longest > kLoginTargetS * 1000 || refused > 0)
+                worst.admin / 1000, kLoginTargetS, worst.adminRefused, worst.newAddress / 1000, kNewAddressTargetS,
+                worst.newAddressRefused);
+    if (worst.admin > kLoginTargetS * 1000 || worst.adminRefused > 0)
         missed.append(QStringLiteral("ADMIN's login under a flood"));
-    if (newAddressMost > kNewAddressTargetS * 1000 || newAddressRefused > 0)
+    if (worst.newAddress > kNewAddressTargetS * 1000 || worst.newAddressRefused > 0)
         missed.append(QStringLiteral("the login at a new address"));
 }
 
 void officeRow(const QString &folder, QStringList &missed)
 {
-    const double office = officeAfterRestart(folder);
     std::printf("\nAn office of %d workstations at one address, its server killed and started again while %d "
-                "addresses hold %d idle connections: all back after %s s (target: within %.0f s; load %s)\n",
-                kOffice, kOfficeFlood, 2 * kOfficeFlood,
-                office < 0 ? "not all within 60" : qPrintable(seconds(office * 1000)), kOfficeTargetS,
-                qPrintable(load()));
-    if (office < 0 || office > kOfficeTargetS)
-        missed.append(QStringLiteral("the office's return"));
+                "addresses hold %d idle connections: all back after (s; target: within %.0f s each time)\n\n",
+                kOffice, kOfficeFlood, 2 * kOfficeFlood, kOfficeTargetS);
+    for (const bool withToken : {true, false}) {
+        QStringList times;
+        double longest = 0;
+        int notBack = 0;
+        for (int run = 0; run < kOfficeRuns; ++run) {
+            const double s = officeAfterRestart(folder, withToken);
+            times.append(s < 0 ? QStringLiteral("not all within 60") : QString::number(s, 'f', 1));
+            longest = qMax(longest, s);
+            notBack += s < 0 ? 1 : 0;
+        }
+        std::printf("%-40s %s (load %s)\n", withToken ? "with the token of its login" : "each with the password",
+                    qPrintable(times.join(QStringLiteral("  "))), qPrintable(load()));
+        if (notBack > 0 || longest > kOfficeTargetS)
+            missed.append(withToken ? QStringLiteral("the office's return with its token")
+                                    : QStringLiteral("the office's return with the password"));
+    }
 }
 
 void memoryRows(const QString &folder, QStringList &missed)
@@ -429,11 +597,13 @@ void memoryRows(const QString &folder, QStringList &missed)
 
 const BenchUsage kUsage{
     .measures = "ADMIN's login on a loopback qvnserver while 200 addresses flood the pool of connections that have "
-                "not logged in (idle, greeting, guessing the password, guessing it with another user's token; 1 and "
-                "8 connections from each; target: at most 3 s, none refused); a workstation at an address never "
-                "seen during the floods (target: within 10 s); an office of 32 workstations coming back after its "
-                "server was killed, under 500 idle connections (target: within 20 s); and the server's memory while "
-                "200 connections send most of a 4 MiB request at once (target: under 150 MB).",
+                "not logged in (idle, greeting, guessing the password, guessing it with another user's token, "
+                "holding the standing one password bought; 1 and 8 connections from each; also 180 s long, and from "
+                "three processes; target: at most 3 s, none refused); a workstation at an address never seen during "
+                "the floods (target: within 10 s, none refused); an office of 32 workstations coming back after its "
+                "server was killed, under 500 idle connections, with its token and with the password, ten times "
+                "each (target: within 20 s each time); and the server's memory while 200 connections send most of a "
+                "4 MiB request at once (target: under 150 MB).",
     .missedTargetFails = true,
 };
 
@@ -442,6 +612,8 @@ const BenchUsage kUsage{
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (const QString child = qEnvironmentVariable(kFloodChild); !child.isEmpty())
+        return floodAsChild(child);
     const BenchCommandLine line = readBenchCommandLine(kUsage, app.arguments());
     if (line.exitCode)
         return *line.exitCode;
@@ -454,18 +626,19 @@ int main(int argc, char *argv[])
                             {{{QStringLiteral("plogin"), kLowu},
                               {QStringLiteral("plword"), db::hashPassword(kLowuPassword)},
                               {QStringLiteral("plevel"), QStringLiteral("1")}}});
-        // Every half-sent request and every workstation of the office on a connection of one login at one address.
+        QStringList missed;
+        floodRows(folder.path(), missed);
+
+        // Every workstation of the office, and every half-sent request, on a connection of one login at one address:
+        // more than the defaults let one login, one user and one address hold.
         QFile conf(folder.filePath(QStringLiteral("qvnserver.conf")));
         if (!conf.open(QIODevice::WriteOnly))
             throw std::runtime_error("the server's settings cannot be written");
         conf.write(QStringLiteral("max-connections-per-peer = %1\nmax-connections-per-login = %1\n"
                                   "max-connections-per-user = %1\n")
-                       .arg(kHalfSent + 1)
+                       .arg(qMax(kHalfSent, 2 * kOffice) + 1)
                        .toLatin1());
         conf.close();
-        QStringList missed;
-
-        floodRows(folder.path(), missed);
         officeRow(folder.path(), missed);
         memoryRows(folder.path(), missed);
 

@@ -18,10 +18,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSet>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,7 +59,10 @@ private:
 };
 
 struct DatabaseServer::Impl {
-    QString folder; // the data folder it serves, while it runs
+    std::unique_ptr<Admission> admission; // while it runs
+    std::unique_ptr<QSocketNotifier> acceptNotifier;
+    QHash<Admission::Id, ServerConnection *> byMember; // until each has told its end
+    QString folder;                                    // the data folder it serves, while it runs
     std::unique_ptr<db::LocalEngine> engine;
     std::unique_ptr<TcpListener> tcp;
     std::unique_ptr<LocalListener> local;
@@ -66,16 +72,16 @@ struct DatabaseServer::Impl {
     QString name;
     QString address;
     bool running = false;
-    TurnQueue queue;
     QTimer queueTimer; // while some wait: those with a place now are served, those past their time refused
-
-    Impl(AddressStanding &standing, std::shared_ptr<const ServerClock> clock) : queue(standing, std::move(clock)) {}
 };
 
 namespace {
 
 // Connections the system holds for the server before it takes them (capped by the system's somaxconn).
 constexpr int ListenBacklog = 1024;
+// Connections taken from the system's queue in one turn of the event loop: peers that reconnect at once keep that
+// queue from ever being empty, and the connections that end meanwhile must be counted as they end.
+constexpr int AcceptsPerTurn = 16;
 
 void logToStderr(const QString &line)
 {
@@ -160,7 +166,7 @@ DatabaseServer::DatabaseServer(ServerSettings settings, QObject *parent)
     : QObject(parent),
       m_shared(std::make_shared<ServerShared>(settings.clock ? settings.clock : std::make_shared<ServerClock>())),
       m_settings(std::move(settings)), m_interfaces(net::defaultInterfaceSource()), m_log(logToStderr),
-      m_impl(std::make_unique<Impl>(m_shared->standing, m_shared->clock))
+      m_impl(std::make_unique<Impl>())
 {
     m_impl->queueTimer.setInterval(100);
     connect(&m_impl->queueTimer, &QTimer::timeout, this, &DatabaseServer::serveQueued);
@@ -222,9 +228,11 @@ void DatabaseServer::start()
                                      .toStdString());
     auto undo = [this] {
         Impl &d = *m_impl;
+        d.acceptNotifier.reset();
         d.discovery.reset();
         d.local.reset();
         d.tcp.reset();
+        d.admission.reset();
         d.engine.reset(); // and with it the hold on the table files
         m_shared->engine = nullptr;
         if (!d.folder.isEmpty())
@@ -253,6 +261,9 @@ void DatabaseServer::start()
                                "login")
                     .arg(QString::fromLatin1(ServerKeyFileName), proto::keyFingerprint(m_shared->keys.publicKey)));
 
+        d.admission = std::make_unique<Admission>(
+            m_shared->standing, m_shared->loginTimes, m_shared->clock,
+            Admission::Limits{m_settings.maxConnections, m_settings.maxConnectionsPerPeer, m_shared->loginTimeoutMs});
         d.tcp = std::make_unique<TcpListener>(this);
         // Peers that reconnect as soon as they are turned away fill a short queue of connections not yet taken, and
         // the system then drops the next one, a workstation's maybe, which tries again only a second later, then
@@ -264,6 +275,11 @@ void DatabaseServer::start()
                                          .arg(m_settings.port)
                                          .arg(d.tcp->errorString())
                                          .toStdString());
+        // The toolkit takes connections until the system's queue is empty, which peers that reconnect at once never
+        // let it be: the server takes a few a turn itself, so that what the others tell meanwhile is heard.
+        d.tcp->pauseAccepting();
+        d.acceptNotifier = std::make_unique<QSocketNotifier>(d.tcp->socketDescriptor(), QSocketNotifier::Read);
+        connect(d.acceptNotifier.get(), &QSocketNotifier::activated, this, &DatabaseServer::acceptSome);
 
         if (isAnyAddress(m_settings.listenAddress)) {
             d.address = QStringLiteral("127.0.0.1");
@@ -334,8 +350,9 @@ void DatabaseServer::stop()
         return;
     d.running = false;
     d.queueTimer.stop();
-    for (const TurnQueue::Queued &q : d.queue.takeAll())
-        ::close(int(q.descriptor));
+    d.acceptNotifier.reset();
+    for (const qintptr descriptor : d.admission->takeQueued())
+        ::close(int(descriptor));
     d.discovery.reset();
     if (d.tcp)
         d.tcp->close();
@@ -348,6 +365,8 @@ void DatabaseServer::stop()
         c->wait();
     }
     d.connections.clear();
+    d.byMember.clear();
+    d.admission.reset();
     d.tcp.reset();
     d.local.reset();
     m_shared->engine = nullptr;
@@ -379,6 +398,35 @@ void DatabaseServer::refuseBusy(qintptr descriptor, const QString &peer, const Q
     ::close(int(descriptor));
 }
 
+void DatabaseServer::acceptSome()
+{
+    Impl &d = *m_impl;
+    if (!d.tcp)
+        return;
+    const int listening = int(d.tcp->socketDescriptor());
+    for (int i = 0; i < AcceptsPerTurn; ++i) {
+        const int descriptor = ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (descriptor >= 0) {
+            acceptTcp(descriptor);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            // The connection stays in the system's queue; looking again at once would only spin.
+            m_shared->logRefusal(
+                QStringLiteral("(no descriptors)"),
+                QStringLiteral("Cannot take a connection: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            d.acceptNotifier->setEnabled(false);
+            QTimer::singleShot(100, this, [this] {
+                if (m_impl->acceptNotifier)
+                    m_impl->acceptNotifier->setEnabled(true);
+            });
+        }
+        return;
+    }
+}
+
 void DatabaseServer::acceptTcp(qintptr descriptor)
 {
     Impl &d = *m_impl;
@@ -392,120 +440,107 @@ void DatabaseServer::acceptTcp(qintptr descriptor)
         return refuse(descriptor, peerText,
                       QStringLiteral("not in the allowed networks (%1)").arg(d.allowed.describe()),
                       QStringLiteral("The server %1 does not serve your network (%2)").arg(d.name, peerText));
-    int loggedIn = 0;
-    int fromPeer = 0;
-    TurnQueue::InPool inPool;
-    for (const auto &c : d.connections) {
-        if (c->isStopping())
-            continue;
-        loggedIn += c->isLoggedIn() ? 1 : 0;
-        fromPeer += c->peer() == peerText ? 1 : 0;
-        if (!c->isLoggedIn() && c->kind() == ServerConnection::Kind::Tcp)
-            ++inPool[c->peer()];
-    }
-    fromPeer += d.queue.countFrom(peerText);
-    if (loggedIn >= m_settings.maxConnections)
-        return refuse(descriptor, peerText, QStringLiteral("already %1 connections").arg(m_settings.maxConnections),
-                      QStringLiteral("The server %1 takes no more connections").arg(d.name));
-    if (fromPeer >= m_settings.maxConnectionsPerPeer)
-        return refuse(descriptor, peerText, QStringLiteral("already %1 connections from there").arg(fromPeer),
-                      QStringLiteral("The server %1 takes no more connections from your address, which holds %2 "
-                                     "already, the most one address may hold at once. Close some windows at the "
-                                     "workstations that share the address, or have the server's setting "
-                                     "max-connections-per-peer raised.")
-                          .arg(d.name)
-                          .arg(m_settings.maxConnectionsPerPeer),
-                      DbError::Kind::Denied);
-    // Every connection takes its turn through the queue, so that none passes those waiting before it.
-    if (const std::optional<TurnQueue::Queued> refused = d.queue.arrive(descriptor, peerText, inPool))
-        refuseBusy(refused->descriptor, refused->peer,
-                   QStringLiteral("already %1 connections waiting for their turn").arg(MaxQueued));
-    serveQueued();
+    carryOut(d.admission->arrive(descriptor, peerText));
 }
 
 void DatabaseServer::serveQueued()
 {
+    if (m_impl->admission)
+        carryOut(m_impl->admission->tick());
+}
+
+void DatabaseServer::carryOut(const Admission::Decisions &decisions)
+{
     Impl &d = *m_impl;
-    for (const TurnQueue::Queued &q : d.queue.takeOverdue())
-        refuseBusy(q.descriptor, q.peer, QStringLiteral("it waited %1 s for its turn").arg(QueueWaitMs / 1000));
-    if (d.queue.empty()) {
-        d.queueTimer.stop();
-        return;
-    }
-
-    // The pool as it stands, kept up to date as connections are served and closed for them.
-    int loggedIn = 0;
-    QList<PoolMember> members;
-    QHash<const void *, ServerConnection *> waiting;
-    TurnQueue::InPool waitingFrom;
-    for (const auto &c : d.connections) {
-        if (c->isStopping())
-            continue;
-        if (c->isLoggedIn()) {
-            ++loggedIn;
-        } else if (c->kind() == ServerConnection::Kind::Tcp) {
-            members.append({c.get(), c->waitedMs(), m_shared->standing.of(c->peer()).good});
-            waiting.insert(c.get(), c.get());
-            ++waitingFrom[c->peer()];
-        }
-    }
-
-    const qint64 allowance = m_shared->loginTimes.allowanceMs(m_shared->loginTimeoutMs);
-    QList<qintptr> served;
-    // The turns go by standing: once a newcomer finds no room, none of a standing as low or lower does.
-    int noRoomFrom = 3;
-    for (const TurnQueue::Turn &turn : d.queue.inTurn(waitingFrom)) {
-        if (loggedIn >= m_settings.maxConnections)
+    for (const Admission::Decision &decision : decisions) {
+        switch (decision.what) {
+        case Admission::Decision::What::Serve:
+            startConnection(
+                new ServerConnection(m_shared, ServerConnection::Kind::Tcp, decision.descriptor, decision.peer),
+                decision.member, decision.descriptor);
             break;
-        const TurnQueue::Queued &q = *turn.queued;
-        // A burst from one address waits for the address's logins to go through.
-        if (waitingFrom.value(q.peer) >= MaxWaitingPerPeer)
-            continue;
-        const int rank = turn.standing.tier();
-        if (rank >= noRoomFrom)
-            continue;
-        const std::optional<QList<const void *>> room = makeRoom(members, turn.standing, allowance);
-        if (!room) {
-            noRoomFrom = rank;
-            continue;
-        }
-        for (const void *closed : *room) {
-            if (ServerConnection *c = waiting.take(closed)) {
+        case Admission::Decision::What::Close:
+            // One that is logging in already keeps its place: the admission hears of its login or its end.
+            if (ServerConnection *c = d.byMember.value(decision.member))
                 c->giveUpPlace();
-                --waitingFrom[c->peer()];
-            }
-            members.removeIf([closed](const PoolMember &m) { return m.connection == closed; });
+            break;
+        case Admission::Decision::What::Refuse: refuseAdmission(decision); break;
         }
-        auto *c = new ServerConnection(m_shared, ServerConnection::Kind::Tcp, q.descriptor, q.peer);
-        members.append({c, 0, turn.standing.good});
-        ++waitingFrom[q.peer];
-        served.append(q.descriptor);
-        startConnection(c, q.descriptor);
     }
-    d.queue.remove(served);
-    if (d.queue.empty())
+    if (d.admission->queueEmpty())
         d.queueTimer.stop();
     else if (!d.queueTimer.isActive())
         d.queueTimer.start();
 }
 
+void DatabaseServer::refuseAdmission(const Admission::Decision &decision)
+{
+    const qintptr descriptor = decision.descriptor;
+    const QString &peer = decision.peer;
+    switch (decision.refusal) {
+    case Admission::Refusal::Full:
+        if (peer.isEmpty()) {
+            ::close(int(descriptor));
+            return;
+        }
+        return refuse(descriptor, peer, QStringLiteral("already %1 connections").arg(m_settings.maxConnections),
+                      QStringLiteral("The server %1 takes no more connections").arg(m_impl->name));
+    case Admission::Refusal::AddressFull:
+        return refuse(descriptor, peer, QStringLiteral("already %1 connections from there").arg(decision.held),
+                      QStringLiteral("The server %1 takes no more connections from your address, which holds %2 "
+                                     "already, the most one address may hold at once. Close some windows at the "
+                                     "workstations that share the address, or have the server's setting "
+                                     "max-connections-per-peer raised.")
+                          .arg(m_impl->name)
+                          .arg(m_settings.maxConnectionsPerPeer),
+                      DbError::Kind::Denied);
+    case Admission::Refusal::QueueFull:
+        return refuseBusy(descriptor, peer,
+                          QStringLiteral("already %1 connections waiting for their turn").arg(MaxQueued));
+    case Admission::Refusal::WaitedTooLong:
+        return refuseBusy(descriptor, peer, QStringLiteral("it waited %1 s for its turn").arg(QueueWaitMs / 1000));
+    }
+}
+
 void DatabaseServer::acceptLocal(quintptr descriptor)
 {
-    if (!m_impl->running || int(m_impl->connections.size()) >= m_settings.maxConnections) {
+    Impl &d = *m_impl;
+    if (!d.running) {
         ::close(int(descriptor));
         return;
     }
-    startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Local, qintptr(descriptor),
-                                         QStringLiteral("this machine (single user)")),
-                    qintptr(descriptor));
+    for (const Admission::Decision &decision : d.admission->arriveLocal(qintptr(descriptor))) {
+        if (decision.what != Admission::Decision::What::Serve) {
+            ::close(int(descriptor));
+            continue;
+        }
+        startConnection(new ServerConnection(m_shared, ServerConnection::Kind::Local, qintptr(descriptor),
+                                             QStringLiteral("this machine (single user)")),
+                        decision.member, qintptr(descriptor));
+    }
 }
 
-void DatabaseServer::startConnection(ServerConnection *c, qintptr descriptor)
+void DatabaseServer::startConnection(ServerConnection *c, Admission::Id member, qintptr descriptor)
 {
-    m_impl->connections.emplace_back(c);
+    Impl &d = *m_impl;
+    d.connections.emplace_back(c);
+    d.byMember.insert(member, c);
+    // What a connection's thread tells reaches the admission in the order it was told.
+    connect(
+        c, &ServerConnection::askedToLogIn, this, [this, member] { m_impl->admission->asked(member); },
+        Qt::QueuedConnection);
+    connect(
+        c, &ServerConnection::loggedIn, this, [this, member] { carryOut(m_impl->admission->loggedIn(member)); },
+        Qt::QueuedConnection);
+    connect(
+        c, &ServerConnection::ended, this,
+        [this, member](bool cameThrough) {
+            m_impl->byMember.remove(member);
+            carryOut(m_impl->admission->ended(member, cameThrough));
+        },
+        Qt::QueuedConnection);
     connect(
         c, &QThread::finished, this, [this, c] { connectionFinished(c); }, Qt::QueuedConnection);
-    connect(c, &ServerConnection::loggedIn, this, &DatabaseServer::serveQueued, Qt::QueuedConnection);
     c->start();
     // A thread that could not be started (the system has none to give) never runs: the
     // connection is turned away with a word instead of being left open and unserved.
@@ -513,28 +548,25 @@ void DatabaseServer::startConnection(ServerConnection *c, qintptr descriptor)
         m_shared->logRefusal(c->peer(), QStringLiteral("Refused a connection from %1: no thread could be started "
                                                        "for it")
                                             .arg(c->peer()));
-        sendRefusal(descriptor, QStringLiteral("The server %1 cannot take a connection now").arg(m_impl->name));
+        sendRefusal(descriptor, QStringLiteral("The server %1 cannot take a connection now").arg(d.name));
         ::close(int(descriptor));
         disconnect(c, nullptr, this, nullptr);
-        auto &list = m_impl->connections;
+        d.byMember.remove(member);
+        auto &list = d.connections;
         list.erase(std::find_if(list.begin(), list.end(), [c](const auto &p) { return p.get() == c; }));
+        // The server's want, not the address's doing: nothing counts against it.
+        carryOut(d.admission->ended(member, true));
     }
 }
 
 void DatabaseServer::connectionFinished(ServerConnection *c)
 {
     auto &list = m_impl->connections;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->get() == c) {
-            c->wait();
-            if (c->kind() == ServerConnection::Kind::Tcp && !c->cameThrough())
-                m_shared->standing.countAgainst(c->peer());
-            list.erase(it);
-            if (!m_impl->queue.empty())
-                serveQueued();
-            return;
-        }
-    }
+    const auto it = std::find_if(list.begin(), list.end(), [c](const auto &p) { return p.get() == c; });
+    if (it == list.end())
+        return;
+    c->wait();
+    list.erase(it);
 }
 
 QString DatabaseServer::name() const

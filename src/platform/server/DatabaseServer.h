@@ -16,19 +16,21 @@
 // Peers outside the allowed networks are refused with a log line (and an error reply, so the
 // workstation can say why), and so are connections beyond the limits: in total, and from one
 // peer address (so one machine cannot take them all). Connections that have not logged in have a
-// small pool of their own (WaitingPool.h) beside the logged-in workstations' places, which favours
-// the addresses whose connections logged in, then the connections that make progress; one that has
-// not logged in within the login time is closed; the log has at most one line a minute about each
-// refused peer. While it runs its engine holds an exclusive flock on every table file
-// (platform/db/TableFileLocks.h), so a second server on the same folder refuses to start, as it does
-// on a folder a program has open in process. The server's key pair is read from the data folder
-// (ServerKeys.h), and made there when the folder has none.
+// small pool of their own beside the logged-in workstations' places, which favours the addresses
+// whose connections logged in, then the connections that make progress; who is served, closed or
+// refused is decided in one place (Admission.h), which the server tells of every connection's
+// arrival, login and end as it happens. One that has not logged in within the login time is
+// closed; the log has at most one line a minute about each refused peer. While it runs its engine
+// holds an exclusive flock on every table file (platform/db/TableFileLocks.h), so a second server on
+// the same folder refuses to start, as it does on a folder a program has open in process. The
+// server's key pair is read from the data folder (ServerKeys.h), and made there when the folder has
+// none.
 
 #include "platform/db/Backend.h"
 #include "platform/db/DbError.h"
 #include "platform/net/InterfaceList.h"
+#include "platform/server/Admission.h"
 #include "platform/server/ServerSettings.h"
-#include "platform/server/WaitingPool.h"
 
 #include <QObject>
 #include <QString>
@@ -89,11 +91,15 @@ public:
     db::Engine *engine() const;
 
 private:
-    // Refuses the connection or puts it in the queue, and serves the queue.
+    // Takes a few of the connections the system holds for the server (see AcceptsPerTurn).
+    void acceptSome();
+    // Refuses a connection from outside the allowed networks, else hands it to the admission.
     void acceptTcp(qintptr descriptor);
-    // Serves the queued connections there is room for now, in their turn (see WaitingPool.h), closing for them
-    // the pool's connections that waited longest; refuses those that waited too long.
+    // Serves the queued connections there is room for now, refuses those that waited too long (the queue's timer).
     void serveQueued();
+    // Does what the admission decided: starts, closes and refuses connections.
+    void carryOut(const Admission::Decisions &decisions);
+    void refuseAdmission(const Admission::Decision &decision);
     // Refuses a connection that came, with a log line and the message.
     void refuse(qintptr descriptor, const QString &peer, const QString &why, const QString &message,
                 db::DbError::Kind kind = db::DbError::Kind::Connection);
@@ -101,7 +107,8 @@ private:
     // a line a minute about those in all, not one about each address.
     void refuseBusy(qintptr descriptor, const QString &peer, const QString &why);
     void acceptLocal(quintptr descriptor);
-    void startConnection(ServerConnection *c, qintptr descriptor);
+    void startConnection(ServerConnection *c, Admission::Id member, qintptr descriptor);
+    // Reaps a connection whose thread has ended.
     void connectionFinished(ServerConnection *c);
     void log(const QString &line) const;
 

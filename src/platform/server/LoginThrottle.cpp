@@ -99,6 +99,10 @@ bool LoginThrottle::slotFree(const Waiting &check) const
 {
     if (m_hashing.contains(check.peer) || m_slotsTaken >= db::PasswordHashesAtOnce)
         return false;
+    if (check.rank != Rank::Earned && std::any_of(m_hashing.cbegin(), m_hashing.cend(), [&](const Hashing &h) {
+            return h.rank != Rank::Earned && h.login == check.login;
+        }))
+        return false;
     return check.rank != Rank::Rest || m_slotsOfTheRest < qMax(1, db::PasswordHashesAtOnce - 1);
 }
 
@@ -128,22 +132,41 @@ bool LoginThrottle::slotFor(const Waiting &check) const
            });
 }
 
+quint64 LoginThrottle::askLocked(const QString &peer, const QString &login, bool earned)
+{
+    Rank rank = Rank::Rest;
+    if (earned)
+        rank = Rank::Earned;
+    else if (failuresOf(m_byLogin, login.trimmed().toLower(), m_clock->nowMs()) == 0)
+        rank = Rank::UnguessedLogin;
+    const Waiting check{m_asked++, rank, peer, login.trimmed().toLower()};
+    m_waiting.append(check);
+    return check.asked;
+}
+
+bool LoginThrottle::takeLocked(quint64 ticket)
+{
+    const auto it = std::find_if(m_waiting.cbegin(), m_waiting.cend(),
+                                 [&](const Waiting &w) { return w.asked == ticket; });
+    if (it == m_waiting.cend() || !slotFor(*it))
+        return false;
+    m_hashing.insert(it->peer, {it->rank, it->login});
+    ++m_slotsTaken;
+    m_slotsOfTheRest += it->rank == Rank::Rest ? 1 : 0;
+    m_waiting.erase(it);
+    return true;
+}
+
 bool LoginThrottle::takeHashSlot(const QString &peer, const QString &login, bool earned, const QDeadlineTimer &deadline,
                                  const std::atomic<bool> *giveUp)
 {
     // A connection told to go looks up now and then.
     constexpr qint64 kLookUpMs = 50;
     QMutexLocker lock(&m_mutex);
-    Rank rank = Rank::Rest;
-    if (earned)
-        rank = Rank::Earned;
-    else if (failuresOf(m_byLogin, login.trimmed().toLower(), m_clock->nowMs()) == 0)
-        rank = Rank::UnguessedLogin;
-    const Waiting check{m_asked++, rank, peer};
-    m_waiting.append(check);
+    const quint64 ticket = askLocked(peer, login, earned);
     bool taken = false;
     while (!(giveUp && giveUp->load())) {
-        if (slotFor(check)) {
+        if (takeLocked(ticket)) {
             taken = true;
             break;
         }
@@ -151,16 +174,33 @@ bool LoginThrottle::takeHashSlot(const QString &peer, const QString &login, bool
             break;
         m_slotFreed.wait(&m_mutex, giveUp ? QDeadlineTimer(qMin(deadline.remainingTime(), kLookUpMs)) : deadline);
     }
-    m_waiting.removeIf([&](const Waiting &w) { return w.asked == check.asked; });
-    if (taken) {
-        m_hashing.insert(peer, rank);
-        ++m_slotsTaken;
-        m_slotsOfTheRest += rank == Rank::Rest ? 1 : 0;
-    }
+    if (!taken)
+        m_waiting.removeIf([&](const Waiting &w) { return w.asked == ticket; });
     lock.unlock();
     // The checks of later turns that this one held back look again.
     m_slotFreed.wakeAll();
     return taken;
+}
+
+quint64 LoginThrottle::askForHashSlot(const QString &peer, const QString &login, bool earned)
+{
+    QMutexLocker lock(&m_mutex);
+    return askLocked(peer, login, earned);
+}
+
+bool LoginThrottle::takeHashSlotNow(quint64 ticket)
+{
+    QMutexLocker lock(&m_mutex);
+    return takeLocked(ticket);
+}
+
+void LoginThrottle::withdrawHashSlot(quint64 ticket)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        m_waiting.removeIf([&](const Waiting &w) { return w.asked == ticket; });
+    }
+    m_slotFreed.wakeAll();
 }
 
 void LoginThrottle::releaseHashSlot(const QString &peer)
@@ -170,7 +210,7 @@ void LoginThrottle::releaseHashSlot(const QString &peer)
         const auto held = m_hashing.constFind(peer);
         if (held == m_hashing.constEnd())
             return;
-        m_slotsOfTheRest -= *held == Rank::Rest ? 1 : 0;
+        m_slotsOfTheRest -= held->rank == Rank::Rest ? 1 : 0;
         m_hashing.erase(held);
         --m_slotsTaken;
     }

@@ -18,10 +18,11 @@
 //
 // Checking a password takes a hash slot: at most one at a time for each address, and as many in all
 // as the process hashes at once (db::PasswordHashesAtOnce, 64 MiB each), so one address cannot take
-// every slot. The slots go to the checks of a login id at an address where it logged in lately first,
-// then to those of a login id without recent failures, then to the rest (the guessed login ids), each in
-// the order they asked: no check waits for a slot behind one of a later rank. Among the rest, the
-// checks of addresses that have not failed go first, so that a workstation new to the server is not
+// every slot; and at most one for each login id but where that id logged in lately, so one password
+// tried at a crowd of addresses, right or wrong, leaves a slot to the others. The slots go to the checks of a login id
+// at an address where it logged in lately first, then to those of a login id without recent failures, then to the rest
+// (the guessed login ids), each in the order they asked: no check waits for a slot behind one of a later rank. Among
+// the rest, the checks of addresses that have not failed go first, so that a workstation new to the server is not
 // checked after every guess of a crowd of addresses (each fails at its first). The rest take one slot
 // less than there are, so that a check of the first two ranks finds one free, or one the first two hold.
 //
@@ -72,6 +73,11 @@ public:
     bool takeHashSlot(const QString &peer, const QString &login, bool earned, const QDeadlineTimer &deadline,
                       const std::atomic<bool> *giveUp = nullptr);
     void releaseHashSlot(const QString &peer);
+    // The same without waiting, for one that looks again itself as slots come free: a ticket for the check in its
+    // turn, then whether the slot is taken now (the ticket is done with then), or the ticket withdrawn.
+    quint64 askForHashSlot(const QString &peer, const QString &login, bool earned);
+    bool takeHashSlotNow(quint64 ticket);
+    void withdrawHashSlot(quint64 ticket);
     // How many checks wait for a hash slot now.
     int checksWaiting() const;
 
@@ -87,6 +93,12 @@ private:
         quint64 asked = 0; // in the order they asked
         Rank rank = Rank::Rest;
         QString peer;
+        QString login; // lower-case
+    };
+    // A check that holds a slot.
+    struct Hashing {
+        Rank rank = Rank::Rest;
+        QString login; // lower-case
     };
     // Whether check goes before other: by rank; among the checks of a guessed login id, those of addresses that have
     // not failed (so far: a guessing address fails at its first check) before the others; then in the order asked.
@@ -98,6 +110,8 @@ private:
     // Whether a slot is free for the check, its turn left aside; and whether its turn has come too.
     bool slotFree(const Waiting &check) const;
     bool slotFor(const Waiting &check) const;
+    quint64 askLocked(const QString &peer, const QString &login, bool earned);
+    bool takeLocked(quint64 ticket);
 
     mutable QMutex m_mutex;
     QWaitCondition m_slotFreed;
@@ -105,7 +119,7 @@ private:
     QHash<QString, Failures> m_byLogin;
     QHash<QString, Failures> m_byPeer;
     QHash<QString, qint64> m_nextTurn; // lower-case login id -> when its next turn may be (clock ms)
-    QHash<QString, Rank> m_hashing;    // peer -> the rank of its check that holds a slot
+    QHash<QString, Hashing> m_hashing; // peer -> its check that holds a slot
     QList<Waiting> m_waiting;
     quint64 m_asked = 0;
     int m_slotsTaken = 0;

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QVarLengthArray>
 
@@ -321,8 +322,7 @@ struct ServerConnection::Link {
 
 ServerConnection::ServerConnection(std::shared_ptr<ServerShared> shared, Kind kind, qintptr descriptor, QString peer,
                                    QObject *parent)
-    : QThread(parent), m_shared(std::move(shared)), m_kind(kind), m_descriptor(descriptor), m_peer(std::move(peer)),
-      m_cameAt(m_shared->clock->nowMs())
+    : QThread(parent), m_shared(std::move(shared)), m_kind(kind), m_descriptor(descriptor), m_peer(std::move(peer))
 {
     m_since.start();
 }
@@ -333,8 +333,19 @@ ServerConnection::~ServerConnection()
     wait();
 }
 
+void ServerConnection::tellEnded()
+{
+    if (m_endTold)
+        return;
+    m_endTold = true;
+    emit ended(m_cameThrough.load());
+}
+
 void ServerConnection::run()
 {
+    // However it ends, the server hears of it at once: until then the connection counts in the places of its
+    // address and its login.
+    const auto told = qScopeGuard([this] { tellEnded(); });
     Link link;
     std::unique_ptr<QTcpSocket> tcp;
     std::unique_ptr<QLocalSocket> local;
@@ -382,6 +393,7 @@ void ServerConnection::run()
     // Ends the transaction (rolled back) and releases every record lock of the client.
     m_session.reset();
     m_engineSession = nullptr;
+    tellEnded();
     if (link.connected() && !m_stop.load()) {
         // Say goodbye without a reset: stop sending, then take (and drop) what the client still
         // sends for a moment, so the last reply (an error, say) is not lost to a reset.
@@ -484,7 +496,7 @@ void ServerConnection::serve(Link &link)
             return;
         }
         if (m_stop.load()) {
-            if (m_placeTaken.load()) {
+            if (m_place.load() == Place::GivenUp) {
                 m_closeReason = QStringLiteral("not logged in after %1 s, its place given to another connection")
                                     .arg(double(ageMs() / 100) / 10);
                 m_shared->logRefusal(m_peer,

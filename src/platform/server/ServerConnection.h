@@ -11,9 +11,10 @@
 #include "platform/proto/SecureStream.h"
 #include "platform/proto/SocketIo.h"
 #include "platform/proto/Wire.h"
+#include "platform/server/AddressStanding.h"
+#include "platform/server/Admission.h"
 #include "platform/server/LoginThrottle.h"
 #include "platform/server/ServerSettings.h"
-#include "platform/server/WaitingPool.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -239,23 +240,22 @@ public:
 
     // Ends the connection after the request it is busy with, if any.
     void requestStop() { m_stop.store(true); }
-    // Ends a connection that has not logged in, so that another takes its place in the pool.
-    void giveUpPlace()
+    // Ends a connection that has not logged in, so that another takes its place in the pool; false when it is logging
+    // in already (its place is its own then: it logs in, or is refused, and ends).
+    bool giveUpPlace()
     {
-        m_placeTaken.store(true);
+        Place waiting = Place::Waiting;
+        if (!m_place.compare_exchange_strong(waiting, Place::GivenUp))
+            return false;
         m_stop.store(true);
+        return true;
     }
-    bool isStopping() const { return m_stop.load(); }
     QString peer() const { return m_peer; }
     Kind kind() const { return m_kind; }
-    // Whether the connection has logged in (until then it counts in the pool of those that have not).
-    bool isLoggedIn() const { return m_loggedIn.load(); }
     // Whether it came through: logged in, or asked for the server's description only and was given it.
     bool cameThrough() const { return m_cameThrough.load(); }
     // How long since the connection was taken.
     qint64 ageMs() const { return m_since.elapsed(); }
-    // The same on the server's clock, which the rules of the pool read.
-    qint64 waitedMs() const { return m_shared->clock->nowMs() - m_cameAt; }
 
 protected:
     void run() override;
@@ -339,11 +339,21 @@ private:
     qintptr m_descriptor;
     QString m_peer;
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_placeTaken{false};
-    std::atomic<bool> m_loggedIn{false};
+    // Its place in the pool: waiting to log in, logging in (its own once it is checked), or given to another.
+    enum class Place { Waiting, LoggingIn, GivenUp };
+    std::atomic<Place> m_place{Place::Waiting};
+    // Takes the place for the login; false when it was given to another.
+    bool claimPlace()
+    {
+        Place waiting = Place::Waiting;
+        return m_place.compare_exchange_strong(waiting, Place::LoggingIn);
+    }
     std::atomic<bool> m_cameThrough{false};
+    bool m_endTold = false;
+    qint64 m_askedMs = -1; // when the login was asked for, from the connection's start
+    // Tells the server the connection is over, once: its places are free from then on.
+    void tellEnded();
     QElapsedTimer m_since;
-    qint64 m_cameAt = 0; // on the server's clock
 
     // Owned by the connection's thread.
     Link *m_link = nullptr;
@@ -380,8 +390,13 @@ private:
     void handleInsertMany(quint32 id, bool pipelined, proto::Reader &r);
 
 signals:
+    // A login was asked for (emitted on the connection's thread, once).
+    void askedToLogIn();
     // The login went through (emitted on the connection's thread).
     void loggedIn();
+    // The connection is over: it serves nothing more, and holds no login's places (emitted on the connection's
+    // thread, before the socket's last moment of goodbye). cameThrough: as cameThrough().
+    void ended(bool cameThrough);
 };
 
 } // namespace qvn::server

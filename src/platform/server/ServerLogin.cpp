@@ -206,6 +206,11 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
 {
     if (m_session)
         throw DbError(DbError::Kind::State, QStringLiteral("The connection has already logged in"));
+    // From here on the connection makes progress: it has the time a login takes before its place goes to another.
+    if (m_askedMs < 0) {
+        m_askedMs = ageMs();
+        emit askedToLogIn();
+    }
     const quint8 kind = r.u8();
     const QString login = r.str();
     QByteArray secret = r.bytes().toByteArray();
@@ -267,7 +272,6 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         throttled.start();
         while (!waited.hasExpired() && !m_stop.load())
             QThread::msleep(quint64(qMin<qint64>(waited.remainingTime(), 50)));
-        const qint64 throttledMs = throttled.elapsed();
         const auto busy = [&](const QString &why) {
             m_close = true;
             m_closeReason = why;
@@ -281,6 +285,9 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
             password.fill(QChar(0));
             busy(QStringLiteral("no password check within the login time"));
         }
+        // The turn and the slot are the throttle's waits: a crowd logging in with one password would otherwise make
+        // the time a login takes here as long as it likes, and with it how long the pool's places are held.
+        const qint64 throttledMs = throttled.elapsed();
         const db::LoginCheck check = db::checkLogin(*engineSession, {login, password, workstation, {}},
                                                     db::kLoginTimeoutMs);
         password.fill(QChar(0));
@@ -294,8 +301,8 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         case db::LoginRefusal::PasswordNotValid: return refuse(check.refusal, QStringLiteral("password not valid"));
         }
         // Told to go while its password was checked (its place given to another, or the server stopping): no login
-        // is granted on a connection about to close.
-        if (m_stop.load())
+        // is granted on a connection about to close. Past this point its place is its own.
+        if (m_stop.load() || !claimPlace())
             busy(QStringLiteral("told to go while its password was checked"));
         SessionTokens::Full full = SessionTokens::Full::No;
         m_token = m_shared->tokens.grant(check.user, m_peer, &full);
@@ -305,6 +312,11 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         m_shared->loginTimes.note(ageMs() - throttledMs);
         earnedStanding = true;
     } else if (kind == proto::LoginWithToken) {
+        if (m_stop.load() || !claimPlace()) {
+            m_close = true;
+            m_closeReason = QStringLiteral("told to go as it logged in");
+            throw DbError(DbError::Kind::Timeout, QStringLiteral("The server is busy; log in again"));
+        }
         SessionTokens::Full full = SessionTokens::Full::No;
         QString origin;
         const std::optional<db::SessionUser> user = m_shared->tokens.take(secret, &full, &origin);
@@ -330,8 +342,8 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     m_session->setHandOnAfterReply(true);
     if (m_kind == Kind::Tcp && earnedStanding)
         m_shared->standing.loggedIn(m_peer, m_user.login);
-    m_loggedIn.store(true);
     m_cameThrough.store(true);
+    m_shared->loginTimes.noteAsked(m_askedMs);
     emit loggedIn();
     m_clientId = m_shared->nextClientId.fetch_add(1);
     beginReply(id, Status::Ok);

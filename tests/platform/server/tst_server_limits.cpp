@@ -22,6 +22,7 @@
 #include "platform/db/PasswordHash.h"
 #include "platform/server/DatabaseServer.h"
 #include "platform/server/LoginThrottle.h"
+#include "platform/server/Admission.h"
 #include "platform/server/ServerConnection.h"
 
 #include <QElapsedTimer>
@@ -892,17 +893,16 @@ void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
     // A pool full of a flood's addresses, whose connections before ended without logging in, all younger than a
     // login's time.
     const auto flooder = [](int i) { return QStringLiteral("10.0.1.%1").arg(i); };
-    std::vector<int> ids(server::MaxWaiting + server::KeptWaitingPlaces);
     QList<PoolMember> members;
     for (int i = 0; i < server::MaxWaiting; ++i) {
-        members.append(PoolMember{&ids[std::size_t(i)], 100 + i, false});
+        members.append(PoolMember{quint64(i), 100 + i, false});
         standing.countAgainst(flooder(i));
     }
     QVERIFY(standing.of(flooder(0)).against == 1 && standing.of(QStringLiteral("10.0.9.9")).against == 0);
 
-    const auto roomFor = [&](const QString &peer) { return server::makeRoom(members, standing.of(peer), allowance); };
+    const auto roomFor = [&](const QString &peer) { return server::makeRoom(members, standing.of(peer), allowance, allowance); };
     const QString workstation = QStringLiteral("10.0.9.9");
-    const QList<const void *> none;
+    const QList<quint64> none;
 
     // A flooder waits; a workstation of an address with nothing against it takes a place kept for it.
     QVERIFY(!roomFor(flooder(1)));
@@ -911,26 +911,25 @@ void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
     // unless its address is in good standing and the newcomer's is not.
     members[7].waitedMs = allowance + 500;
     members[3].waitedMs = allowance + 900;
-    QVERIFY(roomFor(flooder(1)) == QList<const void *>{&ids[3]});
+    QVERIFY(roomFor(flooder(1)) == QList<quint64>{3});
     // A member of an address in good standing holds a place kept for good standing: the others have as many places
     // as without it, and it is never closed for a newcomer of an address without.
     members[3].good = true;
     QVERIFY(roomFor(flooder(1)) == none);
-    int oneMore = 0;
-    members.append(PoolMember{&oneMore, 100, false});
-    QVERIFY(roomFor(flooder(1)) == QList<const void *>{&ids[7]});
+    members.append(PoolMember{999, 100, false});
+    QVERIFY(roomFor(flooder(1)) == QList<quint64>{7});
     members.removeLast();
     members[3].good = false;
 
     // Kept places that a flood's addresses took go back to the pool: a newcomer of theirs takes a place only once
     // the pool is within its size again.
     for (int i = server::MaxWaiting; i < server::MaxWaiting + server::KeptWaitingPlaces; ++i)
-        members.append(PoolMember{&ids[std::size_t(i)], allowance + 1000 + i, false});
-    const std::optional<QList<const void *>> room = roomFor(flooder(1));
+        members.append(PoolMember{quint64(i), allowance + 1000 + i, false});
+    const std::optional<QList<quint64>> room = roomFor(flooder(1));
     QVERIFY(room);
     QCOMPARE(room->size(), server::KeptWaitingPlaces + 1);
-    QVERIFY(room->first() == &ids.back());
-    QVERIFY(room->last() == &ids[3]);
+    QVERIFY(room->first() == quint64(server::MaxWaiting + server::KeptWaitingPlaces - 1));
+    QVERIFY(room->last() == 3);
     QCOMPARE(roomFor(workstation)->size(), 1);
     // A newcomer of an address in good standing finds a place kept for it, however young the flood's connections.
     const QString office = QStringLiteral("10.0.9.1");
@@ -1015,7 +1014,7 @@ void TestServerLimits::everyAddressHasItsTurnAtAFullQueue()
     QCOMPARE(firstTurns(inPool), (QStringList{kept + "/0", office + "/0", stranger + "/0", office + "/1", office + "/2",
                                               flooder(1) + "/0"}));
     // An address holding the most it may in the pool waits behind those with fewer there.
-    inPool.insert(stranger, server::MaxWaitingPerPeer);
+    inPool.byPeer.insert(stranger, server::MaxWaitingPerPeer);
     QCOMPARE(firstTurns(inPool),
              (QStringList{kept + "/0", office + "/0", office + "/1", office + "/2",
                           stranger + "/" + QString::number(server::MaxWaitingPerPeer), flooder(1) + "/0"}));
@@ -1060,7 +1059,7 @@ void TestServerLimits::realLoginsGoThroughWhileManyAddressesFloodThePool()
         QVERIFY(s.waitForConnected(5000));
         RawLink link(s);
         QCOMPARE(link.logIn(bob, bobsPassword), 0);
-        borrowed = {bob, link.token()};
+        borrowed = {bob, link.token(), {}};
     }
     // 200 addresses each hold connections that do not log in, and open another as soon as one is closed. The flood
     // ends with the test however it ends, the server first, so that no flooder waits for an answer.

@@ -16,7 +16,8 @@
 #include "platform/db/PasswordHash.h"
 #include "platform/server/LoginThrottle.h"
 #include "platform/server/ServerClock.h"
-#include "platform/server/WaitingPool.h"
+#include "platform/server/AddressStanding.h"
+#include "platform/server/Admission.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
