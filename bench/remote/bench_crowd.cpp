@@ -6,7 +6,8 @@
 //      a user of the lowest rights, or holding the standing that user's password bought at each address), each
 //      opened again as soon as the server has closed it: each flood three times on one server, 9 logins during each,
 //      the longest of them and how many were refused, against the same login on the quiet server; also under a flood
-//      of 180 s, and under a flood from three processes; the target is at most 3 s, none refused
+//      of 300 s (and the server's memory meanwhile, to grow by 5 MB at most), and under a flood from three
+//      processes; the target is at most 3 s, none refused
 //   2. during each flood, the login of a workstation at an address the server has never seen (from its connection to
 //      the answer of its login), coming in the flood's first second (in a guessing flood once each of its addresses
 //      has guessed, 10 s on: until then nothing tells its first login from their first guesses), which is to come
@@ -60,20 +61,21 @@ const int kAddresses = sized(200, 20);
 const int kMany = sized(8, 2); // connections from each address in the larger floods
 const int kFloods = sized(3, 1);
 const int kLogins = sized(9, 1);
-const int kLongFloodS = sized(180, 5);
+const int kLongFloodS = sized(300, 5);
 const int kHalfSent = sized(200, 20);
 const int kOffice = sized(32, 4);
 const int kOfficeRuns = sized(10, 1);
 const int kOfficeFlood = sized(250, 20); // addresses, two idle connections from each
 constexpr int kFloodProcesses = 3;
 constexpr qint64 kBoundMB = 150;
+constexpr double kFloodGrowthMB = 5;
 constexpr double kLoginTargetS = 3;
 constexpr double kNewAddressTargetS = 10;
 constexpr double kOfficeTargetS = 20;
 // When a workstation at a new address comes: in the flood's first second, or once each address of a guessing flood
 // has guessed.
 constexpr int kNewAddressAfterMs = 1000;
-constexpr int kNewAddressAfterGuessesMs = 10000;
+const int kNewAddressAfterGuessesMs = sized(10000, 1000);
 
 // The user of the lowest rights whose token the borrowing flood logs in with, and where its password login was made.
 const QString kLowu = QStringLiteral("LOWU");
@@ -233,6 +235,7 @@ int floodAsChild(const QString &what)
 struct Flooded {
     std::vector<Logins> logins;     // each flood's
     std::vector<double> newAddress; // each flood's workstations at new addresses, ms (-1: refused)
+    qint64 startKB = 0, endKB = 0;  // the server's memory (VmRSS) at the last flood's first second and its end
 };
 
 // The credentials a flood of kind needs of the server: the borrowed token, or the password that buys standing.
@@ -266,6 +269,7 @@ Flooded underFloods(const QString &folder, test::PoolFlood::Kind kind, int perAd
     for (int round = 0; round < rounds; ++round) {
         Flood flood(server.port(), kind, perAddress, token, processes);
         QThread::msleep(kNewAddressAfterMs);
+        f.startKB = server.status("VmRSS");
         std::vector<double> newAddress(std::size_t(pauseMs > 0 ? logins : 1), -1);
         std::thread newcomers([&] {
             QThread::msleep(guesses(kind) ? kNewAddressAfterGuessesMs - kNewAddressAfterMs : 0);
@@ -278,6 +282,7 @@ Flooded underFloods(const QString &folder, test::PoolFlood::Kind kind, int perAd
         f.logins.push_back(timeLogins(server, logins, pauseMs));
         newcomers.join();
         f.newAddress.insert(f.newAddress.end(), newAddress.cbegin(), newAddress.cend());
+        f.endKB = server.status("VmRSS");
         flood.stop();
     }
     server.stop();
@@ -524,10 +529,10 @@ void floodRows(const QString &folder, QStringList &missed)
     const int longLogins = kLongFloodS * 1000 / pauseMs;
     for (const bool inProcesses : {false, true}) {
         Worst here;
-        const auto [logins, newcomers] = inProcesses ? here.add(underFloods(folder, test::PoolFlood::Kind::Idle, kMany,
-                                                                            1, kLogins, 0, kFloodProcesses))
-                                                     : here.add(underFloods(folder, test::PoolFlood::Kind::Idle, kMany,
-                                                                            1, longLogins, pauseMs));
+        const Flooded f = inProcesses
+                              ? underFloods(folder, test::PoolFlood::Kind::Idle, kMany, 1, kLogins, 0, kFloodProcesses)
+                              : underFloods(folder, test::PoolFlood::Kind::Idle, kMany, 1, longLogins, pauseMs);
+        const auto [logins, newcomers] = here.add(f);
         worst.merge(here);
         printFloodRow(inProcesses ? QStringLiteral("idle connections, %1 from each address, from %2 processes")
                                         .arg(kMany)
@@ -537,6 +542,15 @@ void floodRows(const QString &folder, QStringList &missed)
                                         .arg(kLongFloodS)
                                         .arg(pauseMs / 1000),
                       logins, newcomers, here.adminRefused);
+        if (!inProcesses) {
+            // The server takes back what a connection held as it ends: its memory stays where the flood began.
+            const double grewMB = double(f.endKB - f.startKB) / 1024;
+            std::printf("  the server's memory: %.1f MB at the flood's first second, %.1f MB at its end (target: "
+                        "grown by at most %.0f MB)\n",
+                        double(f.startKB) / 1024, double(f.endKB) / 1024, kFloodGrowthMB);
+            if (grewMB > kFloodGrowthMB)
+                missed.append(QStringLiteral("the server's memory under a long flood"));
+        }
     }
 
     std::printf("\nFor the README, the longest of ADMIN's logins over the floods, 1 / %d connections from each "
@@ -598,7 +612,8 @@ void memoryRows(const QString &folder, QStringList &missed)
 const BenchUsage kUsage{
     .measures = "ADMIN's login on a loopback qvnserver while 200 addresses flood the pool of connections that have "
                 "not logged in (idle, greeting, guessing the password, guessing it with another user's token, "
-                "holding the standing one password bought; 1 and 8 connections from each; also 180 s long, and from "
+                "holding the standing one password bought; 1 and 8 connections from each; also 300 s long (the "
+                "server's memory to grow by 5 MB at most), and from "
                 "three processes; target: at most 3 s, none refused); a workstation at an address never seen during "
                 "the floods (target: within 10 s, none refused); an office of 32 workstations coming back after its "
                 "server was killed, under 500 idle connections, with its token and with the password, ten times "
