@@ -1,6 +1,7 @@
 // The benches' command line: --help answered and an option a bench does not take refused, each before the bench makes
 // anything. A bench that took either for its folder filled it with tables and started its servers, minutes of work
-// in a folder named "--help".
+// in a folder named "--help". Neither needs a display: a bench that draws and made its application before reading
+// its command line ended on a machine without one before it said a word.
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,7 +71,8 @@ void TestBenchCommandLine::answersBeforeMakingAnything()
     const QString name = QFileInfo(program).fileName();
 
     // Nothing is to be made in the working folder nor in a temporary one. A bench that read the arguments as its run
-    // would do only its quick run. Qt's own runtime folder, made where the session names none, is kept apart.
+    // would do only its quick run. Qt's own runtime folder, made where the session names none, is kept apart. No
+    // display is there, nor a platform named in its place.
     QTemporaryDir work;
     QTemporaryDir temp;
     QTemporaryDir runtime;
@@ -79,6 +81,8 @@ void TestBenchCommandLine::answersBeforeMakingAnything()
     env.insert(QStringLiteral("TMPDIR"), temp.path());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     env.insert(QStringLiteral("QVN_BENCH_QUICK"), QStringLiteral("1"));
+    for (const char *display : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(display));
     QProcess bench;
     bench.setWorkingDirectory(work.path());
     bench.setProcessEnvironment(env);

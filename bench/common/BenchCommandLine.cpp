@@ -95,6 +95,14 @@ QString benchUsageText(const QString &program, const BenchUsage &usage)
     return text;
 }
 
+QStringList benchArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 BenchCommandLine readBenchCommandLine(const BenchUsage &usage, const QStringList &arguments)
 {
     const QString program = QFileInfo(arguments.value(0)).fileName();

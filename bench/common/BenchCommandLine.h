@@ -26,6 +26,10 @@
 //
 // or, a bench that starts qvnserver, serverBenchArguments(kUsage, app.arguments(), ...) and its line.exitCode. The
 // quick mode and the exit codes are the same for every bench; the usage states them.
+//
+// A bench that draws reads benchArguments(argc, argv) before it makes its QGuiApplication or QApplication: that one
+// cannot be made at all without a display (unless QT_QPA_PLATFORM names another platform), and the usage or a
+// refusal needs none.
 
 #include <QHash>
 #include <QList>
@@ -87,6 +91,9 @@ struct BenchCommandLine {
     QString value(const QString &option, const QString &fallback) const { return values.value(option, fallback); }
 };
 
+// The command line as QCoreApplication::arguments() gives it (the program first), for a bench that reads it before
+// any application is made.
+QStringList benchArguments(int argc, char **argv);
 // Reads arguments (QCoreApplication::arguments(): the program first) by usage, printing the usage or the refusal.
 BenchCommandLine readBenchCommandLine(const BenchUsage &usage, const QStringList &arguments);
 // What --help prints for program.

@@ -267,10 +267,10 @@ const BenchUsage kUsage{
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    const BenchCommandLine line = readBenchCommandLine(kUsage, app.arguments());
+    const BenchCommandLine line = readBenchCommandLine(kUsage, benchArguments(argc, argv));
     if (line.exitCode)
         return *line.exitCode;
+    QApplication app(argc, argv);
     return runReportingErrors([&] {
         std::unique_ptr<QTemporaryDir> temp;
         const QString folder = benchFolder(line.operand, temp);

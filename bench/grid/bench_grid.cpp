@@ -183,12 +183,13 @@ const BenchUsage kUsage{
 
 int main(int argc, char *argv[])
 {
+    const ServerBenchArguments args = serverBenchArguments(kUsage, benchArguments(argc, argv),
+                                                           QStringLiteral(QVN_SERVER_PROGRAM));
+    if (args.line.exitCode)
+        return *args.line.exitCode;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const ServerBenchArguments args = serverBenchArguments(kUsage, app.arguments(), QStringLiteral(QVN_SERVER_PROGRAM));
-    if (args.line.exitCode)
-        return *args.line.exitCode;
     const QString &program = args.program;
     const QString &base = args.folder;
     return runReportingErrors([&] {

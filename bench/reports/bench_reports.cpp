@@ -428,17 +428,21 @@ int main(int argc, char *argv[])
 {
     // The workstation's heap as QVNStock keeps it.
     qvn::sys::KeepFreedMemoryForReuse();
+    // The bench's own first-View processes, started by it alone (not in its usage).
+    const QStringList arguments = benchArguments(argc, argv);
+    const bool firstView = arguments.value(1) == QLatin1String(kFirstViewOption);
+    ServerBenchArguments args;
+    if (!firstView) {
+        args = serverBenchArguments(kUsage, arguments, QStringLiteral(QVN_SERVER_PROGRAM));
+        if (args.line.exitCode)
+            return *args.line.exitCode;
+    }
     // The viewer draws its first screen as it would on a screen; no display is needed for it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // The bench's own first-View processes, started by it alone (not in its usage).
-    const QStringList arguments = app.arguments();
-    if (arguments.value(1) == QLatin1String(kFirstViewOption))
+    if (firstView)
         return runReportingErrors([&] { firstViewProcess(arguments.value(2), arguments.value(3)); });
-    const ServerBenchArguments args = serverBenchArguments(kUsage, arguments, QStringLiteral(QVN_SERVER_PROGRAM));
-    if (args.line.exitCode)
-        return *args.line.exitCode;
     const QString coreFolder = args.folder + QStringLiteral("/reports-core");
     const QString rawFolder = args.folder + QStringLiteral("/reports-raw");
     return runReportingErrors([&] {

@@ -4,9 +4,9 @@
 // failed logins slow the next logins from their address and of their login id, and no others (guessers at many
 // addresses together no faster than at one, and checked after the logins of addresses in good standing), one login
 // and one user hold a bounded number of connections, half-sent requests hold a bounded memory in all (the room
-// their buffers take counted, and given back when their connections end), and a flood of the pool of connections
-// that have not logged in, from many addresses, keeps no real login out (the addresses whose connections logged in
-// keep their turn at a full queue).
+// their buffers take counted, asked for before a read, and given back when their connections end), and a flood of
+// the pool of connections that have not logged in, from many addresses, keeps no real login out (the addresses whose
+// connections logged in keep their turn at a full queue).
 
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
@@ -14,6 +14,7 @@
 #include "support/RawFrames.h"
 #include "support/RemoteLogin.h"
 #include "support/ServerProcess.h"
+#include "support/ServerThread.h"
 #include "support/TestFiles.h"
 #include "support/Wait.h"
 
@@ -121,6 +122,7 @@ private slots:
     void halfSentRequestsHoldBoundedMemory();
     void arrivingRequestsCountTheRoomTheyTake();
     void roomOfHalfSentRequestsComesBackWhenTheirConnectionsEnd();
+    void aReadWaitsForTheRoomTheConnectionsCutStillHold();
     void fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed();
     void everyAddressHasItsTurnAtAFullQueue();
     void realLoginsGoThroughWhileManyAddressesFloodThePool_data();
@@ -881,6 +883,49 @@ void TestServerLimits::roomOfHalfSentRequestsComesBackWhenTheirConnectionsEnd()
     reply = links[0]->read(30000);
     QVERIFY(reply && reply->id == 7);
     QVERIFY(!server.errorText().contains(QStringLiteral("came on slowest")));
+}
+
+// A connection asks for the room a read may bring before it reads: while the room is held by a connection cut for it
+// that has not yet given it back, the bytes stay in the socket. One that read first and counted afterwards would
+// have its request answered at once, what it read beyond the bound.
+void TestServerLimits::aReadWaitsForTheRoomTheConnectionsCutStillHold()
+{
+    constexpr qint64 kRoom = 1024 * 1024;
+    server::ServerSettings settings = loopbackSettings(m_dir->path());
+    settings.maxArrivingBytes = kRoom;
+    // A connection sees that it was cut when its wait for bytes ends: a long wait keeps the room of the one cut
+    // held until the test sends it more, however slowly the machine runs.
+    settings.pollIntervalMs = 120000;
+    ServerThread server(settings);
+    QString error;
+    QVERIFY2(server.startServer(&error), qPrintable(error));
+    std::array<QTcpSocket, 2> sockets;
+    const std::vector<std::unique_ptr<RawLink>> links = logInAdmins(sockets, server.port());
+    QCOMPARE(links.size(), sockets.size());
+    RawLink &holds = *links[0], &asks = *links[1];
+
+    // The first sends a ping and the start of a request that takes all the room but less than a read of the second
+    // (two of the least a read asks for: where it lands, and where it is opened), in one record: once the ping is
+    // answered, the room of the whole request is counted as the first's.
+    const QByteArray request = rawFrame(7, proto::Op::OpenTable, [](proto::Writer &w) {
+        w.str(QString(kRoom - server::ArrivingBytes::ReadMin - 64, QLatin1Char('x')));
+        w.i32(T);
+    });
+    holds.write(rawFrame(6, proto::Op::Ping) + request.left(1024));
+    std::optional<RawReply> reply = holds.read(30000);
+    QVERIFY(reply && reply->id == 6);
+
+    // The second's read does not fit beside it: the first is cut, and the second's ping waits in its socket while the
+    // first still holds the room.
+    asks.write(rawFrame(8, proto::Op::Ping));
+    QVERIFY(!asks.read(2000));
+
+    // The first wakes to its next bytes, finds itself cut and ends; its room back, the second reads and is answered.
+    holds.write(request.mid(1024, 1024));
+    QVERIFY(waitForClose(sockets[0], 30000));
+    reply = asks.read(30000);
+    QVERIFY(reply && reply->id == 8);
+    QVERIFY(server.logContains(QStringLiteral("came on slowest")));
 }
 
 void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()

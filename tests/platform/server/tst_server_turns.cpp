@@ -1,8 +1,9 @@
 // What a login earns at the server, and for whom: the standing of its address (its turn in the queue and the places
 // of the pool kept for it) and the login id's own exemption from the back-off that guessers elsewhere earned it, each
 // for the login id and the address that earned it, with its password, for an hour on the server's clock, and lost by
-// the failures that follow. A token lends nothing to another address, and an office whose workstations all come back
-// at once after a restart gets in while a flood holds the queue full.
+// the failures that follow. A token lends nothing to another address, and earns again where its login came from after
+// the server started again, and an office whose workstations all come back at once after a restart gets in while a
+// flood holds the queue full.
 
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
@@ -10,6 +11,7 @@
 #include "support/RawFrames.h"
 #include "support/ServerProcess.h"
 #include "support/ServerThread.h"
+#include "support/TestFiles.h"
 #include "support/Wait.h"
 
 #include "platform/db/Backend.h"
@@ -18,6 +20,7 @@
 #include "platform/server/ServerClock.h"
 #include "platform/server/AddressStanding.h"
 #include "platform/server/Admission.h"
+#include "platform/server/ServerConnection.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -103,6 +106,8 @@ private slots:
     void aLoginEarnsForItsLoginIdAtItsAddressForAnHour();
     void aNewAddressIsCheckedBeforeTheGuessingAddresses();
     void aLoginIdSparedTheGuessersBackOffOnlyWhereItLoggedIn();
+    void aTokenKeepsWhereItsLoginCameFromAcrossARestart_data();
+    void aTokenKeepsWhereItsLoginCameFromAcrossARestart();
     void failingAddressesWaitWhereOthersFindAPlace_data();
     void failingAddressesWaitWhereOthersFindAPlace();
     void anOfficeComesBackWhileAFloodHoldsTheQueueFull();
@@ -270,6 +275,49 @@ void TestServerTurns::aLoginIdSparedTheGuessersBackOffOnlyWhereItLoggedIn()
                  qPrintable(QStringLiteral("%1: %2 ms").arg(a->from).arg(a->answeredAfter)));
 }
 
+void TestServerTurns::aTokenKeepsWhereItsLoginCameFromAcrossARestart_data()
+{
+    QTest::addColumn<bool>("olderFile"); // the file as a server that noted no address wrote it
+    QTest::newRow("as the server keeps it") << false;
+    QTest::newRow("kept by an older server: no address") << true;
+}
+
+// The tokens' file is all that a server started again knows of the logins before: a token whose address was not
+// written, or not read back, would earn nothing where its login came from, and the address's standing, which brings
+// an office back first after a restart, would be lost with the server.
+void TestServerTurns::aTokenKeepsWhereItsLoginCameFromAcrossARestart()
+{
+    QFETCH(bool, olderFile);
+    const QString file = m_dir->filePath(QStringLiteral(".qvnsys/logins"));
+    const db::SessionUser lowu{kLowu, 2};
+    const QString office = QStringLiteral("10.0.9.1");
+    QByteArray token;
+    {
+        server::SessionTokens before;
+        before.keepIn(file);
+        token = before.grant(lowu, office);
+        QVERIFY(!token.isEmpty());
+        before.release(token);
+    }
+    if (olderFile) {
+        QByteArray lines;
+        for (const QByteArray &line : readAll(file).split('\n'))
+            if (!line.isEmpty())
+                lines += line.split('\t').mid(0, 3).join('\t') + '\n';
+        QCOMPARE(lines.count('\t'), 2);
+        writeAll(file, lines);
+    }
+
+    server::SessionTokens after;
+    after.keepIn(file);
+    QString origin = QStringLiteral("not given");
+    const std::optional<db::SessionUser> user = after.take(token, nullptr, &origin);
+    QVERIFY(user);
+    QCOMPARE(user->login, lowu.login);
+    QCOMPARE(user->row, lowu.row);
+    QCOMPARE(origin, olderFile ? QString() : office);
+}
+
 void TestServerTurns::failingAddressesWaitWhereOthersFindAPlace_data()
 {
     QTest::addColumn<QString>("history");
@@ -283,7 +331,11 @@ void TestServerTurns::failingAddressesWaitWhereOthersFindAPlace_data()
     // Full beside the kept places too: only an address in good standing has a place kept for it.
     QTest::newRow("logged in, just inside the hour") << "login, inside" << poolAndKept << true;
     QTest::newRow("logged in, just past the hour") << "login, past" << poolAndKept << false;
-    QTest::newRow("logged in with another address's token") << "token" << poolAndKept << false;
+    QTest::newRow("logged in with another address's token") << "login elsewhere, token" << poolAndKept << false;
+    // The server knows where a token's login came from after it started again, and that alone.
+    QTest::newRow("its own token after a restart") << "login, restart, token" << poolAndKept << true;
+    QTest::newRow("another address's token after a restart")
+        << "login elsewhere, restart, token" << poolAndKept << false;
 }
 
 void TestServerTurns::failingAddressesWaitWhereOthersFindAPlace()
@@ -298,15 +350,25 @@ void TestServerTurns::failingAddressesWaitWhereOthersFindAPlace()
     settings.clock = clock;
     // The pool's connections stay until the test is done with them.
     settings.loginTimeoutMs = 120000;
-    ServerThread server(settings);
+    auto server = std::make_unique<ServerThread>(settings);
     QString error;
-    QVERIFY2(server.startServer(&error), qPrintable(error));
-    const quint16 port = server.port();
+    QVERIFY2(server->startServer(&error), qPrintable(error));
+    quint16 port = server->port();
     const QString address = QStringLiteral("127.0.0.70");
 
+    QByteArray token; // of the last login with a password
     for (const QString &step : history.split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
         if (step == QLatin1String("login")) {
-            QCOMPARE(logInFrom(address, port, kAdmin, adminPassword()), 0);
+            QCOMPARE(logInFrom(address, port, kAdmin, adminPassword(), &token), 0);
+        } else if (step == QLatin1String("login elsewhere")) {
+            QCOMPARE(logInFrom(QStringLiteral("127.0.0.71"), port, kAdmin, adminPassword(), &token), 0);
+        } else if (step == QLatin1String("restart")) {
+            // A new server on the folder, as after a stop or a crash: what it knows of the logins before is what
+            // its folder kept.
+            server.reset();
+            server = std::make_unique<ServerThread>(settings);
+            QVERIFY2(server->startServer(&error), qPrintable(error));
+            port = server->port();
         } else if (step == QLatin1String("closed")) {
             std::unique_ptr<QTcpSocket> s = connectFrom(address, port);
             QVERIFY(s);
@@ -316,8 +378,6 @@ void TestServerTurns::failingAddressesWaitWhereOthersFindAPlace()
         } else if (step == QLatin1String("past")) {
             clock->advance(kHour + 1);
         } else if (step == QLatin1String("token")) {
-            QByteArray token;
-            QCOMPARE(logInFrom(QStringLiteral("127.0.0.71"), port, kAdmin, adminPassword(), &token), 0);
             QCOMPARE(logInWithTokenFrom(address, port, kAdmin, token), 0);
         }
     }

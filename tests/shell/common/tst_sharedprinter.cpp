@@ -2,14 +2,16 @@
 // run is a file of its own, and a file that is there already is replaced only when the user says so (or when the
 // set-up dialog was just accepted with it, which asked itself); No prints to a free name beside it, which counts on
 // from a name counted already. With no file chosen yet the job asks for one first: Cancel there ends the command with
-// nothing printed and nothing said, while a job nobody could be asked about is told as failed. The set-up dialog,
-// kept for the whole run, watches no folder while it is not shown.
+// nothing printed and nothing said, whether the window's handler or only the program's last guard stands between the
+// job and the user, while a job nobody could be asked about is told as failed. The set-up dialog, kept for the whole
+// run, watches no folder while it is not shown.
 
 #include "support/ProcessState.h"
 #include "support/Tools.h"
 
 #include "platform/print/Canvas.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/GuardedApplication.h"
 #include "shell/common/Application.h"
 #include "shell/common/SharedPrinter.h"
 
@@ -222,18 +224,25 @@ void TestSharedPrinter::quarterInchMargins()
 void TestSharedPrinter::noFileChosenYet_data()
 {
     QTest::addColumn<QString>("choice"); // in the set-up dialog: "cancel", "file"; "none": no dialog to ask in
+    // What catches what the job raises: "handler", the window's own (the standard error box); "program", nothing of
+    // the window's, so it ends at the program's last guard.
+    QTest::addColumn<QString>("guard");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("written"); // the folder's files afterwards
-    QTest::newRow("cancelled: nothing printed, nothing said") << "cancel" << QStringList() << QStringList();
-    QTest::newRow("a file chosen: printed there") << "file" << QStringList() << QStringList{"print.pdf"};
-    QTest::newRow("nobody to ask: the failure told") << "none" << QStringList{"The document was not printed: no printer or file to print to was chosen."} << QStringList();
+    const QStringList nothing, failed{"The document was not printed: no printer or file to print to was chosen."};
+    QTest::newRow("cancelled: nothing printed, nothing said") << "cancel" << "handler" << nothing << nothing;
+    QTest::newRow("cancelled, the program's guard: nothing said") << "cancel" << "program" << nothing << nothing;
+    QTest::newRow("a file chosen: printed there") << "file" << "handler" << nothing << QStringList{"print.pdf"};
+    QTest::newRow("nobody to ask: the failure told") << "none" << "handler" << failed << nothing;
+    QTest::newRow("nobody to ask, the program's guard: the failure told") << "none" << "program" << failed << nothing;
 }
 
 // A machine without a printer and no file chosen yet: the job asks in the set-up dialog, run as a window runs its
-// command (its errors in the standard error box).
+// command from the message loop.
 void TestSharedPrinter::noFileChosenYet()
 {
     QFETCH(QString, choice);
+    QFETCH(QString, guard);
     SharedPrinter()->setOutputFileName(QString());
     DialogScript script;
     script.autoOk();
@@ -247,14 +256,27 @@ void TestSharedPrinter::noFileChosenYet()
             return int(qvn::ui::mrOk);
         });
     QStringList drawn;
-    RunGuarded([&] {
+    const auto job = [&] {
         PrintOnSharedPrinter(false, [&](qvn::print::Canvas &canvas) {
             drawn << QStringLiteral("Ann");
             canvas.beginDoc(QStringLiteral("Ann"));
             canvas.textOut(canvas.resolutionX(), canvas.resolutionY(), QStringLiteral("Ann"));
             canvas.endDoc();
         });
-    });
+    };
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+            ran = true;
+            if (guard == QLatin1String("handler"))
+                RunGuarded(job);
+            else
+                job();
+        },
+        Qt::QueuedConnection);
+    QCoreApplication::sendPostedEvents(qApp, QEvent::MetaCall);
+    QVERIFY(ran);
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QTEST(script.messageTexts(), "messages");
     QFETCH(QStringList, written);
@@ -277,5 +299,13 @@ void TestSharedPrinter::setUpDialogWatchesNoFolderUnshown()
     QCOMPARE(qvn::test::AllWatches(), held);
 }
 
-QTEST_MAIN(TestSharedPrinter)
+// The program's own application object: a job whose window catches nothing ends at its guard, as in the program.
+int main(int argc, char **argv)
+{
+    qvn::ui::GuardedApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSharedPrinter test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_sharedprinter.moc"
