@@ -3,6 +3,7 @@
 #include "documents/DocumentFormats.h"
 #include "platform/core/Conversion.h"
 #include "platform/print/Canvas.h"
+#include "platform/print/RecordingCanvas.h"
 #include "platform/print/WordWrap.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/BarCode1.h"
@@ -38,7 +39,7 @@ NoticeState &notice()
     return state;
 }
 
-// A product code drawn without its bar code: "<why> Product Code: <code>".
+// A product code or number drawn without its bar code: "<why> Product Code: <code>", "<why> Invoice Number: <n>".
 void noteLeftOut(const QString &line)
 {
     NoticeState &s = notice();
@@ -77,12 +78,88 @@ QString imageField(const QString &image, int from, int to) // columns counted fr
     return image.mid(from - 1, to - from + 1);
 }
 
+// A length in a target's units, in inches with two decimals.
+QString inches(int units, int dotsPerInch)
+{
+    return QString::number(double(units) / std::max(1, dotsPerInch), 'f', 2);
+}
+
+// "purchase order" as "Purchase Order".
+QString titleCase(const QString &words)
+{
+    QStringList out = words.split(QLatin1Char(' '));
+    for (QString &word : out)
+        if (!word.isEmpty())
+            word[0] = word.at(0).toUpper();
+    return out.join(QLatin1Char(' '));
+}
+
+// The widths of "X" strings in the body font that the columns are laid out by.
+struct ColumnMeasures {
+    int x1 = 0, xx = 0, x4 = 0, x5 = 0, x8 = 0; // "X", "Xx" (the gap between columns), "XXXX", "XXXXX", "XXXXXXXX"
+};
+
+// The item columns on a page of a width: each column's left edge, the ruled line after it and the widths of the
+// description and amount columns. They hang on the body font and the page alone, so a document without lines has
+// them too.
+struct Columns {
+    int g = 0;                                  // the gap between two columns
+    int qw = 0, dw = 0, cw = 0;                 // the quantity's, the description's, each amount column's width
+    int dx = 0, px = 0, tx = 0, ex = 0;         // the description's, unit price's, taxed flag's, extension's left
+    int col1 = 0, col2 = 0, col3 = 0, col4 = 0; // the ruled lines after the quantity, description, price, flag
+    int amountRight = 0;                        // the right edge of the extensions and the totals' amounts
+};
+
+Columns columnsAt(int width, int lx, const ColumnMeasures &m)
+{
+    Columns k;
+    const int half = width / 2;
+    k.g = m.xx;
+    k.qw = m.x8;
+    k.dw = m.x4 + half;
+    k.col1 = lx + k.qw + k.g / 2;
+    k.dx = k.col1 + k.g / 2;
+    k.col2 = k.dx + k.dw + k.g / 2;
+    k.cw = (width - k.col2 - 2 * lx - m.x5) / 2;
+    k.px = k.dx + k.dw + k.g;
+    k.col3 = k.px + k.cw + k.g / 2;
+    k.tx = k.px + k.cw + k.g;
+    k.col4 = k.tx + m.x1 + k.g / 2;
+    k.ex = k.tx + m.x1 + k.g;
+    // The columns' widths leave a quarter of a letter less than the page when the left margin is 0, so the edge is
+    // held inside the page's right rule by the gap the columns keep from theirs: never a digit off the paper or over
+    // the rule.
+    k.amountRight = std::min(k.ex + k.cw, width - 2 - k.g / 2);
+    return k;
+}
+
+// What the layout needs of its page, in the target's units: the least width at which no text of a row runs into
+// another, over a column's ruled line or off the page box, and the least height that holds a page's header and its
+// tallest line of items with the page break under it.
+struct PageNeeds {
+    int width = 0;
+    int height = 0;
+};
+
+// A line of items as the page lays it out: its texts and how many rows it takes.
+struct ItemLayout {
+    QString code;
+    bool totalsLine = false;
+    QString quantity;
+    bool codeLine = false; // the product code's line before the description
+    QStringList wrapped;   // the description's lines, at least one
+    bool barCode = false;  // a bar code under the line
+};
+
 class PageDrawer {
 public:
-    PageDrawer(Canvas &canvas, const DocumentPage &doc, PageTarget target)
-        : c(canvas), d(doc), pdf(target == PageTarget::Pdf), n(pageNumbers())
+    // A drawer that is measuring lays the page out on a canvas that draws nothing, and names nothing it leaves out.
+    PageDrawer(Canvas &canvas, const DocumentPage &doc, PageTarget target, bool measuring = false)
+        : c(canvas), d(doc), pdf(target == PageTarget::Pdf), measuring(measuring), n(pageNumbers())
     {
     }
+    // Why the canvas's page is too small for the layout, or the empty text; nothing is drawn.
+    QString paperProblem();
     void draw();
 
 private:
@@ -94,6 +171,11 @@ private:
     }
     void setFont(const qvn::FontRecord &record) { setFont(CanvasFontFromRecord(record)); }
     int w(const QString &text) { return c.textWidth(text); }
+    int w(const qvn::FontRecord &font, const QString &text)
+    {
+        c.setFont(CanvasFontFromRecord(font));
+        return w(text);
+    }
     QString number() const { return d.number.trimmed(); }
     void text(int x, int y, const QString &t) { c.textOut(x, y, t); }
     void rightAligned(int right, int y, const QString &t) { c.textOut(right - w(t), y, t); }
@@ -102,18 +184,18 @@ private:
     void onPage(int y, const QString &t) { text(half - w(t) / 2, y, t); }
     void rule(int x1, int y1, int x2, int y2) { c.line(x1, y1, x2, y2); }
     int penWidth() const { return pdf ? n.lineWidth / 2 : n.lineWidth; }
+    int pen() const { return std::max(1, penWidth()); }
     void resetPen() { c.setPenWidth(penWidth()); }
     // The room between two ruled lines at x1 and x2 (the page box's, a column's), clear of the lines' pens.
     QRect between(int x1, int x2, int top, int height) const
     {
-        const int pen = std::max(1, penWidth());
-        return QRect(x1 + pen, top, x2 - x1 - 2 * pen, height);
+        return QRect(x1 + pen(), top, x2 - x1 - 2 * pen(), height);
     }
-    // The right edge of the extensions and the totals. The columns' widths leave a quarter of a letter less than
-    // the page when the left margin is 0, so the edge is held inside the page's right rule by the gap the columns
-    // keep from theirs: never a digit off the paper or over the rule.
-    int amountRight(int edge) const { return std::min(edge, W - 2 - g / 2); }
+    // The lowest a line of items may end (in the body font): the rules a page break draws under it and its
+    // "Continued on page number ..." stand inside the page box, clear of its line.
+    int itemFloor() const { return H - 2 - pen() - (hh + 4 * h); }
 
+    void setUp();
     void startPage();
     void caption();
     void logo();
@@ -121,37 +203,60 @@ private:
     void customerBlock(bool firstPage);
     void shading(int rectInset, int top, int bottom, int lineInset, int limit);
     void tableHead(bool firstPage);
+    ItemLayout layOut(const QString &image);
+    // The rows the line takes, down to where the next one starts; with its bar code, or with only the step under the
+    // line that is taken when the bar code is left out.
+    int itemHeight(const ItemLayout &item, bool withBars) const;
     void item(const QString &image);
     void productBarCode(const QString &code);
     // Draws the code in that type where room holds it at `at` (BarCode::placeIn); false when it does not. The type is
     // set here for every code drawn: the component keeps whatever type its last user gave it. An invalid code throws
     // BarCodeError.
     bool barCode(qvn::barcode::BarCodeType type, const QString &code, const QRect &room, QPoint at, QSize size);
+    void noteLeftOut(const QString &line) const
+    {
+        if (!measuring)
+            ::noteLeftOut(line);
+    }
     // The page inside its box's sides: where the document's text stands, on the paper's printable area.
     QRect pageRoom() const { return between(2, W - 2, 0, H); }
     void pageBreak();
     void columnRules(int bottom);
     void totals();
+    QString salesMessage(int line) const;
     void salesMessages();
     void agingBlock();
+    std::array<QString, 4> agingTexts() const;
+
+    ColumnMeasures columnMeasures();
+    QString priceText(const QString &image, const QString &quantity) const;
+    QString extensionText(const QString &image, const QString &quantity) const;
+    QString codeLineText(const QString &code) const;
+    PageNeeds needs();
+    // Where the lines start under the header of a first page and of a continuation page, whichever is lower, and how
+    // far the logo moves the company's lines right: the header laid out on a canvas that measures as this one does.
+    std::pair<int, int> measureHeader();
 
     Canvas &c;
     const DocumentPage &d;
     const bool pdf;
+    const bool measuring;
     const PageNumbers n;
     int W = 0, H = 0, half = 0;
     int lx = 0; // where text starts on the left: the left margin, and never on or outside a frame's line
-    int h = 0, hh = 0, y = 0, g = 0;
+    int h = 0, hh = 0, y = 0;
     int moveRight = 0;
     int logoShift = 0, logoTop = 0, logoHeight = 0;
     int t = 0, hy = 0, lines = 0;
     bool headings = true;
-    int col1 = 0, col2 = 0, col3 = 0, col4 = 0, cw = 0, qw = 0, dx = 0, dw = 0, px = 0, tx = 0, ex = 0;
+    bool pageHasItem = false; // a line of items stands on the page
+    Columns k;
     int wrapWidth = 0;
+    qsizetype count = 0; // the line images printed
     qvn::Decimal quantityTotal;
 };
 
-void PageDrawer::draw()
+void PageDrawer::setUp()
 {
     W = c.pageWidth();
     H = c.pageHeight();
@@ -161,17 +266,46 @@ void PageDrawer::draw()
     lx = std::max(n.leftMargin, 5 + std::max(n.lineWidth, 1) + c.resolutionX() / 24);
     moveRight = n.moveRight;
     resetPen();
+    // Every slot up to the last that holds a line is printed, so a blank one never hides the lines after it.
+    const QStringList &images = d.images;
+    count = images.size();
+    while (count > 0 && images.at(count - 1).left(80).trimmed().isEmpty())
+        --count;
+    quantityTotal = {};
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &image = images.at(i);
+        const QString q = imageField(image, 21, 32).trimmed().left(30);
+        if (!q.isEmpty() &&
+            !(d.totalsLine && d.totalsLine(imageField(image, 1, 20).trimmed(), imageField(image, 33, 282).trimmed())))
+            quantityTotal += qvn::toAmount(q);
+    }
+}
+
+QString PageDrawer::paperProblem()
+{
+    setUp();
+    const PageNeeds need = needs();
+    if (W >= need.width && H >= need.height)
+        return {};
+    const int rx = c.resolutionX(), ry = c.resolutionY();
+    const QString kind = d.kind.isEmpty() ? QStringLiteral("document") : d.kind;
+    return (pdf ? QStringLiteral("The page of a PDF file (%1 x %2 in. inside its margins) is too small for the layout "
+                                 "of this %3, which needs at least %4 x %5 in. Choose smaller fonts or margins in the "
+                                 "Forms Options.")
+                : QStringLiteral("The paper of this printer is too small for the layout of this %3: its page is "
+                                 "%1 x %2 in. inside the margins, and the layout needs at least %4 x %5 in. Choose a "
+                                 "larger paper in Printer Setup, or smaller fonts or margins in the Forms Options."))
+        .arg(inches(W, rx), inches(H, ry), kind, inches(need.width, rx), inches(need.height, ry));
+}
+
+void PageDrawer::draw()
+{
+    setUp();
     c.beginDoc(pdf ? QString() : d.jobTitle);
     c.setBrushStyle(qvn::print::BrushStyle::Clear);
     startPage();
-
-    const QStringList &images = d.images;
-    // Every slot up to the last that holds a line is printed, so a blank one never hides the lines after it.
-    qsizetype count = images.size();
-    while (count > 0 && images.at(count - 1).left(80).trimmed().isEmpty())
-        --count;
-    for (qsizetype k = 0; k < count; ++k)
-        item(images.at(k));
+    for (qsizetype i = 0; i < count; ++i)
+        item(d.images.at(i));
     totals();
     setFont(BodyFont);
     if (y < H - 7 * h - 100 && FormSettings.salesMessage)
@@ -218,18 +352,30 @@ void PageDrawer::startPage()
                 const int width = pdf ? capWidth + 600 : w(QStringLiteral("XXXXXXXXXX"));
                 try {
                     // Moved left where its quiet zone would reach the page box's right edge.
-                    barCode(qvn::barcode::BarCodeType::Code39, number().toUpper(), pageRoom(), {left, top},
-                            {width, 2 * h});
+                    const QString code = number().toUpper();
+                    if (!barCode(qvn::barcode::BarCodeType::Code39, code, pageRoom(), {left, top}, {width, 2 * h})) {
+                        const QString name = titleCase(d.kind.isEmpty() ? QStringLiteral("document") : d.kind);
+                        noteLeftOut(BarCode1.roomNeeded(width, c.resolutionX()) > pageRoom().width()
+                                        ? QStringLiteral("The bar code of this number is wider than its page, so it "
+                                                         "was left out. %1 Number: %2")
+                                              .arg(name, number())
+                                        : QStringLiteral("The bar code of this number would run past the foot of its "
+                                                         "page, so it was left out. %1 Number: %2")
+                                              .arg(name, number()));
+                    }
                 } catch (const std::exception &) {
                     // A number that Code 39 cannot carry simply gets no bar code.
                 }
             }
         } else {
+            // Two of the caption's lines under it, as the number stands on the first page: measured in the smaller
+            // font, two of its lines would put it over a caption of 10 points.
+            const int at = y + 4 * h;
             CanvasFont small = CanvasFontFromRecord(CaptionFont);
             small.size -= 4;
             setFont(small);
             const QString page = QStringLiteral("page ") + QString::number(c.pageNumber());
-            inRightHalf(y + 4 * h, page, page);
+            inRightHalf(at, page, page);
         }
         setFont(CompanyFont);
         if (first && !pdf && d.duplicateBanner) {
@@ -244,7 +390,6 @@ void PageDrawer::startPage()
     customerBlock(first);
     tableHead(first);
 }
-
 void PageDrawer::caption()
 {
     inRightHalf(y + 2 * h, d.caption, d.caption.trimmed());
@@ -352,96 +497,128 @@ void PageDrawer::tableHead(bool firstPage)
     text(lx, y, d.notes);
     hy = y + 2 * h;
     y += 4 * h;
-    g = w(QStringLiteral("Xx"));
     headings = true;
     lines = 0;
+    pageHasItem = false;
 
-    // The columns hang on the body font and the page alone, so a document without lines has them too.
-    qw = w(QStringLiteral("XXXXXXXX"));
-    dw = w(QStringLiteral("XXXX")) + half;
-    const int tw = w(QStringLiteral("X"));
-    col1 = lx + qw + g / 2;
-    dx = col1 + g / 2;
-    col2 = dx + dw + g / 2;
-    cw = (W - col2 - 2 * lx - w(QStringLiteral("XXXXX"))) / 2;
-    px = dx + dw + g;
-    col3 = px + cw + g / 2;
-    tx = px + cw + g;
-    col4 = tx + tw + g / 2;
-    ex = tx + tw + g;
-    const int memoWidth = pdf ? kPdfDescriptionMemoWidth
-                              : (w(QStringLiteral("XXXX")) + half) * qvn::print::kWrapDotsPerInch / c.resolutionX();
-    wrapWidth = qvn::print::memoTextWidth(memoWidth);
+    k = columnsAt(W, lx, columnMeasures());
+    // Descriptions wrap as a memo as wide as their column would, measured by the canvas that draws them: on paper and
+    // in a PDF alike, every line stands inside its column whatever metric the target's fonts have.
+    wrapWidth = k.dw - qvn::print::kMemoFrameWidth * c.resolutionX() / qvn::print::kWrapDotsPerInch;
+}
+
+ColumnMeasures PageDrawer::columnMeasures()
+{
+    setFont(BodyFont);
+    ColumnMeasures m;
+    m.x1 = w(QStringLiteral("X"));
+    m.xx = w(QStringLiteral("Xx"));
+    m.x4 = w(QStringLiteral("XXXX"));
+    m.x5 = w(QStringLiteral("XXXXX"));
+    m.x8 = w(QStringLiteral("XXXXXXXX"));
+    return m;
+}
+
+QString PageDrawer::priceText(const QString &image, const QString &quantity) const
+{
+    const QString price = StripCommas(imageField(image, 283, 294));
+    if (price.isEmpty() && quantity.isEmpty())
+        return QStringLiteral(" ");
+    if (d.hidePrices)
+        return QStringLiteral("xxxxxxxxxx");
+    return TypedDecimalsText(price, 6);
+}
+
+QString PageDrawer::extensionText(const QString &image, const QString &quantity) const
+{
+    const QString extension = StripCommas(imageField(image, 297, 308));
+    if (d.hidePrices)
+        return extension.isEmpty() && quantity.isEmpty() ? QStringLiteral(" ") : QStringLiteral("xxxxxxxxxx");
+    return extension.isEmpty() ? QString() : AmountText(extension);
+}
+
+QString PageDrawer::codeLineText(const QString &code) const
+{
+    return FormSettings.productCodeHeading.trimmed() + QStringLiteral(": ") + code;
+}
+
+// The canvas's font is the body font.
+ItemLayout PageDrawer::layOut(const QString &image)
+{
+    ItemLayout it;
+    it.code = imageField(image, 1, 20).trimmed();
+    it.totalsLine = d.totalsLine && d.totalsLine(it.code, imageField(image, 33, 282).trimmed());
+    it.quantity = imageField(image, 21, 32).trimmed().left(30);
+    it.codeLine = d.printProductCodes && !it.code.isEmpty();
+    it.wrapped = qvn::print::wrapOnCanvas(imageField(image, 33, 282).trimmed(), c, wrapWidth);
+    if (it.wrapped.isEmpty())
+        it.wrapped << QString();
+    it.barCode = !it.totalsLine && d.productBarCodes && !it.code.isEmpty();
+    return it;
+}
+
+int PageDrawer::itemHeight(const ItemLayout &item, bool withBars) const
+{
+    int rows = int(item.wrapped.size()) + (item.codeLine ? 1 : 0);
+    if (item.barCode)
+        ++rows;
+    if (POFormSettings.skipLineBetweenItems == QLatin1String("Y"))
+        ++rows;
+    return rows * h + (item.barCode && withBars ? h + hh : 0);
 }
 
 void PageDrawer::item(const QString &image)
 {
-    const QString code = imageField(image, 1, 20).trimmed();
-    const bool totalsLine = d.totalsLine && d.totalsLine(code, imageField(image, 33, 282).trimmed());
-    const bool packingSlip = d.hidePrices;
-    if (packingSlip && totalsLine && !pdf)
+    const ItemLayout it = layOut(image);
+    if (d.hidePrices && it.totalsLine && !pdf)
         return;
-    const QString q = imageField(image, 21, 32).trimmed().left(30);
-    if (!totalsLine && !q.isEmpty())
-        quantityTotal += qvn::toAmount(q);
-    rightAligned(lx + qw, y, q);
+    // A line that would leave no room under it for a page break goes whole to the next page, its bar code with it,
+    // unless it is the first of its page: a page too short for its tallest line is refused before anything is drawn.
+    if (pageHasItem && y + itemHeight(it, true) > itemFloor())
+        pageBreak();
+    pageHasItem = true;
+    const QString &q = it.quantity;
+    rightAligned(lx + k.qw, y, q);
     if (headings)
-        rightAligned(lx + qw, hy, FormSettings.quantityHeading.trimmed());
+        rightAligned(lx + k.qw, hy, FormSettings.quantityHeading.trimmed());
 
-    if (d.printProductCodes && !code.isEmpty()) {
-        text(dx, y, FormSettings.productCodeHeading.trimmed() + QStringLiteral(": ") + code);
+    if (it.codeLine) {
+        text(k.dx, y, codeLineText(it.code));
         y += h;
         ++lines;
     }
-    QStringList wrapped = qvn::print::wrapText(imageField(image, 33, 282).trimmed(), c.font(), wrapWidth);
-    if (wrapped.isEmpty())
-        wrapped << QString();
-    text(dx, y, wrapped.first());
+    text(k.dx, y, it.wrapped.first());
     ++lines;
-    if (wrapped.size() >= 2) {
+    if (it.wrapped.size() >= 2) {
         y += h;
-        for (qsizetype i = 1; i < wrapped.size(); ++i) {
-            text(dx, y, wrapped.at(i));
-            if (i < wrapped.size() - 1) {
+        for (qsizetype i = 1; i < it.wrapped.size(); ++i) {
+            text(k.dx, y, it.wrapped.at(i));
+            if (i < it.wrapped.size() - 1) {
                 y += h;
                 ++lines;
             }
         }
     }
     if (headings)
-        text(dx, hy, FormSettings.descriptionHeading);
+        text(k.dx, hy, FormSettings.descriptionHeading);
 
-    const QString price = StripCommas(imageField(image, 283, 294));
-    QString priceText;
-    if (price.isEmpty() && q.isEmpty())
-        priceText = QStringLiteral(" ");
-    else if (packingSlip)
-        priceText = QStringLiteral("xxxxxxxxxx");
-    else
-        priceText = TypedDecimalsText(price, 6);
-    rightAligned(px + cw, y, priceText);
+    rightAligned(k.px + k.cw, y, priceText(image, q));
     if (headings)
-        rightAligned(px + cw, hy, FormSettings.unitCostHeading.trimmed());
+        rightAligned(k.px + k.cw, hy, FormSettings.unitCostHeading.trimmed());
 
     if (imageField(image, 295, 295) == QLatin1String("Y"))
-        text(tx, y, QStringLiteral("T"));
+        text(k.tx, y, QStringLiteral("T"));
     if (headings)
-        text(tx, hy, QStringLiteral("T"));
+        text(k.tx, hy, QStringLiteral("T"));
 
-    const QString extension = StripCommas(imageField(image, 297, 308));
-    QString extensionText;
-    if (packingSlip)
-        extensionText = extension.isEmpty() && q.isEmpty() ? QStringLiteral(" ") : QStringLiteral("xxxxxxxxxx");
-    else if (!extension.isEmpty())
-        extensionText = AmountText(extension);
-    rightAligned(amountRight(ex + cw), y, extensionText);
+    rightAligned(k.amountRight, y, extensionText(image, q));
     if (headings)
-        rightAligned(amountRight(ex + cw), hy, FormSettings.extensionHeading.trimmed());
+        rightAligned(k.amountRight, hy, FormSettings.extensionHeading.trimmed());
     headings = false;
     y += h;
 
-    if (!totalsLine && d.productBarCodes && !code.isEmpty())
-        productBarCode(code);
+    if (it.barCode)
+        productBarCode(it.code);
     if (POFormSettings.skipLineBetweenItems == QLatin1String("Y"))
         y += h;
     if (y > H - 11 * h)
@@ -449,8 +626,8 @@ void PageDrawer::item(const QString &image)
 }
 
 // In the company's type on the line under the item, from the description's left edge where its quiet zone allows,
-// between the column's ruled lines and on the page: a code without room there, across or down to its bars' foot, is
-// left out and named, and the next line follows right under the item.
+// between the column's ruled lines and above the room a page break takes: a code without room there, across or down
+// to its bars' foot, is left out and named, and the next line follows right under the item.
 void PageDrawer::productBarCode(const QString &code)
 {
     y += h;
@@ -459,9 +636,10 @@ void PageDrawer::productBarCode(const QString &code)
         const qvn::barcode::BarCodeType type = CompanyBarCodeType();
         const QString upper = code.toUpper();
         if (qvn::barcode::CodeProblem(type, upper).isEmpty()) {
-            const QRect room = between(col1, col2, 0, H) & pageRoom();
+            const int skip = POFormSettings.skipLineBetweenItems == QLatin1String("Y") ? h : 0;
+            const QRect room = between(k.col1, k.col2, 0, itemFloor() - hh - skip) & pageRoom();
             const QSize size(w(QStringLiteral("XXXXXXXXXX")), 2 * h);
-            if (barCode(type, upper, room, {dx, y - h}, size))
+            if (barCode(type, upper, room, {k.dx, y - h}, size))
                 problem.clear();
             else if (BarCode1.roomNeeded(size.width(), c.resolutionX()) > room.width())
                 problem = QStringLiteral("The bar code of this product code is wider than the description column, so "
@@ -494,7 +672,7 @@ bool PageDrawer::barCode(qvn::barcode::BarCodeType type, const QString &code, co
 void PageDrawer::columnRules(int bottom)
 {
     if (FormSettings.verticalLines)
-        for (int x : {2, col1, col2, col3, col4, W - 2})
+        for (int x : {2, k.col1, k.col2, k.col3, k.col4, W - 2})
             rule(x, t, x, bottom);
 }
 
@@ -527,22 +705,22 @@ void PageDrawer::totals()
         rule(2, y, W - 2, y);
     y += hh;
     if (d.quantityTotal)
-        text(col1, y,
+        text(k.col1, y,
              QStringLiteral("Total ") + FormSettings.quantityHeading.trimmed() + QStringLiteral(": ") +
                  QuantityTotalText(quantityTotal));
     // The texts beside the rows come after every row but the last, and before it.
     const auto row = [&](const PageTotalRow &r, int at) {
         if (!r.caption.isEmpty())
-            text(col2, at, r.caption);
+            text(k.col2, at, r.caption);
         if (r.amount)
-            rightAligned(amountRight(col4 + g / 2 + cw), at, *r.amount);
+            rightAligned(k.amountRight, at, *r.amount);
     };
     const int rows = int(d.totals.size());
     for (int i = 0; i + 1 < rows; ++i)
         row(d.totals[std::size_t(i)], y + i * h);
     for (int i = 0; i < rows; ++i)
         if (!d.totals[std::size_t(i)].left.isEmpty())
-            text(col1, y + i * h, d.totals[std::size_t(i)].left);
+            text(k.col1, y + i * h, d.totals[std::size_t(i)].left);
     if (rows > 0) {
         y += (rows - 1) * h;
         row(d.totals.back(), y);
@@ -555,18 +733,34 @@ void PageDrawer::totals()
             rule(x, t, x, y);
 }
 
+// Message line 1 to 4: the party's notes as the memo wraps them when it prints them, else the sales message.
+QString PageDrawer::salesMessage(int line) const
+{
+    if (d.party.found && d.party.printNotes)
+        return qvn::print::wrapText(d.party.notes, CanvasFontFromRecord(SalesMsgFont),
+                                    qvn::print::memoTextWidth(kNotesMemoWidth))
+            .value(line - 1)
+            .trimmed()
+            .left(80);
+    return d.messages[std::size_t(line - 1)].trimmed().left(80);
+}
+
 void PageDrawer::salesMessages()
 {
     setFont(SalesMsgFont);
-    const bool notes = d.party.found && d.party.printNotes;
-    const QStringList wrapped = notes ? qvn::print::wrapText(d.party.notes, CanvasFontFromRecord(SalesMsgFont),
-                                                             qvn::print::memoTextWidth(kNotesMemoWidth))
-                                      : QStringList();
-    const std::array<QString, 4> &messages = d.messages;
-    for (int i = 1; i <= 4; ++i) {
-        const QString line = notes ? wrapped.value(i - 1).trimmed() : messages[std::size_t(i - 1)].trimmed();
-        onPage(H - (8 - i) * h - 100, line.left(80));
-    }
+    for (int i = 1; i <= 4; ++i)
+        onPage(H - (8 - i) * h - 100, salesMessage(i));
+}
+
+std::array<QString, 4> PageDrawer::agingTexts() const
+{
+    const std::array<qvn::Decimal, 4> &b = *d.aging;
+    const QString captions[3] = {AgingCaption1, AgingCaption2, AgingCaption3};
+    std::array<QString, 4> texts;
+    for (std::size_t i = 0; i < 3; ++i)
+        texts[i] = captions[i].trimmed() + QLatin1Char(' ') + b[i].format(u",0.00").trimmed();
+    texts[3] = QStringLiteral("Over ") + AgingDays3.trimmed() + QStringLiteral(": ") + b[3].format(u",0.00");
+    return texts;
 }
 
 void PageDrawer::agingBlock()
@@ -583,12 +777,189 @@ void PageDrawer::agingBlock()
     const std::array<qvn::Decimal, 4> &b = *d.aging;
     const int ax = lx;
     text(ax, H - a - h, QStringLiteral("Total Account Balance: ") + (b[0] + b[1] + b[2] + b[3]).format(u",0.00"));
-    const QString captions[3] = {AgingCaption1, AgingCaption2, AgingCaption3};
-    for (int i = 0; i < 3; ++i)
-        text((W / 4) * i + ax, H - a,
-             captions[i].trimmed() + QLatin1Char(' ') + b[std::size_t(i)].format(u",0.00").trimmed());
-    text((W / 4) * 3 + ax, H - a,
-         QStringLiteral("Over ") + AgingDays3.trimmed() + QStringLiteral(": ") + b[3].format(u",0.00"));
+    const std::array<QString, 4> row = agingTexts();
+    for (std::size_t i = 0; i < 4; ++i)
+        text((W / 4) * int(i) + ax, H - a, row[i]);
+}
+
+std::pair<int, int> PageDrawer::measureHeader()
+{
+    qvn::print::RecordingCanvas probe(W, H, c.resolutionX(), c.resolutionY());
+    probe.setTextMetric(
+        [this](const QString &text, const CanvasFont &font) {
+            c.setFont(font);
+            return c.textWidth(text);
+        },
+        [this](const CanvasFont &font) {
+            c.setFont(font);
+            return c.textHeight(kMeasure);
+        });
+    PageDrawer header(probe, d, pdf ? PageTarget::Pdf : PageTarget::Printer, true);
+    header.setUp();
+    probe.beginDoc(QString());
+    header.startPage();
+    const int first = header.y;
+    const int shift = header.logoShift;
+    probe.newPage();
+    header.moveRight = n.moveRight;
+    header.startPage();
+    return {std::max(first, header.y), shift};
+}
+
+PageNeeds PageDrawer::needs()
+{
+    const auto [linesTop, shift] = measureHeader();
+    const ColumnMeasures m = columnMeasures(); // and the body font's line
+    k = columnsAt(W, lx, m);
+    wrapWidth = k.dw - qvn::print::kMemoFrameWidth * c.resolutionX() / qvn::print::kWrapDotsPerInch;
+
+    // Down: the header, and under it the tallest line with the room its page break takes, or the eleven lines the page
+    // keeps below its last line of items (the totals and the foot's blocks stand there) where they are more.
+    int tallest = 0;
+    int widestPrice = w(FormSettings.unitCostHeading.trimmed());
+    int widestExtension = w(FormSettings.extensionHeading.trimmed());
+    int widestCodeLine = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &image = d.images.at(i);
+        const ItemLayout it = layOut(image);
+        if (d.hidePrices && it.totalsLine && !pdf)
+            continue;
+        tallest = std::max(tallest, itemHeight(it, false));
+        widestPrice = std::max(widestPrice, w(priceText(image, it.quantity)));
+        widestExtension = std::max(widestExtension, w(extensionText(image, it.quantity)));
+        if (it.codeLine)
+            widestCodeLine = std::max(widestCodeLine, w(codeLineText(it.code)));
+    }
+    PageNeeds need;
+    need.height = linesTop + std::max(11 * h, tallest + (H - itemFloor()));
+
+    // Across: each text's width, measured once in its font; where each stands hangs on the page's width.
+    const int gap = m.xx / 2;
+    const auto widest = [this](const qvn::FontRecord &font, const QStringList &texts) {
+        int most = 0;
+        for (const QString &text : texts)
+            most = std::max(most, w(font, text));
+        return most;
+    };
+    const int dateWidth = w(BodyFont, d.dateText.left(30));
+    const int numberWidth = w((QStringLiteral("Number: ") + number()).left(18));
+    const int accountWidth = w((QStringLiteral("Account Number: ") + d.account.trimmed()).left(30));
+    const int leftLines = widest(BodyFont, {QStringLiteral("Payment Terms: ") + d.terms, d.notes});
+    struct TotalRow {
+        int caption = 0, amount = -1, left = 0; // no amount: -1
+    };
+    std::vector<TotalRow> totalRows;
+    for (const PageTotalRow &r : d.totals)
+        totalRows.push_back({w(r.caption), r.amount ? w(*r.amount) : -1, w(r.left)});
+    if (d.quantityTotal) {
+        const int quantity = w(QStringLiteral("Total ") + FormSettings.quantityHeading.trimmed() +
+                               QStringLiteral(": ") + QuantityTotalText(quantityTotal));
+        if (totalRows.empty())
+            totalRows.push_back({});
+        totalRows.front().left = std::max(totalRows.front().left, quantity);
+    }
+    // Centred on the page, never shorter than the widest "Continued on page number ...".
+    int centred = w(QStringLiteral("Continued on page number 999 ..."));
+    if (FormSettings.salesMessage)
+        for (int i = 1; i <= 4; ++i)
+            centred = std::max(centred, w(SalesMsgFont, salesMessage(i)));
+    const int signatures = d.signatures ? widest(BodyFont, {(*d.signatures)[0], (*d.signatures)[1]}) : 0;
+
+    const PageParty &party = d.party;
+    const int partyWidth = widest(CustomerFont, {party.name, party.address[0], party.address[1], party.address[2],
+                                                 party.address[3], party.found ? QString() : d.invalidPartyText});
+    const int shipWidth = widest(CustomerFont,
+                                 {FormSettings.shippingCaption.trimmed(), d.ship[0], d.ship[1], d.ship[2], d.ship[3]});
+
+    const bool letterhead = FormSettings.letterheadStyle;
+    const bool company = !letterhead && FormSettings.dontPrintCompanyAddress.trimmed() != QLatin1String("Y");
+    const int companyWidth = company ? widest(CompanyFont, {CompanyName, CompanyAddr1, CompanyAddr2, CompanyAddr3,
+                                                            CompanyAddr4, CompanyPhone})
+                                     : 0;
+    // The texts centred in the right half: the width each is drawn and the width it is centred by.
+    std::vector<std::pair<int, int>> rightHalf;
+    if (!letterhead) {
+        rightHalf.push_back({w(CaptionFont, d.caption), w(d.caption.trimmed())});
+        rightHalf.push_back({w(number()), w(number())});
+        CanvasFont small = CanvasFontFromRecord(CaptionFont);
+        small.size -= 4;
+        c.setFont(small);
+        rightHalf.push_back({w(QStringLiteral("page 999")), w(QStringLiteral("page 999"))});
+        if (!pdf && d.duplicateBanner)
+            rightHalf.push_back(
+                {w(CompanyFont, QStringLiteral("** Duplicate **")), w(QStringLiteral("** Duplicate **"))});
+    }
+    const int letterheadWidth = letterhead ? w(CaptionFont, d.letterheadText) : 0;
+    std::array<int, 4> aging{};
+    int agingTotal = 0;
+    if (d.aging) {
+        const std::array<QString, 4> row = agingTexts();
+        for (std::size_t i = 0; i < 4; ++i)
+            aging[i] = w(AgingFont, row[i]);
+        const std::array<qvn::Decimal, 4> &b = *d.aging;
+        agingTotal = w(QStringLiteral("Total Account Balance: ") + (b[0] + b[1] + b[2] + b[3]).format(u",0.00"));
+    }
+    setFont(BodyFont);
+
+    const auto fitsAcross = [&](int width) {
+        const Columns at = columnsAt(width, lx, m);
+        const int mid = width / 2;
+        const int right = width - 2 - pen(); // where the page box's right line starts
+        // The header: the company's lines left of the titles in the right half, these inside the page.
+        const int companyEnd = company ? lx + shift + n.moveRight + companyWidth + gap : lx;
+        for (const auto &[drawn, measured] : rightHalf) {
+            const int x = mid + (mid - measured) / 2;
+            if (x < companyEnd || x + drawn > right)
+                return false;
+        }
+        if (letterhead && mid + 150 + letterheadWidth > right)
+            return false;
+        // The party beside the ship-to address.
+        const int x1 = lx + n.moveRight + 40, x2 = mid + n.moveRight + 40;
+        if (x1 + partyWidth + gap > x2 || x2 + shipWidth > right)
+            return false;
+        // The date, the number and the account on one row; the terms and notes under them.
+        const int numberX = mid - numberWidth / 2 - m.x4;
+        if (lx + dateWidth + gap > numberX || numberX + numberWidth + gap > (width / 3) * 2 ||
+            (width / 3) * 2 + accountWidth > right || lx + leftLines > right)
+            return false;
+        // The lines of items: each amount inside its column, clear of the ruled lines on either side.
+        if (at.cw <= 0 || at.px + at.cw - widestPrice < at.col2 + pen() ||
+            at.amountRight - widestExtension < at.col4 + pen() || at.dx + widestCodeLine > at.col2 - pen())
+            return false;
+        // The totals: a caption and its amount apart, the texts beside them left of the captions.
+        for (const TotalRow &r : totalRows) {
+            const bool captioned = r.caption > 0 || r.amount >= 0;
+            if (r.amount >= 0 && at.col2 + r.caption + gap > at.amountRight - r.amount)
+                return false;
+            if (r.amount < 0 && at.col2 + r.caption > right)
+                return false;
+            if (at.col1 + r.left + (captioned ? gap : 0) > (captioned ? at.col2 : right))
+                return false;
+        }
+        // The foot: centred texts, the signatures, and the aging row's four texts each in its quarter.
+        if (centred > width - 2 * (2 + pen()) || lx + signatures > right || lx + agingTotal > right)
+            return false;
+        if (d.aging) {
+            for (int i = 0; i < 3; ++i)
+                if (aging[std::size_t(i)] + gap > width / 4)
+                    return false;
+            if ((width / 4) * 3 + lx + aging[3] > right)
+                return false;
+        }
+        return true;
+    };
+    // Every text moves right, or its room grows, with the page's width: the least width is found by halving.
+    int fits = W;
+    while (!fitsAcross(fits) && fits < 64 * W)
+        fits *= 2;
+    int low = 0;
+    while (fits - low > 1) {
+        const int mid = low + (fits - low) / 2;
+        (fitsAcross(mid) ? fits : low) = mid;
+    }
+    need.width = fits;
+    return need;
 }
 
 } // namespace
@@ -617,8 +988,15 @@ QImage PageLogo()
     return QImage();
 }
 
+QString DocumentPagePaperProblem(Canvas &canvas, const DocumentPage &page, PageTarget target)
+{
+    return PageDrawer(canvas, page, target).paperProblem();
+}
+
 void DrawDocumentPage(Canvas &canvas, const DocumentPage &page, PageTarget target)
 {
+    if (const QString problem = DocumentPagePaperProblem(canvas, page, target); !problem.isEmpty())
+        throw PaperTooSmallError(problem);
     BarCodeNotice leftOut;
     PageDrawer(canvas, page, target).draw();
     leftOut.show();

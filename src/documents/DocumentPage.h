@@ -9,6 +9,7 @@
 // drawn.
 
 #include "platform/core/Decimal.h"
+#include "platform/print/Canvas.h"
 
 #include <QImage>
 #include <QString>
@@ -18,12 +19,8 @@
 #include <optional>
 #include <vector>
 
-namespace qvn::print {
-class Canvas;
-}
-
-// The PDF draws no shading and no duplicate banner, rules at half the line width, the logo and the number's bar code
-// in boxes of its own and descriptions wrapped at a fixed width; its product bar codes are drawn as on paper.
+// The PDF draws no shading and no duplicate banner, rules at half the line width, and the logo and the number's bar
+// code in boxes of its own; its descriptions are wrapped and its product bar codes drawn as on paper.
 enum class PageTarget { Printer, Pdf };
 
 // The customer or vendor block.
@@ -44,6 +41,7 @@ struct PageTotalRow {
 };
 
 struct DocumentPage {
+    QString kind;                 // "invoice", "quote", "purchase order": what the messages call it
     QString number;               // trimmed
     QString jobTitle;             // the print job's title
     QString caption;              // the title of every page
@@ -84,18 +82,33 @@ void CheckPageNumbers();
 // The logo of the forms settings, when it is to be printed and its file is there.
 QImage PageLogo();
 
-// The whole job, from beginDoc to endDoc. A product's bar code stands under its line in the description column, a
-// number's under the title, each drawn by the one rule of the bar-code service (BarCode::placeIn) on paper and in
-// the PDF alike: bars a scanner reads, their quiet zones clear of the column's ruled lines and the page box, and the
-// whole of the bars on the page, inside the printable area the text keeps. A product code left without its bar code
-// (a code its type cannot carry, no room across or below its line) is named in the BarCodeNotice once the job has
-// ended.
+// A page too small for a document's layout, told before anything is drawn.
+class PaperTooSmallError : public qvn::print::CanvasError {
+public:
+    using CanvasError::CanvasError;
+};
+
+// Why the canvas's page is too small for the document's layout, or the empty text; nothing is drawn. The layout needs
+// a width at which no text of a row runs into another, over a column's ruled line or off the page box (the header, the
+// party and ship-to addresses, the amounts in their columns, the totals, the foot), and a height that holds the
+// page's header with its tallest line of items and the page break under that line.
+QString DocumentPagePaperProblem(qvn::print::Canvas &canvas, const DocumentPage &page, PageTarget target);
+
+// The whole job, from beginDoc to endDoc; a page too small for the layout raises PaperTooSmallError first. A line of
+// items ends where a page break under it keeps its rules and its "Continued on page number ..." inside the page box,
+// or goes whole to the next page. Descriptions wrap within their column as the canvas measures them. A product's bar
+// code stands under its line in the description column, a number's under the title, each drawn by the one rule of
+// the bar-code service (BarCode::placeIn) on paper and in the PDF alike: bars a scanner reads, their quiet zones
+// clear of the column's ruled lines and the page box, and the whole of the bars on the page, inside the printable area
+// the text keeps. A product code or the number left without its bar code (a code its type cannot carry, no room
+// across or below) is named in the BarCodeNotice once the job has ended; a number Code 39 cannot carry gets none,
+// unnamed.
 void DrawDocumentPage(qvn::print::Canvas &canvas, const DocumentPage &page, PageTarget target);
 
-// The product codes documents were drawn without their bar code, each with why, named in one message after the
-// output rather than one box per code while it is drawn. A notice opened while another lives hands what it collects
-// to the outermost, so a print run (a document, its slip and its copies), a batch run and a document alone each say
-// it once, and a code left out of several of its documents is named once.
+// The product codes and numbers documents were drawn without their bar code, each with why, named in one message
+// after the output rather than one box per code while it is drawn. A notice opened while another lives hands what it
+// collects to the outermost, so a print run (a document, its slip and its copies), a batch run and a document alone
+// each say it once, and a code left out of several of its documents is named once.
 class BarCodeNotice {
 public:
     BarCodeNotice();
@@ -108,5 +121,3 @@ public:
 
 // The width of the statement window's hidden notes memo, at which notes are wrapped for the message area.
 inline constexpr int kNotesMemoWidth = 443;
-// The fixed width of the managers' memo at which the PDF wraps descriptions.
-inline constexpr int kPdfDescriptionMemoWidth = 440;

@@ -122,23 +122,27 @@ LabelPrintResult PrintLabels(Canvas &canvas, qvn::db::Database &db, const QList<
     products.open();
     products.setIndexName(QStringLiteral("Pcode"));
 
-    // The bar code under a product's lines, from top to bottom, as wide as "XXXXXXXX" and more where the code
-    // needs more for bars a scanner reads, its quiet zones inside the label (x its left edge); one that does not fit
-    // is left out as one its type cannot carry is, and named once.
-    auto productBarCode = [&](const QString &code, int x, int top, int bottom) {
-        const int dpi = canvas.resolutionX();
+    // The bar code under a product's lines (from top to bottom), as wide as "XXXXXXXX" and more where the code needs
+    // more for bars a scanner reads, its quiet zones and its foot inside the label as it lies on the page (x, y its
+    // top left corner): never over the next label's lines nor cut by the paper's foot. One that does not fit, across
+    // or down, is left out as one its type cannot carry is, and named once.
+    auto productBarCode = [&](const QString &code, int x, int y, int top, int bottom) {
+        const int dpi = canvas.resolutionX(), dpiY = canvas.resolutionY();
+        const QRect label = QRect(x, y, s.width, s.height) & QRect(0, 0, canvas.pageWidth(), canvas.pageHeight());
         QString problem;
         try {
             BarCode1.setBarCodeType(p.barCodeType);
             BarCode1.setCode(code.toUpper());
             const int width = canvas.textWidth(QStringLiteral("XXXXXXXX"));
-            if (const std::optional<QRect> bars = BarCode1.placeIn(QRect(x, top, s.width, bottom - top), {x, top},
-                                                                   {width, bottom - top}, dpi))
+            if (const std::optional<QRect> bars = BarCode1.placeIn(label, {x, top}, {width, bottom - top}, dpi))
                 BarCode1.paintToCanvas(canvas, *bars);
-            else
+            else if (BarCode1.roomNeeded(width, dpi) > label.width())
                 problem = QStringLiteral("its bar code needs %1 in. (bars a scanner reads and the clear space on "
                                          "either side), and the label is %2 in. wide")
-                              .arg(inches(BarCode1.roomNeeded(width, dpi), dpi), inches(s.width, dpi));
+                              .arg(inches(BarCode1.roomNeeded(width, dpi), dpi), inches(label.width(), dpi));
+            else
+                problem = QStringLiteral("its lines and bar code need %1 in. down, and the label is %2 in. high")
+                              .arg(inches(bottom - y, dpiY), inches(label.height(), dpiY));
         } catch (const qvn::barcode::BarCodeError &e) {
             problem = e.message();
         }
@@ -182,7 +186,7 @@ LabelPrintResult PrintLabels(Canvas &canvas, qvn::db::Database &db, const QList<
                 canvas.textOut(x, y + h, get(t, "ProdDesc").left(32).trimmed().toUpper());
                 canvas.textOut(x, y + 2 * h, get(t, "ProdSell") + QStringLiteral("   ") + get(t, "PLoc"));
                 if (p.barCodes)
-                    productBarCode(get(t, "ProdCode").trimmed(), x, y + 3 * h, y + 6 * h);
+                    productBarCode(get(t, "ProdCode").trimmed(), x, y, y + 3 * h, y + 6 * h);
             } else {
                 int d = 0, e = 0;
                 QString caption;

@@ -79,8 +79,8 @@ struct LabelPrintResult {
 // Prints the rows as labels in one document "Mailing Labels" (begun and ended here); sets PrinterScaleX/Y. A product
 // label's bar code stands under its lines, at least as wide as its code needs for the narrowest bars a scanner reads,
 // and starts a quiet zone in from the label's left edge (BarCode::placeIn); a code its type cannot carry, or one
-// whose bars and quiet zones would reach past its label, is left out and named in the result, and the label keeps
-// its text.
+// whose bars and quiet zones would reach past its label across, or whose bars would run past the label's foot (into
+// the next row's lines, or off the paper), is left out and named in the result, and the label keeps its text.
 LabelPrintResult PrintLabels(qvn::print::Canvas &canvas, qvn::db::Database &db, const QList<LabelRow> &rows,
                              const LabelPrintSettings &settings);
 

@@ -1,28 +1,21 @@
 // Product bar codes on invoices and purchase orders, sent to PDF and printed to a PDF file: every code of 5, 12 and
 // 20 characters and the number read back by zbarimg from the page rasterised at 300 dots an inch; the bars with a
 // quiet zone of ten of their narrowest bars on either side clear of every ruled line; the codes left without their
-// bar code named in one message once the output is done, however many pages of the run left them out; on paper too
-// small for them (A7) and at the foot of a page, each code read whole inside its page or named; and each product's
-// bar code in the company's type whatever the shared component was left at.
+// bar code named in one message once the output is done, however many pages of the run left them out; at the foot of
+// a page each code read whole inside its page or named, and paper too small for the document (A7) printing nothing;
+// each product's bar code in the company's type whatever the shared component was left at; and the number's bar code
+// left out named as the products' are.
 
-#include "invoicing/documents/DocumentTest.h"
+#include "documents/BothDocuments.h"
 #include "support/Tools.h"
 
-#include "documents/DocumentContext.h"
-#include "invoicing/CustomerAging.h"
-#include "invoicing/documents/InvoicePage.h"
-#include "invoicing/documents/InvoicePdf.h"
 #include "invoicing/windows/InvoicePrinting.h"
 #include "platform/barcode/BarCode.h"
 #include "platform/print/PdfCanvas.h"
 #include "platform/ui/Dialogs.h"
-#include "purchasing/documents/PODocument.h"
-#include "purchasing/documents/POPage.h"
 #include "purchasing/windows/POPrinting.h"
 #include "shell/common/BarCode1.h"
-#include "shell/common/SharedPrinter.h"
 
-#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -38,10 +31,7 @@ using qvn::ui::DialogScript;
 
 namespace {
 
-enum class Document { Invoice, PurchaseOrder };
-enum class Output { SendToPdf, PrintedToFile };
-
-const QString kNumber = QStringLiteral("A100");
+const QString kNumber = kDocumentNumber;
 // 5, 12 and 20 characters: the longest a product code holds.
 const QStringList kCodes = {QStringLiteral("BC005"), QStringLiteral("BC1234567890"),
                             QStringLiteral("BCDEFGHIJ01234567890")};
@@ -76,9 +66,6 @@ public:
 
 } // namespace
 
-Q_DECLARE_METATYPE(Document)
-Q_DECLARE_METATYPE(Output)
-
 class TestDocumentBarCodes : public QObject {
     Q_OBJECT
 
@@ -96,110 +83,42 @@ private slots:
     void onItsPageOrNamed();
     void productCodesInTheCompanysType_data();
     void productCodesInTheCompanysType();
+    void numberLeftOutNamed_data();
+    void numberLeftOutNamed();
 
 private:
-    qvn::db::Database &db() { return m_company->db(); }
+    qvn::db::Database &db() { return m_docs.db(); }
     // The document numbered kNumber with one line for each code.
     void addDocument(Document document, const QStringList &codes);
-    // The document of the context drawn on the canvas.
-    void draw(Document document, qvn::print::Canvas &canvas, PageTarget target);
-    // The document written to a PDF file the way the output does it, printed on the paper when given; the file's path.
-    QString output(Document document, Output output, const std::optional<QPageSize> &paper = std::nullopt);
+    void draw(Document document, qvn::print::Canvas &canvas, PageTarget target)
+    {
+        m_docs.draw(document, canvas, target);
+    }
+    QString output(Document document, Output output, const std::optional<QPageSize> &paper = std::nullopt)
+    {
+        return m_docs.output(document, output, paper);
+    }
 
-    std::unique_ptr<ManagerTestCompany> m_company;
+    BothDocuments m_docs;
 };
 
 void TestDocumentBarCodes::init()
 {
-    m_company = std::make_unique<ManagerTestCompany>();
-    SetDocumentSettings();
-    POFormSettings.poCaption = QStringLiteral("PURCHASE ORDER");
+    m_docs.setUp();
     BarCodesOnInv = BarCodeInvNos = BarCodesOnPO = BarCodePONos = QStringLiteral("Y");
-    DocPdfMode = DocBatchMode = POPdfMode = POBatchMode = false;
-    MyPdf = {};
-    POMyPdf = {};
-    addCustomer(db(), "C1", "Acme Ltd", {{"CustAdd1", "2 High Road"}});
-    addVendor(db(), "V1", "Supply Co", {{"CustAdd1", "9 Mill Lane"}});
 }
 
 void TestDocumentBarCodes::cleanup()
 {
-    DestroySharedPrinter();
-    m_company.reset();
-    FormSettings = {};
-    POFormSettings = {};
-    BarCodesOnInv = BarCodeInvNos = BarCodesOnPO = BarCodePONos = QStringLiteral("N");
+    m_docs.tearDown();
 }
 
 void TestDocumentBarCodes::addDocument(Document document, const QStringList &codes)
 {
-    if (document == Document::Invoice) {
-        qvn::test::addDocument(db(), kNumber, "I", "C1");
-        QList<Line> lines;
-        for (const QString &code : codes)
-            lines << Line{code, "1", code + " item", "1.00", "Y", "1.00"};
-        addLines(db(), kNumber, lines);
-        SetDocumentContext(kNumber, QStringLiteral("I"), QStringLiteral("C1"));
-        return;
-    }
-    addRecord(db(), "PORec",
-              {{"IvNum", kNumber},
-               {"IvTran", "O"},
-               {"IvCustNo", "V1"},
-               {"IvDate", "03/07/2024"},
-               {"IvSortDt", "2024/03/07"},
-               {"IvNet", "3.00"},
-               {"IvTax", "0.00"},
-               {"IvTot", "3.00"},
-               {"IvPrinted", "N"},
-               {"PORecDt", " "}});
-    int k = 1;
+    QList<Line> lines;
     for (const QString &code : codes)
-        addRecord(db(), "PODetRec",
-                  {{"DtlPONum", kNumber},
-                   {"DtlType", "P"},
-                   {"DtlIndexLine", kNumber + QStringLiteral("%1").arg(k++, 2, 10, QLatin1Char('0'))},
-                   {"DtlPCode", code},
-                   {"DtlQuan", "1"},
-                   {"DtlDesc2", code + " item"},
-                   {"DtlUnitPr", "1.00"},
-                   {"DtlTaxFlag", "N"},
-                   {"DtlExtend", "1.00"}});
-    SetPOContext(kNumber, QStringLiteral("V1"), QString::fromLatin1(kPOModeOrder));
-}
-
-void TestDocumentBarCodes::draw(Document document, qvn::print::Canvas &canvas, PageTarget target)
-{
-    if (document == Document::Invoice) {
-        if (const std::optional<InvoicePageDocument> doc = LoadInvoicePage(db(), DocNumber, DocMode, AgingCustNo))
-            DrawInvoicePage(canvas, *doc, target);
-    } else if (const std::optional<PODocument> doc = LoadPOForDocument()) {
-        DrawDocumentPage(canvas, POPageOf(*doc), target);
-    }
-}
-
-QString TestDocumentBarCodes::output(Document document, Output output, const std::optional<QPageSize> &paper)
-{
-    const bool invoice = document == Document::Invoice;
-    if (output == Output::SendToPdf) {
-        if (invoice)
-            SaveInvoicePDF();
-        else
-            PrintPOToPdf();
-        return invoice ? MyPdf.FileName : POMyPdf.FileName;
-    }
-    const QString path = m_company->dir->filePath("printed.pdf");
-    CreateSharedPrinter(nullptr);
-    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
-    SharedPrinter()->setResolution(300);
-    if (paper)
-        SharedPrinter()->setPageSize(*paper);
-    SharedPrinter()->setOutputFileName(path);
-    if (invoice)
-        PrintInvoicePage();
-    else
-        PrintPOToPrinter();
-    return path;
+        lines << Line{code, "1", code + " item", "1.00", "Y", "1.00"};
+    m_docs.add(document, lines);
 }
 
 void TestDocumentBarCodes::everyCodeScans_data()
@@ -224,7 +143,7 @@ void TestDocumentBarCodes::everyCodeScans()
     DialogScript script;
     const QString pdf = this->output(document, output);
     QVERIFY(script.messageTexts().isEmpty());
-    const QString png = m_company->dir->filePath("page");
+    const QString png = m_docs.company->dir->filePath("page");
     toolOutput("pdftoppm", {"-r", "300", "-png", "-singlefile", pdf, png});
     QProcess scan;
     scan.start(zbarimg, {"--raw", "-q", png + ".png"});
@@ -364,27 +283,31 @@ void TestDocumentBarCodes::onItsPageOrNamed_data()
     QTest::addColumn<Output>("output");
     QTest::addColumn<QPageSize>("paper"); // the printer's
     QTest::addColumn<QString>("topMargin");
-    // A7: the lines start at the page's foot, and the longer codes need more room than the page has across.
-    QTest::newRow("invoice printed on A7") << Document::Invoice << Output::PrintedToFile << QPageSize(QPageSize::A7) << "30";
-    QTest::newRow("purchase order printed on A7") << Document::PurchaseOrder << Output::PrintedToFile << QPageSize(QPageSize::A7) << "30";
-    // A card of 3 x 5 inches: room below the lines, but the description column runs past the page's right edge.
-    QTest::newRow("invoice printed on a card of 3 x 5 in.") << Document::Invoice << Output::PrintedToFile << QPageSize(QSizeF(3, 5), QPageSize::Inch) << "30";
-    // A6: room below every line, and across for all but the longest code.
-    QTest::newRow("invoice printed on A6") << Document::Invoice << Output::PrintedToFile << QPageSize(QPageSize::A6) << "30";
-    // Sent to PDF the page is Letter: a top margin of 16 cm brings each line to its foot.
-    QTest::newRow("invoice sent to PDF") << Document::Invoice << Output::SendToPdf << QPageSize(QPageSize::Letter) << "1600";
-    QTest::newRow("purchase order sent to PDF") << Document::PurchaseOrder << Output::SendToPdf << QPageSize(QPageSize::Letter) << "1600";
+    QTest::addColumn<bool>("told"); // the paper is too small for the layout: nothing is printed
+    // A7, a card of 3 x 5 inches and A6: too narrow for the columns and totals, whatever room the codes would find.
+    QTest::newRow("invoice printed on A7") << Document::Invoice << Output::PrintedToFile << QPageSize(QPageSize::A7) << "30" << true;
+    QTest::newRow("purchase order printed on A7") << Document::PurchaseOrder << Output::PrintedToFile << QPageSize(QPageSize::A7) << "30" << true;
+    QTest::newRow("invoice printed on a card of 3 x 5 in.") << Document::Invoice << Output::PrintedToFile << QPageSize(QSizeF(3, 5), QPageSize::Inch) << "30" << true;
+    QTest::newRow("invoice printed on A6") << Document::Invoice << Output::PrintedToFile << QPageSize(QPageSize::A6) << "30" << true;
+    // A top margin that brings the first line of each page down to the last place a line may start on it (4.7 in.
+    // at 300 dots an inch on Letter, 12 cm in the PDF): each line with its bar code at the foot of its page.
+    QTest::newRow("invoice printed on Letter") << Document::Invoice << Output::PrintedToFile << QPageSize(QPageSize::Letter) << "1400" << false;
+    QTest::newRow("purchase order printed on Letter") << Document::PurchaseOrder << Output::PrintedToFile << QPageSize(QPageSize::Letter) << "1400" << false;
+    QTest::newRow("invoice sent to PDF") << Document::Invoice << Output::SendToPdf << QPageSize(QPageSize::Letter) << "1200" << false;
+    QTest::newRow("purchase order sent to PDF") << Document::PurchaseOrder << Output::SendToPdf << QPageSize(QPageSize::Letter) << "1200" << false;
 }
 
 // Where a line's bar code would not fit below it on its page, it is left out and named: each product code is read
 // from the page (the paper less the quarter inch every word keeps clear) and no bar of it from that quarter inch
-// above or below the page, or it is named in the one message after the output and read nowhere.
+// above or below the page, or it is named in the one message after the output and read nowhere. Paper too small for
+// the document's layout prints nothing: it is told before the output begins.
 void TestDocumentBarCodes::onItsPageOrNamed()
 {
     QFETCH(Document, document);
     QFETCH(Output, output);
     QFETCH(QPageSize, paper);
     QFETCH(QString, topMargin);
+    QFETCH(bool, told);
     const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() || zbarimg.isEmpty())
         QVN_SKIP_MISSING_TOOL("pdftoppm (poppler-utils) or zbarimg (zbar-tools) is not installed");
@@ -392,6 +315,12 @@ void TestDocumentBarCodes::onItsPageOrNamed()
     addDocument(document, kCodes);
     DialogScript script;
     script.autoOk();
+    if (told) {
+        QVERIFY_THROWS_EXCEPTION(PaperTooSmallError, this->output(document, output, paper));
+        QVERIFY(!QFile::exists(m_docs.printedFile()));
+        QVERIFY(script.messageTexts().isEmpty());
+        return;
+    }
     const QString pdf = this->output(document, output, paper);
     QVERIFY(script.messageTexts().size() <= 1);
     QStringList named;
@@ -401,7 +330,7 @@ void TestDocumentBarCodes::onItsPageOrNamed()
         named << line.mid(line.indexOf(mark) + mark.size());
     }
 
-    const QString dir = m_company->dir->filePath("pages");
+    const QString dir = m_docs.company->dir->filePath("pages");
     QVERIFY(QDir().mkpath(dir));
     // Grey maps: quicker to write and read than PNG files, with nothing lost a scanner would see.
     toolOutput("pdftoppm", {"-r", "300", "-gray", pdf, dir + "/paper"});
@@ -484,6 +413,33 @@ void TestDocumentBarCodes::productCodesInTheCompanysType()
         for (qsizetype i = 0; i < bars.size(); ++i)
             QVERIFY2(fills.at(from + i).rect == bars.at(i).rect, qPrintable(codes.at(k)));
     }
+}
+
+void TestDocumentBarCodes::numberLeftOutNamed_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("invoice") << Document::Invoice << "The bar code of this number is wider than its page, so it was left out. Invoice Number: A100";
+    QTest::newRow("purchase order") << Document::PurchaseOrder << "The bar code of this number is wider than its page, so it was left out. Purchase Order Number: A100";
+}
+
+// A page of 2 inches across in fonts of 2 points: the layout fits it, the number's bar code (60 mm wider than its
+// caption in a PDF) does not, and the message after the output names the number as it names product codes.
+void TestDocumentBarCodes::numberLeftOutNamed()
+{
+    QFETCH(Document, document);
+    QFETCH(QString, message);
+    BarCodesOnInv = BarCodesOnPO = QStringLiteral("N");
+    for (qvn::FontRecord *font : {&BodyFont, &CaptionFont, &CompanyFont, &CustomerFont, &AgingFont, &SalesMsgFont})
+        font->size = 2;
+    addDocument(document, {"BC005"});
+    RecordingCanvas canvas(508, qvn::print::PdfCanvas::kPageHeight, 254, 254);
+    DialogScript script;
+    script.autoOk();
+    draw(document, canvas, PageTarget::Pdf);
+    QCOMPARE(script.messageTexts(), QStringList{message});
+    QVERIFY(canvas.findText(kNumber));
+    QVERIFY(canvas.ops(CanvasOp::FillRect).isEmpty());
 }
 
 QTEST_MAIN(TestDocumentBarCodes)

@@ -11,6 +11,7 @@
 #include "platform/print/PainterCanvas.h"
 #include "platform/print/RecordingCanvas.h"
 #include "shell/common/PrinterScale.h"
+#include "support/PrintedPages.h"
 
 #include <QPrinter>
 #include <QProcess>
@@ -88,6 +89,8 @@ private slots:
     void barCodeWidths_data();
     void barCodeWidths();
     void barCodesOnPdfScan();
+    void barCodesHeldToTheirLabels_data();
+    void barCodesHeldToTheirLabels();
     void ruler();
     void postnetZip_data();
     void postnetZip();
@@ -326,6 +329,57 @@ void TestLabelPrinting::barCodesOnPdfScan()
         expected << code + qvn::barcode::CheckCharacter(qvn::barcode::BarCodeType::Code39, code);
     expected.sort();
     QCOMPARE(read, expected);
+}
+
+void TestLabelPrinting::barCodesHeldToTheirLabels_data()
+{
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("height"); // from one row of labels to the next, at 300 dots an inch
+    QTest::addColumn<int>("rows");   // the last row ending at the Letter page's foot
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("labels 0.4 in. high") << 180 << 120 << 26 << false;
+    QTest::newRow("labels 1 in. high") << 300 << 300 << 10 << true;
+}
+
+// A full sheet of product labels in the wizard's font, measured as printed: each bar code lies inside its own label,
+// never over the next row's lines nor past the paper's foot under the last row, or it is left out and named.
+void TestLabelPrinting::barCodesHeldToTheirLabels()
+{
+    QFETCH(int, top);
+    QFETCH(int, height);
+    QFETCH(int, rows);
+    QFETCH(bool, drawn);
+    LabelPrintSettings p;
+    p.sheet = {top, 56, 825, height, rows, 3, 1, rows * 3};
+    p.font = {"Arial", 8};
+    p.barCodes = true;
+    RecordingCanvas c;
+    qvn::test::measureAsPrinted(c);
+    const LabelPrintResult result = PrintLabels(c, *m_db, {{"PROD5", "", "", "", "P"}}, p);
+    QCOMPARE(result.printed, rows * 3);
+    QCOMPARE(c.ops(CanvasOp::NewPage).size(), 0);
+    QCOMPARE(c.texts().count("SCANNED"), rows * 3);
+    const QList<CanvasOp> fills = c.ops(CanvasOp::FillRect);
+    if (!drawn) {
+        QVERIFY(fills.isEmpty());
+        QCOMPARE(result.barCodesLeftOut.size(), 1);
+        const QString named = result.barCodesLeftOut.first();
+        QVERIFY2(named.startsWith("PROD5: its lines and bar code need ") &&
+                     named.endsWith(" in. down, and the label is 0.40 in. high"),
+                 qPrintable(named));
+        return;
+    }
+    QVERIFY(result.barCodesLeftOut.isEmpty());
+    QList<QRect> labels;
+    for (const CanvasOp &op : fills) {
+        const int row = (op.rect.top() - top) / height, column = (op.rect.left() - 56) / 825;
+        const QRect label(56 + column * 825, top + row * height, 825, height);
+        QVERIFY2(label.contains(op.rect), qPrintable(QStringLiteral("row %1, column %2").arg(row).arg(column)));
+        if (!labels.contains(label))
+            labels << label;
+    }
+    QCOMPARE(labels.size(), rows * 3);
+    QCOMPARE(labels.last().bottom(), c.pageHeight() - 1);
 }
 
 void TestLabelPrinting::ruler()

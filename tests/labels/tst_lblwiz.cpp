@@ -3,6 +3,7 @@
 // labels printed to a PDF file, a full Letter sheet on a printer that writes to a file, the layout saved and restored
 // at the next start, a missing last layout, and the topics the help commands open.
 
+#include "support/CustomerRows.h"
 #include "support/ManagerFixture.h"
 #include "support/Tools.h"
 
@@ -10,6 +11,7 @@
 #include "labels/windows/lblwiz.h"
 #include "platform/db/Table.h"
 #include "platform/sys/Help.h"
+#include "shell/common/CompanyGlobals.h"
 #include "shell/common/SharedPrinter.h"
 
 #include <QAction>
@@ -71,6 +73,7 @@ private slots:
     void printToPdfAndFailedJob();
     void startPastTheSheetRefused();
     void fullSheetOnPrinterToFile();
+    void lowLabelsNameTheirBarCodes();
     void layoutSavedAndRestored();
     void missingLastLayout();
     void helpOpensItsTopic();
@@ -232,6 +235,44 @@ void TestLblwiz::fullSheetOnPrinterToFile()
         texts << w.text;
     }
     QVERIFY2(texts.count(QStringLiteral("62701")) == 30, qPrintable(texts.join(QLatin1Char(' '))));
+}
+
+// Product labels 0.4 in. high on a Letter sheet down to the paper's foot: the bars would cover the next row's lines
+// and be cut under the last row, so every label prints its lines without them and the message names the code.
+void TestLblwiz::lowLabelsNameTheirBarCodes()
+{
+    DialogScript script;
+    script.autoOk();
+    BarCodesOnLabels = "Y";
+    addProduct(m_company->db(), "PROD5", "Blue widget", {{"ProdSell", "2.00"}});
+    LabelList->append({"PROD5", "Blue widget", "", "", "P"});
+    CreateSharedPrinter(nullptr);
+    const QString pdf = m_company->dir->filePath("low.pdf");
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(pdf);
+    SharedPrinter()->setPageSize(QPageSize(QPageSize::Letter));
+    SharedPrinter()->setResolution(300);
+    SharedPrinter()->setFullPage(true);
+    setLayout(*m_wiz, "180", "1");
+    m_wiz->RowsDown->setText("26");
+    m_wiz->LHght->setText("120");
+    m_wiz->LabelCopies->setText("78");
+    script.answer(qvn::ui::mrNo); // the layout changed: not saved
+    m_wiz->PrnButnClick();
+    BarCodesOnLabels = "N";
+    QCOMPARE(m_wiz->status(), QStringLiteral("Complete. 78 label(s) sent to printer."));
+    const QString named = script.messageTexts().last();
+    QVERIFY2(named.startsWith("These product labels were printed without their bar code:\nPROD5: its lines and bar "
+                              "code need ") &&
+                 named.endsWith(" in. down, and the label is 0.40 in. high"),
+             qPrintable(named));
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
+    int labels = 0;
+    for (const PdfWord &w : pdfWords(pdf))
+        labels += w.text == QLatin1String("PROD5");
+    QCOMPARE(labels, 78);
 }
 
 void TestLblwiz::layoutSavedAndRestored()

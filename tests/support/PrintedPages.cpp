@@ -1,6 +1,7 @@
 #include "support/PrintedPages.h"
 
 #include "platform/print/PainterCanvas.h"
+#include "platform/print/PdfCanvas.h"
 
 #include <QFileInfo>
 
@@ -30,6 +31,20 @@ bool runInto(const PdfWord &a, const PdfWord &b)
 {
     const QRectF both = a.box.intersected(b.box);
     return both.width() > 1.0 && both.height() > 0.5 * std::min(a.box.height(), b.box.height());
+}
+
+// The recording measures its texts on the canvas given.
+void measureOn(qvn::print::RecordingCanvas &recording, const std::shared_ptr<qvn::print::Canvas> &metric)
+{
+    recording.setTextMetric(
+        [metric](const QString &text, const qvn::print::CanvasFont &font) {
+            metric->setFont(font);
+            return metric->textWidth(text);
+        },
+        [metric](const qvn::print::CanvasFont &font) {
+            metric->setFont(font);
+            return metric->textHeight(QStringLiteral("MXjpy"));
+        });
 }
 
 } // namespace
@@ -66,17 +81,13 @@ QStringList printedPageProblems(const QString &pdf)
 
 void measureAsPrinted(qvn::print::RecordingCanvas &recording)
 {
-    auto metric = std::make_shared<qvn::print::ImageCanvas>(QSize(recording.pageWidth(), recording.pageHeight()),
-                                                            recording.resolutionX());
-    recording.setTextMetric(
-        [metric](const QString &text, const qvn::print::CanvasFont &font) {
-            metric->setFont(font);
-            return metric->textWidth(text);
-        },
-        [metric](const qvn::print::CanvasFont &font) {
-            metric->setFont(font);
-            return metric->textHeight(QStringLiteral("MXjpy"));
-        });
+    measureOn(recording, std::make_shared<qvn::print::ImageCanvas>(QSize(recording.pageWidth(), recording.pageHeight()),
+                                                                   recording.resolutionX()));
+}
+
+void measureAsPdf(qvn::print::RecordingCanvas &recording)
+{
+    measureOn(recording, std::make_shared<qvn::print::PdfCanvas>());
 }
 
 QStringList textsOnFrameLines(qvn::print::RecordingCanvas &recording)

@@ -20,6 +20,9 @@ QStringList printedPageProblems(const QString &pdf);
 // Gives the recording the text metric of Qt's painter at the recording's resolution, so that its texts are as wide
 // as on paper.
 void measureAsPrinted(qvn::print::RecordingCanvas &recording);
+// Gives the recording the text metric of the PDF canvas (its standard fonts), so that its texts are as wide as in a
+// PDF file the program writes.
+void measureAsPdf(qvn::print::RecordingCanvas &recording);
 
 // The texts of a recorded document that a vertical frame line (a rectangle's side, an upright rule) runs through or
 // touches, measured with the recording's own metric (its font is put back afterwards); one line each.

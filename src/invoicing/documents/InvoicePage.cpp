@@ -83,6 +83,7 @@ void addTotals(DocumentPage &page, const InvoicePageDocument &d)
 DocumentPage pageOf(const InvoicePageDocument &d)
 {
     DocumentPage page;
+    page.kind = isMode(d.mode, kModeQuote) ? QStringLiteral("quote") : QStringLiteral("invoice");
     page.number = d.number.trimmed();
     page.jobTitle = PageJobTitle(d.mode, d.header.ivNum);
     page.caption = captionOf(d);

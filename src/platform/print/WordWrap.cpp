@@ -27,15 +27,16 @@ bool isBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
+using Measure = std::function<int(const QString &)>;
+
 // The most characters from start that fit, at least one, never splitting a surrogate pair.
-qsizetype fittingPrefix(const QString &paragraph, qsizetype start, qsizetype end, const QFontMetrics &metrics,
-                        int width)
+qsizetype fittingPrefix(const QString &paragraph, qsizetype start, qsizetype end, const Measure &measure, int width)
 {
     qsizetype lo = 1;
     qsizetype hi = end - start;
     while (lo < hi) {
         const qsizetype mid = (lo + hi + 1) / 2;
-        if (metrics.horizontalAdvance(paragraph.mid(start, mid)) <= width)
+        if (measure(paragraph.mid(start, mid)) <= width)
             lo = mid;
         else
             hi = mid - 1;
@@ -45,10 +46,10 @@ qsizetype fittingPrefix(const QString &paragraph, qsizetype start, qsizetype end
     return lo;
 }
 
-void wrapParagraph(const QString &paragraph, const QFontMetrics &metrics, int width, QStringList &lines)
+void wrapParagraph(const QString &paragraph, const Measure &measure, int width, QStringList &lines)
 {
     // Most paragraphs (a product's description) fit whole: one measurement instead of one per word.
-    if (metrics.horizontalAdvance(paragraph) <= width) {
+    if (measure(paragraph) <= width) {
         lines << paragraph;
         return;
     }
@@ -64,9 +65,9 @@ void wrapParagraph(const QString &paragraph, const QFontMetrics &metrics, int wi
                 ++wordEnd;
             while (wordEnd < n && !isBlank(paragraph.at(wordEnd)))
                 ++wordEnd;
-            if (metrics.horizontalAdvance(paragraph.mid(lineStart, wordEnd - lineStart)) > width) {
+            if (measure(paragraph.mid(lineStart, wordEnd - lineStart)) > width) {
                 if (lineEnd == lineStart)
-                    lineEnd = lineStart + fittingPrefix(paragraph, lineStart, wordEnd, metrics, width);
+                    lineEnd = lineStart + fittingPrefix(paragraph, lineStart, wordEnd, measure, width);
                 break;
             }
             lineEnd = wordEnd;
@@ -89,6 +90,13 @@ int wrapTextWidth(const QString &text, const QFont &font)
 
 QStringList wrapText(const QString &text, const QFont &font, int width)
 {
+    const QFontMetrics metrics(font, &wrapDevice());
+    return wrapText(
+        text, [&metrics](const QString &t) { return metrics.horizontalAdvance(t); }, width);
+}
+
+QStringList wrapText(const QString &text, const Measure &measure, int width)
+{
     QStringList lines;
     if (text.isEmpty())
         return lines;
@@ -96,12 +104,11 @@ QStringList wrapText(const QString &text, const QFont &font, int width)
     all.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (all.endsWith(QLatin1Char('\n')))
         all.chop(1);
-    const QFontMetrics metrics(font, &wrapDevice());
     for (const QString &paragraph : all.split(QLatin1Char('\n'))) {
         if (paragraph.isEmpty())
             lines << QString();
         else
-            wrapParagraph(paragraph, metrics, width, lines);
+            wrapParagraph(paragraph, measure, width, lines);
     }
     return lines;
 }
@@ -109,6 +116,12 @@ QStringList wrapText(const QString &text, const QFont &font, int width)
 QStringList wrapText(const QString &text, const CanvasFont &font, int width)
 {
     return wrapText(text, PainterCanvas::toQFont(font), width);
+}
+
+QStringList wrapOnCanvas(const QString &text, Canvas &canvas, int width)
+{
+    return wrapText(
+        text, [&canvas](const QString &t) { return canvas.textWidth(t); }, width);
 }
 
 } // namespace qvn::print

@@ -2,13 +2,16 @@
 // The word wrapper that stands in for the hidden multi-line memos of the document renderers: a text is broken
 // into the lines a memo with word wrap of a given width would show. Widths are screen pixels at 96 dpi, measured
 // with the font's own metrics whatever the screen (or its absence) says, so that a document breaks its
-// descriptions and notes the same way on every machine.
+// descriptions and notes the same way on every machine. A text that is to stand in a printed column is wrapped
+// by the canvas that draws it instead (wrapOnCanvas): measured there, every line is as wide as it will be drawn.
 
 #include "platform/print/Canvas.h"
 
 #include <QFont>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace qvn::print {
 
@@ -28,6 +31,10 @@ constexpr int memoTextWidth(int memoWidth)
 // line after it. An empty text has no lines.
 QStringList wrapText(const QString &text, const QFont &font, int width);
 QStringList wrapText(const QString &text, const CanvasFont &font, int width);
+// The same lines, each as wide as `measure` says a text is, at most width of its units.
+QStringList wrapText(const QString &text, const std::function<int(const QString &)> &measure, int width);
+// The lines of text in the canvas's current font, at most width of the canvas's units wide as the canvas measures.
+QStringList wrapOnCanvas(const QString &text, Canvas &canvas, int width);
 
 // The width of a text in pixels at 96 dpi, as the wrapper measures it.
 int wrapTextWidth(const QString &text, const QFont &font);

@@ -50,6 +50,7 @@ QString POJobTitle(const QString &mode, const QString &ivNum)
 DocumentPage POPageOf(const PODocument &d)
 {
     DocumentPage page;
+    page.kind = QStringLiteral("purchase order");
     page.number = d.number;
     page.jobTitle = POJobTitle(d.mode, d.header.ivNum);
     page.caption = isFileCopy(d.mode) ? FormSettings.fileCopyCaption : POFormSettings.poCaption;

@@ -125,6 +125,34 @@ inline void addLines(db::Database &db, const QString &number, const QList<Line> 
     }
 }
 
+// A purchase order of `PORec`, dated 03/07/2024, not received, with its lines in `PODetRec` numbered 01 on.
+inline void addPurchaseOrder(db::Database &db, const QString &number, const QString &vendor, const QList<Line> &lines)
+{
+    addRecord(db, QStringLiteral("PORec"),
+              {{"IvNum", number},
+               {"IvTran", "O"},
+               {"IvCustNo", vendor},
+               {"IvDate", "03/07/2024"},
+               {"IvSortDt", "2024/03/07"},
+               {"IvNet", "3.00"},
+               {"IvTax", "0.00"},
+               {"IvTot", "3.00"},
+               {"IvPrinted", "N"},
+               {"PORecDt", " "}});
+    int k = 1;
+    for (const Line &l : lines)
+        addRecord(db, QStringLiteral("PODetRec"),
+                  {{"DtlPONum", number},
+                   {"DtlType", "P"},
+                   {"DtlIndexLine", number + QStringLiteral("%1").arg(k++, 2, 10, QLatin1Char('0'))},
+                   {"DtlPCode", l.code},
+                   {"DtlQuan", l.quantity},
+                   {"DtlDesc2", l.description},
+                   {"DtlUnitPr", l.price},
+                   {"DtlTaxFlag", l.taxed},
+                   {"DtlExtend", l.extension}});
+}
+
 // Sets fields of the record whose key (in the index) is `key`.
 inline void editRecord(db::Database &db, const QString &table, const QString &index, const QString &keyField,
                        const QString &key, const FieldValues &values)
