@@ -79,6 +79,16 @@ public:
     }
     qint64 jitter(qint64 most) { return std::uniform_int_distribution<qint64>(0, most)(m_random); }
 
+    // A connection from address that does served's part once served, and calls again once it was refused or ended.
+    void connect(const QString &address, std::function<void()> again, std::function<void(const ConnPtr &)> served)
+    {
+        auto c = std::make_shared<Conn>();
+        c->address = address;
+        c->refused = [again](Conn &) { again(); };
+        c->ended = [again](Conn &) { again(); };
+        c->served = [c, served](Conn &) { served(c); };
+        connect(c);
+    }
     // A connection from address, handed to the admission now.
     void connect(const ConnPtr &c)
     {
@@ -273,14 +283,9 @@ private:
     void again() { start(100 + m_crowd.jitter(200)); }
     void open()
     {
-        if (m_stopped)
-            return;
-        auto c = std::make_shared<Crowd::Conn>();
-        c->address = m_address;
-        c->refused = [this](Crowd::Conn &) { again(); };
-        c->ended = [this](Crowd::Conn &) { again(); };
-        c->served = [this, c](Crowd::Conn &) { served(c); };
-        m_crowd.connect(c);
+        if (!m_stopped)
+            m_crowd.connect(
+                m_address, [this] { again(); }, [this](const ConnPtr &c) { served(c); });
     }
     void served(const ConnPtr &c)
     {
@@ -376,12 +381,8 @@ public:
     }
     void open()
     {
-        auto c = std::make_shared<Crowd::Conn>();
-        c->address = m_address;
-        c->refused = [this](Crowd::Conn &) { again(); };
-        c->ended = [this](Crowd::Conn &) { again(); };
-        c->served = [this, c](Crowd::Conn &) { served(c); };
-        m_crowd.connect(c);
+        m_crowd.connect(
+            m_address, [this] { again(); }, [this](const ConnPtr &c) { served(c); });
     }
 
 private:
