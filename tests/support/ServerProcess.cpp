@@ -44,6 +44,10 @@ void ServerProcess::launch()
                      QStringLiteral("testsrv")};
     args += m_extra;
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    // Into a file, not a pipe: a caller busy with its own work for minutes reads nothing meanwhile, and a server
+    // that logs more than a pipe holds would wait on its log.
+    m_errorFile.open();
+    m_process.setStandardErrorFile(m_errorFile.fileName());
     m_process.start(program(), args);
 }
 
@@ -109,8 +113,8 @@ qint64 ServerProcess::status(const char *field) const
 
 QString ServerProcess::errorText()
 {
-    m_err += QString::fromLocal8Bit(m_process.readAllStandardError());
-    return m_err;
+    QFile f(m_errorFile.fileName());
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
 }
 
 bool ServerProcess::stderrContains(const QString &text, int timeoutMs)

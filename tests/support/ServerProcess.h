@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 namespace qvn::test {
 
@@ -57,7 +58,7 @@ private:
     QString m_why;
     QString m_line;
     QString m_entry;
-    QString m_err;
+    QTemporaryFile m_errorFile; // what the server writes to its error output
     quint16 m_port = 0;
     quint16 m_discoveryPort = 0;
 };
