@@ -116,6 +116,8 @@ private:
     QString printToFile();
     // A5 of the customer C100A for 36.00, with one line of apples unless told otherwise.
     void addDocumentA5(const QString &tran, bool withLines = true);
+    // Types a new invoice of one line of the product coded code for C100A, "Print when complete" ticked.
+    static void typeInvoiceToPrint(TEditInvoice *e, const QString &code);
 
     std::unique_ptr<ManagerTestCompany> m_company;
 };
@@ -508,6 +510,14 @@ QString TestInvManager::printToFile()
     return pdf;
 }
 
+void TestInvManager::typeInvoiceToPrint(TEditInvoice *e, const QString &code)
+{
+    e->ICustNo->setText(QStringLiteral("C100A"));
+    e->InvGrid->item(0, kColCode)->setText(code);
+    e->CodeEntered(1);
+    e->PrintFlag->setChecked(true);
+}
+
 void TestInvManager::addDocumentA5(const QString &tran, bool withLines)
 {
     addDocument(db(), "A5", tran, "C100A", {{"IvNet", "36.00"}, {"IvTot", "36.00"}, {"IvBalDue", "36.00"}});
@@ -801,31 +811,33 @@ void TestInvManager::failedPrintKeepsTheNewInvoiceInTheEditor()
     printToFile();
     // A printer that cannot take the job: its file cannot be written.
     SharedPrinter()->setOutputFileName(m_company->dir->filePath("no/such/folder/printed.pdf"));
+    // An untaxed product for a taxable customer: no tax reckoned while the tax switch is on.
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    addProduct(db(), "B", "Bolt", {{"ProdOnHand", "10"}, {"ProdSell", "2.00"}, {"ProdTaxed", "N"}});
     DialogScript script;
     script.autoOk();
     QStringList secondShow;
     inManager(script, [&](TInvManager *form) {
         script.onModal<TEditInvoice>([&](TEditInvoice *e) {
-            e->ICustNo->setText(QStringLiteral("C100A"));
-            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
-            e->CodeEntered(1);
-            e->PrintFlag->setChecked(true);
+            typeInvoiceToPrint(e, QStringLiteral("b"));
+            e->CheckBox2->setChecked(true);
             e->OKButtonClick();
             return DialogScript::FormResult;
         });
         script.onModal<TEditInvoice>([&](TEditInvoice *e) {
-            secondShow << e->ICustNo->text() << e->InvGrid->item(0, kColCode)->text();
+            secondShow << e->ICustNo->text() << e->InvGrid->item(0, kColCode)->text() << e->ITax->text()
+                       << (e->PrintFlag->isChecked() ? "print when complete" : "not printed")
+                       << (e->CheckBox2->isChecked() ? "tax on" : "tax off");
             return int(qvn::ui::mrCancel);
         });
         form->Button1Click();
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(script.messages().size(), 1);
-    QCOMPARE(secondShow, (QStringList{"C100A", "A"}));
+    QCOMPARE(secondShow, (QStringList{"C100A", "B", "0.00", "print when complete", "tax on"}));
     // The posting went back whole.
     QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{});
-    QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"10"});
+    QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "B", {"ProdOnHand"}), QStringList{"10"});
 }
 
 void TestInvManager::documentCommandsRefuseTheWrongKind_data()

@@ -3,7 +3,7 @@
 // totals at the last rate that was one; views, goto and type-ahead; the vendor filter with a quote in the number and
 // off after reopening; the refusals of Edit and Delete; Delete of a received order with its receivers message; an
 // edit of a stored order; the Grand Total drawn on its point; Print and a new order printed when stored, ending
-// quietly where the choice of the file to print to is cancelled.
+// quietly where the choice of the file to print to is cancelled, and coming back as typed when its print fails.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
@@ -76,6 +76,7 @@ private slots:
     void newOrderComesBackWhenNotStored();
     void cancelledFileChoiceEndsQuietly_data();
     void cancelledFileChoiceEndsQuietly();
+    void failedPrintKeepsTheNewOrderInTheEditor();
 
 private:
     void inManager(DialogScript &script, const std::function<void(TPOManager *)> &work)
@@ -620,6 +621,43 @@ void TestPOManager::cancelledFileChoiceEndsQuietly()
     QCOMPARE(columnOf(db(), "PORec", "IvNum"), QStringList{"A1001"});
     QVERIFY(!columnOf(db(), "PORec", "IvPrinted").contains(QStringLiteral("Y")));
     QCOMPARE(QDir(m_company->dir->path()).entryList({"*.pdf"}, QDir::Files), QStringList());
+}
+
+// A print that fails takes the order's posting back with it; the order comes back in the editor as typed, its
+// switches among it (a tax switch left on while no tax is reckoned, "Print PO when complete").
+void TestPOManager::failedPrintKeepsTheNewOrderInTheEditor()
+{
+    SetDocumentSettings();
+    FormSettings.defaultQuantity = QStringLiteral("1");
+    CreateSharedPrinter(nullptr);
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(m_company->dir->filePath("no/such/folder/printed.pdf"));
+    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    DialogScript script;
+    script.autoOk();
+    QStringList secondShow;
+    inManager(script, [&](TPOManager *form) {
+        script.onModal<TEditPO>([&](TEditPO *e) {
+            pickVendor(script, e);
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("b"));
+            e->CodeEntered(1);
+            e->PrintFlag->setChecked(true);
+            script.onModal<TEditPO>([&](TEditPO *again) {
+                secondShow << again->ICustNo->text() << again->InvGrid->item(0, kColCode)->text()
+                           << again->ITax->text()
+                           << (again->PrintFlag->isChecked() ? "print when complete" : "not printed")
+                           << (again->CheckBox2->isChecked() ? "tax on" : "tax off");
+                return int(qvn::ui::mrCancel);
+            });
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->Button1Click();
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(secondShow, (QStringList{"V10A", "B", "0.00", "print when complete", "tax on"}));
+    QCOMPARE(columnOf(db(), "PORec", "IvNum"), QStringList{});
 }
 
 QTEST_MAIN(TestPOManager)

@@ -282,7 +282,7 @@ void TDocumentManager::Button1Click()
             ShowStandardError(e);
             // What was typed comes back in the editor, to be printed or saved again, whenever the document was not
             // stored or may not have been (after a look, when the message says it may have been stored).
-            if ((printFailed && m_traits.keepTypedWhenPrintFails) || KeepsTyped(e)) {
+            if (printFailed || KeepsTyped(e)) {
                 m_traits.keepTyped();
                 continue;
             }
