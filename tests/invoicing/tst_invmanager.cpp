@@ -2,8 +2,9 @@
 // product, posted with its stock and the label queue; the editor refusing a bad paid amount and a rate that is no
 // number, which leaves the totals at the last rate that was one; views and search; the customer filter; rights and
 // the audit trail; delete with the stock question; the document commands printed to a PDF file, the PDF view, the
-// clipboard and the quick view; a new invoice printed when complete; a print whose printer or file choice is
-// cancelled ending quietly; the document commands refusing a row of the wrong kind; and a second workstation's edit
+// clipboard and the quick view; a new invoice printed when complete, every question of its print asked before its
+// transaction, and its boxes kept when the print fails; a print whose printer or file choice is cancelled ending
+// quietly; the document commands refusing a row of the wrong kind; and a second workstation's edit
 // refused while the first edits, on a real qvnserver.
 
 #include "invoicing/documents/DocumentTest.h"
@@ -12,6 +13,7 @@
 #include "support/EditorRate.h"
 #include "support/ManagerFixture.h"
 #include "support/ScriptedLogin.h"
+#include "support/TestFiles.h"
 #include "support/WindowChecks.h"
 
 #include "documents/DocumentContext.h"
@@ -95,6 +97,8 @@ private slots:
     void viewShowsTheDocument();
     void newInvoicePrintedWhenComplete_data();
     void newInvoicePrintedWhenComplete();
+    void replaceQuestionBeforeTheTransaction_data();
+    void replaceQuestionBeforeTheTransaction();
     void failedPrintKeepsTheNewInvoiceInTheEditor();
     void cancelledPrintChoiceEndsQuietly_data();
     void cancelledPrintChoiceEndsQuietly();
@@ -745,10 +749,7 @@ void TestInvManager::newInvoicePrintedWhenComplete()
     QStringList order;
     inManager(script, [&](TInvManager *form) {
         script.onModal<TEditInvoice>([&](TEditInvoice *e) {
-            e->ICustNo->setText(QStringLiteral("C100A"));
-            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
-            e->CodeEntered(1);
-            e->PrintFlag->setChecked(true);
+            typeInvoiceToPrint(e, QStringLiteral("a"));
             e->OKButtonClick();
             return DialogScript::FormResult;
         });
@@ -806,13 +807,49 @@ void TestInvManager::cancelledPrintChoiceEndsQuietly()
     QCOMPARE(QDir(m_company->dir->path()).entryList({"*.pdf"}, QDir::Files), QStringList());
 }
 
+void TestInvManager::replaceQuestionBeforeTheTransaction_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("printedTo");
+    QTest::newRow("replaced") << int(qvn::ui::mrYes) << "printed.pdf";
+    QTest::newRow("kept: printed beside it") << int(qvn::ui::mrNo) << "printed (2).pdf";
+}
+
+// The print file there already: whether it is replaced is asked before the posting's transaction begins, so the user
+// may take a minute over it while no table is held; the jobs inside ask nothing.
+void TestInvManager::replaceQuestionBeforeTheTransaction()
+{
+    const QString old = printToFile();
+    QFETCH(int, answer);
+    QFETCH(QString, printedTo);
+    writeAll(old, "old contents");
+    DialogScript script;
+    QStringList asked;
+    script.answer(answer, [&] { asked << (db().inTransaction() ? "inside the transaction" : "before the transaction"); });
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            typeInvoiceToPrint(e, QStringLiteral("a"));
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->Button1Click();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added invoice A1001 containing 1 line item(s)."));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(asked, QStringList{"before the transaction"});
+    QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A1001", {"IvPrinted"}), QStringList{"Y"});
+    const QString printed = toolOutput("pdftotext", {m_company->dir->filePath(printedTo), "-"}).remove(QRegularExpression("\\s"));
+    QVERIFY2(printed.contains("INVOICE") && printed.contains("A1001"), qPrintable(printed));
+    if (answer == qvn::ui::mrNo)
+        QCOMPARE(readAll(old), QByteArray("old contents"));
+}
+
 void TestInvManager::failedPrintKeepsTheNewInvoiceInTheEditor()
 {
     printToFile();
     // A printer that cannot take the job: its file cannot be written.
     SharedPrinter()->setOutputFileName(m_company->dir->filePath("no/such/folder/printed.pdf"));
     // An untaxed product for a taxable customer: no tax reckoned while the tax switch is on.
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     addProduct(db(), "B", "Bolt", {{"ProdOnHand", "10"}, {"ProdSell", "2.00"}, {"ProdTaxed", "N"}});
     DialogScript script;
     script.autoOk();
