@@ -535,15 +535,15 @@ void TestInvManager::documentCommands_data()
     QTest::addColumn<QString>("tran");
     QTest::addColumn<QString>("receiptMode");
     QTest::addColumn<QString>("lastPrinted"); // the caption of the last job's document
-    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("status"); // %1: the file printed to
     QTest::addColumn<QString>("printed");
-    const QString spooled = QStringLiteral("Document: A5 was sent to Windows Print Spooler.");
+    const QString spooled = QStringLiteral("Document: A5 was sent to the file \"%1\".");
     QTest::newRow("print an invoice, then its file copy") << "Print2" << "I" << "N" << "FILE COPY" << spooled << "Y";
     QTest::newRow("print a quote: the quote only") << "Print2" << "Q" << "N" << "Q U O T E" << spooled << "Y";
     QTest::newRow("print on the receipt printer") << "Print2" << "I" << "Y" << "FILE COPY" << spooled << "Y";
     QTest::newRow("packing slip") << "PrintPackingSlip1" << "I" << "N" << "PACKING SLIP" << spooled << "Y";
     QTest::newRow("file copy") << "PrintFileCopy1" << "I" << "N" << "FILE COPY" << spooled << "Y";
-    QTest::newRow("pick list marks nothing") << "PrintPickList1" << "I" << "N" << "Pick List" << "Pick List: A5 was sent to Windows Print Spooler." << "N";
+    QTest::newRow("pick list marks nothing") << "PrintPickList1" << "I" << "N" << "Pick List" << "Pick List: A5 was sent to the file \"%1\"." << "N";
 }
 
 void TestInvManager::documentCommands()
@@ -561,7 +561,8 @@ void TestInvManager::documentCommands()
     inManager(script, [&](TInvManager *form) {
         DocMode = QString::fromLatin1(kModePackingSlip);
         triggerCommand(form, command);
-        QTEST(form->statusPanelText(1), "status");
+        QFETCH(QString, status);
+        QCOMPARE(form->statusPanelText(1), status.arg(pdf));
         // The grid's row shows at once the mark the job wrote.
         QTEST(form->table()->fieldByName(QStringLiteral("IvPrinted")).asString().trimmed(), "printed");
         // The pick list has no mode of its own and leaves the last one as it was.
@@ -641,7 +642,7 @@ void TestInvManager::printToAFileChosenInThePrintDialog()
                 return DialogScript::FormResult;
             });
         triggerCommand(form, command);
-        QVERIFY2(form->statusPanelText(1).endsWith(QLatin1String("was sent to Windows Print Spooler.")),
+        QVERIFY2(form->statusPanelText(1).endsWith(QStringLiteral(" was sent to the file \"%1\".").arg(pdf)),
                  qPrintable(form->statusPanelText(1)));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);

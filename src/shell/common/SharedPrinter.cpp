@@ -6,7 +6,10 @@
 #include "platform/ui/Dialogs.h"
 #include "shell/settings/FormsOptions.h"
 
+#include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -163,6 +166,20 @@ QPrinter *printerForJob()
     return p;
 }
 
+// The set-up dialog keeps the file name it was last shown with, and would put it back on the printer when accepted:
+// each showing starts from the printer's own file, which prints kept beside an existing file have moved on.
+class ShowsPrinterFile : public QObject {
+public:
+    explicit ShowsPrinterFile(QPrintDialog *dialog) : QObject(dialog) { dialog->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && printer() && toFile(printer().get()))
+            if (auto *name = watched->findChild<QLineEdit *>(QStringLiteral("filename")))
+                name->setText(QDir::toNativeSeparators(printer()->outputFileName()));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 void makeArranged()
 {
     Arranged &a = arranged();
@@ -197,6 +214,7 @@ QPrintDialog *CreateSharedPrinter(QWidget *owner)
     dialog()->setObjectName(QStringLiteral("PrinSet1"));
     // Kept for the whole run, it would go on watching the folder of the file it offers to print to.
     qvn::ui::WatchFoldersOnlyWhileShown(dialog());
+    new ShowsPrinterFile(dialog());
     QObject::connect(dialog(), &QDialog::accepted, [] {
         if (!printer())
             return;
@@ -308,6 +326,15 @@ void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::C
             canvas.abortDoc();
         throw;
     }
+}
+
+QString PrintDestination(const QString &printerWords)
+{
+    const QPrinter *p = printer().get();
+    if (!p || !toFile(p))
+        return printerWords;
+    const QString file = run().staged ? run().file : p->outputFileName();
+    return QStringLiteral("the file \"%1\"").arg(QDir::toNativeSeparators(file));
 }
 
 SharedPrintRun::SharedPrintRun()

@@ -66,6 +66,11 @@ bool SettlePrintQuestions();
 void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw,
                           PrinterMargins margins = PrinterMargins::QuarterInch);
 
+// Where the shared printer's jobs go, for the texts that tell of a print: printer (the system's own words for it)
+// while it prints on paper, `the file "<path>"` while its output is a file: the file the last job went to, a free
+// name kept beside an existing file among them.
+QString PrintDestination(const QString &printer = QStringLiteral("Windows Print Spooler"));
+
 // One run of several print jobs: a batch of letters, statements or documents, a document with its packing slip
 // and copies. While a run is open and the shared printer's output is a file, its jobs go into one document in that
 // file, each from a new page, and the file is finished when the run ends; a job that fails drops the file's

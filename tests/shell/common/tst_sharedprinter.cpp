@@ -3,8 +3,8 @@
 // set-up dialog was just accepted with it, which asked itself); No prints to a free name beside it, which counts on
 // from a name counted already. With no file chosen yet the job asks for one first: Cancel there ends the command with
 // nothing printed and nothing said, while a job nobody could be asked about is told as failed. The set-up dialog,
-// kept for the whole run, watches no folder while it is not shown. The questions settled before a posting are not
-// asked again by its jobs, whose file a held run writes only when kept.
+// kept for the whole run, watches no folder while it is not shown, and shows the file the next print goes to. The
+// questions settled before a posting are not asked again by its jobs, whose file a held run writes only when kept.
 
 #include "support/ProcessState.h"
 #include "support/Tools.h"
@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -290,7 +291,8 @@ void TestSharedPrinter::questionsSettledBeforeTheJobs_data()
     QTest::newRow("kept: the print goes beside it") << int(qvn::ui::mrNo) << "print (2).pdf";
 }
 
-// A posting settles every question of its print before its transaction: the jobs drawn afterwards ask nothing.
+// A posting settles every question of its print before its transaction: the jobs drawn afterwards ask nothing, the
+// status names the file they went to, and Printer Setup shows it as the file the next print goes to.
 void TestSharedPrinter::questionsSettledBeforeTheJobs()
 {
     QFETCH(int, answer);
@@ -313,6 +315,17 @@ void TestSharedPrinter::questionsSettledBeforeTheJobs()
     QCOMPARE(fileWords(printedTo), (QStringList{"New", "Too"}));
     if (printedTo != file())
         QCOMPARE(fileWords(file()), QStringList{"Old"});
+    QCOMPARE(PrintDestination(), QStringLiteral("the file \"%1\"").arg(printedTo));
+
+    QString shown;
+    script.onModal<QPrintDialog>([&](QPrintDialog *d) {
+        if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("filename")))
+            shown = name->text();
+        return int(qvn::ui::mrCancel);
+    });
+    ShowPrinterSetup();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(shown, printedTo);
 }
 
 void TestSharedPrinter::heldRunWritesItsFileOnlyWhenKept_data()
@@ -346,6 +359,7 @@ void TestSharedPrinter::heldRunWritesItsFileOnlyWhenKept()
             SharedPrintRun document;
             printName(QStringLiteral("Too"));
         }
+        QCOMPARE(PrintDestination(), QStringLiteral("the file \"%1\"").arg(file()));
         QCOMPARE(QFile::exists(file()) ? fileWords(file()) : QStringList(),
                  fileThere ? QStringList{"Old"} : QStringList());
         if (kept)
