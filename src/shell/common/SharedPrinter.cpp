@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -326,6 +327,22 @@ void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::C
             canvas.abortDoc();
         throw;
     }
+}
+
+void PrintOnSharedPrinter(const std::function<void(QPrinter &printer)> &print)
+{
+    QPrinter *p = printerForJob();
+    if (toFile(p))
+        settleOutputFile(p);
+    const OwnMargins own(p);
+    const auto putBack = qScopeGuard([&] { own.putBack(p); });
+    KeepQuarterInchMargins(p);
+    print(*p);
+    // Qt's own layout says nothing when its document could not be begun.
+    if (p->printerState() == QPrinter::Error)
+        throw qvn::print::CanvasError(
+            toFile(p) ? QStringLiteral("The document could not be written to the file \"%1\".").arg(p->outputFileName())
+                      : QStringLiteral("The document could not be started on this printer or file."));
 }
 
 QString PrintDestination(const QString &printerWords)

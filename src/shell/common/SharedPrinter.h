@@ -66,6 +66,11 @@ bool SettlePrintQuestions();
 void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw,
                           PrinterMargins margins = PrinterMargins::QuarterInch);
 
+// A job Qt lays out on the printer itself (a text document's own print), through the same steps as every other job:
+// the file asked for where there is none, the question before an existing file is replaced, a quarter inch kept.
+// Never joined to a run.
+void PrintOnSharedPrinter(const std::function<void(QPrinter &printer)> &print);
+
 // Where the shared printer's jobs go, for the texts that tell of a print: printer (the system's own words for it)
 // while it prints on paper, `the file "<path>"` while its output is a file: the file the last job went to, a free
 // name kept beside an existing file among them.
