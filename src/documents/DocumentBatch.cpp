@@ -154,7 +154,7 @@ BatchRunResult RunDocumentBatch(qvn::db::Table &view, const DocumentBatchJob &jo
     if (!email) {
         ShowWrittenMarks(view);
         return {QStringLiteral("Batch Print complete. ") + QString::number(toProcess) +
-                QStringLiteral(" documents sent to Windows Print Spooler.")};
+                QStringLiteral(" documents sent to ") + PrintDestination() + QLatin1Char('.')};
     }
 
     SetEmailTexts subjectTexts = job.subjectTexts;

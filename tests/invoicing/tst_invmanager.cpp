@@ -2,8 +2,9 @@
 // product, posted with its stock and the label queue; the editor refusing a bad paid amount and a rate that is no
 // number, which leaves the totals at the last rate that was one; views and search; the customer filter; rights and
 // the audit trail; delete with the stock question; the document commands printed to a PDF file, the PDF view, the
-// clipboard and the quick view; a new invoice printed when complete; a print whose printer or file choice is
-// cancelled ending quietly; the document commands refusing a row of the wrong kind; and a second workstation's edit
+// clipboard and the quick view; a new invoice printed when complete, every question of its print asked before its
+// transaction, and its boxes kept when the print fails; a print whose printer or file choice is cancelled ending
+// quietly; the document commands refusing a row of the wrong kind; and a second workstation's edit
 // refused while the first edits, on a real qvnserver.
 
 #include "invoicing/documents/DocumentTest.h"
@@ -12,6 +13,7 @@
 #include "support/EditorRate.h"
 #include "support/ManagerFixture.h"
 #include "support/ScriptedLogin.h"
+#include "support/TestFiles.h"
 #include "support/WindowChecks.h"
 
 #include "documents/DocumentContext.h"
@@ -95,6 +97,8 @@ private slots:
     void viewShowsTheDocument();
     void newInvoicePrintedWhenComplete_data();
     void newInvoicePrintedWhenComplete();
+    void replaceQuestionBeforeTheTransaction_data();
+    void replaceQuestionBeforeTheTransaction();
     void failedPrintKeepsTheNewInvoiceInTheEditor();
     void cancelledPrintChoiceEndsQuietly_data();
     void cancelledPrintChoiceEndsQuietly();
@@ -116,6 +120,8 @@ private:
     QString printToFile();
     // A5 of the customer C100A for 36.00, with one line of apples unless told otherwise.
     void addDocumentA5(const QString &tran, bool withLines = true);
+    // Types a new invoice of one line of the product coded code for C100A, "Print when complete" ticked.
+    static void typeInvoiceToPrint(TEditInvoice *e, const QString &code);
 
     std::unique_ptr<ManagerTestCompany> m_company;
 };
@@ -508,6 +514,14 @@ QString TestInvManager::printToFile()
     return pdf;
 }
 
+void TestInvManager::typeInvoiceToPrint(TEditInvoice *e, const QString &code)
+{
+    e->ICustNo->setText(QStringLiteral("C100A"));
+    e->InvGrid->item(0, kColCode)->setText(code);
+    e->CodeEntered(1);
+    e->PrintFlag->setChecked(true);
+}
+
 void TestInvManager::addDocumentA5(const QString &tran, bool withLines)
 {
     addDocument(db(), "A5", tran, "C100A", {{"IvNet", "36.00"}, {"IvTot", "36.00"}, {"IvBalDue", "36.00"}});
@@ -521,15 +535,15 @@ void TestInvManager::documentCommands_data()
     QTest::addColumn<QString>("tran");
     QTest::addColumn<QString>("receiptMode");
     QTest::addColumn<QString>("lastPrinted"); // the caption of the last job's document
-    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("status"); // %1: the file printed to
     QTest::addColumn<QString>("printed");
-    const QString spooled = QStringLiteral("Document: A5 was sent to Windows Print Spooler.");
+    const QString spooled = QStringLiteral("Document: A5 was sent to the file \"%1\".");
     QTest::newRow("print an invoice, then its file copy") << "Print2" << "I" << "N" << "FILE COPY" << spooled << "Y";
     QTest::newRow("print a quote: the quote only") << "Print2" << "Q" << "N" << "Q U O T E" << spooled << "Y";
     QTest::newRow("print on the receipt printer") << "Print2" << "I" << "Y" << "FILE COPY" << spooled << "Y";
     QTest::newRow("packing slip") << "PrintPackingSlip1" << "I" << "N" << "PACKING SLIP" << spooled << "Y";
     QTest::newRow("file copy") << "PrintFileCopy1" << "I" << "N" << "FILE COPY" << spooled << "Y";
-    QTest::newRow("pick list marks nothing") << "PrintPickList1" << "I" << "N" << "Pick List" << "Pick List: A5 was sent to Windows Print Spooler." << "N";
+    QTest::newRow("pick list marks nothing") << "PrintPickList1" << "I" << "N" << "Pick List" << "Pick List: A5 was sent to the file \"%1\"." << "N";
 }
 
 void TestInvManager::documentCommands()
@@ -547,7 +561,8 @@ void TestInvManager::documentCommands()
     inManager(script, [&](TInvManager *form) {
         DocMode = QString::fromLatin1(kModePackingSlip);
         triggerCommand(form, command);
-        QTEST(form->statusPanelText(1), "status");
+        QFETCH(QString, status);
+        QCOMPARE(form->statusPanelText(1), status.arg(pdf));
         // The grid's row shows at once the mark the job wrote.
         QTEST(form->table()->fieldByName(QStringLiteral("IvPrinted")).asString().trimmed(), "printed");
         // The pick list has no mode of its own and leaves the last one as it was.
@@ -627,7 +642,7 @@ void TestInvManager::printToAFileChosenInThePrintDialog()
                 return DialogScript::FormResult;
             });
         triggerCommand(form, command);
-        QVERIFY2(form->statusPanelText(1).endsWith(QLatin1String("was sent to Windows Print Spooler.")),
+        QVERIFY2(form->statusPanelText(1).endsWith(QStringLiteral(" was sent to the file \"%1\".").arg(pdf)),
                  qPrintable(form->statusPanelText(1)));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
@@ -735,10 +750,7 @@ void TestInvManager::newInvoicePrintedWhenComplete()
     QStringList order;
     inManager(script, [&](TInvManager *form) {
         script.onModal<TEditInvoice>([&](TEditInvoice *e) {
-            e->ICustNo->setText(QStringLiteral("C100A"));
-            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
-            e->CodeEntered(1);
-            e->PrintFlag->setChecked(true);
+            typeInvoiceToPrint(e, QStringLiteral("a"));
             e->OKButtonClick();
             return DialogScript::FormResult;
         });
@@ -796,36 +808,74 @@ void TestInvManager::cancelledPrintChoiceEndsQuietly()
     QCOMPARE(QDir(m_company->dir->path()).entryList({"*.pdf"}, QDir::Files), QStringList());
 }
 
+void TestInvManager::replaceQuestionBeforeTheTransaction_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("printedTo");
+    QTest::newRow("replaced") << int(qvn::ui::mrYes) << "printed.pdf";
+    QTest::newRow("kept: printed beside it") << int(qvn::ui::mrNo) << "printed (2).pdf";
+}
+
+// The print file there already: whether it is replaced is asked before the posting's transaction begins, so the user
+// may take a minute over it while no table is held; the jobs inside ask nothing.
+void TestInvManager::replaceQuestionBeforeTheTransaction()
+{
+    const QString old = printToFile();
+    QFETCH(int, answer);
+    QFETCH(QString, printedTo);
+    writeAll(old, "old contents");
+    DialogScript script;
+    QStringList asked;
+    script.answer(answer, [&] { asked << (db().inTransaction() ? "inside the transaction" : "before the transaction"); });
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            typeInvoiceToPrint(e, QStringLiteral("a"));
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->Button1Click();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added invoice A1001 containing 1 line item(s)."));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(asked, QStringList{"before the transaction"});
+    QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A1001", {"IvPrinted"}), QStringList{"Y"});
+    const QString printed = toolOutput("pdftotext", {m_company->dir->filePath(printedTo), "-"}).remove(QRegularExpression("\\s"));
+    QVERIFY2(printed.contains("INVOICE") && printed.contains("A1001"), qPrintable(printed));
+    if (answer == qvn::ui::mrNo)
+        QCOMPARE(readAll(old), QByteArray("old contents"));
+}
+
 void TestInvManager::failedPrintKeepsTheNewInvoiceInTheEditor()
 {
     printToFile();
     // A printer that cannot take the job: its file cannot be written.
     SharedPrinter()->setOutputFileName(m_company->dir->filePath("no/such/folder/printed.pdf"));
-    QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    // An untaxed product for a taxable customer: no tax reckoned while the tax switch is on.
+    addProduct(db(), "B", "Bolt", {{"ProdOnHand", "10"}, {"ProdSell", "2.00"}, {"ProdTaxed", "N"}});
     DialogScript script;
     script.autoOk();
     QStringList secondShow;
     inManager(script, [&](TInvManager *form) {
         script.onModal<TEditInvoice>([&](TEditInvoice *e) {
-            e->ICustNo->setText(QStringLiteral("C100A"));
-            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
-            e->CodeEntered(1);
-            e->PrintFlag->setChecked(true);
+            typeInvoiceToPrint(e, QStringLiteral("b"));
+            e->CheckBox2->setChecked(true);
             e->OKButtonClick();
             return DialogScript::FormResult;
         });
         script.onModal<TEditInvoice>([&](TEditInvoice *e) {
-            secondShow << e->ICustNo->text() << e->InvGrid->item(0, kColCode)->text();
+            secondShow << e->ICustNo->text() << e->InvGrid->item(0, kColCode)->text() << e->ITax->text()
+                       << (e->PrintFlag->isChecked() ? "print when complete" : "not printed")
+                       << (e->CheckBox2->isChecked() ? "tax on" : "tax off");
             return int(qvn::ui::mrCancel);
         });
         form->Button1Click();
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(script.messages().size(), 1);
-    QCOMPARE(secondShow, (QStringList{"C100A", "A"}));
+    QCOMPARE(secondShow, (QStringList{"C100A", "B", "0.00", "print when complete", "tax on"}));
     // The posting went back whole.
     QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{});
-    QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"10"});
+    QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "B", {"ProdOnHand"}), QStringList{"10"});
 }
 
 void TestInvManager::documentCommandsRefuseTheWrongKind_data()

@@ -2,11 +2,13 @@
 // answer: a new invoice's commit (stored: the manager goes on; not stored: the draft comes back in the editor; in
 // doubt: not offered again), a new invoice's number drawn in a commit of its own (the draft comes back, the number
 // may be used up), and an edited invoice's commit (not stored: the edits come back in the editor, the invoice
-// locked again). Whatever the user was told, the invoice and its stock move are there once.
+// locked again). Whatever the user was told, the invoice and its stock move are there once. A new invoice printed
+// when complete whose commit never reached the server left its print file as it was.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
 #include "support/ManagerFixture.h"
+#include "support/TestFiles.h"
 
 #include "documents/windows/EditLine.h"
 #include "invoicing/Numbering.h"
@@ -30,9 +32,14 @@
 #include "shell/dialogs/SelTerms.h"
 #include "shell/dialogs/ServerWait.h"
 #include "shell/dialogs/ShipWin.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/settings/FormsOptions.h"
+#include "support/Tools.h"
 
+#include <QCheckBox>
+#include <QDir>
 #include <QLabel>
+#include <QPrinter>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
@@ -56,6 +63,7 @@ private slots:
     void newInvoice();
     void editedInvoice_data();
     void editedInvoice();
+    void notStoredInvoiceIsNotPrinted();
 };
 
 void TestInvManagerLostLink::init()
@@ -239,6 +247,61 @@ void TestInvManagerLostLink::editedInvoice()
     QCOMPARE(columnOf(db(), "idetail", "DtlQuan"), QStringList{"4"});
     QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"9"});
     QVERIFY(!PostingIsOpen());
+}
+
+// The file to print to there already, the user said to replace it; the posting's commit never reached the server.
+// Nothing is printed for the invoice not stored: the file holds what it held. The invoice comes back in the editor as
+// typed, "Print when complete" still ticked, and its second OK (asked again about the file) stores and prints it.
+void TestInvManagerLostLink::notStoredInvoiceIsNotPrinted()
+{
+    SetDocumentSettings();
+    FormSettings.defaultQuantity = QStringLiteral("1.00");
+    CreateSharedPrinter(nullptr);
+    const QString pdf = folder().filePath("printed.pdf");
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(pdf);
+    writeAll(pdf, "old contents");
+    DialogScript script;
+    script.autoOk();
+    QStringList asked;
+    const auto replace = [&] {
+        script.answer(qvn::ui::mrYes,
+                      [&] { asked << (db().inTransaction() ? "inside the transaction" : "before the transaction"); });
+    };
+    QStringList kept;
+    QByteArray heldWhileKept;
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            e->ICustNo->setText(QStringLiteral("C100A"));
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(1);
+            e->PrintFlag->setChecked(true);
+            replace();
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            kept << e->ICustNo->text() << e->InvGrid->item(0, kColCode)->text()
+                 << (e->PrintFlag->isChecked() ? "print when complete" : "not printed");
+            heldWhileKept = readAll(pdf);
+            replace();
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        engine().loseCommitReply = LostCommitReply::BeforeCommit;
+        form->Button1Click();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added invoice A1002 containing 1 line item(s)."));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(asked, (QStringList{"before the transaction", "before the transaction"}));
+    QCOMPARE(script.messages().at(1).text, Database::lostCommitText(DbError::Outcome::NotStored) + QLatin1Char(' ') +
+                                               qvn::db::Posting::skippedNumberText(QStringLiteral("A1001")));
+    QCOMPARE(heldWhileKept, QByteArray("old contents"));
+    QCOMPARE(kept, (QStringList{"C100A", "A", "print when complete"}));
+    QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{"A1002"});
+    QCOMPARE(QDir(folder().path()).entryList({"*printed*"}, QDir::Files | QDir::Hidden), QStringList{"printed.pdf"});
+    const QString printed = toolOutput("pdftotext", {pdf, "-"}).remove(QRegularExpression("\\s"));
+    QVERIFY2(printed.contains("A1002") && !printed.contains("A1001"), qPrintable(printed));
 }
 
 QTEST_MAIN(TestInvManagerLostLink)

@@ -379,7 +379,7 @@ void TestInvoiceMail::batchPrints()
     script.autoOk();
     QCOMPARE(runCommand(script, QStringLiteral("BatchPrintEmail1"),
                         [&] { chooseBatch(script, std::nullopt, QStringLiteral("3")); }),
-             QStringLiteral("Batch Print complete. 3 documents sent to Windows Print Spooler."));
+             QStringLiteral("Batch Print complete. 3 documents sent to the file \"%1\".").arg(out.filePath("print.pdf")));
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(InvBatch->Label1->text(), QStringLiteral("There are 5 invoice(s) to process."));
     QCOMPARE(SharedPrinter()->copyCount(), 1);
@@ -388,7 +388,7 @@ void TestInvoiceMail::batchPrints()
     // The next run takes the rest, and the one after finds nothing. The first run's file is replaced when asked.
     script.answer(qvn::ui::mrYes);
     QCOMPARE(runCommand(script, QStringLiteral("BatchPrintEmail1"), [&] { chooseBatch(script, std::nullopt, QString()); }),
-             QStringLiteral("Batch Print complete. 2 documents sent to Windows Print Spooler."));
+             QStringLiteral("Batch Print complete. 2 documents sent to the file \"%1\".").arg(out.filePath("print.pdf")));
     QCOMPARE(rowMarks(), (QStringList{"A1IY", "A2QY", "A3RN", "A4GY", "A5IY", "A6ZY", "A7.5IY", "A4XN", "A0DN"}));
     script.clearRecorded();
     runCommand(script, QStringLiteral("BatchPrintEmail1"));

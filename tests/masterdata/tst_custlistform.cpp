@@ -672,7 +672,7 @@ void TestCustListForm::printRecordShowsBalancesOnlyWithRight5()
     DialogScript script;
     inManager(script, [&](TCustListForm *form) {
         form->findChild<QAction *>("PrintRecord1")->trigger();
-        QCOMPARE(form->statusPanelText(1), QStringLiteral("Customer: Acme sent to printer."));
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Customer: Acme sent to the file \"%1\".").arg(pdf));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     const QString text = pdfText(pdf);
@@ -701,7 +701,7 @@ void TestCustListForm::envelopeTurnsThePrinterOnlyForItsJob()
     DialogScript script;
     inManager(script, [&](TCustListForm *form) {
         form->EnvBtnClick();
-        QCOMPARE(form->statusPanelText(1), QStringLiteral("Envelope for Acme sent to printer."));
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Envelope for Acme sent to the file \"%1\".").arg(pdf));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(SharedPrinter()->pageLayout().orientation(), QPageLayout::Portrait);

@@ -518,7 +518,7 @@ void TestProdList::printRecord()
     DialogScript script;
     inManager(script, [&](TProdList *form) {
         form->findChild<QAction *>("PrintRecord1")->trigger();
-        QCOMPARE(form->statusPanelText(1), QStringLiteral("Product: BOLT sent to printer."));
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Product: BOLT sent to the file \"%1\".").arg(pdf));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QProcess p;

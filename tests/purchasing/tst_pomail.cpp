@@ -379,14 +379,14 @@ void TestPOMail::batchPrintsInTheViewsOrder()
     script.autoOk();
     QCOMPARE(runCommand(script, QStringLiteral("BatchPrint1"),
                         [&] { chooseBatch(script, std::nullopt, QStringLiteral("0")); }),
-             QStringLiteral("Batch Print complete. 0 documents sent to Windows Print Spooler."));
+             QStringLiteral("Batch Print complete. 0 documents sent to the file \"%1\".").arg(out.filePath("print.pdf")));
     QCOMPARE(InvBatch->Label1->text(), QStringLiteral("There are 10 Purchase Order(s) to process."));
     QCOMPARE(InvBatch->Label3->text(), QStringLiteral("File Copies will be printed."));
     QCOMPARE(printedFlags(), QStringLiteral("NNNNNNNNNN"));
 
     QCOMPARE(runCommand(script, QStringLiteral("BatchPrint1"),
                         [&] { chooseBatch(script, std::nullopt, QStringLiteral("4")); }),
-             QStringLiteral("Batch Print complete. 4 documents sent to Windows Print Spooler."));
+             QStringLiteral("Batch Print complete. 4 documents sent to the file \"%1\".").arg(out.filePath("print.pdf")));
     QCOMPARE(printedFlags(), QStringLiteral("NNNNNNYYYY"));
     QCOMPARE(SharedPrinter()->copyCount(), 1);
 
@@ -394,7 +394,7 @@ void TestPOMail::batchPrintsInTheViewsOrder()
     // asked.
     script.answer(qvn::ui::mrYes);
     QCOMPARE(runCommand(script, QStringLiteral("BatchPrint1"), [&] { chooseBatch(script, std::nullopt, QString()); }),
-             QStringLiteral("Batch Print complete. 6 documents sent to Windows Print Spooler."));
+             QStringLiteral("Batch Print complete. 6 documents sent to the file \"%1\".").arg(out.filePath("print.pdf")));
     QCOMPARE(InvBatch->Label1->text(), QStringLiteral("There are 6 Purchase Order(s) to process."));
     QCOMPARE(printedFlags(), QStringLiteral("YYYYYYYYYY"));
     QVN_VERIFY_DIALOG_SCRIPT(script);

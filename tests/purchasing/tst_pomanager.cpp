@@ -3,7 +3,8 @@
 // totals at the last rate that was one; views, goto and type-ahead; the vendor filter with a quote in the number and
 // off after reopening; the refusals of Edit and Delete; Delete of a received order with its receivers message; an
 // edit of a stored order; the Grand Total drawn on its point; Print and a new order printed when stored, ending
-// quietly where the choice of the file to print to is cancelled.
+// quietly where the choice of the file to print to is cancelled, asking whether a file there is replaced before the
+// order's transaction, and coming back as typed when its print fails.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
@@ -11,6 +12,8 @@
 #include "support/EditorRate.h"
 #include "support/ManagerFixture.h"
 #include "support/ScriptedLogin.h"
+#include "support/TestFiles.h"
+#include "support/Tools.h"
 #include "support/WindowChecks.h"
 
 #include "documents/windows/EditLine.h"
@@ -76,6 +79,9 @@ private slots:
     void newOrderComesBackWhenNotStored();
     void cancelledFileChoiceEndsQuietly_data();
     void cancelledFileChoiceEndsQuietly();
+    void replaceQuestionBeforeTheTransaction_data();
+    void replaceQuestionBeforeTheTransaction();
+    void failedPrintKeepsTheNewOrderInTheEditor();
 
 private:
     void inManager(DialogScript &script, const std::function<void(TPOManager *)> &work)
@@ -620,6 +626,91 @@ void TestPOManager::cancelledFileChoiceEndsQuietly()
     QCOMPARE(columnOf(db(), "PORec", "IvNum"), QStringList{"A1001"});
     QVERIFY(!columnOf(db(), "PORec", "IvPrinted").contains(QStringLiteral("Y")));
     QCOMPARE(QDir(m_company->dir->path()).entryList({"*.pdf"}, QDir::Files), QStringList());
+}
+
+void TestPOManager::replaceQuestionBeforeTheTransaction_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("printedTo");
+    QTest::newRow("replaced") << int(qvn::ui::mrYes) << "printed.pdf";
+    QTest::newRow("kept: printed beside it") << int(qvn::ui::mrNo) << "printed (2).pdf";
+}
+
+// The print file there already: the question comes before the order's transaction, and the order is printed where
+// the answer said.
+void TestPOManager::replaceQuestionBeforeTheTransaction()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, printedTo);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
+    SetDocumentSettings();
+    FormSettings.defaultQuantity = QStringLiteral("1");
+    CreateSharedPrinter(nullptr);
+    const QString old = m_company->dir->filePath("printed.pdf");
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(old);
+    writeAll(old, "old contents");
+    DialogScript script;
+    script.autoOk();
+    QStringList asked;
+    inManager(script, [&](TPOManager *form) {
+        script.onModal<TEditPO>([&](TEditPO *e) {
+            pickVendor(script, e);
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
+            e->CodeEntered(1);
+            e->PrintFlag->setChecked(true);
+            script.answer(answer,
+                          [&] { asked << (db().inTransaction() ? "inside the transaction" : "before the transaction"); });
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->Button1Click();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added PO A1001 containing 1 line item(s)."));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(asked, QStringList{"before the transaction"});
+    QCOMPARE(columnOf(db(), "PORec", "IvPrinted"), QStringList{"Y"});
+    const QString printed = toolOutput(QStringLiteral("pdftotext"), {m_company->dir->filePath(printedTo), "-"});
+    QVERIFY2(printed.contains(QStringLiteral("A1001")), qPrintable(printed));
+    if (answer == qvn::ui::mrNo)
+        QCOMPARE(readAll(old), QByteArray("old contents"));
+}
+
+// A print that fails takes the order's posting back with it; the order comes back in the editor as typed, its
+// switches among it (a tax switch left on while no tax is reckoned, "Print PO when complete").
+void TestPOManager::failedPrintKeepsTheNewOrderInTheEditor()
+{
+    SetDocumentSettings();
+    FormSettings.defaultQuantity = QStringLiteral("1");
+    CreateSharedPrinter(nullptr);
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(m_company->dir->filePath("no/such/folder/printed.pdf"));
+    DialogScript script;
+    script.autoOk();
+    QStringList secondShow;
+    inManager(script, [&](TPOManager *form) {
+        script.onModal<TEditPO>([&](TEditPO *e) {
+            pickVendor(script, e);
+            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("b"));
+            e->CodeEntered(1);
+            e->PrintFlag->setChecked(true);
+            script.onModal<TEditPO>([&](TEditPO *again) {
+                secondShow << again->ICustNo->text() << again->InvGrid->item(0, kColCode)->text()
+                           << again->ITax->text()
+                           << (again->PrintFlag->isChecked() ? "print when complete" : "not printed")
+                           << (again->CheckBox2->isChecked() ? "tax on" : "tax off");
+                return int(qvn::ui::mrCancel);
+            });
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->Button1Click();
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(secondShow, (QStringList{"V10A", "B", "0.00", "print when complete", "tax on"}));
+    QCOMPARE(columnOf(db(), "PORec", "IvNum"), QStringList{});
 }
 
 QTEST_MAIN(TestPOManager)

@@ -319,7 +319,14 @@ void TDocumentEditor::showEditorSettings()
     InvGrid->setFont(FontFromRecord(EditorFont));
 }
 
-void TDocumentEditor::applyTaxSwitch(const QString &exemptCaption)
+std::optional<TDocumentEditor::TypedSwitches> TDocumentEditor::typedSwitches(bool keep) const
+{
+    if (!keep)
+        return std::nullopt;
+    return TypedSwitches{PrintFlag->isChecked(), CheckBox2->isChecked()};
+}
+
+void TDocumentEditor::applyTaxSwitch(const QString &exemptCaption, const std::optional<TypedSwitches> &typed)
 {
     if (Taxable != QLatin1String("Y")) {
         CheckBox2->setChecked(false);
@@ -328,7 +335,7 @@ void TDocumentEditor::applyTaxSwitch(const QString &exemptCaption)
         Label12->setText(exemptCaption);
     } else {
         CheckBox2->setEnabled(true);
-        CheckBox2->setChecked(true);
+        CheckBox2->setChecked(typed ? typed->calculateTax : true);
         CheckBox2->setText(QStringLiteral("Calculate &Tax"));
         Label12->setText(m_traits.partyCaption);
     }

@@ -164,7 +164,16 @@ protected:
     void showGridHeadings();
     // The date order's caption and the editor font from the settings.
     void showEditorSettings();
-    void applyTaxSwitch(const QString &exemptCaption);
+    // The switches a showing sets afresh (the print flag from the forms options, the tax switch from the party and
+    // the totals) as the user left them: a document that comes back to be stored again keeps them so.
+    struct TypedSwitches {
+        bool print = false;
+        bool calculateTax = false;
+    };
+    // What the switches hold now when the showing keeps what was typed, else nullopt.
+    std::optional<TypedSwitches> typedSwitches(bool keep) const;
+    // The tax switch of the party: off and disabled when it is tax exempt, else on (or as typed).
+    void applyTaxSwitch(const QString &exemptCaption, const std::optional<TypedSwitches> &typed = std::nullopt);
     // The buttons of a stored document (editing) or of a new one, and the focus.
     void showForMode(bool editing);
 

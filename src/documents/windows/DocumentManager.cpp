@@ -1,5 +1,6 @@
 #include "documents/windows/DocumentManager.h"
 
+#include "documents/DocumentPage.h"
 #include "documents/DocumentRecords.h"
 #include "invoicing/Numbering.h"
 #include "masterdata/Party.h"
@@ -8,6 +9,7 @@
 #include "platform/print/PainterCanvas.h"
 #include "platform/sys/Help.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/common/Application.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
 #include "shell/common/LabelQueue.h"
@@ -251,26 +253,28 @@ void TDocumentManager::Button1Click()
     m_traits.prepareNew();
     while (m_traits.showEditor() == qvn::ui::mrOk) {
         takeDraft();
-        // The printer, and the file where there is no printer, are chosen before the transaction, so that no dialog
-        // waits while products are locked; a cancelled choice stores the document unprinted. Printed inside the
-        // posting, a failing job rolls it back.
+        // Every question of the print is settled before the transaction, so that no dialog waits while the server
+        // holds the posting's tables: the printer, the file where there is no printer, whether a file there already
+        // is replaced. A cancelled file choice stores the document unprinted. Printed inside the posting, a failing
+        // job rolls it back; its file gets the pages only once the posting is stored, and what the print has to
+        // tell (a bar code left out) is told after the commit.
         bool printFailed = false;
         std::function<void()> printNew;
         std::function<QString()> dispatch = newDocumentPrinter();
-        if (dispatch && !AskForPrintFileIfNone())
+        if (dispatch && !SettlePrintQuestions())
             dispatch = nullptr;
         if (dispatch)
-            printNew = [this, dispatch, &printFailed] {
+            printNew = [dispatch, &printFailed] {
                 ProcessMessages();
                 try {
-                    const QString status = dispatch();
-                    if (!status.isEmpty())
-                        setStatusPanelText(1, status);
+                    dispatch();
                 } catch (...) {
                     printFailed = true;
                     throw;
                 }
             };
+        SharedPrintRun printRun{SharedPrintRun::HeldUntilKept{}};
+        BarCodeNotice printNotice;
         HideAgingChartForPosting();
         try {
             postNew(printNew);
@@ -282,12 +286,15 @@ void TDocumentManager::Button1Click()
             ShowStandardError(e);
             // What was typed comes back in the editor, to be printed or saved again, whenever the document was not
             // stored or may not have been (after a look, when the message says it may have been stored).
-            if ((printFailed && m_traits.keepTypedWhenPrintFails) || KeepsTyped(e)) {
+            if (printFailed || KeepsTyped(e)) {
                 m_traits.keepTyped();
                 continue;
             }
             return;
         }
+        // Stored: what the print could not put in its file is told, and the document stays stored.
+        RunGuarded([&] { printRun.keep(); });
+        printNotice.show();
         newStored();
         return;
     }

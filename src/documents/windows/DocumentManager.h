@@ -60,9 +60,6 @@ struct DocumentManagerTraits {
     QList<qvn::ui::TableColumn> columns;  // the grid's columns and their widths
     QList<int> widths;
     int *editMode = nullptr; // the editor's mode while the manager shows it: 0 a new document, 1 an edit
-    // What happens when printing a new document inside its posting fails (the posting goes back with it): the editor
-    // comes back with what was typed, or the command ends.
-    bool keepTypedWhenPrintFails = false;
     // Send to PDF's switches, on while its dispatch runs.
     bool *pdfWantShow = nullptr;
     bool *pdfMode = nullptr;

@@ -182,5 +182,5 @@ QString PrintInvoicePage()
         doc->customer.found && LabelList)
         LabelList->append({doc->customer.number, doc->customer.name, doc->customer.sortCode, doc->customer.type,
                            QStringLiteral("C")});
-    return QStringLiteral("Document: ") + DocNumber + QStringLiteral(" was sent to Windows Print Spooler.");
+    return QStringLiteral("Document: ") + DocNumber + QStringLiteral(" was sent to ") + PrintDestination() + QLatin1Char('.');
 }

@@ -50,6 +50,6 @@ QString PageJobTitle(const QString &mode, const QString &ivNum);
 void DrawInvoicePage(qvn::print::Canvas &canvas, const InvoicePageDocument &document, PageTarget target);
 
 // The document of the context on the shared printer, then its printed mark and, in a batch run of invoices, the
-// customer's label. Returns the status text ("Document: <n> was sent to Windows Print Spooler."), or an empty text
-// when the document was not found. Errors pass on.
+// customer's label. Returns the status text ("Document: <n> was sent to Windows Print Spooler.", or to the file it
+// went to), or an empty text when the document was not found. Errors pass on.
 QString PrintInvoicePage();

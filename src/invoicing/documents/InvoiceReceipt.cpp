@@ -351,7 +351,7 @@ QString PrintInvoiceReceipt()
     PrintOnSharedPrinter(false, [&](Canvas &canvas) { strip.replay(canvas); });
     MarkInvoicePrinted(db, doc->number);
     ProcessMessages();
-    return QStringLiteral("Document: ") + DocNumber + QStringLiteral(" was sent to Windows Print Spooler.");
+    return QStringLiteral("Document: ") + DocNumber + QStringLiteral(" was sent to ") + PrintDestination() + QLatin1Char('.');
 }
 
 // ---- pick list ------------------------------------------------------------------------------------------------
@@ -500,5 +500,5 @@ QString PrintPickList()
         return QString();
     DocLineImages = doc->images;
     PrintOnSharedPrinter(false, [&](Canvas &canvas) { DrawPickList(canvas, *doc); });
-    return QStringLiteral("Pick List: ") + DocNumber + QStringLiteral(" was sent to Windows Print Spooler.");
+    return QStringLiteral("Pick List: ") + DocNumber + QStringLiteral(" was sent to ") + PrintDestination() + QLatin1Char('.');
 }

@@ -61,7 +61,7 @@ std::optional<PickListDocument> LoadPickList(qvn::db::Database &db, const QStrin
 void DrawPickList(qvn::print::Canvas &canvas, const PickListDocument &document);
 
 // The pick list of the document context on the shared printer; returns the status text ("Pick List: <n> was sent
-// to Windows Print Spooler."), or an empty text when the document was not found.
+// to Windows Print Spooler.", or to the file it went to), or an empty text when the document was not found.
 QString PrintPickList();
 
 inline constexpr char kNoCodeLocation[] = "aaaNOCODE";

@@ -291,6 +291,7 @@ void TEditInvoice::FormShow()
 {
     const bool keep = m_keepContents;
     m_keepContents = false;
+    const std::optional<TypedSwitches> typed = typedSwitches(keep);
     if (!keep)
         m_deleted.clear();
     Shape1->applyHeaderColors();
@@ -301,7 +302,7 @@ void TEditInvoice::FormShow()
     }
     applyQuoteSwitch(InvQuoteMode);
     showEditorSettings();
-    PrintFlag->setChecked(FormSettings.newInvoicePrintFlag);
+    PrintFlag->setChecked(typed ? typed->print : FormSettings.newInvoicePrintFlag);
     if (InvEditMode == 0 && !keep) {
         ShipBtn->setEnabled(false);
         ShipToAddress1->setEnabled(false);
@@ -319,14 +320,14 @@ void TEditInvoice::FormShow()
         ClearInvoiceGrid();
         clearStockLabels();
     }
-    applyTaxSwitch(QStringLiteral("Tax Exempt"));
+    applyTaxSwitch(QStringLiteral("Tax Exempt"), typed);
     m_taxRate = qvn::Decimal();
     if (const int line = std::max(1, currentLine())) {
         showStock(RefreshLine(m_lines[std::size_t(line)], line, InvEditMode == 1));
         showLine(line);
     }
     ComputeInvoiceTotals();
-    if (ITax->text() == QLatin1String("0.00"))
+    if (!typed && ITax->text() == QLatin1String("0.00"))
         CheckBox2->setChecked(false);
     CustPickMode = false;
     setCurrentLine(1, kColCode);

@@ -418,7 +418,7 @@ void TInterestWiz::PrintInterestReport()
         DrawInterestReport(canvas, report, font, x0, y0, QDateTime::currentDateTime());
     });
     if (ShowMainStatusText)
-        ShowMainStatusText(QStringLiteral("Interest Report sent to Windows Print Spooler."));
+        ShowMainStatusText(QStringLiteral("Interest Report sent to ") + PrintDestination() + QLatin1Char('.'));
 }
 
 // ---- small handlers -------------------------------------------------------------------------------------------

@@ -141,7 +141,6 @@ DocumentManagerTraits invoiceTraits()
                  {QStringLiteral("ivnotes"), QStringLiteral("Notes/Comments")}};
     d.widths = {68, 17, 80, 80, 90, 90, 90, 80, 90, 80, 71, 300};
     d.editMode = &InvEditMode;
-    d.keepTypedWhenPrintFails = true;
     d.pdfWantShow = &MyPdf.WantShow;
     d.pdfMode = &DocPdfMode;
     d.printCaption = QStringLiteral("&Print Invoice");

@@ -28,7 +28,9 @@ DocumentPrinters SharedDocumentPrinters()
         return !dialog || qvn::ui::ShowModal(dialog) == qvn::ui::mrOk;
     };
     p.setCopies = [](int copies) {
-        if (QPrinter *printer = SharedPrinter())
+        // While a run's document is open in its file the printer takes no new count (Qt refuses it with a warning):
+        // the file holds each document once.
+        if (QPrinter *printer = SharedPrinter(); printer && printer->printerState() != QPrinter::Active)
             printer->setCopyCount(copies);
     };
     return p;

@@ -390,7 +390,7 @@ void TPartyListForm::EnvBtnClick()
     const qvn::print::CanvasFont font = CanvasFontFromRecord(EnvelopeFont);
     PrintOnSharedPrinter(layout.landscape,
                          [&](qvn::print::Canvas &canvas) { DrawEnvelope(canvas, layout, font, text); });
-    setStatusPanelText(1, QStringLiteral("Envelope for ") + text.name.trimmed() + QStringLiteral(" sent to printer."));
+    setStatusPanelText(1, QStringLiteral("Envelope for ") + text.name.trimmed() + QStringLiteral(" sent to ") + PrintDestination(QStringLiteral("printer")) + QLatin1Char('.'));
     ProcessMessages();
 }
 
@@ -434,7 +434,7 @@ void TPartyListForm::Print1Click()
     const qvn::print::CanvasFont font = CanvasFontFromRecord(ReportViewerFont());
     PrintOnSharedPrinter(false, [&](qvn::print::Canvas &canvas) { DrawPartyRecord(canvas, page, font, margins); });
     setStatusPanelText(1, m_def.party->noun + QStringLiteral(": ") + fieldOf(*t, "CustName").trimmed() +
-                              QStringLiteral(" sent to printer."));
+                              QStringLiteral(" sent to ") + PrintDestination(QStringLiteral("printer")) + QLatin1Char('.'));
 }
 
 void TPartyListForm::CCopytoClipClick()

@@ -348,7 +348,7 @@ void TProdList::Print1Click()
         CompanyName, QDateTime::currentDateTime());
     const RecordMargins margins = RecordMarginsFrom(FormSettings);
     PrintOnSharedPrinter(false, [&](qvn::print::Canvas &canvas) { DrawProductRecord(canvas, page, font, margins); });
-    setStatusPanelText(1, QStringLiteral("Product: ") + currentCode(*t) + QStringLiteral(" sent to printer."));
+    setStatusPanelText(1, QStringLiteral("Product: ") + currentCode(*t) + QStringLiteral(" sent to ") + PrintDestination(QStringLiteral("printer")) + QLatin1Char('.'));
 }
 
 void TProdList::ProdListBtnClick()

@@ -337,9 +337,9 @@ DialogScript *DialogScript::current()
     return currentScript();
 }
 
-DialogScript &DialogScript::answer(int result)
+DialogScript &DialogScript::answer(int result, std::function<void()> whileAsked)
 {
-    m_answers.push_back(result);
+    m_answers.push_back(QueuedAnswer{result, std::move(whileAsked)});
     return *this;
 }
 
@@ -402,8 +402,11 @@ int DialogScript::takeMessage(RecordedMessage message)
 {
     const QList<int> allowed = buttonResults(message.buttons);
     if (!m_answers.empty()) {
-        const int r = m_answers.front();
+        const QueuedAnswer queued = std::move(m_answers.front());
         m_answers.pop_front();
+        if (queued.whileAsked)
+            queued.whileAsked();
+        const int r = queued.result;
         message.answered = true;
         message.result = r;
         if (!allowed.contains(r)) {

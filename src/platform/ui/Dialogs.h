@@ -131,8 +131,9 @@ public:
     // The active script, or nullptr outside tests.
     static DialogScript *current();
 
-    // Queues the answer to the next message box.
-    DialogScript &answer(int result);
+    // Queues the answer to the next message box; whileAsked runs while the box is up, before it is answered (a test
+    // looks at what the program holds while the user reads).
+    DialogScript &answer(int result, std::function<void()> whileAsked = {});
     // Message boxes whose only button is OK are answered OK without a queued answer (still recorded).
     DialogScript &autoOk(bool on = true);
 
@@ -196,7 +197,11 @@ private:
         QString expectedName;
     };
     DialogScript *m_previous = nullptr;
-    std::deque<int> m_answers;
+    struct QueuedAnswer {
+        int result;
+        std::function<void()> whileAsked;
+    };
+    std::deque<QueuedAnswer> m_answers;
     std::deque<QueuedModal> m_modals;
     QList<RecordedMessage> m_messages;
     QList<RecordedForm> m_forms;

@@ -112,7 +112,7 @@ QString PrintPOToPrinter()
         LabelList)
         LabelList->append(
             {doc->vendor.number, doc->vendor.name, doc->vendor.sortCode, doc->vendor.type, QStringLiteral("V")});
-    return QStringLiteral("Document: ") + PODocNumber + QStringLiteral(" was sent to Windows Print Spooler.");
+    return QStringLiteral("Document: ") + PODocNumber + QStringLiteral(" was sent to ") + PrintDestination() + QLatin1Char('.');
 }
 
 QString POPdfFileName(const QString &number)

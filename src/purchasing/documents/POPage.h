@@ -24,8 +24,8 @@ QString POJobTitle(const QString &mode, const QString &ivNum);
 std::optional<PODocument> LoadPOForDocument();
 
 // The order of the context on the shared printer, then its printed mark and, in a batch run with the setting on,
-// its vendor's label. Returns the status text ("Document: <n> was sent to Windows Print Spooler."), or an empty
-// text when the order was not found. Errors pass on.
+// its vendor's label. Returns the status text ("Document: <n> was sent to Windows Print Spooler.", or to the file
+// it went to), or an empty text when the order was not found. Errors pass on.
 QString PrintPOToPrinter();
 
 // The purchase order manager's PDF component, as its users see it.

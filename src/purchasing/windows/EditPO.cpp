@@ -330,10 +330,11 @@ void TEditPO::FormShow()
 {
     const bool keep = m_keepContents;
     m_keepContents = false;
+    const std::optional<TypedSwitches> typed = typedSwitches(keep);
     POHeaderShape->applyHeaderColors();
     POHeaderShape2->applyHeaderColors();
     showEditorSettings();
-    PrintFlag->setChecked(POFormSettings.newPOPrintFlag == QLatin1String("Y"));
+    PrintFlag->setChecked(typed ? typed->print : POFormSettings.newPOPrintFlag == QLatin1String("Y"));
     if (POEditMode == 0 && !keep) {
         ICustName->clear();
         ICustNo->clear();
@@ -346,11 +347,11 @@ void TEditPO::FormShow()
         Taxable = QStringLiteral("Y");
         ClearPOGrid();
     }
-    applyTaxSwitch(QStringLiteral("Tax Exempt"));
+    applyTaxSwitch(QStringLiteral("Tax Exempt"), typed);
     m_taxRate = qvn::Decimal();
     ProcessMessages();
     RecalcPOTotals();
-    if (ITax->text() == QLatin1String("0.00"))
+    if (!typed && ITax->text() == QLatin1String("0.00"))
         CheckBox2->setChecked(false);
     VendPickMode = false;
     setCurrentLine(1, kColCode);

@@ -286,7 +286,8 @@ void TMyChart::Button2Click()
         canvas.stretchDraw(QRect(0, 0, w, std::min(h, canvas.pageHeight())), image);
         canvas.endDoc();
     });
-    qvn::ui::ShowMessage(QStringLiteral("Bar Chart sent to Windows Print Manager."));
+    qvn::ui::ShowMessage(QStringLiteral("Bar Chart sent to ") + PrintDestination(QStringLiteral("Windows Print Manager")) +
+                         QLatin1Char('.'));
     ProcessMessages();
 }
 

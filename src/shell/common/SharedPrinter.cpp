@@ -1,15 +1,20 @@
 #include "shell/common/SharedPrinter.h"
 
+#include "platform/files/StagedFile.h"
 #include "platform/print/JoinedCanvas.h"
 #include "platform/print/PainterCanvas.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/settings/FormsOptions.h"
 
+#include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -61,9 +66,13 @@ struct OwnMargins {
 // The open runs, and the one document their jobs go into while the output is a file.
 struct Run {
     int depth = 0;
+    bool held = false; // the outermost run holds its file until kept
     std::unique_ptr<qvn::print::PainterCanvas> target;
     std::unique_ptr<qvn::print::JoinedCanvas> joined;
     std::optional<OwnMargins> own; // put back on the printer when the document is done
+    // A held run's document, written under a name of its own beside its file until it is kept.
+    std::unique_ptr<qvn::StagedFile> staged;
+    QString file;
 };
 
 Run &run()
@@ -72,7 +81,9 @@ Run &run()
     return r;
 }
 
-void endRunDocument(bool finish)
+// Ends the runs' document: finished into its file, or dropped. Returns why a held file could not be put in its place
+// (empty when it was, or when there was none).
+QString endRunDocument(bool finish)
 {
     Run &r = run();
     if (r.joined && finish)
@@ -84,6 +95,31 @@ void endRunDocument(bool finish)
     if (r.own && printer())
         r.own->putBack(printer().get());
     r.own.reset();
+    QString error;
+    if (r.staged) {
+        if (printer())
+            printer()->setOutputFileName(r.file);
+        if (finish && !r.staged->commit())
+            error = QStringLiteral("The document could not be written to the file \"%1\". %2").arg(r.file,
+                                                                                                  r.staged->error());
+        r.staged.reset(); // what was not put in place goes
+        r.file.clear();
+    }
+    return error;
+}
+
+// The held run's document goes to a file of its own beside the printer's until it is kept.
+void stageHeldDocument(QPrinter *p)
+{
+    Run &r = run();
+    auto staged = std::make_unique<qvn::StagedFile>(p->outputFileName(), qvn::FileAccess::Default,
+                                                    qvn::Durability::Regenerable);
+    if (!staged->open())
+        throw qvn::print::CanvasError(QStringLiteral("The document could not be written to the file \"%1\". %2")
+                                          .arg(p->outputFileName(), staged->error()));
+    r.file = p->outputFileName();
+    p->setOutputFileName(staged->tempPath());
+    r.staged = std::move(staged);
 }
 
 bool toFile(const QPrinter *p)
@@ -97,22 +133,53 @@ bool hasNowhereToPrint(const QPrinter *p)
 }
 
 // Before a document is begun in the printer's file: a file that is there already is replaced only with the user's
-// word, or the document goes to a free name beside it.
-void settleOutputFile(QPrinter *p)
+// word, or the document goes to a free name beside it. Returns whether the user said to replace it.
+bool settleOutputFile(QPrinter *p)
 {
     const QString file = p->outputFileName();
     const bool confirmed = confirmedFile() == file;
     confirmedFile().clear();
     if (confirmed || !QFileInfo::exists(file))
-        return;
+        return false;
     const QString instead = FreePrintFileName(file);
     const int answer = qvn::ui::MessageDlg(
         QStringLiteral("The file \"%1\" exists already. Replace it?\n\nNo prints to \"%2\" instead.")
             .arg(file, instead),
         QStringLiteral("Print to File"), qvn::ui::MsgType::Confirmation, qvn::ui::MsgButtons::YesNo);
-    if (answer != qvn::ui::mrYes)
-        p->setOutputFileName(instead);
+    if (answer == qvn::ui::mrYes)
+        return true;
+    p->setOutputFileName(instead);
+    return false;
 }
+
+// The printer a job prints on, once nothing keeps it from printing: no printer, no file chosen (asked for first),
+// each ends the job before anything is drawn.
+QPrinter *printerForJob()
+{
+    QPrinter *p = SharedPrinter();
+    if (!p)
+        throw qvn::print::CanvasError(QStringLiteral("No printer is set up."));
+    if (!AskForPrintFileIfNone())
+        throw qvn::ui::Cancelled();
+    if (hasNowhereToPrint(p))
+        throw qvn::print::CanvasError(
+            QStringLiteral("The document was not printed: no printer or file to print to was chosen."));
+    return p;
+}
+
+// The set-up dialog keeps the file name it was last shown with, and would put it back on the printer when accepted:
+// each showing starts from the printer's own file, which prints kept beside an existing file have moved on.
+class ShowsPrinterFile : public QObject {
+public:
+    explicit ShowsPrinterFile(QPrintDialog *dialog) : QObject(dialog) { dialog->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && printer() && toFile(printer().get()))
+            if (auto *name = watched->findChild<QLineEdit *>(QStringLiteral("filename")))
+                name->setText(QDir::toNativeSeparators(printer()->outputFileName()));
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 void makeArranged()
 {
@@ -148,6 +215,7 @@ QPrintDialog *CreateSharedPrinter(QWidget *owner)
     dialog()->setObjectName(QStringLiteral("PrinSet1"));
     // Kept for the whole run, it would go on watching the folder of the file it offers to print to.
     qvn::ui::WatchFoldersOnlyWhileShown(dialog());
+    new ShowsPrinterFile(dialog());
     QObject::connect(dialog(), &QDialog::accepted, [] {
         if (!printer())
             return;
@@ -194,17 +262,21 @@ bool AskForPrintFileIfNone()
     return qvn::ui::ShowModal(dialog()) == qvn::ui::mrOk;
 }
 
+bool SettlePrintQuestions()
+{
+    if (!AskForPrintFileIfNone())
+        return false;
+    QPrinter *p = SharedPrinter();
+    // A run's document that is open already had its file settled.
+    if (p && toFile(p) && !hasNowhereToPrint(p) && !run().joined && settleOutputFile(p))
+        confirmedFile() = p->outputFileName();
+    return true;
+}
+
 void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw,
                           PrinterMargins margins)
 {
-    QPrinter *p = SharedPrinter();
-    if (!p)
-        throw qvn::print::CanvasError(QStringLiteral("No printer is set up."));
-    if (!AskForPrintFileIfNone())
-        throw qvn::ui::Cancelled();
-    if (hasNowhereToPrint(p))
-        throw qvn::print::CanvasError(
-            QStringLiteral("The document was not printed: no printer or file to print to was chosen."));
+    QPrinter *p = printerForJob();
     Run &r = run();
     const bool joining = r.depth > 0 && toFile(p);
     if (toFile(p) && !(joining && r.joined))
@@ -232,6 +304,8 @@ void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::C
     } layoutAfter{p, landscape, &own};
     if (joining) {
         if (!r.joined) {
+            if (r.held)
+                stageHeldDocument(p);
             r.target = std::make_unique<qvn::print::PainterCanvas>(p);
             r.joined = std::make_unique<qvn::print::JoinedCanvas>(*r.target);
             r.own = std::move(own);
@@ -255,17 +329,60 @@ void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::C
     }
 }
 
+void PrintOnSharedPrinter(const std::function<void(QPrinter &printer)> &print)
+{
+    QPrinter *p = printerForJob();
+    if (toFile(p))
+        settleOutputFile(p);
+    const OwnMargins own(p);
+    const auto putBack = qScopeGuard([&] { own.putBack(p); });
+    KeepQuarterInchMargins(p);
+    print(*p);
+    // Qt's own layout says nothing when its document could not be begun.
+    if (p->printerState() == QPrinter::Error)
+        throw qvn::print::CanvasError(
+            toFile(p) ? QStringLiteral("The document could not be written to the file \"%1\".").arg(p->outputFileName())
+                      : QStringLiteral("The document could not be started on this printer or file."));
+}
+
+QString PrintDestination(const QString &printerWords)
+{
+    const QPrinter *p = printer().get();
+    if (!p || !toFile(p))
+        return printerWords;
+    const QString file = run().staged ? run().file : p->outputFileName();
+    return QStringLiteral("the file \"%1\"").arg(QDir::toNativeSeparators(file));
+}
+
 SharedPrintRun::SharedPrintRun()
 {
     ++run().depth;
+}
+
+SharedPrintRun::SharedPrintRun(HeldUntilKept) : m_held(run().depth == 0)
+{
+    ++run().depth;
+    if (m_held)
+        run().held = true;
 }
 
 SharedPrintRun::~SharedPrintRun()
 {
     if (--run().depth > 0)
         return;
-    // The file holds what was printed before the run ended, as a printer would have.
-    endRunDocument(true);
+    run().held = false;
+    // The file holds what was printed before the run ended, as a printer would have; a held run's file only what it
+    // was told to keep.
+    endRunDocument(!m_held);
+}
+
+void SharedPrintRun::keep()
+{
+    if (!m_held)
+        return;
+    const QString error = endRunDocument(true);
+    if (!error.isEmpty())
+        throw qvn::print::CanvasError(error);
 }
 
 QString FreePrintFileName(const QString &path)

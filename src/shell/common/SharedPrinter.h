@@ -46,6 +46,13 @@ void KeepQuarterInchMargins(QPrinter *printer);
 // dialog was accepted.
 bool AskForPrintFileIfNone();
 
+// Every question a print to the shared printer may ask, asked now, before work that must not wait on the user (a
+// posting, whose transaction holds tables other workstations wait for): the file where none is chosen yet
+// (AskForPrintFileIfNone), then whether a file that is there already is replaced (No: the print goes to a free name
+// beside it, named in the question). The jobs that follow ask nothing more of that file. False when the file choice
+// was cancelled; nothing is asked on a printer.
+bool SettlePrintQuestions();
+
 // Draws one print job on the shared printer through a canvas in printer pixels (draw begins and ends the
 // document). With landscape the printer is turned for this job only and back to portrait afterwards, also when
 // drawing fails; a failed job is dropped and the error passed on. Without a printer it fails with CanvasError.
@@ -59,6 +66,16 @@ bool AskForPrintFileIfNone();
 void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::Canvas &canvas)> &draw,
                           PrinterMargins margins = PrinterMargins::QuarterInch);
 
+// A job Qt lays out on the printer itself (a text document's own print), through the same steps as every other job:
+// the file asked for where there is none, the question before an existing file is replaced, a quarter inch kept.
+// Never joined to a run.
+void PrintOnSharedPrinter(const std::function<void(QPrinter &printer)> &print);
+
+// Where the shared printer's jobs go, for the texts that tell of a print: printer (the system's own words for it)
+// while it prints on paper, `the file "<path>"` while its output is a file: the file the last job went to, a free
+// name kept beside an existing file among them.
+QString PrintDestination(const QString &printer = QStringLiteral("Windows Print Spooler"));
+
 // One run of several print jobs: a batch of letters, statements or documents, a document with its packing slip
 // and copies. While a run is open and the shared printer's output is a file, its jobs go into one document in that
 // file, each from a new page, and the file is finished when the run ends; a job that fails drops the file's
@@ -66,9 +83,20 @@ void PrintOnSharedPrinter(bool landscape, const std::function<void(qvn::print::C
 class SharedPrintRun {
 public:
     SharedPrintRun();
+    // A run whose file is held until keep(): the print of a posting, drawn inside its transaction, reaches its file
+    // only once the posting is stored, and a run that ends without keep() leaves the file as it was (no file where
+    // there was none). Held only as the outermost run; on a real printer each job is spooled as it ends.
+    struct HeldUntilKept {};
+    explicit SharedPrintRun(HeldUntilKept);
     ~SharedPrintRun();
     SharedPrintRun(const SharedPrintRun &) = delete;
     SharedPrintRun &operator=(const SharedPrintRun &) = delete;
+
+    // Puts the held file in its place; raises CanvasError when it cannot be (the file is then left as it was).
+    void keep();
+
+private:
+    bool m_held = false;
 };
 
 // The file beside path that no file holds yet: "name (2).pdf", "name (3).pdf" and on; a path already counted

@@ -3,6 +3,8 @@
 #include "platform/files/AtomicFile.h"
 #include "platform/files/Rtf.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/common/Application.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/settings/FontColors.h"
 #include "shell/settings/FontDialog.h"
 
@@ -10,7 +12,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QStyle>
 #include <QTextEdit>
@@ -114,13 +115,9 @@ void TListWindow::showEvent(QShowEvent *event)
 
 void TListWindow::PrintBtnClick()
 {
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        qvn::ui::MessageDlg(QStringLiteral("There is no default printer currently selected."),
-                            qvn::ui::applicationTitle(), qvn::ui::MsgType::Error);
-        return;
-    }
-    QPrinter printer(QPrinterInfo::defaultPrinter());
-    PrintRichText(LView, windowTitle(), &printer);
+    RunGuarded([this] {
+        PrintOnSharedPrinter([this](QPrinter &printer) { PrintRichText(LView, windowTitle(), &printer); });
+    });
 }
 
 void TListWindow::SaveBtnClick()

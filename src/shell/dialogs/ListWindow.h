@@ -1,6 +1,6 @@
 #pragma once
-// The text viewer of the list reports: a rich edit LView with a toolbar to print it, save it as a rich text
-// file, change its font and colour, and close it. The caller sets the caption, loads the report text into
+// The text viewer of the list reports: a rich edit LView with a toolbar to print it (on the shared printer, as every
+// print: to a file where there is no printer), save it as a rich text file, change its font and colour, and close it. The caller sets the caption, loads the report text into
 // LView and shows the window modally; ListFileName proposes the name under which it is saved.
 
 #include "platform/ui/Form.h"

@@ -296,7 +296,7 @@ StatementBatchResult RunStatementBatch(TCustListForm *manager)
         writeLastRunDate(db, QDate::currentDate());
         writeWorkLists({}, {}, {});
         result.status = QStringLiteral("Batch Print complete. ") + QString::number(n - bypassed) +
-                        QStringLiteral(" statements sent to Windows Print Spooler.");
+                        QStringLiteral(" statements sent to ") + PrintDestination() + QLatin1Char('.');
         qvn::ui::ShowMessage(bypassed ? QStringLiteral("Print Statements Complete. ") + QString::number(bypassed) +
                                             QStringLiteral(" statements were bypassed. ") +
                                             QString::number(n - bypassed) + QStringLiteral(" statements were printed.")

@@ -4,6 +4,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/NamedControls.h"
 #include "shell/common/Application.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/session/DataModule.h"
 #include "shell/settings/FontColors.h"
 #include "statements/Statement.h"
@@ -263,7 +264,7 @@ void TStment::PrinStButnClick()
         PrintStatementPage();
     }
     CSBar->showMessage(QStringLiteral("Statement for ") + Label1->text() +
-                       QStringLiteral(" sent to Windows Print Spooler."));
+                       QStringLiteral(" sent to ") + PrintDestination() + QLatin1Char('.'));
 }
 
 void TStment::PDFStmntClick()

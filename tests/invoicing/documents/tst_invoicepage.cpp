@@ -729,7 +729,7 @@ void TestInvoicePage::markOnlyAfterAWholeJob()
 
     // A whole job marks its own row, and only it.
     DocNumber = "A100";
-    QCOMPARE(PrintInvoicePage(), QStringLiteral("Document: A100 was sent to Windows Print Spooler."));
+    QCOMPARE(PrintInvoicePage(), QStringLiteral("Document: A100 was sent to the file \"%1\".").arg(pdf));
     QCOMPARE(columnOf(db(), "Invs", "IvPrinted"), (QStringList{"Y", "N"}));
     QVERIFY(QFileInfo(pdf).size() > 0);
 }

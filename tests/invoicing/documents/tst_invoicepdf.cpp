@@ -222,7 +222,7 @@ void TestInvoicePdf::printerPathAt600Dpi()
     SharedPrinter()->setResolution(600);
     SharedPrinter()->setOutputFileName(pdf);
     context("A100", "INV");
-    QCOMPARE(PrintInvoicePage(), QStringLiteral("Document: A100 was sent to Windows Print Spooler."));
+    QCOMPARE(PrintInvoicePage(), QStringLiteral("Document: A100 was sent to the file \"%1\".").arg(pdf));
 
     const int pages = infoValue(toolOutput("pdfinfo", {pdf}), "Pages").toInt();
     QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));

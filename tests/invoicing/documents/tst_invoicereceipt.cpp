@@ -364,7 +364,7 @@ void TestInvoiceReceipt::printedOnAStripOfItsLength()
     DocNumber = "A100";
     DocMode = "INV";
     AgingCustNo = "C1";
-    QCOMPARE(PrintInvoiceReceipt(), QStringLiteral("Document: A100 was sent to Windows Print Spooler."));
+    QCOMPARE(PrintInvoiceReceipt(), QStringLiteral("Document: A100 was sent to the file \"%1\".").arg(pdf));
     QCOMPARE(SharedPrinter()->pageLayout(), before);
     QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A100", {"IvPrinted"}), QStringList{"Y"});
 

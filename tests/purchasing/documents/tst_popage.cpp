@@ -272,7 +272,7 @@ void TestPOPage::markOnlyAfterAWholeJob()
     QVERIFY_THROWS_EXCEPTION(qvn::ConversionError, PrintPOToPrinter());
     QCOMPARE(columnOf(db(), "PORec", "IvPrinted"), (QStringList{"N", "N"}));
     editRecord(db(), "PORec", "ponum", "IvNum", "A101", {{"IvNet", "36.00"}});
-    QCOMPARE(PrintPOToPrinter(), QStringLiteral("Document: A101 was sent to Windows Print Spooler."));
+    QCOMPARE(PrintPOToPrinter(), QStringLiteral("Document: A101 was sent to the file \"%1\".").arg(pdf));
     QCOMPARE(columnOf(db(), "PORec", "IvPrinted"), (QStringList{"N", "Y"}));
     QVERIFY(QFileInfo(pdf).size() > 0);
 }

@@ -492,7 +492,7 @@ void TestReportWindows::chartOfTheGroups()
         });
         v->SBChart10Click();
         QVN_VERIFY_DIALOG_SCRIPT(inner);
-        QCOMPARE(inner.messageTexts(), QStringList{"Bar Chart sent to Windows Print Manager."});
+        QCOMPARE(inner.messageTexts(), QStringList{QStringLiteral("Bar Chart sent to the file \"%1\".").arg(printed)});
         QVERIFY(shownAfterPrinting);
         QVERIFY(QFileInfo(printed).size() > 0);
         QVERIFY(v->stotals->isChecked());

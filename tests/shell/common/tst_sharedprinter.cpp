@@ -4,7 +4,8 @@
 // from a name counted already. With no file chosen yet the job asks for one first: Cancel there ends the command with
 // nothing printed and nothing said, whether the window's handler or only the program's last guard stands between the
 // job and the user, while a job nobody could be asked about is told as failed. The set-up dialog, kept for the whole
-// run, watches no folder while it is not shown.
+// run, watches no folder while it is not shown, and shows the file the next print goes to. The questions settled
+// before a posting are not asked again by its jobs, whose file a held run writes only when kept.
 
 #include "support/ProcessState.h"
 #include "support/Tools.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -60,6 +62,10 @@ private slots:
     void noFileChosenYet_data();
     void noFileChosenYet();
     void setUpDialogWatchesNoFolderUnshown();
+    void questionsSettledBeforeTheJobs_data();
+    void questionsSettledBeforeTheJobs();
+    void heldRunWritesItsFileOnlyWhenKept_data();
+    void heldRunWritesItsFileOnlyWhenKept();
 
 private:
     QString file() const { return m_dir.filePath(QStringLiteral("print.pdf")); }
@@ -297,6 +303,96 @@ void TestSharedPrinter::setUpDialogWatchesNoFolderUnshown()
     QTimer::singleShot(0, this, [] { PrinterSetupDialog()->reject(); });
     QCOMPARE(qvn::ui::ShowModal(PrinterSetupDialog()), int(qvn::ui::mrCancel));
     QCOMPARE(qvn::test::AllWatches(), held);
+}
+
+void TestSharedPrinter::questionsSettledBeforeTheJobs_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("printedTo");
+    QTest::newRow("replaced") << int(qvn::ui::mrYes) << "print.pdf";
+    QTest::newRow("kept: the print goes beside it") << int(qvn::ui::mrNo) << "print (2).pdf";
+}
+
+// A posting settles every question of its print before its transaction: the jobs drawn afterwards ask nothing, the
+// status names the file they went to, and Printer Setup shows it as the file the next print goes to.
+void TestSharedPrinter::questionsSettledBeforeTheJobs()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, printedTo);
+    printedTo = m_dir.filePath(printedTo);
+    printName(QStringLiteral("Old"));
+    DialogScript script;
+    QStringList order;
+    script.answer(answer, [&] { order << QStringLiteral("asked"); });
+    QVERIFY(SettlePrintQuestions());
+    order << QStringLiteral("drawn");
+    {
+        SharedPrintRun run;
+        printName(QStringLiteral("New"));
+        printName(QStringLiteral("Too"));
+    }
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(order, (QStringList{"asked", "drawn"}));
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(fileWords(printedTo), (QStringList{"New", "Too"}));
+    if (printedTo != file())
+        QCOMPARE(fileWords(file()), QStringList{"Old"});
+    QCOMPARE(PrintDestination(), QStringLiteral("the file \"%1\"").arg(printedTo));
+
+    QString shown;
+    script.onModal<QPrintDialog>([&](QPrintDialog *d) {
+        if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("filename")))
+            shown = name->text();
+        return int(qvn::ui::mrCancel);
+    });
+    ShowPrinterSetup();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(shown, printedTo);
+}
+
+void TestSharedPrinter::heldRunWritesItsFileOnlyWhenKept_data()
+{
+    QTest::addColumn<bool>("fileThere"); // "Old" printed to the file before, and the user said to replace it
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QStringList>("words"); // the file's afterwards; empty: no file
+    QTest::newRow("kept") << false << true << QStringList{"New", "Too"};
+    QTest::newRow("kept over the file there") << true << true << QStringList{"New", "Too"};
+    QTest::newRow("dropped: no file") << false << false << QStringList();
+    QTest::newRow("dropped: the file there as it was") << true << false << QStringList{"Old"};
+}
+
+// The print of a posting drawn inside its transaction: until the posting is stored (keep) the file is as it was, and
+// a posting that is not stored leaves it so, with no file of the run's beside it.
+void TestSharedPrinter::heldRunWritesItsFileOnlyWhenKept()
+{
+    QFETCH(bool, fileThere);
+    QFETCH(bool, kept);
+    QFETCH(QStringList, words);
+    if (fileThere)
+        printName(QStringLiteral("Old"));
+    DialogScript script;
+    if (fileThere)
+        script.answer(qvn::ui::mrYes);
+    QVERIFY(SettlePrintQuestions());
+    {
+        SharedPrintRun held{SharedPrintRun::HeldUntilKept{}};
+        printName(QStringLiteral("New"));
+        {
+            SharedPrintRun document;
+            printName(QStringLiteral("Too"));
+        }
+        QCOMPARE(PrintDestination(), QStringLiteral("the file \"%1\"").arg(file()));
+        QCOMPARE(QFile::exists(file()) ? fileWords(file()) : QStringList(),
+                 fileThere ? QStringList{"Old"} : QStringList());
+        if (kept)
+            held.keep();
+    }
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+             words.isEmpty() ? QStringList() : QStringList{"print.pdf"});
+    if (!words.isEmpty())
+        QCOMPARE(fileWords(file()), words);
+    QCOMPARE(SharedPrinter()->outputFileName(), file());
 }
 
 // The program's own application object: a job whose window catches nothing ends at its guard, as in the program.

@@ -1,6 +1,6 @@
 // The shared dialogs: the date selection dialog (start date, both date orders, month and year boxes, the
 // double-click), the stopwatch (time texts, start and stop, the tick), the text viewer (save as rich text,
-// font and colour), the status box, the shipping address dialog and the help stand-in. Modal showings are
+// font and colour, print as every print does: to a file where there is no printer), the status box, the shipping address dialog and the help stand-in. Modal showings are
 // driven through the dialog script.
 
 #include "platform/core/DateFormat.h"
@@ -10,6 +10,7 @@
 #include "shell/common/ColorBox.h"
 #include "shell/common/CompanyGlobals.h"
 #include "shell/common/FrameShape.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/ListWindow.h"
 #include "shell/dialogs/MyMsgBx.h"
@@ -19,6 +20,7 @@
 #include "shell/settings/FontColors.h"
 #include "shell/settings/FontDialog.h"
 #include "support/TestFiles.h"
+#include "support/Tools.h"
 #include "support/WindowChecks.h"
 
 #include <QApplication>
@@ -29,6 +31,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -72,6 +76,8 @@ private slots:
     void viewerSavesRichText();
     void viewerFontAndColour();
     void viewerOverwritesWithoutAsking();
+    void viewerPrintsToAFile_data();
+    void viewerPrintsToAFile();
     void defaultExtension_data();
     void defaultExtension();
 
@@ -517,6 +523,79 @@ void TestDialogs::viewerOverwritesWithoutAsking()
     QFile saved(target);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll().startsWith("{\\rtf1"));
+}
+
+void TestDialogs::viewerPrintsToAFile_data()
+{
+    QTest::addColumn<bool>("fileChosen"); // before; else the print asks for one in the set-up dialog
+    QTest::addColumn<bool>("fileThere");  // "list.pdf" there already: the user keeps it
+    QTest::addColumn<bool>("cancelled");  // the file choice
+    QTest::addColumn<QString>("chosenName");
+    QTest::addColumn<QString>("printedTo");
+    QTest::addColumn<QStringList>("messages"); // %1: the chosen file
+    const QStringList none;
+    QTest::newRow("no file chosen: asked for") << false << false << false << "list.pdf" << "list.pdf" << none;
+    QTest::newRow("file chosen before") << true << false << false << "list.pdf" << "list.pdf" << none;
+    QTest::newRow("file there: kept, printed beside it") << true << true << false << "list.pdf" << "list (2).pdf" << QStringList{"The file \"%1\" exists already. Replace it?\n\nNo prints to \"%2\" instead."};
+    QTest::newRow("file choice cancelled: nothing, nothing said") << false << false << true << "list.pdf" << "" << none;
+    QTest::newRow("folder not there: told") << true << false << false << "gone/list.pdf" << "" << QStringList{"The document could not be written to the file \"%1\"."};
+}
+
+// A machine without a printer: the viewer's Print goes to a file as every other print does, asking for it where none
+// is chosen and before a file there is replaced.
+void TestDialogs::viewerPrintsToAFile()
+{
+    QFETCH(bool, fileChosen);
+    QFETCH(bool, fileThere);
+    QFETCH(bool, cancelled);
+    QFETCH(QString, chosenName);
+    QFETCH(QString, printedTo);
+    QFETCH(QStringList, messages);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString chosen = dir.filePath(chosenName);
+    if (fileThere)
+        writeAll(chosen, "old contents");
+    CreateSharedPrinter(nullptr);
+    const auto gone = qScopeGuard([] { DestroySharedPrinter(); });
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(fileChosen ? chosen : QString());
+    TListWindow w;
+    w.setWindowTitle(QStringLiteral("Customer List by Name"));
+    w.LView->setPlainText(QStringLiteral("Customer List for Test Co\nAcme Ltd     Number: C100A"));
+
+    DialogScript script;
+    script.autoOk();
+    if (!fileChosen)
+        script.onModal<QPrintDialog>([&](QPrintDialog *d) {
+            if (cancelled)
+                return int(mrCancel);
+            d->findChild<QLineEdit *>(QStringLiteral("filename"))->setText(chosen);
+            d->accept();
+            return DialogScript::FormResult;
+        });
+    if (fileThere)
+        script.answer(mrNo);
+    if (printedTo.isEmpty() && !cancelled)
+        QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    w.PrintBtnClick();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    for (QString &m : messages)
+        m.replace(QStringLiteral("%1"), chosen).replace(QStringLiteral("%2"), dir.filePath(printedTo));
+    QCOMPARE(script.messageTexts(), messages);
+    QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    if (fileThere)
+        files.removeOne(QStringLiteral("list.pdf"));
+    QCOMPARE(files, printedTo.isEmpty() ? QStringList() : QStringList{printedTo});
+    if (printedTo.isEmpty())
+        return;
+    const QString text = toolOutput(QStringLiteral("pdftotext"), {dir.filePath(printedTo), QStringLiteral("-")});
+    QVERIFY2(text.contains(QStringLiteral("Customer List for Test Co")) && text.contains(QStringLiteral("C100A")),
+             qPrintable(text));
+    if (fileThere)
+        QCOMPARE(readAll(chosen), QByteArray("old contents"));
 }
 
 void TestDialogs::defaultExtension_data()

@@ -208,7 +208,7 @@ void TestStment::batchPausesAndDate()
     QCOMPARE(!lastRun().isEmpty(), dated);
     if (dated) {
         QCOMPARE(lastRun(), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
-        QCOMPARE(result.status, QStringLiteral("Batch Print complete. 6 statements sent to Windows Print Spooler."));
+        QCOMPARE(result.status, QStringLiteral("Batch Print complete. 6 statements sent to the file \"%1\".").arg(pdf()));
         QCOMPARE(script.messages().last().text, QStringLiteral("Print Statements Complete. 2 statements were "
                                                                "bypassed. 6 statements were printed."));
     }
@@ -234,7 +234,7 @@ void TestStment::batchToOneFile()
     script.autoOk();
     const StatementBatchResult result = RunStatementBatch(nullptr);
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(result.status, QStringLiteral("Batch Print complete. 3 statements sent to Windows Print Spooler."));
+    QCOMPARE(result.status, QStringLiteral("Batch Print complete. 3 statements sent to the file \"%1\".").arg(pdf()));
     const QString text = toolOutput(QStringLiteral("pdftotext"), {pdf(), QStringLiteral("-")});
     const qsizetype ann = text.indexOf(QStringLiteral("Ann Able"));
     const qsizetype bob = text.indexOf(QStringLiteral("Bob Baker"));
