@@ -99,9 +99,9 @@ bool LoginThrottle::slotFree(const Waiting &check) const
 {
     if (m_hashing.contains(check.peer) || m_slotsTaken >= db::PasswordHashesAtOnce)
         return false;
-    if (check.rank != Rank::Earned && std::any_of(m_hashing.cbegin(), m_hashing.cend(), [&](const Hashing &h) {
-            return h.rank != Rank::Earned && h.login == check.login;
-        }))
+    const bool earned = check.rank == Rank::Earned;
+    if (std::any_of(m_hashing.cbegin(), m_hashing.cend(),
+                    [&](const Hashing &h) { return h.login == check.login && (h.rank == Rank::Earned) == earned; }))
         return false;
     return check.rank != Rank::Rest || m_slotsOfTheRest < qMax(1, db::PasswordHashesAtOnce - 1);
 }

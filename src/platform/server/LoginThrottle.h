@@ -18,8 +18,9 @@
 //
 // Checking a password takes a hash slot: at most one at a time for each address, and as many in all
 // as the process hashes at once (db::PasswordHashesAtOnce, 64 MiB each), so one address cannot take
-// every slot; and at most one for each login id but where that id logged in lately, so one password
-// tried at a crowd of addresses, right or wrong, leaves a slot to the others. The slots go to the checks of a login id
+// every slot; and one login id holds at most one for its checks where it logged in lately and one for
+// the others, so one password tried at a crowd of addresses, right or wrong, and even where it logged
+// in with it before, leaves a slot to everyone else. The slots go to the checks of a login id
 // at an address where it logged in lately first, then to those of a login id without recent failures, then to the rest
 // (the guessed login ids), each in the order they asked: no check waits for a slot behind one of a later rank. Among
 // the rest, the checks of addresses that have not failed go first, so that a workstation new to the server is not

@@ -429,6 +429,7 @@ private slots:
     void onePasswordAtManyAddressesHoldsWhatOneOfficeHolds();
     void anEndedConnectionFreesItsPlacesAtOnce();
     void anOfficeTurnedAwayAtAFullQueueKeepsItsTurn();
+    void onePasswordHoldsOneHashSlotWhereverItLoggedIn();
 };
 
 void TestAdmission::aNewWorkstationAndADMINGetInDuringEveryFlood_data()
@@ -693,6 +694,28 @@ void TestAdmission::anOfficeTurnedAwayAtAFullQueueKeepsItsTurn()
     QVERIFY(officeServed);
     QCOMPARE(laterServedBefore, 0);
     QVERIFY(laterServed > 0);
+}
+
+void TestAdmission::onePasswordHoldsOneHashSlotWhereverItLoggedIn()
+{
+    // A user of the lowest rights logged in with the password at many addresses, which log in with it again all at
+    // once: their checks take one of the two hash slots, whatever they earned there, and ADMIN's the other.
+    auto clock = std::make_shared<server::ServerClock>(server::ServerClock::Runs::OnlyWhenMoved);
+    server::LoginThrottle throttle(clock);
+    std::vector<quint64> lowu;
+    for (int a = 0; a < 3; ++a)
+        lowu.push_back(throttle.askForHashSlot(QStringLiteral("10.2.0.%1").arg(a + 1), kLowu, true));
+    const quint64 admin = throttle.askForHashSlot(QStringLiteral("10.9.0.1"), kAdmin, true);
+    QVERIFY(throttle.takeHashSlotNow(lowu[0]));
+    QVERIFY(!throttle.takeHashSlotNow(lowu[1]));
+    QVERIFY(throttle.takeHashSlotNow(admin));
+    // Its checks go one after another; ADMIN's next, at an address of its own, finds the other slot again.
+    throttle.releaseHashSlot(QStringLiteral("10.2.0.1"));
+    QVERIFY(throttle.takeHashSlotNow(lowu[1]));
+    QVERIFY(!throttle.takeHashSlotNow(lowu[2]));
+    throttle.releaseHashSlot(QStringLiteral("10.9.0.1"));
+    const quint64 newcomer = throttle.askForHashSlot(QStringLiteral("10.8.0.1"), kAdmin, false);
+    QVERIFY(throttle.takeHashSlotNow(newcomer));
 }
 
 QTEST_GUILESS_MAIN(TestAdmission)
