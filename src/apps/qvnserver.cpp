@@ -59,6 +59,11 @@ int main(int argc, char *argv[])
     // go back to it when freed. The allocator would otherwise keep what each connection's thread freed for that
     // thread's later use, and many half-sent requests, cut, would leave the server holding their memory long after.
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    // A connection is a thread, and the allocator gives threads arenas of their own, up to eight for each core, each
+    // keeping what its threads freed: a flood's threads and the sessions' (whose tables' caches are the larger)
+    // would take turns on every one of them, and the server's memory would climb for as long as a flood lasts. A few
+    // arenas are shared instead; the server's work is the disk's and the network's, not the allocator's.
+    mallopt(M_ARENA_MAX, 4);
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qvnserver"));
