@@ -1,9 +1,10 @@
 #include "documents/DocumentPage.h"
 
+#include "documents/DocumentPageDrawer.h"
+
 #include "documents/DocumentFormats.h"
 #include "platform/core/Conversion.h"
 #include "platform/print/Canvas.h"
-#include "platform/print/RecordingCanvas.h"
 #include "platform/print/WordWrap.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/BarCode1.h"
@@ -23,7 +24,6 @@ using qvn::print::CanvasFont;
 
 namespace {
 
-const QString kMeasure = QStringLiteral("MXjpy");
 constexpr int kDefaultShadingSpacing = 8;
 
 // What the open BarCodeNotices collected: the lines not shown yet, and those the outermost has shown.
@@ -47,12 +47,24 @@ void noteLeftOut(const QString &line)
         s.pending << line;
 }
 
-// The numbers of the forms settings the page is laid out by, read before anything is drawn.
-struct PageNumbers {
-    int leftMargin = 0, topMargin = 0, boxTop = 0, moveRight = 0, lineWidth = 0;
-    int maxLines = 0;       // only with "move totals down"
-    int shadingSpacing = 0; // only with shading
-};
+QString imageField(const QString &image, int from, int to) // columns counted from 1, both included
+{
+    return image.mid(from - 1, to - from + 1);
+}
+
+// "purchase order" as "Purchase Order".
+QString titleCase(const QString &words)
+{
+    QStringList out = words.split(QLatin1Char(' '));
+    for (QString &word : out)
+        if (!word.isEmpty())
+            word[0] = word.at(0).toUpper();
+    return out.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+namespace documentpage {
 
 PageNumbers pageNumbers()
 {
@@ -72,43 +84,6 @@ PageNumbers pageNumbers()
         n.shadingSpacing = kDefaultShadingSpacing;
     return n;
 }
-
-QString imageField(const QString &image, int from, int to) // columns counted from 1, both included
-{
-    return image.mid(from - 1, to - from + 1);
-}
-
-// A length in a target's units, in inches with two decimals.
-QString inches(int units, int dotsPerInch)
-{
-    return QString::number(double(units) / std::max(1, dotsPerInch), 'f', 2);
-}
-
-// "purchase order" as "Purchase Order".
-QString titleCase(const QString &words)
-{
-    QStringList out = words.split(QLatin1Char(' '));
-    for (QString &word : out)
-        if (!word.isEmpty())
-            word[0] = word.at(0).toUpper();
-    return out.join(QLatin1Char(' '));
-}
-
-// The widths of "X" strings in the body font that the columns are laid out by.
-struct ColumnMeasures {
-    int x1 = 0, xx = 0, x4 = 0, x5 = 0, x8 = 0; // "X", "Xx" (the gap between columns), "XXXX", "XXXXX", "XXXXXXXX"
-};
-
-// The item columns on a page of a width: each column's left edge, the ruled line after it and the widths of the
-// description and amount columns. They hang on the body font and the page alone, so a document without lines has
-// them too.
-struct Columns {
-    int g = 0;                                  // the gap between two columns
-    int qw = 0, dw = 0, cw = 0;                 // the quantity's, the description's, each amount column's width
-    int dx = 0, px = 0, tx = 0, ex = 0;         // the description's, unit price's, taxed flag's, extension's left
-    int col1 = 0, col2 = 0, col3 = 0, col4 = 0; // the ruled lines after the quantity, description, price, flag
-    int amountRight = 0;                        // the right edge of the extensions and the totals' amounts
-};
 
 Columns columnsAt(int width, int lx, const ColumnMeasures &m)
 {
@@ -133,128 +108,11 @@ Columns columnsAt(int width, int lx, const ColumnMeasures &m)
     return k;
 }
 
-// What the layout needs of its page, in the target's units: the least width at which no text of a row runs into
-// another, over a column's ruled line or off the page box, and the least height that holds a page's header and its
-// tallest line of items with the page break under it.
-struct PageNeeds {
-    int width = 0;
-    int height = 0;
-};
-
-// A line of items as the page lays it out: its texts and how many rows it takes.
-struct ItemLayout {
-    QString code;
-    bool totalsLine = false;
-    QString quantity;
-    bool codeLine = false; // the product code's line before the description
-    QStringList wrapped;   // the description's lines, at least one
-    bool barCode = false;  // a bar code under the line
-};
-
-class PageDrawer {
-public:
-    // A drawer that is measuring lays the page out on a canvas that draws nothing, and names nothing it leaves out.
-    PageDrawer(Canvas &canvas, const DocumentPage &doc, PageTarget target, bool measuring = false)
-        : c(canvas), d(doc), pdf(target == PageTarget::Pdf), measuring(measuring), n(pageNumbers())
-    {
-    }
-    // Why the canvas's page is too small for the layout, or the empty text; nothing is drawn.
-    QString paperProblem();
-    void draw();
-
-private:
-    void setFont(const CanvasFont &font)
-    {
-        c.setFont(font);
-        h = c.textHeight(kMeasure);
-        hh = h / 2;
-    }
-    void setFont(const qvn::FontRecord &record) { setFont(CanvasFontFromRecord(record)); }
-    int w(const QString &text) { return c.textWidth(text); }
-    int w(const qvn::FontRecord &font, const QString &text)
-    {
-        c.setFont(CanvasFontFromRecord(font));
-        return w(text);
-    }
-    QString number() const { return d.number.trimmed(); }
-    void text(int x, int y, const QString &t) { c.textOut(x, y, t); }
-    void rightAligned(int right, int y, const QString &t) { c.textOut(right - w(t), y, t); }
-    // Centred in the right half by the width of `measured`.
-    void inRightHalf(int y, const QString &t, const QString &measured) { text(half + (half - w(measured)) / 2, y, t); }
-    void onPage(int y, const QString &t) { text(half - w(t) / 2, y, t); }
-    void rule(int x1, int y1, int x2, int y2) { c.line(x1, y1, x2, y2); }
-    int penWidth() const { return pdf ? n.lineWidth / 2 : n.lineWidth; }
-    int pen() const { return std::max(1, penWidth()); }
-    void resetPen() { c.setPenWidth(penWidth()); }
-    // The room between two ruled lines at x1 and x2 (the page box's, a column's), clear of the lines' pens.
-    QRect between(int x1, int x2, int top, int height) const
-    {
-        return QRect(x1 + pen(), top, x2 - x1 - 2 * pen(), height);
-    }
-    // The lowest a line of items may end (in the body font): the rules a page break draws under it and its
-    // "Continued on page number ..." stand inside the page box, clear of its line.
-    int itemFloor() const { return H - 2 - pen() - (hh + 4 * h); }
-
-    void setUp();
-    void startPage();
-    void caption();
-    void logo();
-    void companyBlock();
-    void customerBlock(bool firstPage);
-    void shading(int rectInset, int top, int bottom, int lineInset, int limit);
-    void tableHead(bool firstPage);
-    ItemLayout layOut(const QString &image);
-    // The rows the line takes, down to where the next one starts; with its bar code, or with only the step under the
-    // line that is taken when the bar code is left out.
-    int itemHeight(const ItemLayout &item, bool withBars) const;
-    void item(const QString &image);
-    void productBarCode(const QString &code);
-    // Draws the code in that type where room holds it at `at` (BarCode::placeIn); false when it does not. The type is
-    // set here for every code drawn: the component keeps whatever type its last user gave it. An invalid code throws
-    // BarCodeError.
-    bool barCode(qvn::barcode::BarCodeType type, const QString &code, const QRect &room, QPoint at, QSize size);
-    void noteLeftOut(const QString &line) const
-    {
-        if (!measuring)
-            ::noteLeftOut(line);
-    }
-    // The page inside its box's sides: where the document's text stands, on the paper's printable area.
-    QRect pageRoom() const { return between(2, W - 2, 0, H); }
-    void pageBreak();
-    void columnRules(int bottom);
-    void totals();
-    QString salesMessage(int line) const;
-    void salesMessages();
-    void agingBlock();
-    std::array<QString, 4> agingTexts() const;
-
-    ColumnMeasures columnMeasures();
-    QString priceText(const QString &image, const QString &quantity) const;
-    QString extensionText(const QString &image, const QString &quantity) const;
-    QString codeLineText(const QString &code) const;
-    PageNeeds needs();
-    // Where the lines start under the header of a first page and of a continuation page, whichever is lower, and how
-    // far the logo moves the company's lines right: the header laid out on a canvas that measures as this one does.
-    std::pair<int, int> measureHeader();
-
-    Canvas &c;
-    const DocumentPage &d;
-    const bool pdf;
-    const bool measuring;
-    const PageNumbers n;
-    int W = 0, H = 0, half = 0;
-    int lx = 0; // where text starts on the left: the left margin, and never on or outside a frame's line
-    int h = 0, hh = 0, y = 0;
-    int moveRight = 0;
-    int logoShift = 0, logoTop = 0, logoHeight = 0;
-    int t = 0, hy = 0, lines = 0;
-    bool headings = true;
-    bool pageHasItem = false; // a line of items stands on the page
-    Columns k;
-    int wrapWidth = 0;
-    qsizetype count = 0; // the line images printed
-    qvn::Decimal quantityTotal;
-};
+void PageDrawer::noteLeftOut(const QString &line) const
+{
+    if (!measuring)
+        ::noteLeftOut(line);
+}
 
 void PageDrawer::setUp()
 {
@@ -279,23 +137,6 @@ void PageDrawer::setUp()
             !(d.totalsLine && d.totalsLine(imageField(image, 1, 20).trimmed(), imageField(image, 33, 282).trimmed())))
             quantityTotal += qvn::toAmount(q);
     }
-}
-
-QString PageDrawer::paperProblem()
-{
-    setUp();
-    const PageNeeds need = needs();
-    if (W >= need.width && H >= need.height)
-        return {};
-    const int rx = c.resolutionX(), ry = c.resolutionY();
-    const QString kind = d.kind.isEmpty() ? QStringLiteral("document") : d.kind;
-    return (pdf ? QStringLiteral("The page of a PDF file (%1 x %2 in. inside its margins) is too small for the layout "
-                                 "of this %3, which needs at least %4 x %5 in. Choose smaller fonts or margins in the "
-                                 "Forms Options.")
-                : QStringLiteral("The paper of this printer is too small for the layout of this %3: its page is "
-                                 "%1 x %2 in. inside the margins, and the layout needs at least %4 x %5 in. Choose a "
-                                 "larger paper in Printer Setup, or smaller fonts or margins in the Forms Options."))
-        .arg(inches(W, rx), inches(H, ry), kind, inches(need.width, rx), inches(need.height, ry));
 }
 
 void PageDrawer::draw()
@@ -782,187 +623,7 @@ void PageDrawer::agingBlock()
         text((W / 4) * int(i) + ax, H - a, row[i]);
 }
 
-std::pair<int, int> PageDrawer::measureHeader()
-{
-    qvn::print::RecordingCanvas probe(W, H, c.resolutionX(), c.resolutionY());
-    probe.setTextMetric(
-        [this](const QString &text, const CanvasFont &font) {
-            c.setFont(font);
-            return c.textWidth(text);
-        },
-        [this](const CanvasFont &font) {
-            c.setFont(font);
-            return c.textHeight(kMeasure);
-        });
-    PageDrawer header(probe, d, pdf ? PageTarget::Pdf : PageTarget::Printer, true);
-    header.setUp();
-    probe.beginDoc(QString());
-    header.startPage();
-    const int first = header.y;
-    const int shift = header.logoShift;
-    probe.newPage();
-    header.moveRight = n.moveRight;
-    header.startPage();
-    return {std::max(first, header.y), shift};
-}
-
-PageNeeds PageDrawer::needs()
-{
-    const auto [linesTop, shift] = measureHeader();
-    const ColumnMeasures m = columnMeasures(); // and the body font's line
-    k = columnsAt(W, lx, m);
-    wrapWidth = k.dw - qvn::print::kMemoFrameWidth * c.resolutionX() / qvn::print::kWrapDotsPerInch;
-
-    // Down: the header, and under it the tallest line with the room its page break takes, or the eleven lines the page
-    // keeps below its last line of items (the totals and the foot's blocks stand there) where they are more.
-    int tallest = 0;
-    int widestPrice = w(FormSettings.unitCostHeading.trimmed());
-    int widestExtension = w(FormSettings.extensionHeading.trimmed());
-    int widestCodeLine = 0;
-    for (qsizetype i = 0; i < count; ++i) {
-        const QString &image = d.images.at(i);
-        const ItemLayout it = layOut(image);
-        if (d.hidePrices && it.totalsLine && !pdf)
-            continue;
-        tallest = std::max(tallest, itemHeight(it, false));
-        widestPrice = std::max(widestPrice, w(priceText(image, it.quantity)));
-        widestExtension = std::max(widestExtension, w(extensionText(image, it.quantity)));
-        if (it.codeLine)
-            widestCodeLine = std::max(widestCodeLine, w(codeLineText(it.code)));
-    }
-    PageNeeds need;
-    need.height = linesTop + std::max(11 * h, tallest + (H - itemFloor()));
-
-    // Across: each text's width, measured once in its font; where each stands hangs on the page's width.
-    const int gap = m.xx / 2;
-    const auto widest = [this](const qvn::FontRecord &font, const QStringList &texts) {
-        int most = 0;
-        for (const QString &text : texts)
-            most = std::max(most, w(font, text));
-        return most;
-    };
-    const int dateWidth = w(BodyFont, d.dateText.left(30));
-    const int numberWidth = w((QStringLiteral("Number: ") + number()).left(18));
-    const int accountWidth = w((QStringLiteral("Account Number: ") + d.account.trimmed()).left(30));
-    const int leftLines = widest(BodyFont, {QStringLiteral("Payment Terms: ") + d.terms, d.notes});
-    struct TotalRow {
-        int caption = 0, amount = -1, left = 0; // no amount: -1
-    };
-    std::vector<TotalRow> totalRows;
-    for (const PageTotalRow &r : d.totals)
-        totalRows.push_back({w(r.caption), r.amount ? w(*r.amount) : -1, w(r.left)});
-    if (d.quantityTotal) {
-        const int quantity = w(QStringLiteral("Total ") + FormSettings.quantityHeading.trimmed() +
-                               QStringLiteral(": ") + QuantityTotalText(quantityTotal));
-        if (totalRows.empty())
-            totalRows.push_back({});
-        totalRows.front().left = std::max(totalRows.front().left, quantity);
-    }
-    // Centred on the page, never shorter than the widest "Continued on page number ...".
-    int centred = w(QStringLiteral("Continued on page number 999 ..."));
-    if (FormSettings.salesMessage)
-        for (int i = 1; i <= 4; ++i)
-            centred = std::max(centred, w(SalesMsgFont, salesMessage(i)));
-    const int signatures = d.signatures ? widest(BodyFont, {(*d.signatures)[0], (*d.signatures)[1]}) : 0;
-
-    const PageParty &party = d.party;
-    const int partyWidth = widest(CustomerFont, {party.name, party.address[0], party.address[1], party.address[2],
-                                                 party.address[3], party.found ? QString() : d.invalidPartyText});
-    const int shipWidth = widest(CustomerFont,
-                                 {FormSettings.shippingCaption.trimmed(), d.ship[0], d.ship[1], d.ship[2], d.ship[3]});
-
-    const bool letterhead = FormSettings.letterheadStyle;
-    const bool company = !letterhead && FormSettings.dontPrintCompanyAddress.trimmed() != QLatin1String("Y");
-    const int companyWidth = company ? widest(CompanyFont, {CompanyName, CompanyAddr1, CompanyAddr2, CompanyAddr3,
-                                                            CompanyAddr4, CompanyPhone})
-                                     : 0;
-    // The texts centred in the right half: the width each is drawn and the width it is centred by.
-    std::vector<std::pair<int, int>> rightHalf;
-    if (!letterhead) {
-        rightHalf.push_back({w(CaptionFont, d.caption), w(d.caption.trimmed())});
-        rightHalf.push_back({w(number()), w(number())});
-        CanvasFont small = CanvasFontFromRecord(CaptionFont);
-        small.size -= 4;
-        c.setFont(small);
-        rightHalf.push_back({w(QStringLiteral("page 999")), w(QStringLiteral("page 999"))});
-        if (!pdf && d.duplicateBanner)
-            rightHalf.push_back(
-                {w(CompanyFont, QStringLiteral("** Duplicate **")), w(QStringLiteral("** Duplicate **"))});
-    }
-    const int letterheadWidth = letterhead ? w(CaptionFont, d.letterheadText) : 0;
-    std::array<int, 4> aging{};
-    int agingTotal = 0;
-    if (d.aging) {
-        const std::array<QString, 4> row = agingTexts();
-        for (std::size_t i = 0; i < 4; ++i)
-            aging[i] = w(AgingFont, row[i]);
-        const std::array<qvn::Decimal, 4> &b = *d.aging;
-        agingTotal = w(QStringLiteral("Total Account Balance: ") + (b[0] + b[1] + b[2] + b[3]).format(u",0.00"));
-    }
-    setFont(BodyFont);
-
-    const auto fitsAcross = [&](int width) {
-        const Columns at = columnsAt(width, lx, m);
-        const int mid = width / 2;
-        const int right = width - 2 - pen(); // where the page box's right line starts
-        // The header: the company's lines left of the titles in the right half, these inside the page.
-        const int companyEnd = company ? lx + shift + n.moveRight + companyWidth + gap : lx;
-        for (const auto &[drawn, measured] : rightHalf) {
-            const int x = mid + (mid - measured) / 2;
-            if (x < companyEnd || x + drawn > right)
-                return false;
-        }
-        if (letterhead && mid + 150 + letterheadWidth > right)
-            return false;
-        // The party beside the ship-to address.
-        const int x1 = lx + n.moveRight + 40, x2 = mid + n.moveRight + 40;
-        if (x1 + partyWidth + gap > x2 || x2 + shipWidth > right)
-            return false;
-        // The date, the number and the account on one row; the terms and notes under them.
-        const int numberX = mid - numberWidth / 2 - m.x4;
-        if (lx + dateWidth + gap > numberX || numberX + numberWidth + gap > (width / 3) * 2 ||
-            (width / 3) * 2 + accountWidth > right || lx + leftLines > right)
-            return false;
-        // The lines of items: each amount inside its column, clear of the ruled lines on either side.
-        if (at.cw <= 0 || at.px + at.cw - widestPrice < at.col2 + pen() ||
-            at.amountRight - widestExtension < at.col4 + pen() || at.dx + widestCodeLine > at.col2 - pen())
-            return false;
-        // The totals: a caption and its amount apart, the texts beside them left of the captions.
-        for (const TotalRow &r : totalRows) {
-            const bool captioned = r.caption > 0 || r.amount >= 0;
-            if (r.amount >= 0 && at.col2 + r.caption + gap > at.amountRight - r.amount)
-                return false;
-            if (r.amount < 0 && at.col2 + r.caption > right)
-                return false;
-            if (at.col1 + r.left + (captioned ? gap : 0) > (captioned ? at.col2 : right))
-                return false;
-        }
-        // The foot: centred texts, the signatures, and the aging row's four texts each in its quarter.
-        if (centred > width - 2 * (2 + pen()) || lx + signatures > right || lx + agingTotal > right)
-            return false;
-        if (d.aging) {
-            for (int i = 0; i < 3; ++i)
-                if (aging[std::size_t(i)] + gap > width / 4)
-                    return false;
-            if ((width / 4) * 3 + lx + aging[3] > right)
-                return false;
-        }
-        return true;
-    };
-    // Every text moves right, or its room grows, with the page's width: the least width is found by halving.
-    int fits = W;
-    while (!fitsAcross(fits) && fits < 64 * W)
-        fits *= 2;
-    int low = 0;
-    while (fits - low > 1) {
-        const int mid = low + (fits - low) / 2;
-        (fitsAcross(mid) ? fits : low) = mid;
-    }
-    need.width = fits;
-    return need;
-}
-
-} // namespace
+} // namespace documentpage
 
 QString PageLineImage(const QString &code, const QString &quantity, const QString &description,
                       const QString &unitPrice, const QString &taxed, const QString &extension)
@@ -977,7 +638,7 @@ QString PageLineImage(const QString &code, const QString &quantity, const QStrin
 
 void CheckPageNumbers()
 {
-    pageNumbers();
+    documentpage::pageNumbers();
 }
 
 QImage PageLogo()
@@ -990,7 +651,7 @@ QImage PageLogo()
 
 QString DocumentPagePaperProblem(Canvas &canvas, const DocumentPage &page, PageTarget target)
 {
-    return PageDrawer(canvas, page, target).paperProblem();
+    return documentpage::PageDrawer(canvas, page, target).paperProblem();
 }
 
 void DrawDocumentPage(Canvas &canvas, const DocumentPage &page, PageTarget target)
@@ -998,7 +659,7 @@ void DrawDocumentPage(Canvas &canvas, const DocumentPage &page, PageTarget targe
     if (const QString problem = DocumentPagePaperProblem(canvas, page, target); !problem.isEmpty())
         throw PaperTooSmallError(problem);
     BarCodeNotice leftOut;
-    PageDrawer(canvas, page, target).draw();
+    documentpage::PageDrawer(canvas, page, target).draw();
     leftOut.show();
 }
 
