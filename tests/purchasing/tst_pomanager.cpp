@@ -99,6 +99,14 @@ private:
         e->BitBtn3Click();
     }
 
+    // The vendor picked from the list and the product of code typed on the first line.
+    void startOrder(DialogScript &script, TEditPO *e, const QString &code)
+    {
+        pickVendor(script, e);
+        e->InvGrid->item(0, kColCode)->setText(code);
+        e->CodeEntered(1);
+    }
+
     std::unique_ptr<ManagerTestCompany> m_company;
 };
 
@@ -272,9 +280,7 @@ void TestPOManager::ratesTypedShowWhatOkStores()
     QStringList seen;
     inManager(script, [&](TPOManager *form) {
         script.onModal<TEditPO>([&](TEditPO *e) {
-            pickVendor(script, e);
-            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
-            e->CodeEntered(1);
+            startOrder(script, e, QStringLiteral("a"));
             e->InvGrid->item(0, kColPrice)->setText(QStringLiteral("12.00"));
             e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
             seen = TypeRatesKeyByKey(*e);
@@ -547,9 +553,7 @@ void TestPOManager::newOrderComesBackWhenNotStored()
     QStringList kept;
     inManager(script, [&](TPOManager *form) {
         script.onModal<TEditPO>([&](TEditPO *e) {
-            pickVendor(script, e);
-            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
-            e->CodeEntered(1);
+            startOrder(script, e, QStringLiteral("a"));
             e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("3"));
             if (inDoubt)
                 script.onModal<TServerWait>([](TServerWait *) { return int(qvn::ui::mrCancel); });
@@ -603,9 +607,7 @@ void TestPOManager::cancelledFileChoiceEndsQuietly()
     };
     inManager(script, [&](TPOManager *form) {
         script.onModal<TEditPO>([&](TEditPO *e) {
-            pickVendor(script, e);
-            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
-            e->CodeEntered(1);
+            startOrder(script, e, QStringLiteral("a"));
             e->PrintFlag->setChecked(newOrder);
             if (newOrder)
                 cancelTheFile();
@@ -656,9 +658,7 @@ void TestPOManager::replaceQuestionBeforeTheTransaction()
     QStringList asked;
     inManager(script, [&](TPOManager *form) {
         script.onModal<TEditPO>([&](TEditPO *e) {
-            pickVendor(script, e);
-            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("a"));
-            e->CodeEntered(1);
+            startOrder(script, e, QStringLiteral("a"));
             e->PrintFlag->setChecked(true);
             script.answer(answer,
                           [&] { asked << (db().inTransaction() ? "inside the transaction" : "before the transaction"); });
@@ -691,9 +691,7 @@ void TestPOManager::failedPrintKeepsTheNewOrderInTheEditor()
     QStringList secondShow;
     inManager(script, [&](TPOManager *form) {
         script.onModal<TEditPO>([&](TEditPO *e) {
-            pickVendor(script, e);
-            e->InvGrid->item(0, kColCode)->setText(QStringLiteral("b"));
-            e->CodeEntered(1);
+            startOrder(script, e, QStringLiteral("b"));
             e->PrintFlag->setChecked(true);
             script.onModal<TEditPO>([&](TEditPO *again) {
                 secondShow << again->ICustNo->text() << again->InvGrid->item(0, kColCode)->text()
