@@ -142,6 +142,12 @@ void PageDrawer::setUp()
 void PageDrawer::draw()
 {
     setUp();
+    if (numberBars) {
+        settledNeeds();
+        if (!numberBars)
+            noteLeftOut(numberLeftOut(QStringLiteral("The bar code of this number would push the addresses and lines "
+                                                     "under it off its page, so it was left out.")));
+    }
     c.beginDoc(pdf ? QString() : d.jobTitle);
     c.setBrushStyle(qvn::print::BrushStyle::Clear);
     startPage();
@@ -160,10 +166,32 @@ void PageDrawer::draw()
     c.endDoc();
 }
 
+QString PageDrawer::numberLeftOut(const QString &why) const
+{
+    return QStringLiteral("%1 %2 Number: %3")
+        .arg(why, titleCase(d.kind.isEmpty() ? QStringLiteral("document") : d.kind), number());
+}
+
+QRect PageDrawer::textBox(int x, int y, const QString &t)
+{
+    qsizetype shown = t.size();
+    while (shown > 0 && t.at(shown - 1).isSpace())
+        --shown;
+    return QRect(x, y, w(t.left(shown)), h);
+}
+
+void PageDrawer::inRightHalf(int y, const QString &t, const QString &measured)
+{
+    const int x = half + (half - w(measured)) / 2;
+    text(x, y, t);
+    headerBoxes.push_back(textBox(x, y, t));
+}
+
 // The page box, the header with logo, caption and company, the customer block and the table head.
 void PageDrawer::startPage()
 {
     const bool first = c.pageNumber() == 1;
+    headerBoxes.clear();
     if (FormSettings.boxAroundInvoices) {
         c.setPenColor(ColorToQColor(BoxColorRec.color));
         c.rectangle(2, n.boxTop, W - 2, H - 2);
@@ -185,29 +213,9 @@ void PageDrawer::startPage()
         logo();
         caption();
         if (first) {
-            text(half + (half - w(number())) / 2, y + 4 * h + hh, number());
-            if (d.numberBarCode) {
-                const int capWidth = w(d.barCodeCaption.trimmed());
-                const int left = half + (half - capWidth) / 2 - (pdf ? 300 : w(QStringLiteral("XX")));
-                const int top = y + (pdf ? 6 : 7) * h + hh;
-                const int width = pdf ? capWidth + 600 : w(QStringLiteral("XXXXXXXXXX"));
-                try {
-                    // Moved left where its quiet zone would reach the page box's right edge.
-                    const QString code = number().toUpper();
-                    if (!barCode(qvn::barcode::BarCodeType::Code39, code, pageRoom(), {left, top}, {width, 2 * h})) {
-                        const QString name = titleCase(d.kind.isEmpty() ? QStringLiteral("document") : d.kind);
-                        noteLeftOut(BarCode1.roomNeeded(width, c.resolutionX()) > pageRoom().width()
-                                        ? QStringLiteral("The bar code of this number is wider than its page, so it "
-                                                         "was left out. %1 Number: %2")
-                                              .arg(name, number())
-                                        : QStringLiteral("The bar code of this number would run past the foot of its "
-                                                         "page, so it was left out. %1 Number: %2")
-                                              .arg(name, number()));
-                    }
-                } catch (const std::exception &) {
-                    // A number that Code 39 cannot carry simply gets no bar code.
-                }
-            }
+            inRightHalf(y + 4 * h + hh, number(), number());
+            if (numberBars)
+                numberBarCode();
         } else {
             // Two of the caption's lines under it, as the number stands on the first page: measured in the smaller
             // font, two of its lines would put it over a caption of 10 points.
@@ -231,6 +239,33 @@ void PageDrawer::startPage()
     customerBlock(first);
     tableHead(first);
 }
+
+// The canvas's font is the caption font, y the header's top.
+void PageDrawer::numberBarCode()
+{
+    const int capWidth = w(d.barCodeCaption.trimmed());
+    const int left = half + (half - capWidth) / 2 - (pdf ? 300 : w(QStringLiteral("XX")));
+    const int top = y + (pdf ? 6 : 7) * h + hh;
+    const int width = pdf ? capWidth + 600 : w(QStringLiteral("XXXXXXXXXX"));
+    try {
+        // Moved left where its quiet zone would reach the page box's right edge.
+        const QString code = number().toUpper();
+        if (const std::optional<QRect> bars = barCode(qvn::barcode::BarCodeType::Code39, code, pageRoom(), {left, top},
+                                                      {width, 2 * h})) {
+            const int quiet = BarCode1.quietZone(bars->width());
+            headerBoxes.push_back(bars->adjusted(-quiet, 0, quiet, 0));
+            return;
+        }
+        noteLeftOut(numberLeftOut(BarCode1.roomNeeded(width, c.resolutionX()) > pageRoom().width()
+                                      ? QStringLiteral("The bar code of this number is wider than its page, so it was "
+                                                       "left out.")
+                                      : QStringLiteral("The bar code of this number would run past the foot of its "
+                                                       "page, so it was left out.")));
+    } catch (const std::exception &) {
+        // A number that Code 39 cannot carry simply gets no bar code.
+    }
+}
+
 void PageDrawer::caption()
 {
     inRightHalf(y + 2 * h, d.caption, d.caption.trimmed());
@@ -276,25 +311,62 @@ void PageDrawer::companyBlock()
     }
 }
 
-void PageDrawer::customerBlock(bool firstPage)
+AddressBlocks PageDrawer::addressBlocks(bool firstPage) const
 {
     const PageParty &cust = d.party;
     const int x1 = lx + moveRight;
     const int x2 = half + moveRight;
+    AddressBlocks blocks;
     if (firstPage && !cust.found) {
-        text(x1, y - 2 * h, d.invalidPartyText);
-        return;
+        // In the company block's last lines; the table head follows at once.
+        blocks.texts.push_back({x1, -2, d.invalidPartyText});
+        return blocks;
     }
     const QString ship1 = d.ship[0].trimmed();
-    text(x1, y, cust.name);
+    blocks.texts.push_back({x1, 0, cust.name});
     if (firstPage ? !ship1.isEmpty() : ship1.size() > 1)
-        text(x2, y, FormSettings.shippingCaption.trimmed());
-    y += h;
+        blocks.texts.push_back({x2, 0, FormSettings.shippingCaption.trimmed()});
     for (std::size_t i = 0; i < 4; ++i) {
-        text(x1, y, cust.address[i]);
-        text(x2, y, d.ship[i]);
-        y += i < 3 ? h : 3 * h;
+        blocks.texts.push_back({x1, int(i) + 1, cust.address[i]});
+        blocks.texts.push_back({x2, int(i) + 1, d.ship[i]});
     }
+    blocks.lines = 7;
+    return blocks;
+}
+
+int PageDrawer::belowHeader(const AddressBlocks &blocks)
+{
+    // The table head's first rule (with its pen) and its shading stand half a line of the body font above its first
+    // row.
+    setFont(BodyFont);
+    const int headAbove = hh + pen();
+    setFont(CustomerFont);
+    std::vector<QRect> boxes;
+    for (const AddressBlocks::Text &t : blocks.texts)
+        boxes.push_back(textBox(t.x, y + t.line * h, t.text));
+    boxes.push_back(QRect(0, y + blocks.lines * h - headAbove, W, H));
+    // Each move takes a box just below an item it met, and no box ever moves back up over it: the least move that
+    // leaves every box clear.
+    int down = 0;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRect &box : boxes)
+            for (const QRect &item : headerBoxes)
+                if (box.translated(0, down).intersects(item)) {
+                    down = item.bottom() + 1 - box.top();
+                    moved = true;
+                }
+    }
+    return down;
+}
+
+void PageDrawer::customerBlock(bool firstPage)
+{
+    const AddressBlocks blocks = addressBlocks(firstPage);
+    y += belowHeader(blocks);
+    for (const AddressBlocks::Text &t : blocks.texts)
+        text(t.x, y + t.line * h, t.text);
+    y += blocks.lines * h;
 }
 
 // A rectangle from `top` to `bottom`, `rectInset` in from both sides, and in it a line every spacing units while
@@ -500,14 +572,15 @@ void PageDrawer::productBarCode(const QString &code)
     lines += 2;
 }
 
-bool PageDrawer::barCode(qvn::barcode::BarCodeType type, const QString &code, const QRect &room, QPoint at, QSize size)
+std::optional<QRect> PageDrawer::barCode(qvn::barcode::BarCodeType type, const QString &code, const QRect &room,
+                                         QPoint at, QSize size)
 {
     BarCode1.setBarCodeType(type);
     BarCode1.setCode(code);
     const std::optional<QRect> bars = BarCode1.placeIn(room, at, size, c.resolutionX());
     if (bars)
         BarCode1.paintToCanvas(c, *bars);
-    return bars.has_value();
+    return bars;
 }
 
 void PageDrawer::columnRules(int bottom)

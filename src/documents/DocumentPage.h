@@ -91,18 +91,22 @@ public:
 // Why the canvas's page is too small for the document's layout, or the empty text; nothing is drawn. The layout needs
 // a width at which no text of a row runs into another, over a column's ruled line or off the page box (the header, the
 // party and ship-to addresses, the amounts in their columns, the totals, the foot), and a height that holds the
-// page's header with its tallest line of items and the page break under that line.
+// page's header with its tallest line of items and the page break under that line; the number's bar code is left out
+// where the page holds that only without it.
 QString DocumentPagePaperProblem(qvn::print::Canvas &canvas, const DocumentPage &page, PageTarget target);
 
-// The whole job, from beginDoc to endDoc; a page too small for the layout raises PaperTooSmallError first. A line of
-// items ends where a page break under it keeps its rules and its "Continued on page number ..." inside the page box,
-// or goes whole to the next page. Descriptions wrap within their column as the canvas measures them. A product's bar
-// code stands under its line in the description column, a number's under the title, each drawn by the one rule of
-// the bar-code service (BarCode::placeIn) on paper and in the PDF alike: bars a scanner reads, their quiet zones
-// clear of the column's ruled lines and the page box, and the whole of the bars on the page, inside the printable area
-// the text keeps. A product code or the number left without its bar code (a code its type cannot carry, no room
-// across or below) is named in the BarCodeNotice once the job has ended; a number Code 39 cannot carry gets none,
-// unnamed.
+// The whole job, from beginDoc to endDoc; a page too small for the layout raises PaperTooSmallError first. The header's
+// title, number, the number's bar code (with its quiet zones) and "page N" stand in its right half as their fonts'
+// measured lines place them; the address blocks, and the table head with all under it, move down as far as they must
+// to meet none of them (no further: at the shipped fonts nothing moves). A line of items ends where a page break under
+// it keeps its rules and its "Continued on page number ..." inside the page box, or goes whole to the next page.
+// Descriptions wrap within their column as the canvas measures them. A product's bar code stands under its line in
+// the description column, a number's under the title, each drawn by the one rule of the bar-code service
+// (BarCode::placeIn) on paper and in the PDF alike: bars a scanner reads, their quiet zones clear of the column's
+// ruled lines and the page box, and the whole of the bars on the page, inside the printable area the text keeps. A
+// product code or the number left without its bar code (a code its type cannot carry, no room across or below, or a
+// page that holds the layout only without the number's bar code and the blocks it moves down) is named in the
+// BarCodeNotice once the job has ended; a number Code 39 cannot carry gets none, unnamed.
 void DrawDocumentPage(qvn::print::Canvas &canvas, const DocumentPage &page, PageTarget target);
 
 // The product codes and numbers documents were drawn without their bar code, each with why, named in one message

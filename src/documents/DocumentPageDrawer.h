@@ -11,7 +11,9 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace documentpage {
 
@@ -55,6 +57,18 @@ struct PageNeeds {
     int height = 0;
 };
 
+// The party's block beside the ship-to block: each text on its line (in the customer font) under the blocks' top, and
+// the lines they take down to the table head.
+struct AddressBlocks {
+    struct Text {
+        int x = 0;
+        int line = 0;
+        QString text;
+    };
+    std::vector<Text> texts;
+    int lines = 0;
+};
+
 // A line of items as the page lays it out: its texts and how many rows it takes.
 struct ItemLayout {
     QString code;
@@ -69,7 +83,8 @@ class PageDrawer {
 public:
     // A drawer that is measuring lays the page out on a canvas that draws nothing, and names nothing it leaves out.
     PageDrawer(Canvas &canvas, const DocumentPage &doc, PageTarget target, bool measuring = false)
-        : c(canvas), d(doc), pdf(target == PageTarget::Pdf), measuring(measuring), n(pageNumbers())
+        : c(canvas), d(doc), pdf(target == PageTarget::Pdf), measuring(measuring), n(pageNumbers()),
+          numberBars(doc.numberBarCode)
     {
     }
     // Why the canvas's page is too small for the layout, or the empty text; nothing is drawn.
@@ -91,10 +106,16 @@ private:
         return w(text);
     }
     QString number() const { return d.number.trimmed(); }
+    // "<why> Invoice Number: <n>": the number named as left without its bar code.
+    QString numberLeftOut(const QString &why) const;
     void text(int x, int y, const QString &t) { c.textOut(x, y, t); }
     void rightAligned(int right, int y, const QString &t) { c.textOut(right - w(t), y, t); }
-    // Centred in the right half by the width of `measured`.
-    void inRightHalf(int y, const QString &t, const QString &measured) { text(half + (half - w(measured)) / 2, y, t); }
+    // Where a text drawn at (x, y) in the canvas's font stands: its line's height, and its width without the blanks
+    // after it.
+    QRect textBox(int x, int y, const QString &t);
+    // Centred in the right half by the width of `measured`: the header's title, number and page, which the blocks
+    // under the header keep clear of.
+    void inRightHalf(int y, const QString &t, const QString &measured);
     void onPage(int y, const QString &t) { text(half - w(t) / 2, y, t); }
     void rule(int x1, int y1, int x2, int y2) { c.line(x1, y1, x2, y2); }
     int penWidth() const { return pdf ? n.lineWidth / 2 : n.lineWidth; }
@@ -114,6 +135,13 @@ private:
     void caption();
     void logo();
     void companyBlock();
+    // The number's bar code under the title, kept among the header's boxes with its quiet zones; left out and named
+    // where it has no room.
+    void numberBarCode();
+    AddressBlocks addressBlocks(bool firstPage) const;
+    // How far the blocks must move down, at the least, so that none of their texts, nor the table head and what
+    // stands under it, meets what the header drew in its right half. The canvas's font is the customer font.
+    int belowHeader(const AddressBlocks &blocks);
     void customerBlock(bool firstPage);
     void shading(int rectInset, int top, int bottom, int lineInset, int limit);
     void tableHead(bool firstPage);
@@ -123,10 +151,12 @@ private:
     int itemHeight(const ItemLayout &item, bool withBars) const;
     void item(const QString &image);
     void productBarCode(const QString &code);
-    // Draws the code in that type where room holds it at `at` (BarCode::placeIn); false when it does not. The type is
+    // Draws the code in that type where room holds it at `at` (BarCode::placeIn): the bars drawn, or nullopt when it
+    // does not. The type is
     // set here for every code drawn: the component keeps whatever type its last user gave it. An invalid code throws
     // BarCodeError.
-    bool barCode(qvn::barcode::BarCodeType type, const QString &code, const QRect &room, QPoint at, QSize size);
+    std::optional<QRect> barCode(qvn::barcode::BarCodeType type, const QString &code, const QRect &room, QPoint at,
+                                 QSize size);
     // Names a code left out, unless measuring.
     void noteLeftOut(const QString &line) const;
     // The page inside its box's sides: where the document's text stands, on the paper's printable area.
@@ -144,6 +174,9 @@ private:
     QString extensionText(const QString &image, const QString &quantity) const;
     QString codeLineText(const QString &code) const;
     PageNeeds needs();
+    // What the layout needs of its page once the number's bar code is settled: where the blocks it moves down would
+    // make the page too short and the layout without it fits, it is left out (numberBars false).
+    PageNeeds settledNeeds();
     // Where the lines start under the header of a first page and of a continuation page, whichever is lower, and how
     // far the logo moves the company's lines right: the header laid out on a canvas that measures as this one does.
     std::pair<int, int> measureHeader();
@@ -158,6 +191,10 @@ private:
     int h = 0, hh = 0, y = 0;
     int moveRight = 0;
     int logoShift = 0, logoTop = 0, logoHeight = 0;
+    bool numberBars; // the number's bar code is drawn under the title
+    // What the header drew in its right half (the title, the number with its bars and their quiet zones, "page N",
+    // the banner), which the address blocks and the table head under them keep clear of.
+    std::vector<QRect> headerBoxes;
     int t = 0, hy = 0, lines = 0;
     bool headings = true;
     bool pageHasItem = false; // a line of items stands on the page

@@ -26,7 +26,7 @@ namespace documentpage {
 QString PageDrawer::paperProblem()
 {
     setUp();
-    const PageNeeds need = needs();
+    const PageNeeds need = settledNeeds();
     if (W >= need.width && H >= need.height)
         return {};
     const int rx = c.resolutionX(), ry = c.resolutionY();
@@ -53,6 +53,7 @@ std::pair<int, int> PageDrawer::measureHeader()
             return c.textHeight(kMeasure);
         });
     PageDrawer header(probe, d, pdf ? PageTarget::Pdf : PageTarget::Printer, true);
+    header.numberBars = numberBars;
     header.setUp();
     probe.beginDoc(QString());
     header.startPage();
@@ -62,6 +63,16 @@ std::pair<int, int> PageDrawer::measureHeader()
     header.moveRight = n.moveRight;
     header.startPage();
     return {std::max(first, header.y), shift};
+}
+
+PageNeeds PageDrawer::settledNeeds()
+{
+    PageNeeds need = needs();
+    if (numberBars && need.height > H) {
+        numberBars = false;
+        need = needs();
+    }
+    return need;
 }
 
 PageNeeds PageDrawer::needs()

@@ -51,16 +51,16 @@ public:
     }
     db::Database &db() { return company->db(); }
 
-    // The document with the lines, and the context its outputs read set to it; an invoice's own fields as given.
-    void add(Document document, const QList<Line> &lines, FieldValues invoiceFields = {})
+    // The document with the lines, and the context its outputs read set to it; the document's own fields as given.
+    void add(Document document, const QList<Line> &lines, FieldValues fields = {})
     {
         if (document == Document::Invoice) {
-            addDocument(db(), kDocumentNumber, "I", "C1", invoiceFields);
+            addDocument(db(), kDocumentNumber, "I", "C1", fields);
             addLines(db(), kDocumentNumber, lines);
             SetDocumentContext(kDocumentNumber, QStringLiteral("I"), QStringLiteral("C1"));
             return;
         }
-        addPurchaseOrder(db(), kDocumentNumber, "V1", lines);
+        addPurchaseOrder(db(), kDocumentNumber, "V1", lines, fields);
         SetPOContext(kDocumentNumber, QStringLiteral("V1"), QString::fromLatin1(kPOModeOrder));
     }
 

@@ -299,8 +299,9 @@ void TestDocumentBarCodes::onItsPageOrNamed_data()
 
 // Where a line's bar code would not fit below it on its page, it is left out and named: each product code is read
 // from the page (the paper less the quarter inch every word keeps clear) and no bar of it from that quarter inch
-// above or below the page, or it is named in the one message after the output and read nowhere. Paper too small for
-// the document's layout prints nothing: it is told before the output begins.
+// above or below the page, or it is named in the one message after the output and read nowhere; so is the number,
+// whose bars a page this full holds only where they move nothing under them down. Paper too small for the document's
+// layout prints nothing: it is told before the output begins.
 void TestDocumentBarCodes::onItsPageOrNamed()
 {
     QFETCH(Document, document);
@@ -325,9 +326,10 @@ void TestDocumentBarCodes::onItsPageOrNamed()
     QVERIFY(script.messageTexts().size() <= 1);
     QStringList named;
     for (const QString &line : script.messageTexts().join('\n').split('\n', Qt::SkipEmptyParts)) {
-        const QString mark = QStringLiteral("Product Code: ");
+        const QString product = QStringLiteral("Product Code: ");
+        const QString mark = line.contains(product) ? product : QStringLiteral(" Number: ");
         QVERIFY2(line.contains(mark), qPrintable(line));
-        named << line.mid(line.indexOf(mark) + mark.size());
+        named << line.mid(line.lastIndexOf(mark) + mark.size());
     }
 
     const QString dir = m_docs.company->dir->filePath("pages");

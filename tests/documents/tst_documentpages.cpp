@@ -1,20 +1,27 @@
 // The full-page layout invoices and purchase orders share, read back from the PDF files of both outputs (printed to a
 // file on Letter and A4, sent to PDF): page breaks near the foot of a page keep their "Continued on page number ..."
-// and every other word inside the page box; descriptions wrap within their column on paper and in the PDF alike; and
-// a page too small for the layout is told before anything is printed, the least size it names being enough.
+// and every other word inside the page box; descriptions wrap within their column on paper and in the PDF alike; a
+// page too small for the layout is told before anything is printed, the least size it names being enough; and the
+// header's number, its bar code and "page N" clear of the addresses and the table head at every caption font.
 
 #include "documents/BothDocuments.h"
 #include "support/PrintedPages.h"
 #include "support/Tools.h"
 
+#include "platform/barcode/BarCode.h"
 #include "platform/print/PainterCanvas.h"
 #include "platform/print/PdfCanvas.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/common/StartFolder.h"
 
+#include <QImage>
+#include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace qvn::test;
 using qvn::print::CanvasOp;
@@ -48,6 +55,77 @@ bool isDescriptionWord(const QString &word)
     return kWords.contains(word);
 }
 
+QString place(const QRectF &box)
+{
+    return QStringLiteral("%1,%2-%3,%4").arg(box.left()).arg(box.top()).arg(box.right()).arg(box.bottom());
+}
+
+// Two boxes that share more than a hairline of their width and of their height.
+bool overlap(const QRectF &a, const QRectF &b)
+{
+    const QRectF both = a.intersected(b);
+    return both.width() > 0.5 && both.height() > 0.5;
+}
+
+// A bar code on a page drawn at 300 dots an inch, in points; whether a ruled line runs across its bars.
+struct PageBars {
+    QRectF box;
+    bool ruled = false;
+};
+
+// The bar code on the first page of the PDF: twenty or more bars (upright runs of ink of 0.28 in or more, longer than
+// any stroke of a letter of 24 points, with one top and one foot) each less than a quarter inch from the next; the
+// ruled lines of the page are too few and too far apart to count. Nullopt where the page has none.
+std::optional<PageBars> barsOnFirstPage(const QString &pdf, const QString &dir)
+{
+    constexpr int dpi = 300;
+    toolOutput("pdftoppm",
+               {"-r", QString::number(dpi), "-gray", "-f", "1", "-l", "1", "-singlefile", pdf, dir + "/first"});
+    const QImage page = QImage(dir + "/first.pgm").convertToFormat(QImage::Format_Grayscale8);
+    if (page.isNull())
+        return std::nullopt;
+    const auto ink = [&page](int x, int y) { return page.constScanLine(y)[x] < 128; };
+    QMap<QPair<int, int>, QList<int>> runs; // the columns of each run, by its top and foot
+    for (int x = 0; x < page.width(); ++x)
+        for (int y = 0; y < page.height();) {
+            if (!ink(x, y)) {
+                ++y;
+                continue;
+            }
+            const int top = y;
+            while (y < page.height() && ink(x, y))
+                ++y;
+            if (y - top >= dpi * 28 / 100)
+                runs[{top, y - 1}] << x;
+        }
+    for (auto it = runs.cbegin(); it != runs.cend(); ++it) {
+        const QList<int> &columns = it.value(); // in order
+        for (qsizetype i = 0; i < columns.size();) {
+            // Columns each less than a quarter inch from the one before; a gap of a column or more starts a bar.
+            const qsizetype from = i;
+            int bars = 1;
+            for (++i; i < columns.size() && columns.at(i) - columns.at(i - 1) < dpi / 4; ++i)
+                bars += columns.at(i) - columns.at(i - 1) > 1;
+            if (bars < 20)
+                continue;
+            const int left = columns.at(from), right = columns.at(i - 1);
+            const auto [top, foot] = it.key();
+            PageBars found;
+            const double point = 72.0 / dpi;
+            found.box = QRectF(left * point, top * point, (right - left + 1) * point, (foot - top + 1) * point);
+            // A row of ink from the first bar to the last, gaps and all.
+            for (int y = top + 1; y < foot && !found.ruled; ++y) {
+                int x = left;
+                while (x <= right && ink(x, y))
+                    ++x;
+                found.ruled = x > right;
+            }
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QPageSize>)
@@ -65,6 +143,8 @@ private slots:
     void descriptionsWithinTheirColumn();
     void smallPageToldBeforePrinting_data();
     void smallPageToldBeforePrinting();
+    void headerItemsApart_data();
+    void headerItemsApart();
 
 private:
     // The document written to a PDF file: printed on the paper to a file, or sent to PDF without one. The file's path.
@@ -74,6 +154,9 @@ private:
     }
     // The document drawn on a recording canvas that measures as the output does: the printer's page or the PDF's.
     std::unique_ptr<RecordingCanvas> recorded(Document document, bool pdf);
+    // The top margin at which the document's layout without the number's bar code just fits its page, in the output's
+    // units, as the recording measures it.
+    QString tightTopMargin(Document document, const std::optional<QPageSize> &paper);
 
     BothDocuments m_docs;
 };
@@ -292,6 +375,153 @@ void TestDocumentPages::smallPageToldBeforePrinting()
         message = QString::fromStdString(e.what());
     }
     QVERIFY2(message.isEmpty(), qPrintable(message));
+    QVN_VERIFY_PRINTED_PAGES(pdf);
+}
+
+QString TestDocumentPages::tightTopMargin(Document document, const std::optional<QPageSize> &paper)
+{
+    if (paper) {
+        // The printer's page as the output sets it.
+        CreateSharedPrinter(nullptr);
+        SharedPrinter()->setResolution(300);
+        SharedPrinter()->setPageSize(*paper);
+    }
+    const QString numberBars = BarCodeInvNos;
+    BarCodeInvNos = BarCodePONos = "N";
+    const auto fits = [&](int margin) {
+        FormSettings.topMargin = QString::number(margin);
+        try {
+            recorded(document, !paper);
+            return true;
+        } catch (const PaperTooSmallError &) {
+            return false;
+        }
+    };
+    int low = 0, high = 10000; // the page holds the layout under the one, not under the other
+    while (high - low > 1) {
+        const int mid = low + (high - low) / 2;
+        (fits(mid) ? low : high) = mid;
+    }
+    BarCodeInvNos = BarCodePONos = numberBars;
+    // A tenth of an inch less, for what a printer's fonts measure apart from the recording's.
+    return QString::number(low - (paper ? 300 : qvn::print::PdfCanvas::kUnitsPerInch) / 10);
+}
+
+void TestDocumentPages::headerItemsApart_data()
+{
+    QTest::addColumn<Document>("document");
+    QTest::addColumn<std::optional<QPageSize>>("paper"); // none: sent to PDF
+    QTest::addColumn<int>("captionSize");
+    QTest::addColumn<bool>("noRoom"); // the page holds the layout only without the number's bar code
+    for (const auto &[name, document] :
+         {std::pair{"invoice", Document::Invoice}, std::pair{"purchase order", Document::PurchaseOrder}})
+        for (const bool printed : {true, false}) {
+            const char *output = printed ? "printed on Letter" : "sent to PDF";
+            const auto paper = printed ? std::optional<QPageSize>(QPageSize(QPageSize::Letter)) : std::nullopt;
+            for (const int size : {10, 16, 20, 24})
+                QTest::addRow("%s %s, captions of %d pt", name, output, size) << document << paper << size << false;
+            QTest::addRow("%s %s, captions of 24 pt, no room for the bar code", name, output)
+                << document << paper << 24 << true;
+        }
+}
+
+// A document of two pages or more, its ship-to address in long lines, the number's bar code on: the number and its
+// bars on the first page, "page N" on each page after it, share no part of any other word of their page (the title,
+// the party's and the ship-to addresses, the date, number and account row, the column headings), and no ruled line
+// runs across the bars, whatever the captions' size; every word stands a quarter inch inside the paper. Where the page
+// holds the layout only without the number's bar code, the bars are left out and named in the message after the
+// output, as a product's are.
+void TestDocumentPages::headerItemsApart()
+{
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (!havePoppler() || QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() || zbarimg.isEmpty())
+        QVN_SKIP_MISSING_TOOL("poppler-utils or zbarimg (zbar-tools) are not installed");
+    QFETCH(Document, document);
+    QFETCH(std::optional<QPageSize>, paper);
+    QFETCH(int, captionSize);
+    QFETCH(bool, noRoom);
+    CaptionFont.size = captionSize;
+    BarCodeInvNos = BarCodePONos = "Y";
+    QList<Line> lines;
+    for (int i = 0; i < 60; ++i)
+        lines << Line{QStringLiteral("P%1").arg(i + 1), "1", description(40, i), "1.00", "N", "1.00"};
+    m_docs.add(document, lines,
+               {{"IvShip1", "Receiving Dock 4, North Building"},
+                {"IvShip2", "1200 Industrial Parkway West"},
+                {"IvShip3", "Springfield Heights"},
+                {"IvShip4", "Attention: Goods Inwards"}});
+    if (noRoom)
+        FormSettings.topMargin = tightTopMargin(document, paper);
+    DialogScript script;
+    script.autoOk();
+    const QString pdf = output(document, paper);
+    const QString kind = document == Document::Invoice ? "Invoice" : "Purchase Order";
+    QCOMPARE(script.messageTexts(), noRoom ? QStringList{"The bar code of this number would push the addresses and "
+                                                         "lines under it off its page, so it was left out. " +
+                                                         kind + " Number: " + kDocumentNumber}
+                                           : QStringList());
+    const QList<PdfWord> words = pdfWords(pdf);
+    const int pages = int(pdfPages(pdf).size());
+    QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
+
+    struct Item {
+        QString name;
+        int page = 0;
+        QRectF box;
+        QList<qsizetype> words; // its own
+    };
+    QList<Item> items;
+    const auto sameLine = [](const PdfWord &a, const PdfWord &b) {
+        return a.pageIndex == b.pageIndex && std::abs(a.box.top() - b.box.top()) < 2;
+    };
+    // The number: on the first page, not the one after "Number:" in the row of the date.
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const PdfWord &w = words.at(i);
+        if (w.pageIndex != 0 || w.text != kDocumentNumber)
+            continue;
+        bool labelled = false;
+        for (const PdfWord &label : words)
+            labelled = labelled || (label.text == "Number:" && sameLine(label, w) &&
+                                    label.box.right() <= w.box.left() && w.box.left() - label.box.right() < 10);
+        if (!labelled)
+            items << Item{"the number", 0, w.box, {i}};
+    }
+    QCOMPARE(items.size(), 1);
+    for (int p = 1; p < pages; ++p)
+        for (qsizetype i = 0; i + 1 < words.size(); ++i)
+            if (words.at(i).pageIndex == p && words.at(i).text == "page" &&
+                words.at(i + 1).text == QString::number(p + 1) && sameLine(words.at(i), words.at(i + 1)))
+                items << Item{
+                    "page " + QString::number(p + 1), p, words.at(i).box.united(words.at(i + 1).box), {i, i + 1}};
+    QCOMPARE(items.size(), pages);
+
+    // The bars are the number's: none other is on the page.
+    const QString dir = m_docs.company->dir->filePath("first");
+    QVERIFY(QDir().mkpath(dir));
+    const std::optional<PageBars> bars = barsOnFirstPage(pdf, dir);
+    QCOMPARE(bars.has_value(), !noRoom);
+    QProcess scan;
+    scan.start(zbarimg, {"--raw", "-q", dir + "/first.pgm"});
+    QVERIFY(scan.waitForFinished(30000));
+    const QString code = kDocumentNumber +
+                         qvn::barcode::CheckCharacter(qvn::barcode::BarCodeType::Code39, kDocumentNumber);
+    QCOMPARE(QString::fromUtf8(scan.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+             noRoom ? QStringList() : QStringList{code});
+    if (bars) {
+        QVERIFY2(!bars->ruled, qPrintable("a ruled line across the bars at " + place(bars->box)));
+        items << Item{"the number's bar code", 0, bars->box, {}};
+    }
+
+    QStringList clashes;
+    for (const Item &item : items)
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            const PdfWord &w = words.at(i);
+            if (w.pageIndex == item.page && !item.words.contains(i) && overlap(item.box, w.box))
+                clashes << QStringLiteral("%1 at %2 meets \"%3\" at %4 on page %5")
+                               .arg(item.name, place(item.box), w.text, place(w.box))
+                               .arg(item.page + 1);
+        }
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join('\n')));
     QVN_VERIFY_PRINTED_PAGES(pdf);
 }
 

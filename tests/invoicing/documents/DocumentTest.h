@@ -78,15 +78,9 @@ inline void SetDocumentSettings()
     BarCodeInvNos = QStringLiteral("N");
 }
 
-// A document row of `Invs` dated 03/07/2024 unless given otherwise.
-inline void addDocument(db::Database &db, const QString &number, const QString &tran, const QString &custNo,
-                        FieldValues more = {})
+// The values with those of `more` in place of theirs, and its other fields after them.
+inline FieldValues withFields(FieldValues values, const FieldValues &more)
 {
-    FieldValues values = {{"IvNum", number},         {"IvTran", tran},           {"IvCustNo", custNo},
-                          {"IvDate", "03/07/2024"},  {"IvSortDt", "2024/03/07"}, {"IvTerms", "Net 30"},
-                          {"IvNotes", "Rush order"}, {"IvNet", "0.00"},          {"IvTax", "0.00"},
-                          {"IvTot", "0.00"},         {"IvPaid", "0.00"},         {"IvBalDue", "0.00"},
-                          {"IvTaxRt", "0"},          {"IvPrinted", "N"}};
     for (const auto &[field, value] : more) {
         bool replaced = false;
         for (auto &[f, v] : values)
@@ -97,7 +91,29 @@ inline void addDocument(db::Database &db, const QString &number, const QString &
         if (!replaced)
             values.append({field, value});
     }
-    addRecord(db, QStringLiteral("Invs"), values);
+    return values;
+}
+
+// A document row of `Invs` dated 03/07/2024 unless given otherwise.
+inline void addDocument(db::Database &db, const QString &number, const QString &tran, const QString &custNo,
+                        FieldValues more = {})
+{
+    addRecord(db, QStringLiteral("Invs"),
+              withFields({{"IvNum", number},
+                          {"IvTran", tran},
+                          {"IvCustNo", custNo},
+                          {"IvDate", "03/07/2024"},
+                          {"IvSortDt", "2024/03/07"},
+                          {"IvTerms", "Net 30"},
+                          {"IvNotes", "Rush order"},
+                          {"IvNet", "0.00"},
+                          {"IvTax", "0.00"},
+                          {"IvTot", "0.00"},
+                          {"IvPaid", "0.00"},
+                          {"IvBalDue", "0.00"},
+                          {"IvTaxRt", "0"},
+                          {"IvPrinted", "N"}},
+                         more));
 }
 
 struct Line {
@@ -125,20 +141,23 @@ inline void addLines(db::Database &db, const QString &number, const QList<Line> 
     }
 }
 
-// A purchase order of `PORec`, dated 03/07/2024, not received, with its lines in `PODetRec` numbered 01 on.
-inline void addPurchaseOrder(db::Database &db, const QString &number, const QString &vendor, const QList<Line> &lines)
+// A purchase order of `PORec`, dated 03/07/2024, not received, with its lines in `PODetRec` numbered 01 on; its own
+// fields as given in `more`.
+inline void addPurchaseOrder(db::Database &db, const QString &number, const QString &vendor, const QList<Line> &lines,
+                             const FieldValues &more = {})
 {
     addRecord(db, QStringLiteral("PORec"),
-              {{"IvNum", number},
-               {"IvTran", "O"},
-               {"IvCustNo", vendor},
-               {"IvDate", "03/07/2024"},
-               {"IvSortDt", "2024/03/07"},
-               {"IvNet", "3.00"},
-               {"IvTax", "0.00"},
-               {"IvTot", "3.00"},
-               {"IvPrinted", "N"},
-               {"PORecDt", " "}});
+              withFields({{"IvNum", number},
+                          {"IvTran", "O"},
+                          {"IvCustNo", vendor},
+                          {"IvDate", "03/07/2024"},
+                          {"IvSortDt", "2024/03/07"},
+                          {"IvNet", "3.00"},
+                          {"IvTax", "0.00"},
+                          {"IvTot", "3.00"},
+                          {"IvPrinted", "N"},
+                          {"PORecDt", " "}},
+                         more));
     int k = 1;
     for (const Line &l : lines)
         addRecord(db, QStringLiteral("PODetRec"),
