@@ -72,8 +72,8 @@ public:
         : c(canvas), d(doc), pdf(target == PageTarget::Pdf), measuring(measuring), n(pageNumbers())
     {
     }
-    // Why the canvas's page is too small for the layout, or the empty text; nothing is drawn.
-    QString paperProblem();
+    // Why the canvas's page is too small for the layout, or nothing; nothing is drawn.
+    std::optional<PaperTooSmallError> paperProblem();
     void draw();
 
 private:
