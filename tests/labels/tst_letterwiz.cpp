@@ -287,6 +287,7 @@ void TestLetterWiz::failingJobRestoresTheWindow()
         LabelList->append(customerRow(no));
     LabelQueueChanged = true;
     m_failAt = 2;
+    m_wiz->StatusBar1->showMessage(QStringLiteral("3 letter(s) sent to an earlier file."));
     DialogScript script;
     printDialog(script);
     script.answer(qvn::ui::mrNo);

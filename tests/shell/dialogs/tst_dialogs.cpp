@@ -581,6 +581,7 @@ void TestDialogs::viewerPrintsToAFile()
         script.answer(mrNo);
     if (printedTo.isEmpty() && !cancelled)
         QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    w.StatusBar1->showMessage(QStringLiteral("Customer List by Name sent to an earlier file."));
     w.PrintBtnClick();
     QVN_VERIFY_DIALOG_SCRIPT(script);
     for (QString &m : messages)
