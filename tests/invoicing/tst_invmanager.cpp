@@ -900,24 +900,18 @@ void TestInvManager::failedPrintNamesTheSkippedNumber_data()
 // invoice, and after a paper too small how to go on from the editor; the way it tells stores the invoice unprinted.
 void TestInvManager::failedPrintNamesTheSkippedNumber()
 {
-    QFETCH(QString, file);
-    QFETCH(bool, smallPaper);
-    QFETCH(QString, typed);
-    QFETCH(QString, start);
-    QFETCH(QString, skipped);
-    QFETCH(QString, advice);
-    QFETCH(QString, stored);
+    const FailedPrintCase c = FetchFailedPrintCase();
     printToFile();
-    SharedPrinter()->setOutputFileName(m_company->dir->filePath(file));
-    if (smallPaper)
+    SharedPrinter()->setOutputFileName(m_company->dir->filePath(c.file));
+    if (c.smallPaper)
         SharedPrinter()->setPageSize(QPageSize(QPageSize::A6));
     DialogScript script;
     script.autoOk();
     inManager(script, [&](TInvManager *form) {
         script.onModal<TEditInvoice>([&](TEditInvoice *e) {
             typeInvoiceToPrint(e, QStringLiteral("a"));
-            if (!typed.isEmpty())
-                e->INum->setText(typed);
+            if (!c.typed.isEmpty())
+                e->INum->setText(c.typed);
             e->OKButtonClick();
             return DialogScript::FormResult;
         });
@@ -928,14 +922,10 @@ void TestInvManager::failedPrintNamesTheSkippedNumber()
             return DialogScript::FormResult;
         });
         form->Button1Click();
-        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added invoice %1 containing 1 line item(s).").arg(stored));
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added invoice %1 containing 1 line item(s).").arg(c.stored));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(script.messages().size(), 1);
-    const QString told = script.messageTexts().value(0);
-    QVERIFY2(IsFailedPrintText(told, start.arg(m_company->dir->path()), skipped, advice), qPrintable(told));
-    QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{stored});
-    QCOMPARE(QDir(m_company->dir->path()).entryList({"*.pdf"}, QDir::Files), QStringList());
+    VerifyFailedPrint(script, db(), QStringLiteral("Invs"), m_company->dir->path(), c);
 }
 
 void TestInvManager::documentCommandsRefuseTheWrongKind_data()

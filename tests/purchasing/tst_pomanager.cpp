@@ -729,19 +729,13 @@ void TestPOManager::failedPrintNamesTheSkippedNumber_data()
 // order, and after a paper too small how to go on from the editor; the way it tells stores the order unprinted.
 void TestPOManager::failedPrintNamesTheSkippedNumber()
 {
-    QFETCH(QString, file);
-    QFETCH(bool, smallPaper);
-    QFETCH(QString, typed);
-    QFETCH(QString, start);
-    QFETCH(QString, skipped);
-    QFETCH(QString, advice);
-    QFETCH(QString, stored);
+    const FailedPrintCase c = FetchFailedPrintCase();
     SetDocumentSettings();
     FormSettings.defaultQuantity = QStringLiteral("1");
     CreateSharedPrinter(nullptr);
     SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
-    SharedPrinter()->setOutputFileName(m_company->dir->filePath(file));
-    if (smallPaper)
+    SharedPrinter()->setOutputFileName(m_company->dir->filePath(c.file));
+    if (c.smallPaper)
         SharedPrinter()->setPageSize(QPageSize(QPageSize::A6));
     DialogScript script;
     script.autoOk();
@@ -749,8 +743,8 @@ void TestPOManager::failedPrintNamesTheSkippedNumber()
         script.onModal<TEditPO>([&](TEditPO *e) {
             startOrder(script, e, QStringLiteral("a"));
             e->PrintFlag->setChecked(true);
-            if (!typed.isEmpty())
-                e->INum->setText(typed);
+            if (!c.typed.isEmpty())
+                e->INum->setText(c.typed);
             // Back in the editor as typed: stored unprinted.
             script.onModal<TEditPO>([&](TEditPO *again) {
                 again->PrintFlag->setChecked(false);
@@ -761,14 +755,10 @@ void TestPOManager::failedPrintNamesTheSkippedNumber()
             return DialogScript::FormResult;
         });
         form->Button1Click();
-        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added PO %1 containing 1 line item(s).").arg(stored));
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added PO %1 containing 1 line item(s).").arg(c.stored));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
-    QCOMPARE(script.messages().size(), 1);
-    const QString told = script.messageTexts().value(0);
-    QVERIFY2(IsFailedPrintText(told, start.arg(m_company->dir->path()), skipped, advice), qPrintable(told));
-    QCOMPARE(columnOf(db(), "PORec", "IvNum"), QStringList{stored});
-    QCOMPARE(QDir(m_company->dir->path()).entryList({"*.pdf"}, QDir::Files), QStringList());
+    VerifyFailedPrint(script, db(), QStringLiteral("PORec"), m_company->dir->path(), c);
 }
 
 QTEST_MAIN(TestPOManager)

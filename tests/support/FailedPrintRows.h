@@ -4,8 +4,12 @@
 // stored, the message names the drawn number that no record holds now (a typed one is no counter's), a paper too
 // small says how to go on from the editor, and the document stored unprinted afterwards takes the next number.
 
-#include "platform/db/Posting.h"
+#include "support/CustomerRows.h"
 
+#include "platform/db/Posting.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QDir>
 #include <QString>
 #include <QtTest>
 
@@ -35,6 +39,25 @@ inline void AddFailedPrintRows(const QString &noun, const QString &printSwitch, 
     QTest::newRow("paper too small, number typed") << "p.pdf" << true << "77" << paper << "" << advice << "A77";
 }
 
+// A row of AddFailedPrintRows, fetched in the test.
+struct FailedPrintCase {
+    QString file;
+    bool smallPaper = false;
+    QString typed, start, skipped, advice, stored;
+};
+
+inline FailedPrintCase FetchFailedPrintCase()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, smallPaper);
+    QFETCH(QString, typed);
+    QFETCH(QString, start);
+    QFETCH(QString, skipped);
+    QFETCH(QString, advice);
+    QFETCH(QString, stored);
+    return {file, smallPaper, typed, start, skipped, advice, stored};
+}
+
 // Checks the message of a failed print against the row's start, skipped number and advice.
 inline bool IsFailedPrintText(const QString &message, const QString &start, const QString &skipped,
                               const QString &advice)
@@ -49,6 +72,18 @@ inline bool IsFailedPrintText(const QString &message, const QString &start, cons
     if (advice.isEmpty())
         return !message.contains(QStringLiteral("Printer Setup")) && (skipped.isEmpty() || message.endsWith(named));
     return message.endsWith((skipped.isEmpty() ? QString() : named) + advice);
+}
+
+// What the run left: one message, as the row tells it; the document stored unprinted under the row's number in
+// table, of the company in folder; no print file.
+inline void VerifyFailedPrint(const ui::DialogScript &script, db::Database &db, const QString &table,
+                              const QString &folder, const FailedPrintCase &c)
+{
+    QCOMPARE(script.messages().size(), 1);
+    const QString told = script.messageTexts().value(0);
+    QVERIFY2(IsFailedPrintText(told, c.start.arg(folder), c.skipped, c.advice), qPrintable(told));
+    QCOMPARE(columnOf(db, table, QStringLiteral("IvNum")), QStringList{c.stored});
+    QCOMPARE(QDir(folder).entryList({QStringLiteral("*.pdf")}, QDir::Files), QStringList());
 }
 
 } // namespace qvn::test
