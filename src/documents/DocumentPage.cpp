@@ -722,15 +722,15 @@ QImage PageLogo()
     return QImage();
 }
 
-QString DocumentPagePaperProblem(Canvas &canvas, const DocumentPage &page, PageTarget target)
+std::optional<PaperTooSmallError> DocumentPagePaperProblem(Canvas &canvas, const DocumentPage &page, PageTarget target)
 {
     return documentpage::PageDrawer(canvas, page, target).paperProblem();
 }
 
 void DrawDocumentPage(Canvas &canvas, const DocumentPage &page, PageTarget target)
 {
-    if (const QString problem = DocumentPagePaperProblem(canvas, page, target); !problem.isEmpty())
-        throw PaperTooSmallError(problem);
+    if (const std::optional<PaperTooSmallError> problem = DocumentPagePaperProblem(canvas, page, target))
+        throw *problem;
     BarCodeNotice leftOut;
     documentpage::PageDrawer(canvas, page, target).draw();
     leftOut.show();

@@ -82,18 +82,28 @@ void CheckPageNumbers();
 // The logo of the forms settings, when it is to be printed and its file is there.
 QImage PageLogo();
 
-// A page too small for a document's layout, told before anything is drawn.
+// A page too small for a document's layout, told before anything is drawn: the sizes (the printer's paper and the
+// least paper the layout needs, or a PDF file's page inside its margins and the least it needs), then how to go on.
 class PaperTooSmallError : public qvn::print::CanvasError {
 public:
-    using CanvasError::CanvasError;
+    PaperTooSmallError(const QString &sizes, const QString &advice)
+        : CanvasError(sizes + QLatin1Char(' ') + advice), m_sizes(sizes)
+    {
+    }
+    // The sizes alone, for a caller that tells itself how to go on.
+    const QString &sizes() const { return m_sizes; }
+
+private:
+    QString m_sizes;
 };
 
-// Why the canvas's page is too small for the document's layout, or the empty text; nothing is drawn. The layout needs
+// Why the canvas's page is too small for the document's layout, or nothing; nothing is drawn. The layout needs
 // a width at which no text of a row runs into another, over a column's ruled line or off the page box (the header, the
 // party and ship-to addresses, the amounts in their columns, the totals, the foot), and a height that holds the
 // page's header with its tallest line of items and the page break under that line; the number's bar code is left out
 // where the page holds that only without it.
-QString DocumentPagePaperProblem(qvn::print::Canvas &canvas, const DocumentPage &page, PageTarget target);
+std::optional<PaperTooSmallError> DocumentPagePaperProblem(qvn::print::Canvas &canvas, const DocumentPage &page,
+                                                           PageTarget target);
 
 // The whole job, from beginDoc to endDoc; a page too small for the layout raises PaperTooSmallError first. The header's
 // title, number, the number's bar code (with its quiet zones) and "page N" stand in its right half as their fonts'

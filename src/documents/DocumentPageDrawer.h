@@ -87,8 +87,8 @@ public:
           numberBars(doc.numberBarCode)
     {
     }
-    // Why the canvas's page is too small for the layout, or the empty text; nothing is drawn.
-    QString paperProblem();
+    // Why the canvas's page is too small for the layout, or nothing; nothing is drawn.
+    std::optional<PaperTooSmallError> paperProblem();
     void draw();
 
 private:

@@ -9,35 +9,49 @@
 #include "shell/settings/FormsOptions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
 
-// A length in a target's units, in inches with two decimals.
+// A length in a target's units, in inches with two decimals; a least length rounded up, so that it is enough.
 QString inches(int units, int dotsPerInch)
 {
     return QString::number(double(units) / std::max(1, dotsPerInch), 'f', 2);
+}
+
+QString leastInches(int units, int dotsPerInch)
+{
+    return QString::number(std::ceil(double(units) * 100 / std::max(1, dotsPerInch) - 1e-9) / 100, 'f', 2);
 }
 
 } // namespace
 
 namespace documentpage {
 
-QString PageDrawer::paperProblem()
+std::optional<PaperTooSmallError> PageDrawer::paperProblem()
 {
     setUp();
     const PageNeeds need = settledNeeds();
     if (W >= need.width && H >= need.height)
-        return {};
+        return std::nullopt;
     const int rx = c.resolutionX(), ry = c.resolutionY();
     const QString kind = d.kind.isEmpty() ? QStringLiteral("document") : d.kind;
-    return (pdf ? QStringLiteral("The page of a PDF file (%1 x %2 in. inside its margins) is too small for the layout "
-                                 "of this %3, which needs at least %4 x %5 in. Choose smaller fonts or margins in the "
-                                 "Forms Options.")
-                : QStringLiteral("The paper of this printer is too small for the layout of this %3: its page is "
-                                 "%1 x %2 in. inside the margins, and the layout needs at least %4 x %5 in. Choose a "
-                                 "larger paper in Printer Setup, or smaller fonts or margins in the Forms Options."))
-        .arg(inches(W, rx), inches(H, ry), kind, inches(need.width, rx), inches(need.height, ry));
+    if (pdf)
+        return PaperTooSmallError(
+            QStringLiteral(
+                "The page of a PDF file (%1 x %2 in. inside its margins) is too small for the layout of this "
+                "%3, which needs at least %4 x %5 in.")
+                .arg(inches(W, rx), inches(H, ry), kind, leastInches(need.width, rx), leastInches(need.height, ry)),
+            QStringLiteral("Choose smaller fonts or margins in the Forms Options."));
+    // The paper, margins and all, as the user chooses it in Printer Setup: the least paper keeps these margins.
+    const QSize paper = c.paperSize();
+    return PaperTooSmallError(
+        QStringLiteral("The paper of this printer (%1 x %2 in.) is too small for the layout of this %3, which needs a "
+                       "paper of at least %4 x %5 in.")
+            .arg(inches(paper.width(), rx), inches(paper.height(), ry), kind,
+                 leastInches(need.width + paper.width() - W, rx), leastInches(need.height + paper.height() - H, ry)),
+        QStringLiteral("Choose a larger paper in Printer Setup, or smaller fonts or margins in the Forms Options."));
 }
 
 std::pair<int, int> PageDrawer::measureHeader()

@@ -80,7 +80,7 @@ int ReadDocumentLines(Table &lines, const std::vector<DocumentLine> &stored, con
 }
 
 NewDocumentResult PostNewDocument(const DocumentPostingTables &tables, const InvoiceLines &draft,
-                                  const NewDocumentSteps &steps, const std::function<void()> &print)
+                                  const NewDocumentSteps &steps, const NewDocumentPrint &print)
 {
     Table &headers = *tables.headers;
     Table &lines = *tables.lines;
@@ -111,7 +111,7 @@ NewDocumentResult PostNewDocument(const DocumentPostingTables &tables, const Inv
                 if (const std::optional<qvn::Decimal> change = steps.stockChange(draft[std::size_t(n)]))
                     MoveStock(*tables.products, draft[std::size_t(n)].code(), *change);
             if (print)
-                print();
+                print(number.drawn ? number.ivNum : QString());
         });
         return result;
     });

@@ -94,10 +94,14 @@ struct NewDocumentSteps {
     // What a written line moves the stock on hand of its product by; nullopt for nothing.
     std::function<std::optional<qvn::Decimal>(const InvoiceLine &line)> stockChange;
 };
+// The print of a new document inside its posting, given the number drawn for the document (empty for a typed one):
+// a print that fails stores nothing, and so leaves a drawn number unused.
+using NewDocumentPrint = std::function<void(const QString &drawn)>;
+
 // Numbers and stores a new document: the header with its number, every written line of lines in order, then the
 // stock of each; print runs inside the transaction once everything is written, with the new header current.
 NewDocumentResult PostNewDocument(const DocumentPostingTables &tables, const InvoiceLines &lines,
-                                  const NewDocumentSteps &steps, const std::function<void()> &print = {});
+                                  const NewDocumentSteps &steps, const NewDocumentPrint &print = {});
 
 // An edited document's lines written over its stored rows: line k over the k-th stored row (deleted when the line is
 // not written, else edited and marked "02E" in `DtlCoNum`), a written line past them appended and marked "01A".

@@ -164,7 +164,7 @@ void ReadProductsAhead(Table &products, const QStringList &codes)
 // ---- new ------------------------------------------------------------------------------------------------------
 
 NewInvoiceResult PostNewInvoice(const InvoiceTables &tables, const InvoiceDraft &draft, const PostingContext &context,
-                                const std::function<void()> &print)
+                                const NewDocumentPrint &print)
 {
     Table &invs = *tables.invs;
     const DocumentDate date = DocumentDateFrom(draft.date, context.dateOrder);

@@ -101,9 +101,10 @@ using NewInvoiceResult = NewDocumentResult;
 
 // Numbers and stores a new invoice or quote. A typed number a document holds already raises NumberInUseError,
 // also when another workstation stored it meanwhile: the test is made again inside the transaction. print runs
-// inside the transaction once everything is written, with the new `Invs` record current.
+// inside the transaction once everything is written, with the new `Invs` record current, given the number drawn for
+// it (NewDocumentPrint).
 NewInvoiceResult PostNewInvoice(const InvoiceTables &tables, const InvoiceDraft &draft, const PostingContext &context,
-                                const std::function<void()> &print = {});
+                                const NewDocumentPrint &print = {});
 
 // A stored document as the edit loads it into the editor.
 struct StoredInvoice {

@@ -79,9 +79,9 @@ std::optional<QString> SheetProblem(const LabelSheet &s, int pageWidth, int page
     return std::nullopt;
 }
 
-QString LabelPrintResult::statusText() const
+QString LabelPrintResult::statusText(const QString &destination) const
 {
-    QString text = QStringLiteral("Complete. %1 label(s) sent to printer.").arg(printed);
+    QString text = QStringLiteral("Complete. %1 label(s) sent to %2.").arg(printed).arg(destination);
     if (!leftOut.isEmpty())
         text += QStringLiteral(" Left out (no longer on file): %1.").arg(leftOut.join(QStringLiteral(", ")));
     return text;

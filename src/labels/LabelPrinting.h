@@ -71,7 +71,8 @@ struct LabelPrintResult {
     int printed = 0;
     QStringList leftOut;         // "C 1001": rows whose record is no longer on file
     QStringList barCodesLeftOut; // "ABC_1: why": product codes printed without their bar code, each once
-    QString statusText() const;
+    // The status after the job, which went to destination ("printer", or the file PrintDestination names).
+    QString statusText(const QString &destination = QStringLiteral("printer")) const;
     // The message naming the product codes printed without their bar code, and why; empty when there are none.
     QString barCodesText() const;
 };

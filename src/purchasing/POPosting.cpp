@@ -121,7 +121,7 @@ QString SortDateOfBox(const QString &box, const QString &dateOrder)
 // ---- new ------------------------------------------------------------------------------------------------------
 
 NewPOResult PostNewPO(const POTables &tables, const PODraft &draft, const PostingContext &context,
-                      const std::function<void()> &print)
+                      const NewDocumentPrint &print)
 {
     Table &orders = *tables.orders;
     // Every date is checked before a number is drawn.

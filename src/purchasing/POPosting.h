@@ -48,9 +48,10 @@ using NewPOResult = NewDocumentResult;
 
 // Numbers and stores a new order. A typed number an order holds already raises NumberInUseError, also when
 // another workstation stored it meanwhile: the test is made again inside the transaction. print runs inside the
-// transaction once everything is written, with the new `PORec` record current.
+// transaction once everything is written, with the new `PORec` record current, given the number drawn for it
+// (NewDocumentPrint).
 NewPOResult PostNewPO(const POTables &tables, const PODraft &draft, const PostingContext &context,
-                      const std::function<void()> &print = {});
+                      const NewDocumentPrint &print = {});
 
 // A stored order as the edit loads it into the editor.
 struct StoredPO {

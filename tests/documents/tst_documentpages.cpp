@@ -311,16 +311,17 @@ void TestDocumentPages::smallPageToldBeforePrinting_data()
     QTest::addColumn<QString>("topMargin");
     QTest::addColumn<int>("bodySize");
     QTest::addColumn<QString>("told"); // the message's start; empty: printed
-    const QString paper = "The paper of this printer is too small for the layout of this ";
+    const QString paper = "The paper of this printer (%1 in.) is too small for the layout of this %2, which needs a "
+                          "paper of at least ";
     const QString page =
         "The page of a PDF file (8.00 x 10.50 in. inside its margins) is too small for the layout of this ";
     QTest::newRow("invoice on Letter") << Document::Invoice << std::optional<QPageSize>(QPageSize(QPageSize::Letter)) << "30" << 10 << "";
     QTest::newRow("purchase order on A4") << Document::PurchaseOrder << std::optional<QPageSize>(QPageSize(QPageSize::A4)) << "30" << 10 << "";
     // Too narrow for the totals beside their captions, the amounts in their columns.
-    QTest::newRow("invoice on A6") << Document::Invoice << std::optional<QPageSize>(QPageSize(QPageSize::A6)) << "30" << 10 << paper + "invoice: its page is 3.60 x 5.31 in. inside the margins";
-    QTest::newRow("purchase order on A6") << Document::PurchaseOrder << std::optional<QPageSize>(QPageSize(QPageSize::A6)) << "30" << 10 << paper + "purchase order: its page is 3.60 x 5.31 in. inside the margins";
+    QTest::newRow("invoice on A6") << Document::Invoice << std::optional<QPageSize>(QPageSize(QPageSize::A6)) << "30" << 10 << paper.arg("4.13 x 5.83", "invoice");
+    QTest::newRow("purchase order on A6") << Document::PurchaseOrder << std::optional<QPageSize>(QPageSize(QPageSize::A6)) << "30" << 10 << paper.arg("4.13 x 5.83", "purchase order");
     // Too short for the header and a line with its page break.
-    QTest::newRow("invoice on Letter under a top margin of 9 in.") << Document::Invoice << std::optional<QPageSize>(QPageSize(QPageSize::Letter)) << "2700" << 10 << paper + "invoice: its page is";
+    QTest::newRow("invoice on Letter under a top margin of 9 in.") << Document::Invoice << std::optional<QPageSize>(QPageSize(QPageSize::Letter)) << "2700" << 10 << paper.arg("8.50 x 11.00", "invoice");
     QTest::newRow("invoice sent to PDF under a top margin of 22 cm") << Document::Invoice << std::optional<QPageSize>() << "2200" << 10 << page + "invoice";
     // Too narrow for a body font of 28 points.
     QTest::newRow("purchase order sent to PDF in 28 points") << Document::PurchaseOrder << std::optional<QPageSize>() << "30" << 28 << page + "purchase order";
@@ -362,11 +363,15 @@ void TestDocumentPages::smallPageToldBeforePrinting()
     QCOMPARE(QDir(UlsFolder()).entryList({"*.pdf"}, QDir::Files), QStringList());
     if (!paper)
         return;
-    // The least size named, with the quarter inch all round, prints.
+    // The least paper named is the paper's own size, margins and all: with no more than the points Qt rounds a page
+    // to, it prints.
     const QRegularExpressionMatch least =
-        QRegularExpression(QStringLiteral("needs at least ([0-9.]+) x ([0-9.]+) in\\.")).match(message);
+        QRegularExpression(QStringLiteral("needs a paper of at least ([0-9.]+) x ([0-9.]+) in\\. Choose a larger "
+                                          "paper in Printer Setup, or smaller fonts or margins in the Forms "
+                                          "Options\\.$"))
+            .match(message);
     QVERIFY2(least.hasMatch(), qPrintable(message));
-    const QPageSize enough(QSizeF(least.captured(1).toDouble() + 0.55, least.captured(2).toDouble() + 0.55),
+    const QPageSize enough(QSizeF(least.captured(1).toDouble() + 0.02, least.captured(2).toDouble() + 0.02),
                            QPageSize::Inch, QString(), QPageSize::ExactMatch);
     message.clear();
     try {

@@ -3,14 +3,15 @@
 // number, which leaves the totals at the last rate that was one; views and search; the customer filter; rights and
 // the audit trail; delete with the stock question; the document commands printed to a PDF file, the PDF view, the
 // clipboard and the quick view; a new invoice printed when complete, every question of its print asked before its
-// transaction, and its boxes kept when the print fails; a print whose printer or file choice is cancelled ending
-// quietly; the document commands refusing a row of the wrong kind; and a second workstation's edit
-// refused while the first edits, on a real qvnserver.
+// transaction, the status naming its file, and its boxes kept when the print fails, the message naming the number
+// it left unused; a print whose printer or file choice is cancelled ending quietly; the document commands refusing a
+// row of the wrong kind; and a second workstation's edit refused while the first edits, on a real qvnserver.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 #include "support/EditorRate.h"
+#include "support/FailedPrintRows.h"
 #include "support/ManagerFixture.h"
 #include "support/ScriptedLogin.h"
 #include "support/TestFiles.h"
@@ -100,6 +101,8 @@ private slots:
     void replaceQuestionBeforeTheTransaction_data();
     void replaceQuestionBeforeTheTransaction();
     void failedPrintKeepsTheNewInvoiceInTheEditor();
+    void failedPrintNamesTheSkippedNumber_data();
+    void failedPrintNamesTheSkippedNumber();
     void cancelledPrintChoiceEndsQuietly_data();
     void cancelledPrintChoiceEndsQuietly();
     void documentCommandsRefuseTheWrongKind_data();
@@ -761,7 +764,12 @@ void TestInvManager::newInvoicePrintedWhenComplete()
                 return answer;
             });
         form->Button1Click();
-        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added invoice A1001 containing 1 line item(s)."));
+        // Once printed, the file is named after what the stored invoice says.
+        const QString added = QStringLiteral("Added invoice A1001 containing 1 line item(s).");
+        QCOMPARE(form->statusPanelText(1),
+                 answer == qvn::ui::mrOk
+                     ? added + QStringLiteral(" Document: A1001 was sent to the file \"%1\".").arg(pdf)
+                     : added);
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(script.messageTexts(), QStringList());
@@ -834,7 +842,11 @@ void TestInvManager::replaceQuestionBeforeTheTransaction()
             return DialogScript::FormResult;
         });
         form->Button1Click();
-        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added invoice A1001 containing 1 line item(s)."));
+        // The file the answer chose, a free name beside the old one among them.
+        QCOMPARE(form->statusPanelText(1),
+                 QStringLiteral("Added invoice A1001 containing 1 line item(s). Document: A1001 was sent to the file "
+                                "\"%1\".")
+                     .arg(m_company->dir->filePath(printedTo)));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(asked, QStringList{"before the transaction"});
@@ -876,6 +888,44 @@ void TestInvManager::failedPrintKeepsTheNewInvoiceInTheEditor()
     // The posting went back whole.
     QCOMPARE(columnOf(db(), "Invs", "IvNum"), QStringList{});
     QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "B", {"ProdOnHand"}), QStringList{"10"});
+}
+
+void TestInvManager::failedPrintNamesTheSkippedNumber_data()
+{
+    AddFailedPrintRows(QStringLiteral("invoice"), QStringLiteral("Print when complete"),
+                       QStringLiteral("Invoice Manager"));
+}
+
+// A print that fails inside the posting stores nothing: the message says what it cost, the number drawn for the
+// invoice, and after a paper too small how to go on from the editor; the way it tells stores the invoice unprinted.
+void TestInvManager::failedPrintNamesTheSkippedNumber()
+{
+    const FailedPrintCase c = FetchFailedPrintCase();
+    printToFile();
+    SharedPrinter()->setOutputFileName(m_company->dir->filePath(c.file));
+    if (c.smallPaper)
+        SharedPrinter()->setPageSize(QPageSize(QPageSize::A6));
+    DialogScript script;
+    script.autoOk();
+    inManager(script, [&](TInvManager *form) {
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            typeInvoiceToPrint(e, QStringLiteral("a"));
+            if (!c.typed.isEmpty())
+                e->INum->setText(c.typed);
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        // Back in the editor as typed: stored unprinted.
+        script.onModal<TEditInvoice>([&](TEditInvoice *e) {
+            e->PrintFlag->setChecked(false);
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->Button1Click();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added invoice %1 containing 1 line item(s).").arg(c.stored));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    VerifyFailedPrint(script, db(), QStringLiteral("Invs"), m_company->dir->path(), c);
 }
 
 void TestInvManager::documentCommandsRefuseTheWrongKind_data()

@@ -290,7 +290,11 @@ void TestInvManagerLostLink::notStoredInvoiceIsNotPrinted()
         });
         engine().loseCommitReply = LostCommitReply::BeforeCommit;
         form->Button1Click();
-        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added invoice A1002 containing 1 line item(s)."));
+        // Only the stored invoice's print is named.
+        QCOMPARE(form->statusPanelText(1),
+                 QStringLiteral("Added invoice A1002 containing 1 line item(s). Document: A1002 was sent to the file "
+                                "\"%1\".")
+                     .arg(pdf));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(asked, (QStringList{"before the transaction", "before the transaction"}));

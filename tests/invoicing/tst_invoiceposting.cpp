@@ -205,7 +205,8 @@ void TestInvoicePosting::failureInsideThePostingLeavesNothing()
     m_store->engine.failInsertInto = QStringLiteral("idetail");
     const InvoiceDraft d = draftOf({{"A", "3", "Apple", "1.00"}, {"B", "1", "Bolt", "2.00"}});
     bool printed = false;
-    QVERIFY_THROWS_EXCEPTION(qvn::db::DbError, PostNewInvoice(tables(), d, context(), [&] { printed = true; }));
+    QVERIFY_THROWS_EXCEPTION(qvn::db::DbError,
+                             PostNewInvoice(tables(), d, context(), [&](const QString &) { printed = true; }));
     QVERIFY(!printed);
     QVERIFY(invsField("IvNum").isEmpty());
     QVERIFY(linesField("Dtllineno").isEmpty());
@@ -215,14 +216,24 @@ void TestInvoicePosting::failureInsideThePostingLeavesNothing()
     QVERIFY(!m_store->db.inTransaction());
     QCOMPARE(m_store->header.state(), Table::State::Browse);
 
-    // A failure while printing, the last step inside the transaction, rolls back the stock as well.
+    // A failure while printing, the last step inside the transaction, rolls back the stock as well; the print knew
+    // the number it leaves unused.
     m_store->engine.failInsertInto.clear();
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             PostNewInvoice(tables(), d, context(), [] { throw std::runtime_error("printer gone"); }));
+    QStringList given;
+    const auto failingPrint = [&](const QString &drawn) {
+        given << drawn;
+        throw std::runtime_error("printer gone");
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, PostNewInvoice(tables(), d, context(), failingPrint));
     QVERIFY(invsField("IvNum").isEmpty());
     QVERIFY(linesField("Dtllineno").isEmpty());
     QCOMPARE(m_store->onHand("A"), QStringLiteral("10"));
     QCOMPARE(m_store->onHand("B"), QStringLiteral("2"));
+    // A typed number is no counter's: nothing is left unused.
+    InvoiceDraft typed = d;
+    typed.number = QStringLiteral("q77");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, PostNewInvoice(tables(), typed, context(), failingPrint));
+    QCOMPARE(given, (QStringList{"A1002", ""}));
 }
 
 void TestInvoicePosting::typedNumberStoredMeanwhileIsRefused()

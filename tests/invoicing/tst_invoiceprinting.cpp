@@ -270,7 +270,7 @@ void TestInvoicePrinting::newInvoicePrintedInsideItsPosting()
     engine.failCommit = failCommit;
     QString printed;
     auto post = [&] {
-        PostNewInvoice(tables, draft, {"ADMIN", "A", "M", QDate(2024, 3, 15)}, [&] {
+        PostNewInvoice(tables, draft, {"ADMIN", "A", "M", QDate(2024, 3, 15)}, [&](const QString &) {
             printed = DispatchPrint({invs.fieldByName("IvNum").asString(), invs.fieldByName("IvTran").asString(),
                                      invs.fieldByName("IvCustNo").asString()},
                                     SharedDocumentPrinters(), PrintCaller::PrinterChosen);

@@ -1,10 +1,12 @@
 // The label wizard driven through its named controls: the changed-queue flag after each action and after a failed
 // print job, the record list and address export through the file dialogs, a start label past the sheet refused,
-// labels printed to a PDF file, a full Letter sheet on a printer that writes to a file, the layout saved and restored
-// at the next start, a missing last layout, and the topics the help commands open.
+// labels printed to a PDF file, a full Letter sheet on a printer that writes to a file, the status naming the file
+// each print went to, the layout saved and restored at the next start, a missing last layout, and the topics the
+// help commands open.
 
 #include "support/CustomerRows.h"
 #include "support/ManagerFixture.h"
+#include "support/TestFiles.h"
 #include "support/Tools.h"
 
 #include "labels/LabelLayout.h"
@@ -16,6 +18,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -74,6 +77,7 @@ private slots:
     void startPastTheSheetRefused();
     void fullSheetOnPrinterToFile();
     void lowLabelsNameTheirBarCodes();
+    void calibrationRulerNamesItsFile();
     void layoutSavedAndRestored();
     void missingLastLayout();
     void helpOpensItsTopic();
@@ -165,7 +169,7 @@ void TestLblwiz::printToPdfAndFailedJob()
     script.answer(qvn::ui::mrNo);
     m_wiz->PrnButnClick();
     QVERIFY(!LabelQueueChanged);
-    QCOMPARE(m_wiz->status(), QStringLiteral("Complete. 2 label(s) sent to printer."));
+    QCOMPARE(m_wiz->status(), QStringLiteral("Complete. 2 label(s) sent to the file \"%1\".").arg(pdf));
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
     // A sheet with no word on it is what this test is here to catch.
@@ -223,7 +227,7 @@ void TestLblwiz::fullSheetOnPrinterToFile()
     m_wiz->LWdth->setText("800");
     script.answer(qvn::ui::mrNo); // the layout changed: not saved
     m_wiz->PrnButnClick();
-    QCOMPARE(m_wiz->status(), QStringLiteral("Complete. 30 label(s) sent to printer."));
+    QCOMPARE(m_wiz->status(), QStringLiteral("Complete. 30 label(s) sent to the file \"%1\".").arg(pdf));
     QCOMPARE(SharedPrinter()->pageLayout().margins(QPageLayout::Point), own);
     QVN_VERIFY_DIALOG_SCRIPT(script);
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -260,7 +264,7 @@ void TestLblwiz::lowLabelsNameTheirBarCodes()
     script.answer(qvn::ui::mrNo); // the layout changed: not saved
     m_wiz->PrnButnClick();
     BarCodesOnLabels = "N";
-    QCOMPARE(m_wiz->status(), QStringLiteral("Complete. 78 label(s) sent to printer."));
+    QCOMPARE(m_wiz->status(), QStringLiteral("Complete. 78 label(s) sent to the file \"%1\".").arg(pdf));
     const QString named = script.messageTexts().last();
     QVERIFY2(named.startsWith("These product labels were printed without their bar code:\nPROD5: its lines and bar "
                               "code need ") &&
@@ -273,6 +277,25 @@ void TestLblwiz::lowLabelsNameTheirBarCodes()
     for (const PdfWord &w : pdfWords(pdf))
         labels += w.text == QLatin1String("PROD5");
     QCOMPARE(labels, 78);
+}
+
+// The ruler printed to a file there already, kept at the question: the status names the file beside it.
+void TestLblwiz::calibrationRulerNamesItsFile()
+{
+    CreateSharedPrinter(nullptr);
+    const QString pdf = m_company->dir->filePath("ruler.pdf");
+    writeAll(pdf, "old contents");
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(pdf);
+    DialogScript script;
+    script.answer(qvn::ui::mrOk);
+    script.answer(qvn::ui::mrNo);
+    m_wiz->CalibrationRuler1Click();
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QCOMPARE(
+        m_wiz->status(),
+        QStringLiteral("Calibration ruler sent to the file \"%1\".").arg(m_company->dir->filePath("ruler (2).pdf")));
+    QVERIFY(QFileInfo(m_company->dir->filePath("ruler (2).pdf")).size() > 0);
 }
 
 void TestLblwiz::layoutSavedAndRestored()

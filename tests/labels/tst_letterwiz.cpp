@@ -23,6 +23,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -169,7 +170,8 @@ void TestLetterWiz::mergeRun()
     QVERIFY(!LabelQueueChanged);
 }
 
-// Three letters on the shared printer printing to a file: one file, every customer's letter in it, in order.
+// Three letters on the shared printer printing to a file: one file, every customer's letter in it, in order, and the
+// file named in the status.
 void TestLetterWiz::mergeRunToOneFile()
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -187,6 +189,7 @@ void TestLetterWiz::mergeRunToOneFile()
     m_wiz->FilePrint();
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(script.messageTexts(), QStringList{QStringLiteral("Save changes to Untitled?")});
+    QCOMPARE(m_wiz->StatusBar1->currentMessage(), QStringLiteral("3 letter(s) sent to the file \"%1\".").arg(pdf));
     const QString text = toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QCOMPARE(text.split(QLatin1Char('\f'), Qt::SkipEmptyParts).size(), 3);
     const qsizetype ann = text.indexOf(QStringLiteral("Dear Ann Able,"));
@@ -284,6 +287,7 @@ void TestLetterWiz::failingJobRestoresTheWindow()
         LabelList->append(customerRow(no));
     LabelQueueChanged = true;
     m_failAt = 2;
+    m_wiz->StatusBar1->showMessage(QStringLiteral("3 letter(s) sent to an earlier file."));
     DialogScript script;
     printDialog(script);
     script.answer(qvn::ui::mrNo);
@@ -292,6 +296,7 @@ void TestLetterWiz::failingJobRestoresTheWindow()
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(m_jobs.size(), 1);
     QCOMPARE(script.messageTexts().last(), QStringLiteral("The printer is out of paper."));
+    QCOMPARE(m_wiz->StatusBar1->currentMessage(), QString());
     QVERIFY(LabelQueueChanged);
     QVERIFY(m_wiz->RichEdit1->isVisible() && m_wiz->Ruler->isVisible());
     QVERIFY(!m_wiz->Panel1->isVisible());

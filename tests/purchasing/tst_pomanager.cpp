@@ -4,12 +4,14 @@
 // off after reopening; the refusals of Edit and Delete; Delete of a received order with its receivers message; an
 // edit of a stored order; the Grand Total drawn on its point; Print and a new order printed when stored, ending
 // quietly where the choice of the file to print to is cancelled, asking whether a file there is replaced before the
-// order's transaction, and coming back as typed when its print fails.
+// order's transaction and naming the file in the status, and coming back as typed when its print fails, the message
+// naming the number it left unused.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
 #include "support/EditorRate.h"
+#include "support/FailedPrintRows.h"
 #include "support/ManagerFixture.h"
 #include "support/ScriptedLogin.h"
 #include "support/TestFiles.h"
@@ -82,6 +84,8 @@ private slots:
     void replaceQuestionBeforeTheTransaction_data();
     void replaceQuestionBeforeTheTransaction();
     void failedPrintKeepsTheNewOrderInTheEditor();
+    void failedPrintNamesTheSkippedNumber_data();
+    void failedPrintNamesTheSkippedNumber();
 
 private:
     void inManager(DialogScript &script, const std::function<void(TPOManager *)> &work)
@@ -666,7 +670,11 @@ void TestPOManager::replaceQuestionBeforeTheTransaction()
             return DialogScript::FormResult;
         });
         form->Button1Click();
-        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added PO A1001 containing 1 line item(s)."));
+        // The file the answer chose, a free name beside the old one among them.
+        QCOMPARE(form->statusPanelText(1),
+                 QStringLiteral("Added PO A1001 containing 1 line item(s). Document: A1001 was sent to the file "
+                                "\"%1\".")
+                     .arg(m_company->dir->filePath(printedTo)));
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QCOMPARE(asked, QStringList{"before the transaction"});
@@ -709,6 +717,48 @@ void TestPOManager::failedPrintKeepsTheNewOrderInTheEditor()
     QCOMPARE(script.messages().size(), 1);
     QCOMPARE(secondShow, (QStringList{"V10A", "B", "0.00", "print when complete", "tax on"}));
     QCOMPARE(columnOf(db(), "PORec", "IvNum"), QStringList{});
+}
+
+void TestPOManager::failedPrintNamesTheSkippedNumber_data()
+{
+    AddFailedPrintRows(QStringLiteral("PO"), QStringLiteral("Print PO when complete"),
+                       QStringLiteral("Purchase Order Manager"));
+}
+
+// A print that fails inside the posting stores nothing: the message says what it cost, the number drawn for the
+// order, and after a paper too small how to go on from the editor; the way it tells stores the order unprinted.
+void TestPOManager::failedPrintNamesTheSkippedNumber()
+{
+    const FailedPrintCase c = FetchFailedPrintCase();
+    SetDocumentSettings();
+    FormSettings.defaultQuantity = QStringLiteral("1");
+    CreateSharedPrinter(nullptr);
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(m_company->dir->filePath(c.file));
+    if (c.smallPaper)
+        SharedPrinter()->setPageSize(QPageSize(QPageSize::A6));
+    DialogScript script;
+    script.autoOk();
+    inManager(script, [&](TPOManager *form) {
+        script.onModal<TEditPO>([&](TEditPO *e) {
+            startOrder(script, e, QStringLiteral("a"));
+            e->PrintFlag->setChecked(true);
+            if (!c.typed.isEmpty())
+                e->INum->setText(c.typed);
+            // Back in the editor as typed: stored unprinted.
+            script.onModal<TEditPO>([&](TEditPO *again) {
+                again->PrintFlag->setChecked(false);
+                again->OKButtonClick();
+                return DialogScript::FormResult;
+            });
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        });
+        form->Button1Click();
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Added PO %1 containing 1 line item(s).").arg(c.stored));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    VerifyFailedPrint(script, db(), QStringLiteral("PORec"), m_company->dir->path(), c);
 }
 
 QTEST_MAIN(TestPOManager)

@@ -5,6 +5,7 @@
 #include "invoicing/Numbering.h"
 #include "masterdata/Party.h"
 #include "platform/db/Database.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "platform/print/PainterCanvas.h"
 #include "platform/sys/Help.h"
@@ -256,20 +257,23 @@ void TDocumentManager::Button1Click()
         // Every question of the print is settled before the transaction, so that no dialog waits while the server
         // holds the posting's tables: the printer, the file where there is no printer, whether a file there already
         // is replaced. A cancelled file choice stores the document unprinted. Printed inside the posting, a failing
-        // job rolls it back; its file gets the pages only once the posting is stored, and what the print has to
-        // tell (a bar code left out) is told after the commit.
+        // job rolls it back and leaves its drawn number unused; its file gets the pages only once the posting is
+        // stored, and what the print has to tell (where it went, a bar code left out) is told after the commit.
         bool printFailed = false;
-        std::function<void()> printNew;
+        QString drawn;   // the number a failed print left unused
+        QString printed; // the print's own status text
+        NewDocumentPrint printNew;
         std::function<QString()> dispatch = newDocumentPrinter();
         if (dispatch && !SettlePrintQuestions())
             dispatch = nullptr;
         if (dispatch)
-            printNew = [dispatch, &printFailed] {
+            printNew = [dispatch, &printFailed, &drawn, &printed](const QString &number) {
                 ProcessMessages();
                 try {
-                    dispatch();
+                    printed = dispatch();
                 } catch (...) {
                     printFailed = true;
+                    drawn = number;
                     throw;
                 }
             };
@@ -283,7 +287,10 @@ void TDocumentManager::Button1Click()
             m_traits.keepTyped();
             continue;
         } catch (const std::exception &e) {
-            ShowStandardError(e);
+            if (printFailed)
+                ShowStandardErrorText(failedPrintText(e, drawn));
+            else
+                ShowStandardError(e);
             // What was typed comes back in the editor, to be printed or saved again, whenever the document was not
             // stored or may not have been (after a look, when the message says it may have been stored).
             if (printFailed || KeepsTyped(e)) {
@@ -292,12 +299,34 @@ void TDocumentManager::Button1Click()
             }
             return;
         }
-        // Stored: what the print could not put in its file is told, and the document stays stored.
-        RunGuarded([&] { printRun.keep(); });
+        // Stored: what the print could not put in its file is told, and the document stays stored; once its file
+        // holds it, the status names where it went after what the stored document says.
+        bool kept = false;
+        RunGuarded([&] {
+            printRun.keep();
+            kept = true;
+        });
         printNotice.show();
         newStored();
+        if (kept && !printed.isEmpty())
+            setStatusPanelText(1, statusPanelText(1) + QLatin1Char(' ') + printed);
         return;
     }
+}
+
+QString TDocumentManager::failedPrintText(const std::exception &e, const QString &drawn) const
+{
+    const auto *paper = dynamic_cast<const PaperTooSmallError *>(&e);
+    QString text = paper ? paper->sizes() : StandardErrorText(e);
+    // A broken link's message tells what was stored, and names the number when nothing was.
+    if (!drawn.isEmpty() && qvn::db::OutcomeOf(e) == qvn::db::DbError::Outcome::None)
+        text += QLatin1Char(' ') + qvn::db::Posting::skippedNumberText(drawn);
+    // The editor reaches no Printer Setup: the document is stored unprinted and printed from the manager.
+    if (paper)
+        text += QStringLiteral(" To store the %1, untick \"%2\" and choose Ok; then print it from the %3 after "
+                               "choosing a larger paper in Printer Setup.")
+                    .arg(m_traits.noun, m_traits.printWhenComplete, m_traits.layout.caption);
+    return text;
 }
 
 bool TDocumentManager::mayRewriteStoredDocument()

@@ -45,6 +45,8 @@ struct DocumentManagerTraits {
     QString viewLabelName; // the label naming the view
     QString documentMenu;  // the main menu's first menu: its caption and object name
     QString documentMenuName;
+    // The editor's switch that prints a new document once it is stored, as a message names it.
+    QString printWhenComplete;
     // The views of the table and the view of an index, nullptr for none.
     const QList<ManagerView> &(*views)() = nullptr;
     const ManagerView *(*viewOf)(const QString &index) = nullptr;
@@ -155,11 +157,11 @@ protected:
     void buildCommands();
 
     // New: what the editor holds on OK taken as the draft (also for an edit), the renderer of a new document that
-    // asks to be printed (its printer chosen beforehand; none when it is not printed), the posting (which runs
-    // print inside), and what follows a stored document.
+    // asks to be printed (its printer chosen beforehand; none when it is not printed; its status text returned), the
+    // posting (which runs print inside), and what follows a stored document (its status text set).
     virtual void takeDraft() = 0;
     virtual std::function<QString()> newDocumentPrinter() = 0;
-    virtual void postNew(const std::function<void()> &print) = 0;
+    virtual void postNew(const NewDocumentPrint &print) = 0;
     virtual void newStored() = 0;
     // Edit of the locked current row after the shared checks; Delete of the current row after them (its number).
     virtual void editLocked() = 0;
@@ -178,6 +180,10 @@ protected:
     bool postEdit(const std::function<void()> &post);
     // Delete's confirmation under the caption given.
     bool confirmDelete(const QString &caption);
+    // The message of a new document's print that failed inside its posting, which stored nothing: the print's own
+    // failure, the number drawn for the document that no record holds now (unless the error tells what was stored
+    // already), and for a paper too small how to go on from the editor.
+    QString failedPrintText(const std::exception &e, const QString &drawn) const;
     PostingContext postingContext() const;
     // Puts the party of a new document on the label queue.
     void addToLabelQueue(const QString &partyNo);

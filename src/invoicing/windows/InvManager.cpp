@@ -108,6 +108,7 @@ DocumentManagerTraits invoiceTraits()
     d.helpTopic = QStringLiteral("Invoice Manager");
     d.documentWord = QStringLiteral("invoices");
     d.noun = QStringLiteral("invoice");
+    d.printWhenComplete = QStringLiteral("Print when complete");
     d.nounCaption = QStringLiteral("Invoice");
     d.batchHint = QStringLiteral("Batch Print/Email");
     d.emailHint = QStringLiteral("Email Invoice");
@@ -258,7 +259,7 @@ std::function<QString()> TInvManager::newDocumentPrinter()
     return [this, printers] { return DispatchPrint(currentPrintRow(), printers, PrintCaller::PrinterChosen); };
 }
 
-void TInvManager::postNew(const std::function<void()> &print)
+void TInvManager::postNew(const NewDocumentPrint &print)
 {
     InvTodayDate = m_draft.date;
     m_stored = PostNewInvoice(invoiceTables(), m_draft, postingContext(), print);

@@ -55,7 +55,7 @@ protected:
     void addPopupCommands(QMenu *popup) override;
     void takeDraft() override;
     std::function<QString()> newDocumentPrinter() override;
-    void postNew(const std::function<void()> &print) override;
+    void postNew(const NewDocumentPrint &print) override;
     void newStored() override;
     void editLocked() override;
     void deleteCurrent(const QString &number) override;

@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextList>
@@ -118,6 +119,10 @@ TLetterWiz::TLetterWiz(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("
     connect(RichEdit1, &QTextEdit::cursorPositionChanged, this, [this] { SelectionChange(); });
     connect(RichEdit1, &QTextEdit::currentCharFormatChanged, this, [this] { SelectionChange(); });
     layout->addWidget(RichEdit1, 1);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar1);
 
     Panel1 = new QLabel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -427,6 +432,7 @@ void TLetterWiz::FilePrint()
     model->setDefaultFont(letter->defaultFont());
     LetterRunResult result;
     bool complete = false;
+    StatusBar1->clearMessage();
     try {
         // Every letter of the run in one file when the printer prints to one.
         SharedPrintRun printRun;
@@ -447,6 +453,9 @@ void TLetterWiz::FilePrint()
     LabelQueueChanged = false;
     Panel1->hide();
     showEditor(true);
+    if (result.printed > 0)
+        StatusBar1->showMessage(QStringLiteral("%1 letter(s) sent to ").arg(result.printed) + PrintDestination() +
+                                QLatin1Char('.'));
     ProcessMessages();
     const QString status = LetterRunStatus(result);
     if (!status.isEmpty())

@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QSpinBox;
+class QStatusBar;
 class QTextEdit;
 class QToolButton;
 class TLetterRuler;
@@ -110,6 +111,7 @@ public:
     QFrame *RulerLine = nullptr;
     QTextEdit *RichEdit1 = nullptr;
     QLabel *Panel1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr; // where the last run's letters were printed to, empty again at each showing
     QFileDialog *OpenDialog = nullptr;
     QFileDialog *SaveDialog = nullptr;
 

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -204,6 +205,7 @@ void TLetterWiz::RulerItemMouseUp(TRulerMark *mark)
 void TLetterWiz::FormShow()
 {
     LtrShape1->applyHeaderColors();
+    StatusBar1->clearMessage();
     RichEdit1->document()->setModified(false);
     ComboBox1->setCurrentIndex(0);
     OpenDialog->setDirectory(StartFolder);

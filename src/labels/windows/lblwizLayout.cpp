@@ -283,7 +283,7 @@ void Tlblwiz::PrnButnClick()
     QApplication::restoreOverrideCursor();
     // Only a job that ended without error empties the worry about unprinted labels.
     LabelQueueChanged = false;
-    setStatus(result.statusText());
+    setStatus(result.statusText(PrintDestination(QStringLiteral("printer"))));
     if (!result.barCodesText().isEmpty())
         qvn::ui::MessageDlg(result.barCodesText(), QStringLiteral("Print Labels"), MsgType::Information);
     LabelListView->setFocus();
@@ -306,6 +306,7 @@ void Tlblwiz::CalibrationRuler1Click()
         throw;
     }
     QApplication::restoreOverrideCursor();
-    setStatus(QStringLiteral("Calibration ruler sent to printer."));
+    setStatus(QStringLiteral("Calibration ruler sent to ") + PrintDestination(QStringLiteral("printer")) +
+              QLatin1Char('.'));
     LabelListView->setFocus();
 }

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 #include <stdexcept>
@@ -67,6 +68,8 @@ public:
     virtual int pageHeight() const = 0;
     virtual int resolutionX() const = 0;
     virtual int resolutionY() const = 0;
+    // The sheet the page lies on, margins and all, in the same unit: the page itself on a target without margins.
+    virtual QSize paperSize() const { return {pageWidth(), pageHeight()}; }
 
     // Drawing state; it carries over from call to call and across pages.
     virtual void setFont(const CanvasFont &font) = 0;

@@ -32,6 +32,7 @@ public:
     int pageHeight() const override { return m_target.pageHeight(); }
     int resolutionX() const override { return m_target.resolutionX(); }
     int resolutionY() const override { return m_target.resolutionY(); }
+    QSize paperSize() const override { return m_target.paperSize(); }
 
     void setFont(const CanvasFont &font) override { m_target.setFont(font); }
     CanvasFont font() const override { return m_target.font(); }

@@ -169,6 +169,14 @@ int PainterCanvas::resolutionY() const
     return d ? d->logicalDpiY() : 0;
 }
 
+QSize PainterCanvas::paperSize() const
+{
+    if (!m_paged)
+        return Canvas::paperSize();
+    const QRectF paper = m_paged->pageLayout().fullRect(QPageLayout::Inch);
+    return {qRound(paper.width() * resolutionX()), qRound(paper.height() * resolutionY())};
+}
+
 int PainterCanvas::textWidth(const QString &text)
 {
     QPaintDevice *d = m_current ? m_current : metricDevice();

@@ -28,6 +28,8 @@ public:
     int pageHeight() const override;
     int resolutionX() const override;
     int resolutionY() const override;
+    // A paged device's whole paper, as its page layout has it.
+    QSize paperSize() const override;
 
     void setFont(const CanvasFont &font) override { m_font = font; }
     CanvasFont font() const override { return m_font; }

@@ -94,6 +94,7 @@ DocumentManagerTraits poTraits()
     d.helpTopic = QStringLiteral("Purchase Order Manager");
     d.documentWord = QStringLiteral("PO");
     d.noun = QStringLiteral("PO");
+    d.printWhenComplete = QStringLiteral("Print PO when complete");
     d.nounCaption = QStringLiteral("PO");
     d.batchHint = QStringLiteral("Batch Print");
     d.emailHint = QStringLiteral("Email PO");
@@ -196,7 +197,7 @@ std::function<QString()> TPOManager::newDocumentPrinter()
     return [this, printers] { return DispatchPOPrint(currentPrintRow(), printers, false); };
 }
 
-void TPOManager::postNew(const std::function<void()> &print)
+void TPOManager::postNew(const NewDocumentPrint &print)
 {
     m_stored = PostNewPO(poTables(), m_draft, postingContext(), print);
 }

@@ -38,6 +38,7 @@
 #include <QPrintDialog>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -264,6 +265,10 @@ Trtreport::Trtreport(QWidget *parent) : qvn::ui::Form(parent, QStringLiteral("Rp
     layout->setSpacing(0);
     layout->addWidget(Panel1);
     layout->addWidget(RptGrid, 1);
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar1);
 
     m_font = LoadReportFont(fontFolder());
     applyFont();
@@ -359,6 +364,7 @@ void Trtreport::FormShow()
         stotals->setChecked(true);
     }
     SortCol->setEnabled(true);
+    StatusBar1->clearMessage();
     RptGrid->verticalHeader()->setDefaultSectionSize(QFontMetrics(RptGrid->font()).height() + 3);
     RptGrid->setFocus();
     runPass(0);
@@ -510,12 +516,15 @@ void Trtreport::InvPrintClick()
     s.now = QDateTime::currentDateTime();
     s.font = CanvasFontFromRecord(m_font);
     s.pageBreakOnSubtotals = pagebreakCB->isChecked();
+    StatusBar1->clearMessage();
     PrintOnSharedPrinter(IsLandscapeReport(Sheet.report), [this, &s](qvn::print::Canvas &canvas) {
         // A margin that is no whole number fails here, inside the job, so the printer is turned back all the same.
         s.leftMargin = qvn::toInteger(FormSettings.leftMargin.trimmed());
         s.topMargin = qvn::toInteger(FormSettings.topMargin.trimmed());
         DrawReportPrintout(canvas, Sheet, s);
     });
+    StatusBar1->showMessage(Sheet.caption.trimmed() + QStringLiteral(" sent to ") + PrintDestination() +
+                            QLatin1Char('.'));
 }
 
 void Trtreport::SendReportToPdf()

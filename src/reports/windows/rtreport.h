@@ -1,9 +1,9 @@
 #pragma once
 // The report viewer: one report as a grid, sorted on a key column with sub-totals, month and grand totals, numbers
-// drawn on their decimal point, and the commands that print it, write it as PDF or text, chart its ten largest
-// groups and choose its font ("RptFont.qvs"). The grid shows the sheet (ReportSheet.h) through a model that reads
-// its cells where the sheet holds them: no object is made per cell, so a report of a few hundred thousand rows opens
-// as fast as its pass runs, and the pass runs once per View and once per sort.
+// drawn on their decimal point, and the commands that print it (the status bar naming where), write it as PDF or
+// text, chart its ten largest groups and choose its font ("RptFont.qvs"). The grid shows the sheet (ReportSheet.h)
+// through a model that reads its cells where the sheet holds them: no object is made per cell, so a report of a few
+// hundred thousand rows opens as fast as its pass runs, and the pass runs once per View and once per sort.
 
 #include "platform/ui/Form.h"
 #include "reports/ReportData.h"
@@ -16,6 +16,7 @@ class QComboBox;
 class QFileDialog;
 class QLabel;
 class QMenu;
+class QStatusBar;
 class QTableView;
 class ReportSheetModel;
 class QToolButton;
@@ -75,6 +76,7 @@ public:
     QLabel *Label1 = nullptr;
     QComboBox *SortCol = nullptr;
     QTableView *RptGrid = nullptr;
+    QStatusBar *StatusBar1 = nullptr; // where the report was printed to, empty again at each showing
     QMenu *RPTPopup1 = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
     TFontDialog *FontDialog1 = nullptr;

@@ -26,12 +26,21 @@ void ShowNotAvailable(const QString &caption)
     qvn::ui::MessageDlg(QString::fromLatin1(kNotAvailableText), caption, qvn::ui::MsgType::Information);
 }
 
+QString StandardErrorText(const std::exception &e)
+{
+    const auto *db = dynamic_cast<const qvn::db::DbError *>(&e);
+    return db ? db->message() : QString::fromLocal8Bit(e.what());
+}
+
 void ShowStandardError(const std::exception &e)
 {
     // A command the user cancelled ended as the user chose.
     if (dynamic_cast<const qvn::ui::Cancelled *>(&e))
         return;
-    const auto *db = dynamic_cast<const qvn::db::DbError *>(&e);
-    qvn::ui::MessageDlg(db ? db->message() : QString::fromLocal8Bit(e.what()), qvn::ui::applicationTitle(),
-                        qvn::ui::MsgType::Error);
+    ShowStandardErrorText(StandardErrorText(e));
+}
+
+void ShowStandardErrorText(const QString &text)
+{
+    qvn::ui::MessageDlg(text, qvn::ui::applicationTitle(), qvn::ui::MsgType::Error);
 }

@@ -34,6 +34,9 @@ void ShowNotAvailable(const QString &caption);
 // title, with the error icon. What a command does not handle itself ends here, and the program goes on. A command
 // the user cancelled (qvn::ui::Cancelled) ends with no box.
 void ShowStandardError(const std::exception &e);
+// The error's own message as the standard error box shows it; and a message of a command's own in that box.
+QString StandardErrorText(const std::exception &e);
+void ShowStandardErrorText(const QString &text);
 
 // Runs a window's handler; an error it raises ends in the standard error box.
 template <class Work>

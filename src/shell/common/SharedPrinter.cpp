@@ -81,6 +81,12 @@ Run &run()
     return r;
 }
 
+// Why a held document did not reach its file, as whole sentences: a text may follow it.
+QString heldFileError(const QString &file, const QString &why)
+{
+    return QStringLiteral("The document could not be written to the file \"%1\". %2.").arg(file, why);
+}
+
 // Ends the runs' document: finished into its file, or dropped. Returns why a held file could not be put in its place
 // (empty when it was, or when there was none).
 QString endRunDocument(bool finish)
@@ -100,8 +106,7 @@ QString endRunDocument(bool finish)
         if (printer())
             printer()->setOutputFileName(r.file);
         if (finish && !r.staged->commit())
-            error = QStringLiteral("The document could not be written to the file \"%1\". %2").arg(r.file,
-                                                                                                  r.staged->error());
+            error = heldFileError(r.file, r.staged->error());
         r.staged.reset(); // what was not put in place goes
         r.file.clear();
     }
@@ -115,8 +120,7 @@ void stageHeldDocument(QPrinter *p)
     auto staged = std::make_unique<qvn::StagedFile>(p->outputFileName(), qvn::FileAccess::Default,
                                                     qvn::Durability::Regenerable);
     if (!staged->open())
-        throw qvn::print::CanvasError(QStringLiteral("The document could not be written to the file \"%1\". %2")
-                                          .arg(p->outputFileName(), staged->error()));
+        throw qvn::print::CanvasError(heldFileError(p->outputFileName(), staged->error()));
     r.file = p->outputFileName();
     p->setOutputFileName(staged->tempPath());
     r.staged = std::move(staged);

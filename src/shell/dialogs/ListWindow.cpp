@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
 #include <QToolBar>
@@ -88,11 +89,16 @@ TListWindow::TListWindow(QWidget *parent) : qvn::ui::Form(parent)
     SaveDialog1->setDefaultSuffix(QStringLiteral("RTF"));
     SaveDialog1->setNameFilter(QStringLiteral("Rich Text File (*.RTF)"));
 
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ToolBar1);
     layout->addWidget(LView, 1);
+    layout->addWidget(StatusBar1);
 
     connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
     connect(SaveBtn, &QToolButton::clicked, this, [this] { SaveBtnClick(); });
@@ -110,13 +116,16 @@ void TListWindow::showEvent(QShowEvent *event)
     qvn::ui::centerOnScreen(this);
     LView->moveCursor(QTextCursor::Start);
     LView->ensureCursorVisible();
+    StatusBar1->clearMessage();
     qvn::ui::Form::showEvent(event);
 }
 
 void TListWindow::PrintBtnClick()
 {
     RunGuarded([this] {
+        StatusBar1->clearMessage();
         PrintOnSharedPrinter([this](QPrinter &printer) { PrintRichText(LView, windowTitle(), &printer); });
+        StatusBar1->showMessage(windowTitle() + QStringLiteral(" sent to ") + PrintDestination() + QLatin1Char('.'));
     });
 }
 

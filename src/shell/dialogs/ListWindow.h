@@ -1,7 +1,8 @@
 #pragma once
 // The text viewer of the list reports: a rich edit LView with a toolbar to print it (on the shared printer, as every
-// print: to a file where there is no printer), save it as a rich text file, change its font and colour, and close it. The caller sets the caption, loads the report text into
-// LView and shows the window modally; ListFileName proposes the name under which it is saved.
+// print: to a file where there is no printer, which its status bar then names), save it as a rich text file, change
+// its font and colour, and close it. The caller sets the caption, loads the report text into LView and shows the window
+// modally; ListFileName proposes the name under which it is saved.
 
 #include "platform/ui/Form.h"
 #include "platform/ui/FormInstance.h"
@@ -11,6 +12,7 @@
 
 class QFileDialog;
 class QPrinter;
+class QStatusBar;
 class QTextEdit;
 class QToolBar;
 class QToolButton;
@@ -51,6 +53,7 @@ public:
     QToolButton *CloseBtn = nullptr; // hint "Close"
     TFontDialog *FontDialog1 = nullptr;
     QFileDialog *SaveDialog1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr; // where the list was printed to, empty again at each showing
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -221,6 +221,10 @@ StatementBatchResult RunStatementBatch(TCustListForm *manager)
     std::optional<SharedPrintRun> printRun;
     if (!email)
         printRun.emplace();
+    const auto sentText = [](int printed) {
+        return QString::number(printed) + QStringLiteral(" statements sent to ") + PrintDestination() +
+               QLatin1Char('.');
+    };
     for (int k = 1; k <= n; ++k) {
         customers.setKey();
         customers.fieldByName(QStringLiteral("CustNo")).setAsString(chosen.at(k - 1));
@@ -281,8 +285,9 @@ StatementBatchResult RunStatementBatch(TCustListForm *manager)
                     QString::number(n - k) + QStringLiteral(" statements remaining. Do you want to continue?"),
                 QStringLiteral("Batch Job Pause..."), qvn::ui::MsgType::Information, qvn::ui::MsgButtons::OkCancel);
             if (answer != qvn::ui::mrOk) {
-                if (manager)
-                    manager->setStatusPanelText(1, QStringLiteral("Batch job canceled."));
+                // The statements printed so far stay printed, in the run's file where it prints to one.
+                result.status = QStringLiteral("Batch job canceled.") +
+                                (email || k == bypassed ? QString() : QLatin1Char(' ') + sentText(k - bypassed));
                 return result;
             }
             statusLine(QString(), QString(), true);
@@ -295,8 +300,7 @@ StatementBatchResult RunStatementBatch(TCustListForm *manager)
         closeStatusBox();
         writeLastRunDate(db, QDate::currentDate());
         writeWorkLists({}, {}, {});
-        result.status = QStringLiteral("Batch Print complete. ") + QString::number(n - bypassed) +
-                        QStringLiteral(" statements sent to ") + PrintDestination() + QLatin1Char('.');
+        result.status = QStringLiteral("Batch Print complete. ") + sentText(n - bypassed);
         qvn::ui::ShowMessage(bypassed ? QStringLiteral("Print Statements Complete. ") + QString::number(bypassed) +
                                             QStringLiteral(" statements were bypassed. ") +
                                             QString::number(n - bypassed) + QStringLiteral(" statements were printed.")

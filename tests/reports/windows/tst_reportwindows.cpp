@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -102,6 +104,7 @@ private slots:
     void saveToFile();
     void sendToPdf();
     void printTurnsThePrinterBack();
+    void printNamesItsFile();
     void fontIsSavedAndTakenAgain();
     void chartOfTheGroups();
     void largeReportInTheGrid();
@@ -437,6 +440,42 @@ void TestReportWindows::printTurnsThePrinterBack()
                    QCOMPARE(inner.messages().at(0).type, qvn::ui::MsgType::Error);
                    QCOMPARE(SharedPrinter()->pageLayout().orientation(), QPageLayout::Portrait);
                });
+}
+
+// The print file there already and kept at the question: the viewer's status names the file beside it, and a print
+// that fails, or the next report shown, says nothing of the earlier one.
+void TestReportWindows::printNamesItsFile()
+{
+    CreateSharedPrinter(nullptr);
+    const QString chosen = m_dir.filePath(QStringLiteral("report.pdf"));
+    writeAll(chosen, "old contents");
+    SharedPrinter()->setOutputFormat(QPrinter::PdfFormat);
+    SharedPrinter()->setOutputFileName(chosen);
+    const QString beside = m_dir.filePath(QStringLiteral("report (2).pdf"));
+    showViewer(salesReport({salesRow("P1", "Bolt", "2024/03/05", "1.000", "2.000", "2.00")}), "Sales Report",
+               [&](Trtreport *v) {
+                   QCOMPARE(v->StatusBar1->currentMessage(), QString());
+                   DialogScript inner;
+                   inner.answer(qvn::ui::mrNo);
+                   v->InvPrint->click();
+                   QVN_VERIFY_DIALOG_SCRIPT(inner);
+                   QCOMPARE(v->StatusBar1->currentMessage(),
+                            QStringLiteral("Sales Report by Product# sent to the file \"%1\".").arg(beside));
+                   QVERIFY(QFileInfo(beside).size() > 0);
+                   QCOMPARE(readAll(chosen), QByteArray("old contents"));
+                   SharedPrinter()->setOutputFileName(m_dir.filePath(QStringLiteral("gone/report.pdf")));
+                   DialogScript failing;
+                   failing.autoOk();
+                   QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+                   v->InvPrint->click();
+                   QCOMPARE(failing.messages().size(), 1);
+                   QCOMPARE(v->StatusBar1->currentMessage(), QString());
+                   SharedPrinter()->setOutputFileName(chosen);
+                   v->InvPrint->click();
+                   QVERIFY(!v->StatusBar1->currentMessage().isEmpty());
+               });
+    showViewer(salesReport({salesRow("P1", "Bolt", "2024/03/05", "1.000", "2.000", "2.00")}), "Sales Report",
+               [&](Trtreport *v) { QCOMPARE(v->StatusBar1->currentMessage(), QString()); });
 }
 
 void TestReportWindows::fontIsSavedAndTakenAgain()

@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -542,7 +543,7 @@ void TestDialogs::viewerPrintsToAFile_data()
 }
 
 // A machine without a printer: the viewer's Print goes to a file as every other print does, asking for it where none
-// is chosen and before a file there is replaced.
+// is chosen and before a file there is replaced, and the viewer's status names the file it went to.
 void TestDialogs::viewerPrintsToAFile()
 {
     QFETCH(bool, fileChosen);
@@ -580,11 +581,17 @@ void TestDialogs::viewerPrintsToAFile()
         script.answer(mrNo);
     if (printedTo.isEmpty() && !cancelled)
         QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
+    w.StatusBar1->showMessage(QStringLiteral("Customer List by Name sent to an earlier file."));
     w.PrintBtnClick();
     QVN_VERIFY_DIALOG_SCRIPT(script);
     for (QString &m : messages)
         m.replace(QStringLiteral("%1"), chosen).replace(QStringLiteral("%2"), dir.filePath(printedTo));
     QCOMPARE(script.messageTexts(), messages);
+    // The window's status names the file printed to; a print that went nowhere says nothing there.
+    QCOMPARE(w.StatusBar1->currentMessage(),
+             printedTo.isEmpty()
+                 ? QString()
+                 : QStringLiteral("Customer List by Name sent to the file \"%1\".").arg(dir.filePath(printedTo)));
     QStringList files = QDir(dir.path()).entryList(QDir::Files);
     if (fileThere)
         files.removeOne(QStringLiteral("list.pdf"));

@@ -1,6 +1,6 @@
 // The statement window (the box reloads the statement and is unticked on close; no activity stops the command) and
 // the batch statement run in print mode with scripted dialogs (pauses, a bypassed customer, Cancel at a pause
-// writes no date, a completed run does).
+// writes no date, a completed run does, and either names the file the statements printed so far went to).
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/Tools.h"
@@ -166,8 +166,10 @@ void TestStment::batchPausesAndDate_data()
     QTest::addColumn<int>("cancelAt"); // the pause answered Cancel; 0 for none
     QTest::addColumn<int>("pauses");
     QTest::addColumn<bool>("dated");
-    QTest::newRow("completed") << 0 << 2 << true;
-    QTest::newRow("cancelled at the second pause") << 2 << 2 << false;
+    QTest::addColumn<QString>("status"); // %1: the file printed to
+    QTest::newRow("completed") << 0 << 2 << true << "Batch Print complete. 6 statements sent to the file \"%1\".";
+    // Five printed before the pause (the fourth customer bypassed) stay in the file, and the status says where.
+    QTest::newRow("cancelled at the second pause") << 2 << 2 << false << "Batch job canceled. 5 statements sent to the file \"%1\".";
 }
 
 void TestStment::batchPausesAndDate()
@@ -206,9 +208,10 @@ void TestStment::batchPausesAndDate()
     QCOMPARE(pauseTexts.first(), QStringLiteral("3 statements processed during this cycle. There are 5 statements "
                                                 "remaining. Do you want to continue?"));
     QCOMPARE(!lastRun().isEmpty(), dated);
+    QFETCH(QString, status);
+    QCOMPARE(result.status, status.arg(pdf()));
     if (dated) {
         QCOMPARE(lastRun(), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
-        QCOMPARE(result.status, QStringLiteral("Batch Print complete. 6 statements sent to the file \"%1\".").arg(pdf()));
         QCOMPARE(script.messages().last().text, QStringLiteral("Print Statements Complete. 2 statements were "
                                                                "bypassed. 6 statements were printed."));
     }
