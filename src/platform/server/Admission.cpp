@@ -85,7 +85,7 @@ namespace {
 
 // A connection's place in the turns: the standing of its address, how many of the address are ahead of it, and
 // since when the address has waited.
-using TurnKey = std::tuple<int, int, qint64>;
+using TurnKey = std::tuple<AddressStanding::Standing::Tier, int, qint64>;
 
 TurnKey keyOf(const TurnQueue::Turn &t)
 {
@@ -404,7 +404,8 @@ void Admission::serve(Decisions &out)
     const qint64 allowance = m_times.allowanceMs(m_limits.loginTimeoutMs);
     const qint64 asking = m_times.askingAllowanceMs(m_limits.loginTimeoutMs);
     QList<qintptr> served;
-    int noRoomFrom = 3;
+    // The turns come by standing: once one standing finds no room, none after it does.
+    std::optional<AddressStanding::Standing::Tier> noRoomFrom;
     for (const TurnQueue::Turn &turn : m_queue.inTurn(inPool)) {
         if (m_loggedIn >= m_limits.maxConnections)
             break;
@@ -412,13 +413,12 @@ void Admission::serve(Decisions &out)
         // A burst from one address waits for the address's logins to go through.
         if (inPool.byPeer.value(q.peer) >= MaxWaitingPerPeer)
             continue;
-        // The turns come by standing: once one finds no room, none after it does.
-        const int rank = turn.standing.tier();
-        if (rank >= noRoomFrom)
+        const AddressStanding::Standing::Tier tier = turn.standing.tier();
+        if (noRoomFrom && tier >= *noRoomFrom)
             break;
         const std::optional<QList<quint64>> room = makeRoom(members, turn.standing, allowance, asking);
         if (!room) {
-            noRoomFrom = rank;
+            noRoomFrom = tier;
             continue;
         }
         for (const quint64 closed : *room) {

@@ -164,7 +164,7 @@ private:
         quint64 queue = 0, pool = 0, standings = 0;
         qint64 at = 0;
         qintptr descriptor = -1;
-        std::tuple<int, int, qint64> key;
+        std::tuple<AddressStanding::Standing::Tier, int, qint64> key;
         QHash<QString, int> goodByLogin; // places each login id's standing holds in the queue
     };
     void refused(const Queued &q);
