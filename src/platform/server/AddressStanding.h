@@ -12,8 +12,9 @@
 //   id, and its password is checked first (LoginThrottle); another login id at the address earns nothing by it.
 //
 // Counted against an address is each of its connections that took a place in the pool and ended without coming
-// through (closed for others, left to time out, refused its login). What counts is forgotten once a connection of the
-// address logs in, or StandingMs after the last. Safe to use from any thread.
+// through (closed for others, left to time out, refused its login). What counts is forgotten once a login earns the
+// address good standing (loggedIn: with a password there, or the token of a password login made there; a token of a
+// login made elsewhere earns nothing and forgets nothing), or StandingMs after the last. Safe to use from any thread.
 
 #include "platform/server/ServerClock.h"
 
@@ -41,10 +42,12 @@ public:
         int against = 0;   // connections counted against it since, within StandingMs of the last
         QString earnedBy;  // good: the lower-case login id whose login last gave the address its standing
 
-        // Whether the address's newcomers have the places kept beside the pool.
+        // The standings in the order of their turns (Admission.h), the first first.
+        enum class Tier { Good, NothingAgainst, SomethingAgainst };
+
+        // Whether the address's connections have the places kept beside the pool.
         bool keepsPlaces() const { return good || against == 0; }
-        // The order of the standings: good first (0), then nothing against (1), then the rest (2).
-        int tier() const { return good ? 0 : against == 0 ? 1 : 2; }
+        Tier tier() const { return good ? Tier::Good : against == 0 ? Tier::NothingAgainst : Tier::SomethingAgainst; }
         // The standing a connection of the address has when its login id's standing holds `held` places already:
         // beyond the bound it is that of an address without good standing.
         Standing within(int held) const

@@ -15,32 +15,38 @@ constexpr qsizetype MaxRemembered = 4096;
 
 } // namespace
 
-void LoginTimes::Recent::add(qint64 ms)
+void LoginTimes::Recent::add(qint64 ms, const QString &peer, const QString &login)
 {
-    times[std::size_t(next)] = qMax<qint64>(0, ms);
-    next = (next + 1) % Kept;
-    count = qMin(count + 1, Kept);
+    Time t{qMax<qint64>(0, ms), peer, login.trimmed().toLower()};
+    std::erase_if(times, [&](const Time &old) { return old.peer == t.peer || old.login == t.login; });
+    if (int(times.size()) >= Kept)
+        times.pop_front();
+    times.push_back(std::move(t));
 }
 
 qint64 LoginTimes::Recent::middle() const
 {
-    if (count == 0)
+    if (times.size() < 2)
         return 0;
-    std::array<qint64, Kept> sorted = times;
-    std::nth_element(sorted.begin(), sorted.begin() + count / 2, sorted.begin() + count);
-    return sorted[std::size_t(count / 2)];
+    std::vector<qint64> sorted;
+    sorted.reserve(times.size());
+    for (const Time &t : times)
+        sorted.push_back(t.ms);
+    const auto lower = sorted.begin() + std::ptrdiff_t((sorted.size() - 1) / 2);
+    std::nth_element(sorted.begin(), lower, sorted.end());
+    return *lower;
 }
 
-void LoginTimes::note(qint64 ms)
+void LoginTimes::note(qint64 ms, const QString &peer, const QString &login)
 {
     QMutexLocker lock(&m_mutex);
-    m_logins.add(ms);
+    m_logins.add(ms, peer, login);
 }
 
-void LoginTimes::noteAsked(qint64 askedMs)
+void LoginTimes::noteAsked(qint64 askedMs, const QString &peer, const QString &login)
 {
     QMutexLocker lock(&m_mutex);
-    m_asking.add(askedMs);
+    m_asking.add(askedMs, peer, login);
 }
 
 qint64 LoginTimes::allowanceMs(qint64 loginTimeoutMs) const
@@ -53,7 +59,7 @@ qint64 LoginTimes::askingAllowanceMs(qint64 loginTimeoutMs) const
 {
     const qint64 most = allowanceMs(loginTimeoutMs);
     QMutexLocker lock(&m_mutex);
-    return qMin(most, qMax(MinAskingMs, 3 * m_asking.middle()));
+    return qMin(qMin(most, MaxAskingMs), qMax(MinAskingMs, 3 * m_asking.middle()));
 }
 
 std::optional<QList<quint64>> makeRoom(const QList<PoolMember> &members, const AddressStanding::Standing &newcomer,
@@ -62,15 +68,25 @@ std::optional<QList<quint64>> makeRoom(const QList<PoolMember> &members, const A
     // The places kept for good standing hold its connections first: for a newcomer of another standing they count
     // as the room of those connections only.
     const qsizetype good = std::count_if(members.cbegin(), members.cend(), [](const PoolMember &m) { return m.good; });
+    const qsizetype goodHeld = qMin<qsizetype>(good, GoodStandingPlaces);
     const qsizetype places = MaxWaiting + (newcomer.keepsPlaces() ? KeptWaitingPlaces : 0) +
-                             (newcomer.good ? GoodStandingPlaces : qMin<qsizetype>(good, GoodStandingPlaces));
+                             (newcomer.good ? GoodStandingPlaces : goodHeld);
     const qsizetype needed = members.size() + 1 - places;
     if (needed <= 0)
         return QList<quint64>();
+    // While the places kept for the addresses that keep places have room, closing one of theirs that has not asked
+    // yet gives no one of theirs a place: it keeps its own until its login time, however slowly it asks.
+    const qsizetype keeping = std::count_if(members.cbegin(), members.cend(),
+                                            [](const PoolMember &m) { return m.keeps; }) -
+                              goodHeld;
+    const bool keptRoom = keeping < KeptWaitingPlaces;
     QList<const PoolMember *> old;
-    for (const PoolMember &m : members)
-        if (m.waitedMs >= (m.asked ? allowanceMs : askingMs) && (newcomer.good || !m.good))
+    for (const PoolMember &m : members) {
+        if (m.checking || (m.good && !newcomer.good) || (!m.asked && m.keeps && keptRoom))
+            continue;
+        if (m.waitedMs >= (m.asked ? allowanceMs : askingMs))
             old.append(&m);
+    }
     if (old.size() < needed)
         return std::nullopt;
     std::sort(old.begin(), old.end(),
@@ -85,7 +101,7 @@ namespace {
 
 // A connection's place in the turns: the standing of its address, how many of the address are ahead of it, and
 // since when the address has waited.
-using TurnKey = std::tuple<int, int, qint64>;
+using TurnKey = std::tuple<AddressStanding::Standing::Tier, int, qint64>;
 
 TurnKey keyOf(const TurnQueue::Turn &t)
 {
@@ -273,7 +289,7 @@ const Admission::View &Admission::view()
             standing = standing.within(held);
             held += standing.good ? 1 : 0;
         }
-        v.pool.push_back({id, m->cameAt, standing.good, m->asked});
+        v.pool.push_back({id, m->waitsSince, standing.good, m->asked, standing.keepsPlaces(), m->checking});
         ++v.inPool.byPeer[m->peer];
     }
     v.inPool.version = ++m_views;
@@ -308,7 +324,8 @@ Admission::Decisions Admission::arriveLocal(qintptr descriptor)
     if (m_live >= m_limits.maxConnections)
         return {{Decision::What::Refuse, 0, descriptor, {}, Refusal::Full}};
     const Id id = m_next++;
-    m_members.emplace(id, Member{{}, m_clock->nowMs(), State::Waiting, true});
+    const qint64 now = m_clock->nowMs();
+    m_members.emplace(id, Member{{}, now, State::Waiting, true, false, false, now});
     ++m_live;
     changed();
     return {{Decision::What::Serve, id, descriptor, {}}};
@@ -320,6 +337,22 @@ void Admission::asked(Id member)
     if (it == m_members.end() || it->second.asked)
         return;
     it->second.asked = true;
+    it->second.waitsSince = m_clock->nowMs();
+    changed();
+}
+
+void Admission::checking(Id member, bool on)
+{
+    const auto it = m_members.find(member);
+    if (it == m_members.end() || it->second.checking == on)
+        return;
+    Member &m = it->second;
+    const qint64 now = m_clock->nowMs();
+    m.checking = on;
+    if (on)
+        m.checkingSince = now;
+    else
+        m.waitsSince += now - m.checkingSince;
     changed();
 }
 
@@ -397,14 +430,15 @@ void Admission::serve(Decisions &out)
     QList<PoolMember> members;
     members.reserve(qsizetype(v.pool.size()) + 1);
     for (const Pooled &p : v.pool)
-        members.append({p.id, now - p.cameAt, p.good, p.asked});
+        members.append({p.id, now - p.waitsSince, p.good, p.asked, p.keeps, p.checking});
     TurnQueue::InPool inPool = v.inPool;
     inPool.version = 0;
 
     const qint64 allowance = m_times.allowanceMs(m_limits.loginTimeoutMs);
     const qint64 asking = m_times.askingAllowanceMs(m_limits.loginTimeoutMs);
     QList<qintptr> served;
-    int noRoomFrom = 3;
+    // The turns come by standing: once one standing finds no room, none after it does.
+    std::optional<AddressStanding::Standing::Tier> noRoomFrom;
     for (const TurnQueue::Turn &turn : m_queue.inTurn(inPool)) {
         if (m_loggedIn >= m_limits.maxConnections)
             break;
@@ -412,13 +446,12 @@ void Admission::serve(Decisions &out)
         // A burst from one address waits for the address's logins to go through.
         if (inPool.byPeer.value(q.peer) >= MaxWaitingPerPeer)
             continue;
-        // The turns come by standing: once one finds no room, none after it does.
-        const int rank = turn.standing.tier();
-        if (rank >= noRoomFrom)
+        const AddressStanding::Standing::Tier tier = turn.standing.tier();
+        if (noRoomFrom && tier >= *noRoomFrom)
             break;
         const std::optional<QList<quint64>> room = makeRoom(members, turn.standing, allowance, asking);
         if (!room) {
-            noRoomFrom = rank;
+            noRoomFrom = tier;
             continue;
         }
         for (const quint64 closed : *room) {
@@ -430,11 +463,11 @@ void Admission::serve(Decisions &out)
             out.push_back({Decision::What::Close, closed, -1, c.peer});
         }
         const Id id = m_next++;
-        m_members.emplace(id, Member{q.peer, now});
+        m_members.emplace(id, Member{q.peer, now, State::Waiting, false, false, false, now});
         ++m_live;
         ++m_heldByPeer[q.peer];
         changed();
-        members.append({id, 0, turn.standing.good});
+        members.append({id, 0, turn.standing.good, false, turn.standing.keepsPlaces()});
         ++inPool.byPeer[q.peer];
         served.append(q.descriptor);
         out.push_back({Decision::What::Serve, id, q.descriptor, q.peer});

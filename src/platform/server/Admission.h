@@ -21,11 +21,18 @@
 // queue, or a wait out in the queue, counts nothing against the address: it took no place.
 //
 // A place in the pool goes to a connection that makes progress: when the pool is full, the connection closed for a
-// newcomer is the one that has waited longest without logging in, never one younger than the time a login takes
-// here if it asked to log in, nor than the time a workstation takes to ask if not (LoginTimes), so whoever can log in
-// has the time to, and never one of an address in good standing for a newcomer of an address without. Good standing
-// holds places, and is spared the closing, for GoodPlacesPerLogin connections of the login id that earned it at most,
-// over all its addresses; its connections beyond those stand as their addresses would without it.
+// newcomer is the one that has waited longest without logging in, and never
+// - one whose login waits for its password check or is in it, as its connection tells (checking): it has its answer,
+//   however many wait for the checks. (A login whose check would not come within the login time at the pace of the
+//   checks before it waits that time out without, until its check comes: LoginThrottle::checksAheadMs.)
+// - one that asked to log in, younger than the time a login takes here, counted from its asking with the time its
+//   check took (waiting for it and in it) left out (LoginTimes);
+// - one that has not asked yet, younger than the time a workstation takes to ask; while the places kept for addresses
+//   in good standing or with nothing against them have room, one of those addresses not before its login time, so
+//   that a workstation slow to ask (over a slow link) asks;
+// - one of an address in good standing for a newcomer of an address without.
+// Good standing holds places, and is spared the closing, for GoodPlacesPerLogin connections of the login id that
+// earned it at most, over all its addresses; its connections beyond those stand as their addresses would without it.
 //
 // A connection that took a place and ended without coming through counts against its address as soon as it ends, and
 // every count it was in (the address's, the logged-in workstations') is freed then.
@@ -38,7 +45,6 @@
 #include <QMutex>
 #include <QString>
 
-#include <array>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -58,36 +64,43 @@ inline constexpr int QueueWaitMs = 10000;
 static_assert(AddressStanding::GoodPlacesPerLogin == MaxWaitingPerPeer,
               "one login id's standing holds what one address may hold in the pool");
 
-// How long a login takes here: from a connection's start to its login granted, the waits the login throttle made
-// it take (its turn and its hash slot) left out, as they have bounds of their own, and from its start to its asking
-// to log in. Safe to use from any
-// thread.
+// How long a login takes here: from a connection's asking to log in to its login granted, the waits the login
+// throttle made it take (its turn and its hash slot) left out, as they have bounds of their own; and from a
+// connection's start to its asking. What the logins of one address or one login id took counts once: the latest
+// of them stands for all, so that a login id's logins at many addresses, or many login ids at one address, do not
+// make the times what they like. Safe to use from any thread.
 class LoginTimes {
 public:
-    // The time no connection that has asked to log in is closed for another before: a login id's longest back-off
-    // (which a real user may meet while others guess at it), and three times the middle of the recent logins'
-    // times, at least MinAllowanceMs and at most the login time.
+    // The time no connection that has asked to log in is closed for another before, counted from its asking: a login
+    // id's longest back-off (which a real user may meet while others guess at it), and three times the middle of the
+    // recent logins' times, at least MinAllowanceMs and at most the login time.
     static constexpr qint64 MinAllowanceMs = 3000;
     // The time no connection is closed for another before, asked or not: three times the middle of the times the
-    // recent logins took to ask, at least MinAskingMs and at most the time above. A workstation greets and asks at
-    // once; a connection that sits silent past that is making no progress, and a flood of them would otherwise hold
-    // every place of the pool for the whole time a login may take.
+    // recent logins took to ask, at least MinAskingMs and at most MaxAskingMs (and the time above). A workstation
+    // greets and asks at once; a connection that sits silent past that is making no progress, and a flood of them
+    // would otherwise hold every place of the pool for the whole time a login may take.
     static constexpr qint64 MinAskingMs = 1000;
+    static constexpr qint64 MaxAskingMs = 2000;
 
-    // A password login came through, ms from the connection's start.
-    void note(qint64 ms);
-    // A login came through whose connection asked askedMs from its start.
-    void noteAsked(qint64 askedMs);
+    // A password login of login at peer came through, ms from its asking with the throttle's waits left out.
+    void note(qint64 ms, const QString &peer, const QString &login);
+    // A login of login at peer came through whose connection asked askedMs from its start.
+    void noteAsked(qint64 askedMs, const QString &peer, const QString &login);
     qint64 allowanceMs(qint64 loginTimeoutMs) const;
     qint64 askingAllowanceMs(qint64 loginTimeoutMs) const;
 
 private:
     static constexpr int Kept = 16;
+    // The latest times, one for each address and each login id.
     struct Recent {
-        std::array<qint64, Kept> times{};
-        int count = 0;
-        int next = 0;
-        void add(qint64 ms);
+        struct Time {
+            qint64 ms = 0;
+            QString peer;
+            QString login; // lower-case
+        };
+        std::deque<Time> times; // the oldest first
+        void add(qint64 ms, const QString &peer, const QString &login);
+        // The lower middle of the times, so that no one address or login id sets it: none while there is one.
         qint64 middle() const;
     };
     mutable QMutex m_mutex;
@@ -98,15 +111,17 @@ private:
 // A connection in the pool.
 struct PoolMember {
     quint64 id = 0;
-    qint64 waitedMs = 0;
-    bool good = false;  // holds a place by good standing
-    bool asked = false; // has asked to log in
+    qint64 waitedMs = 0;   // from its start; once it asked to log in, from its asking, its check's time left out
+    bool good = false;     // holds a place by good standing
+    bool asked = false;    // has asked to log in
+    bool keeps = false;    // of an address in good standing or with nothing against it
+    bool checking = false; // its login waits for its password check or is in it
 };
 
 // The members to close so that a newcomer of an address of that standing has a place: none when there is room,
 // std::nullopt when there are too few it may take the place of (the newcomer waits then). Those that asked to log in
-// may be closed once they waited allowanceMs, the others once they waited askingMs (LoginTimes); the longest waiting
-// go first.
+// may be closed once they waited allowanceMs, the others once they waited askingMs (LoginTimes), as the rules at the
+// top of this file have it; the longest waiting go first.
 std::optional<QList<quint64>> makeRoom(const QList<PoolMember> &members, const AddressStanding::Standing &newcomer,
                                        qint64 allowanceMs, qint64 askingMs);
 
@@ -164,7 +179,7 @@ private:
         quint64 queue = 0, pool = 0, standings = 0;
         qint64 at = 0;
         qintptr descriptor = -1;
-        std::tuple<int, int, qint64> key;
+        std::tuple<AddressStanding::Standing::Tier, int, qint64> key;
         QHash<QString, int> goodByLogin; // places each login id's standing holds in the queue
     };
     void refused(const Queued &q);
@@ -218,6 +233,9 @@ public:
     Decisions arriveLocal(qintptr descriptor);
     // The member asked to log in.
     void asked(Id member);
+    // The member's login waits for its password check or is in it (on), or no longer (the check over without a
+    // login, the connection still open): the time between is left out of its wait.
+    void checking(Id member, bool on);
     // The member logged in (also one told to close that logged in first).
     Decisions loggedIn(Id member);
     // The member ended; cameThrough: it logged in, or asked for the server's description only.
@@ -242,15 +260,20 @@ private:
         State state = State::Waiting;
         bool local = false; // over this machine's local socket: in no pool, of no address
         bool asked = false; // asked to log in
+        bool checking = false;
+        qint64 waitsSince = 0; // cameAt; once it asked, its asking, moved on by the time its checks took since
+        qint64 checkingSince = 0;
 
         bool inPool() const { return state == State::Waiting && !local; }
     };
     // The pool as it stands, and what it holds, read again once a member, a standing or a second has changed.
     struct Pooled {
         Id id = 0;
-        qint64 cameAt = 0;
+        qint64 waitsSince = 0;
         bool good = false; // holds a place by good standing
         bool asked = false;
+        bool keeps = false;
+        bool checking = false;
     };
     struct View {
         quint64 members = 0, standings = 0;

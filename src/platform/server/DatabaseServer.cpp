@@ -460,7 +460,8 @@ void DatabaseServer::carryOut(const Admission::Decisions &decisions)
                 decision.member, decision.descriptor);
             break;
         case Admission::Decision::What::Close:
-            // One that is logging in already keeps its place: the admission hears of its login or its end.
+            // One whose login waits for its password check, is in it or goes through keeps its place: the admission
+            // hears of its login or its end.
             if (ServerConnection *c = d.byMember.value(decision.member))
                 c->giveUpPlace();
             break;
@@ -529,6 +530,9 @@ void DatabaseServer::startConnection(ServerConnection *c, Admission::Id member, 
     connect(
         c, &ServerConnection::askedToLogIn, this, [this, member] { m_impl->admission->asked(member); },
         Qt::QueuedConnection);
+    connect(
+        c, &ServerConnection::checkingPassword, this,
+        [this, member](bool on) { m_impl->admission->checking(member, on); }, Qt::QueuedConnection);
     connect(
         c, &ServerConnection::loggedIn, this, [this, member] { carryOut(m_impl->admission->loggedIn(member)); },
         Qt::QueuedConnection);

@@ -5,6 +5,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <vector>
 
 namespace qvn::server {
 
@@ -112,6 +113,16 @@ bool LoginThrottle::hasFailed(const QString &peer) const
     return it != m_byPeer.constEnd() && m_clock->nowMs() - it->last <= ForgetAfterMs;
 }
 
+QString LoginThrottle::turnKey(const QString &login, Rank rank)
+{
+    return (rank == Rank::Earned ? QStringLiteral("+") : QStringLiteral("-")) + login;
+}
+
+quint64 LoginThrottle::lastTaken(const QString &login, Rank rank) const
+{
+    return m_lastTaken.value(turnKey(login, rank));
+}
+
 bool LoginThrottle::before(const Waiting &check, const Waiting &other) const
 {
     if (check.rank != other.rank)
@@ -121,6 +132,9 @@ bool LoginThrottle::before(const Waiting &check, const Waiting &other) const
         if (failed != hasFailed(other.peer))
             return !failed;
     }
+    const quint64 mine = lastTaken(check.login, check.rank), theirs = lastTaken(other.login, other.rank);
+    if (mine != theirs)
+        return mine < theirs;
     return check.asked < other.asked;
 }
 
@@ -132,16 +146,46 @@ bool LoginThrottle::slotFor(const Waiting &check) const
            });
 }
 
+LoginThrottle::Rank LoginThrottle::rankOf(const QString &login, bool earned)
+{
+    if (earned)
+        return Rank::Earned;
+    if (failuresOf(m_byLogin, login.trimmed().toLower(), m_clock->nowMs()) == 0)
+        return Rank::UnguessedLogin;
+    return Rank::Rest;
+}
+
 quint64 LoginThrottle::askLocked(const QString &peer, const QString &login, bool earned)
 {
-    Rank rank = Rank::Rest;
-    if (earned)
-        rank = Rank::Earned;
-    else if (failuresOf(m_byLogin, login.trimmed().toLower(), m_clock->nowMs()) == 0)
-        rank = Rank::UnguessedLogin;
-    const Waiting check{m_asked++, rank, peer, login.trimmed().toLower()};
+    const Waiting check{m_asked++, rankOf(login, earned), peer, login.trimmed().toLower()};
     m_waiting.append(check);
     return check.asked;
+}
+
+qint64 LoginThrottle::paceMs() const
+{
+    if (m_held.empty())
+        return 0;
+    std::vector<qint64> sorted(m_held.cbegin(), m_held.cend());
+    const auto middle = sorted.begin() + std::ptrdiff_t(sorted.size() / 2);
+    std::nth_element(sorted.begin(), middle, sorted.end());
+    return *middle;
+}
+
+qint64 LoginThrottle::checksAheadMs(const QString &login, const QString &peer, bool earned)
+{
+    QMutexLocker lock(&m_mutex);
+    const Waiting check{m_asked, rankOf(login, earned), peer, login.trimmed().toLower()};
+    const auto shares = [&](Rank rank, const QString &other) {
+        return (other == check.login && (rank == Rank::Earned) == (check.rank == Rank::Earned)) ||
+               (rank == Rank::Rest && check.rank == Rank::Rest);
+    };
+    const qsizetype ahead = std::count_if(m_hashing.cbegin(), m_hashing.cend(),
+                                          [&](const Hashing &h) { return shares(h.rank, h.login); }) +
+                            std::count_if(m_waiting.cbegin(), m_waiting.cend(), [&](const Waiting &w) {
+                                return shares(w.rank, w.login) && before(w, check);
+                            });
+    return ahead * paceMs();
 }
 
 bool LoginThrottle::takeLocked(quint64 ticket)
@@ -150,7 +194,13 @@ bool LoginThrottle::takeLocked(quint64 ticket)
                                  [&](const Waiting &w) { return w.asked == ticket; });
     if (it == m_waiting.cend() || !slotFor(*it))
         return false;
-    m_hashing.insert(it->peer, {it->rank, it->login});
+    m_hashing.insert(it->peer, {it->rank, it->login, m_clock->nowMs()});
+    const QString key = turnKey(it->login, it->rank);
+    if (m_lastTaken.size() >= MaxRemembered && !m_lastTaken.contains(key)) {
+        // The login id checked longest ago is the likeliest done with; forgotten, it goes first as one never checked.
+        m_lastTaken.erase(std::min_element(m_lastTaken.begin(), m_lastTaken.end()));
+    }
+    m_lastTaken.insert(key, ++m_taken);
     ++m_slotsTaken;
     m_slotsOfTheRest += it->rank == Rank::Rest ? 1 : 0;
     m_waiting.erase(it);
@@ -211,6 +261,11 @@ void LoginThrottle::releaseHashSlot(const QString &peer)
         if (held == m_hashing.constEnd())
             return;
         m_slotsOfTheRest -= held->rank == Rank::Rest ? 1 : 0;
+        // Enough checks to give the pace of the recent ones.
+        constexpr std::size_t kPaceOf = 16;
+        if (m_held.size() >= kPaceOf)
+            m_held.pop_front();
+        m_held.push_back(qMax<qint64>(0, m_clock->nowMs() - held->since));
         m_hashing.erase(held);
         --m_slotsTaken;
     }

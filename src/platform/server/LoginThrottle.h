@@ -16,16 +16,21 @@
 // login id earned at that address counts for nothing here: a password of one user does not make
 // the guessing of another's faster.
 //
-// Checking a password takes a hash slot: at most one at a time for each address, and as many in all
-// as the process hashes at once (db::PasswordHashesAtOnce, 64 MiB each), so one address cannot take
-// every slot; and one login id holds at most one for its checks where it logged in lately and one for
-// the others, so one password tried at a crowd of addresses, right or wrong, and even where it logged
-// in with it before, leaves a slot to everyone else. The slots go to the checks of a login id
-// at an address where it logged in lately first, then to those of a login id without recent failures, then to the rest
-// (the guessed login ids), each in the order they asked: no check waits for a slot behind one of a later rank. Among
-// the rest, the checks of addresses that have not failed go first, so that a workstation new to the server is not
-// checked after every guess of a crowd of addresses (each fails at its first). The rest take one slot
-// less than there are, so that a check of the first two ranks finds one free, or one the first two hold.
+// Checking a password takes a hash slot: at most one at a time for each address, and as many in all as the process
+// hashes at once (db::PasswordHashesAtOnce, 64 MiB each), so one address cannot take every slot; and one login id
+// holds at most one for its checks where it logged in lately and one for the others, so one password tried at a crowd
+// of addresses, right or wrong, and even where it logged in with it before, leaves a slot to everyone else. The slots
+// go to the checks of a login id at an address where it logged in lately first, then to those of a login id without
+// recent failures, then to the rest (the guessed login ids): no check waits for a slot behind one of a later rank.
+// Among the rest, the checks of addresses that have not failed go first, so that a workstation new to the server is
+// not checked after every guess of a crowd of addresses (each fails at its first). Within that, each login id has its
+// turn however many checks it asked for: the checks of the login id whose last check (of the same kind: where it
+// logged in lately, or not) took a slot longest ago go first, those of one never checked before all, and then in the
+// order they asked. So one password tried at a crowd of addresses where it never logged in, right or wrong, is checked
+// one address after another, each behind the first check of a workstation never seen. The rest take one slot less
+// than there are, so that a check of the first two ranks finds one free, or one the first two hold. How long the
+// checks before one would hold its slot at the pace of the recent checks (checksAheadMs) tells the server whether a
+// login may hold its place while it waits for its check (Admission.h).
 //
 // Safe to use from every connection's thread.
 
@@ -39,6 +44,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 
 namespace qvn::server {
@@ -81,6 +87,11 @@ public:
     void withdrawHashSlot(quint64 ticket);
     // How many checks wait for a hash slot now.
     int checksWaiting() const;
+    // How long the checks that would go before a check of login from peer asked now hold the one slot they share
+    // with it, at the pace of the recent checks: those of the login id of the same kind (where it logged in lately,
+    // or not), which have one slot between them, and, for a guessed login id, every check of the rest, which have
+    // one between them too. Its check takes its slot no sooner; 0 before any check was made.
+    qint64 checksAheadMs(const QString &login, const QString &peer, bool earned);
 
 private:
     struct Failures {
@@ -100,10 +111,15 @@ private:
     struct Hashing {
         Rank rank = Rank::Rest;
         QString login; // lower-case
+        qint64 since = 0;
     };
     // Whether check goes before other: by rank; among the checks of a guessed login id, those of addresses that have
-    // not failed (so far: a guessing address fails at its first check) before the others; then in the order asked.
+    // not failed (so far: a guessing address fails at its first check) before the others; then the login id whose
+    // last check took a slot longest ago; then in the order asked.
     bool before(const Waiting &check, const Waiting &other) const;
+    // When the last check of the login id of that kind took a slot (in checks taken; 0 for none remembered).
+    quint64 lastTaken(const QString &login, Rank rank) const;
+    static QString turnKey(const QString &login, Rank rank);
     bool hasFailed(const QString &peer) const;
     static qint64 backoff(int failures, qint64 first, qint64 most);
     int failuresOf(QHash<QString, Failures> &table, const QString &key, qint64 now);
@@ -111,7 +127,10 @@ private:
     // Whether a slot is free for the check, its turn left aside; and whether its turn has come too.
     bool slotFree(const Waiting &check) const;
     bool slotFor(const Waiting &check) const;
+    Rank rankOf(const QString &login, bool earned);
     quint64 askLocked(const QString &peer, const QString &login, bool earned);
+    // The middle of the times the recent checks held their slots.
+    qint64 paceMs() const;
     bool takeLocked(quint64 ticket);
 
     mutable QMutex m_mutex;
@@ -123,6 +142,9 @@ private:
     QHash<QString, Hashing> m_hashing; // peer -> its check that holds a slot
     QList<Waiting> m_waiting;
     quint64 m_asked = 0;
+    QHash<QString, quint64> m_lastTaken; // turnKey -> the number of the check of that login id that last took a slot
+    quint64 m_taken = 0;                 // checks that took a slot
+    std::deque<qint64> m_held;           // how long the recent checks held their slots, the oldest first
     int m_slotsTaken = 0;
     int m_slotsOfTheRest = 0;
 };

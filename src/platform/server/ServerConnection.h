@@ -240,8 +240,9 @@ public:
 
     // Ends the connection after the request it is busy with, if any.
     void requestStop() { m_stop.store(true); }
-    // Ends a connection that has not logged in, so that another takes its place in the pool; false when it is logging
-    // in already (its place is its own then: it logs in, or is refused, and ends).
+    // Ends a connection that has not logged in, so that another takes its place in the pool; false when its login
+    // waits for its password check, is in it or goes through (its place is its own then: it is answered, and logs in
+    // or ends).
     bool giveUpPlace()
     {
         Place waiting = Place::Waiting;
@@ -339,14 +340,21 @@ private:
     qintptr m_descriptor;
     QString m_peer;
     std::atomic<bool> m_stop{false};
-    // Its place in the pool: waiting to log in, logging in (its own once it is checked), or given to another.
-    enum class Place { Waiting, LoggingIn, GivenUp };
+    // Its place in the pool: waiting to log in, its own (its login waits for its password check, is in it or goes
+    // through), or given to another.
+    enum class Place { Waiting, Own, GivenUp };
     std::atomic<Place> m_place{Place::Waiting};
     // Takes the place for the login; false when it was given to another.
     bool claimPlace()
     {
         Place waiting = Place::Waiting;
-        return m_place.compare_exchange_strong(waiting, Place::LoggingIn);
+        return m_place.compare_exchange_strong(waiting, Place::Own);
+    }
+    // A check over without a login, the connection staying: its place may be given to another again.
+    void releasePlace()
+    {
+        Place own = Place::Own;
+        m_place.compare_exchange_strong(own, Place::Waiting);
     }
     std::atomic<bool> m_cameThrough{false};
     bool m_endTold = false;
@@ -392,6 +400,9 @@ private:
 signals:
     // A login was asked for (emitted on the connection's thread, once).
     void askedToLogIn();
+    // The login's password check is awaited or under way (on), or over without a login (emitted on the connection's
+    // thread).
+    void checkingPassword(bool on);
     // The login went through (emitted on the connection's thread).
     void loggedIn();
     // The connection is over: it serves nothing more, and holds no login's places (emitted on the connection's

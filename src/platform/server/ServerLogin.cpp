@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <optional>
@@ -267,6 +268,23 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         const bool earned = m_kind == Kind::Tcp && m_shared->standing.loggedInAt(m_peer, login);
         const qint64 turn = m_shared->throttle.takeTurn(login, m_peer, earned,
                                                         deadline.remainingTime() - LoginThrottle::LoginMaxWaitMs);
+        // An attempt to be checked holds its place from here until it is answered: however many checks of others
+        // there are ahead of it, it is not closed for a newcomer while it waits for its own or is in it. One whose
+        // check would not come within the login time even at the pace of the recent checks (those of its login id,
+        // or of the guessed ones, before it: one slot between them) holds its place from its check on only, and one
+        // that waits the login time out unchecked holds nothing of its own: a crowd trying one password at once would
+        // otherwise hold the pool for the login time. One given up before is not checked.
+        bool own = turn >= 0 &&
+                   turn + m_shared->throttle.checksAheadMs(login, m_peer, earned) < deadline.remainingTime() &&
+                   claimPlace();
+        if (own)
+            emit checkingPassword(true);
+        auto checkOver = qScopeGuard([this, &own] {
+            if (!own)
+                return;
+            releasePlace();
+            emit checkingPassword(false);
+        });
         QDeadlineTimer waited(turn < 0 ? deadline : QDeadlineTimer(turn));
         QElapsedTimer throttled;
         throttled.start();
@@ -280,10 +298,15 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         std::optional<HashSlot> slot;
         if (turn >= 0 && !m_stop.load())
             slot.emplace(m_shared->throttle, m_peer, login, earned, deadline, &m_stop);
-        if (!slot || !slot->held() || m_stop.load()) {
+        if (slot && slot->held() && !own && claimPlace()) {
+            own = true;
+            emit checkingPassword(true);
+        }
+        if (!slot || !slot->held() || !own || m_stop.load()) {
             m_shared->throttle.unchecked(m_peer);
             password.fill(QChar(0));
-            busy(QStringLiteral("no password check within the login time"));
+            busy(slot && slot->held() ? QStringLiteral("told to go before its password was checked")
+                                      : QStringLiteral("no password check within the login time"));
         }
         // The turn and the slot are the throttle's waits: a crowd logging in with one password would otherwise make
         // the time a login takes here as long as it likes, and with it how long the pool's places are held.
@@ -300,16 +323,16 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
             return refuse(check.refusal, QStringLiteral("logged in at another workstation"));
         case db::LoginRefusal::PasswordNotValid: return refuse(check.refusal, QStringLiteral("password not valid"));
         }
-        // Told to go while its password was checked (its place given to another, or the server stopping): no login
-        // is granted on a connection about to close. Past this point its place is its own.
-        if (m_stop.load() || !claimPlace())
-            busy(QStringLiteral("told to go while its password was checked"));
+        // The server stopping while the password was checked: no login is granted on a connection about to close.
+        if (m_stop.load())
+            busy(QStringLiteral("the server stopping while its password was checked"));
         SessionTokens::Full full = SessionTokens::Full::No;
         m_token = m_shared->tokens.grant(check.user, m_peer, &full);
         if (m_token.isEmpty())
             refuseFull(full);
         m_user = check.user;
-        m_shared->loginTimes.note(ageMs() - throttledMs);
+        m_shared->loginTimes.note(ageMs() - m_askedMs - throttledMs, m_peer, login);
+        checkOver.dismiss();
         earnedStanding = true;
     } else if (kind == proto::LoginWithToken) {
         if (m_stop.load() || !claimPlace()) {
@@ -343,7 +366,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
     if (m_kind == Kind::Tcp && earnedStanding)
         m_shared->standing.loggedIn(m_peer, m_user.login);
     m_cameThrough.store(true);
-    m_shared->loginTimes.noteAsked(m_askedMs);
+    m_shared->loginTimes.noteAsked(m_askedMs, m_peer, m_user.login);
     emit loggedIn();
     m_clientId = m_shared->nextClientId.fetch_add(1);
     beginReply(id, Status::Ok);

@@ -1,9 +1,10 @@
 // What a crowd meets at the server's door, shown on a simulation: the admission (who is served, closed or refused)
 // and the login throttle's turns, driven event by event at a stopped clock by thousands of simulated connections, with
 // no socket and no thread, so that no machine is too slow or too busy for what is shown. Floods of 200 addresses
-// (idle, guessing a password, guessing after logging in with another address's token, or holding the standing one
-// password bought at each of them), a workstation at an address never seen, ADMIN where ADMIN logged in before, and an
-// office that comes back after a restart under a flood.
+// (idle, guessing a password, guessing after logging in with another address's token, holding the standing one
+// password bought at each of them, or logging in with one password at addresses never seen), a workstation at an
+// address never seen (slow to ask, or among others at one moment), ADMIN where ADMIN logged in before, and an office
+// that comes back after a restart under a flood.
 
 #include "platform/server/AddressStanding.h"
 #include "platform/server/Admission.h"
@@ -34,7 +35,8 @@ constexpr qint64 kTickMs = 100;    // the server's queue timer
 const QString kAdmin = QStringLiteral("admin");
 const QString kLowu = QStringLiteral("lowu");
 
-enum class Flood { Idle, Guessing, BorrowedToken, BoughtStanding };
+// OnePassword: each connection from an address never seen logs in with one user's password.
+enum class Flood { Idle, Guessing, BorrowedToken, BoughtStanding, OnePassword };
 
 // The server's door and the peers before it, on one clock that moves only from event to event.
 class Crowd {
@@ -42,8 +44,9 @@ public:
     struct Conn {
         QString address;
         Admission::Id member = 0;
-        bool loggingIn = false; // its place is its own: a close comes too late
-        bool checking = false;  // a password login waits for its turn or its check
+        bool own = false;      // its place is its own (its password is to be checked, or it logs in): it stays
+        bool givenUp = false;  // told to give its place up: it ends shortly, and claims nothing meanwhile
+        bool checking = false; // a password login waits for its turn or its check
         bool over = false;
         // What the peer does once served; when it was refused (at once, or from the queue); once it has ended.
         std::function<void(Conn &)> served;
@@ -52,17 +55,21 @@ public:
     };
     using ConnPtr = std::shared_ptr<Conn>;
 
-    explicit Crowd(int seed = 1)
+    explicit Crowd(int seed = 1, qint64 checkMs = kCheckMs)
         : m_clock(std::make_shared<server::ServerClock>(server::ServerClock::Runs::OnlyWhenMoved)), m_standing(m_clock),
           m_throttle(m_clock), m_admission(m_standing, m_times, m_clock, Admission::Limits{250, 32, kLoginTimeoutMs}),
-          m_random(seed)
+          m_random(seed), m_checkMs(checkMs)
     {
         tick();
     }
 
     qint64 now() const { return m_clock->nowMs(); }
     server::AddressStanding &standing() { return m_standing; }
+    server::LoginTimes &times() { return m_times; }
     const Admission &admission() const { return m_admission; }
+    // How often the admission told a connection whose place was its own to close (the server's connection stays,
+    // and the pool holds one more than its places).
+    int closesOfOwnPlaces() const { return m_closesOfOwnPlaces; }
 
     void at(qint64 when, std::function<void()> what) { m_events.emplace(std::pair(qMax(when, now()), m_seq++), what); }
     void after(qint64 ms, std::function<void()> what) { at(now() + ms, std::move(what)); }
@@ -78,6 +85,12 @@ public:
         m_clock->advance(when - now());
     }
     qint64 jitter(qint64 most) { return std::uniform_int_distribution<qint64>(0, most)(m_random); }
+    // An address no connection came from before.
+    QString freshAddress()
+    {
+        const int n = m_fresh++;
+        return QStringLiteral("10.64.%1.%2").arg(n / 250).arg(n % 250);
+    }
 
     // A connection from address that does served's part once served, and calls again once it was refused or ended.
     void connect(const QString &address, std::function<void()> again, std::function<void(const ConnPtr &)> served)
@@ -102,8 +115,17 @@ public:
         if (!c.over)
             m_admission.asked(c.member);
     }
-    // The connection logs in: its standing earned where it is, for login, when earned; took: the login's time, when
-    // it was with a password.
+    // The connection's place becomes its own for its login, as the server's connection claims it; false when it was
+    // told to give it up first.
+    bool claim(Conn &c)
+    {
+        if (c.over || c.givenUp)
+            return false;
+        c.own = true;
+        return true;
+    }
+    // The connection logs in: its standing earned where it is, for login, when earned; took: the login's time from
+    // its asking, when it was with a password.
     void logIn(Conn &c, const QString &login, bool earned, qint64 took = -1)
     {
         if (c.over)
@@ -111,8 +133,8 @@ public:
         if (earned)
             m_standing.loggedIn(c.address, login);
         if (took >= 0)
-            m_times.note(took);
-        m_times.noteAsked(kAskMs);
+            m_times.note(took, c.address, login);
+        m_times.noteAsked(kAskMs, c.address, login);
         apply(m_admission.loggedIn(c.member));
     }
     void end(const ConnPtr &c, bool cameThrough)
@@ -130,15 +152,17 @@ public:
             c->ended(*c);
     }
 
-    // A password login on c as a workstation's takes it: its turn among the attempts on the login id (the server's
-    // own throttle), then one of the two hash slots in the order asked, then the check; it ends with the login or a
-    // refusal (a guess), or busy at the login time. Calls back with whether it came in.
-    void passwordLogin(const ConnPtr &c, const QString &login, bool right, qint64 servedAt,
-                       std::function<void(bool)> done)
+    // A password login on c as a workstation's takes it, asked now: its turn among the attempts on the login id (the
+    // server's own throttle), its place its own from then on (or from its check on, when the checks before it would
+    // not leave it time), then one of the two hash slots in the throttle's order, then the check; it ends with the
+    // login or a refusal (a guess), or busy at the login time from its asking. One whose turn would not come in time
+    // waits that time out unchecked, its place not its own; one told to go before its place was its own ends as
+    // told, unchecked. Calls back with whether it came in.
+    void passwordLogin(const ConnPtr &c, const QString &login, bool right, std::function<void(bool)> done)
     {
         ask(*c);
         const bool earned = m_standing.loggedInAt(c->address, login);
-        const qint64 deadline = servedAt + kLoginTimeoutMs;
+        const qint64 deadline = now() + kLoginTimeoutMs;
         const qint64 turn = m_throttle.takeTurn(login, c->address, earned,
                                                 deadline - now() - server::LoginThrottle::LoginMaxWaitMs);
         c->checking = true;
@@ -152,23 +176,36 @@ public:
             at(deadline, busy);
             return;
         }
-        after(turn, [this, c, login, right, earned, deadline, turn, done, busy] {
+        if (turn + m_throttle.checksAheadMs(login, c->address, earned) < deadline - now()) {
+            if (!claim(*c))
+                return;
+            m_admission.checking(c->member, true);
+        }
+        after(turn, [this, c, login, right, earned, deadline, done, busy] {
             if (c->over)
                 return;
-            takeHashSlot(c, login, earned, deadline, busy, [this, c, login, right, deadline, turn, done] {
-                after(kCheckMs, [this, c, login, right, deadline, turn, done] {
+            takeHashSlot(c, login, earned, deadline, busy, [this, c, login, right, done] {
+                if (!c->own) {
+                    if (!claim(*c)) {
+                        // (The slot is looked at again once the look that gave it is done.)
+                        m_throttle.releaseHashSlot(c->address);
+                        after(0, [this] { lookForHashSlots(); });
+                        return;
+                    }
+                    m_admission.checking(c->member, true);
+                }
+                after(m_checkMs, [this, c, login, right, done] {
                     releaseHashSlot(c->address);
                     if (c->over)
                         return;
                     c->checking = false;
-                    c->loggingIn = true;
                     if (!right) {
                         m_throttle.failed(login, c->address);
                         end(c, false);
                         done(false);
                         return;
                     }
-                    logIn(*c, login, true, kAskMs + kCheckMs);
+                    logIn(*c, login, true, m_checkMs);
                     done(true);
                 });
             });
@@ -233,8 +270,12 @@ private:
             }
             case Admission::Decision::What::Close: {
                 const ConnPtr c = m_served.at(d.member);
-                if (!c->loggingIn)
-                    after(kClosingMs, [this, c] { end(c, false); });
+                if (c->own) {
+                    ++m_closesOfOwnPlaces;
+                    break;
+                }
+                c->givenUp = true;
+                after(kClosingMs, [this, c] { end(c, false); });
                 break;
             }
             case Admission::Decision::What::Refuse: {
@@ -255,6 +296,9 @@ private:
     server::LoginTimes m_times;
     Admission m_admission;
     std::mt19937 m_random;
+    qint64 m_checkMs;
+    int m_closesOfOwnPlaces = 0;
+    int m_fresh = 0;
     std::map<std::pair<qint64, quint64>, std::function<void()>> m_events;
     quint64 m_seq = 0;
     qintptr m_nextDescriptor = 10;
@@ -283,18 +327,19 @@ private:
     void again() { start(100 + m_crowd.jitter(200)); }
     void open()
     {
-        if (!m_stopped)
-            m_crowd.connect(
-                m_address, [this] { again(); }, [this](const ConnPtr &c) { served(c); });
+        if (m_stopped)
+            return;
+        m_crowd.connect(
+            m_kind == Flood::OnePassword ? m_crowd.freshAddress() : m_address, [this] { again(); },
+            [this](const ConnPtr &c) { served(c); });
     }
     void served(const ConnPtr &c)
     {
-        const qint64 at = m_crowd.now();
         // The first place of a buying address logs in with the password once, then again and again with its own
         // token, which keeps its standing; that of a borrowing address logs in once with the token of a password
         // login made elsewhere, which earns nothing here.
         if (m_first && m_kind == Flood::BoughtStanding && !m_bought) {
-            m_crowd.passwordLogin(c, kLowu, true, at, [this, c](bool in) {
+            m_crowd.passwordLogin(c, kLowu, true, [this, c](bool in) {
                 m_bought = in;
                 if (in)
                     m_crowd.after(1000, [this, c] { m_crowd.end(c, true); });
@@ -304,9 +349,8 @@ private:
         if (m_first && (m_kind == Flood::BoughtStanding || (m_kind == Flood::BorrowedToken && !m_borrowed))) {
             m_crowd.ask(*c);
             m_crowd.after(kTokenLoginMs, [this, c] {
-                if (c->over)
+                if (!m_crowd.claim(*c))
                     return;
-                c->loggingIn = true;
                 m_borrowed = true;
                 m_crowd.logIn(*c, kLowu, m_kind == Flood::BoughtStanding);
                 m_crowd.after(1000, [this, c] { m_crowd.end(c, true); });
@@ -314,7 +358,14 @@ private:
             return;
         }
         if (m_kind == Flood::Guessing || m_kind == Flood::BorrowedToken) {
-            m_crowd.passwordLogin(c, kAdmin, false, at, [](bool) {});
+            m_crowd.passwordLogin(c, kAdmin, false, [](bool) {});
+            return;
+        }
+        if (m_kind == Flood::OnePassword) {
+            m_crowd.passwordLogin(c, kLowu, true, [this, c](bool in) {
+                if (in)
+                    m_crowd.after(1000, [this, c] { m_crowd.end(c, true); });
+            });
             return;
         }
         // Idle: closed by the server at the login time, if not for another before.
@@ -343,13 +394,16 @@ std::vector<std::unique_ptr<FloodPlace>> flood(Crowd &crowd, Flood kind, int add
     return places;
 }
 
-// A workstation's login from address with ADMIN's password: the ms from its connection to its login, -1 when it was
-// turned away (refused, told the server is busy, or its connection closed).
+// A workstation's login from address with the password of login (ADMIN's unless named), asked askAfterMs after its
+// connection was served (at once unless said): the ms from its connection to its login, -1 when it was turned away
+// (refused, told the server is busy, or its connection closed).
 struct Login {
-    qint64 ms = -2; // -2: not done yet
+    qint64 ms = -2;       // -2: not done yet
+    qint64 servedMs = -1; // from its connection to its place in the pool
 };
 
-std::shared_ptr<Login> workstation(Crowd &crowd, const QString &address)
+std::shared_ptr<Login> workstation(Crowd &crowd, const QString &address, const QString &user = kAdmin,
+                                   qint64 askAfterMs = 0)
 {
     auto login = std::make_shared<Login>();
     auto c = std::make_shared<Crowd::Conn>();
@@ -357,14 +411,23 @@ std::shared_ptr<Login> workstation(Crowd &crowd, const QString &address)
     const qint64 began = crowd.now();
     c->refused = [login](Crowd::Conn &) { login->ms = -1; };
     c->ended = [login](Crowd::Conn &) { login->ms = login->ms < 0 ? -1 : login->ms; };
-    c->served = [&crowd, c, login, began](Crowd::Conn &) {
-        crowd.passwordLogin(c, kAdmin, true, crowd.now(), [&crowd, c, login, began](bool in) {
-            if (!in)
+    c->served = [&crowd, c, login, began, user, askAfterMs](Crowd::Conn &) {
+        login->servedMs = crowd.now() - began;
+        const auto logIn = [&crowd, c, login, began, user] {
+            if (c->over)
                 return;
-            login->ms = crowd.now() - began;
-            // The workstation's window closes a little later.
-            crowd.after(1000, [&crowd, c] { crowd.end(c, true); });
-        });
+            crowd.passwordLogin(c, user, true, [&crowd, c, login, began](bool in) {
+                if (!in)
+                    return;
+                login->ms = crowd.now() - began;
+                // The workstation's window closes a little later.
+                crowd.after(1000, [&crowd, c] { crowd.end(c, true); });
+            });
+        };
+        if (askAfterMs > 0)
+            crowd.after(askAfterMs, logIn);
+        else
+            logIn();
     };
     crowd.connect(c);
     return login;
@@ -393,14 +456,13 @@ private:
     void served(const ConnPtr &c)
     {
         if (!m_withToken) {
-            m_crowd.passwordLogin(c, kAdmin, true, m_crowd.now(), [this](bool in) { m_back += in ? 1 : 0; });
+            m_crowd.passwordLogin(c, kAdmin, true, [this](bool in) { m_back += in ? 1 : 0; });
             return;
         }
         m_crowd.ask(*c);
         m_crowd.after(kTokenLoginMs, [this, c] {
-            if (c->over)
+            if (!m_crowd.claim(*c))
                 return;
-            c->loggingIn = true;
             m_crowd.logIn(*c, kAdmin, true);
             ++m_back;
         });
@@ -430,6 +492,15 @@ private slots:
     void anEndedConnectionFreesItsPlacesAtOnce();
     void anOfficeTurnedAwayAtAFullQueueKeepsItsTurn();
     void onePasswordHoldsOneHashSlotWhereverItLoggedIn();
+    void aLoginIsNeverClosedWhileItsPasswordIsChecked();
+    void aLoginsTimeRunsFromItsAskingWithoutItsChecksWait();
+    void oneLoginIdCannotStretchWhatASilentConnectionKeeps_data();
+    void oneLoginIdCannotStretchWhatASilentConnectionKeeps();
+    void aSlowAskerGetsInDuringASilentFlood_data();
+    void aSlowAskerGetsInDuringASilentFlood();
+    void onePasswordAtNewAddressesIsCheckedAfterANewWorkstation();
+    void aNewWorkstationGetsInWhileACrowdLogsInWithOnePassword();
+    void aCrowdTryingOnePasswordHoldsThePlacesItsChecksCanUse();
 };
 
 void TestAdmission::aNewWorkstationAndADMINGetInDuringEveryFlood_data()
@@ -550,16 +621,19 @@ void TestAdmission::silentConnectionsGiveWayBeforeThoseThatAsked()
     members[9].waitedMs = asking - 1;
     QCOMPARE(*server::makeRoom(members, stranger, allowance, asking), QList<quint64>{5});
 
-    // The times follow the logins made: three times the middle of their times to ask, at least a second, at most a
-    // login's time.
+    // The times follow the logins made, each of its own address and login id: three times the middle of their times
+    // to ask, at least a second, at most two.
     LoginTimes times;
     QCOMPARE(times.askingAllowanceMs(5000), asking);
+    const auto someone = [](int i) {
+        return std::pair(QStringLiteral("10.4.0.%1").arg(i), QStringLiteral("user%1").arg(i));
+    };
     for (int i = 0; i < 9; ++i)
-        times.noteAsked(i < 5 ? 600 : 10);
+        times.noteAsked(i < 5 ? 600 : 10, someone(i).first, someone(i).second);
     QCOMPARE(times.askingAllowanceMs(5000), qint64(1800));
     for (int i = 0; i < 9; ++i)
-        times.noteAsked(4000);
-    QCOMPARE(times.askingAllowanceMs(5000), times.allowanceMs(5000));
+        times.noteAsked(4000, someone(i).first, someone(i).second);
+    QCOMPARE(times.askingAllowanceMs(5000), LoginTimes::MaxAskingMs);
 }
 
 void TestAdmission::onePasswordAtManyAddressesHoldsWhatOneOfficeHolds_data()
@@ -716,6 +790,232 @@ void TestAdmission::onePasswordHoldsOneHashSlotWhereverItLoggedIn()
     throttle.releaseHashSlot(QStringLiteral("10.9.0.1"));
     const quint64 newcomer = throttle.askForHashSlot(QStringLiteral("10.8.0.1"), kAdmin, false);
     QVERIFY(throttle.takeHashSlotNow(newcomer));
+}
+
+void TestAdmission::aLoginIsNeverClosedWhileItsPasswordIsChecked()
+{
+    // Checks of half a second, as on a loaded two-core machine. ADMIN has logged in at the office, so the pace of
+    // the checks is known.
+    Crowd crowd(1, 500);
+    const QString office = QStringLiteral("10.9.0.1");
+    crowd.standing().loggedIn(office, kAdmin);
+    auto places = flood(crowd, Flood::Idle, 200, 8);
+    std::shared_ptr<Login> admin;
+    crowd.at(1000, [&] { admin = workstation(crowd, office); });
+
+    // Eight workstations never seen log in as ADMIN at one moment: their checks, one login id's at addresses where
+    // it never logged in, go one after another, the last well past the time a login takes here. Each keeps its place
+    // while it waits for its check and during it.
+    std::vector<std::shared_ptr<Login>> newcomers;
+    crowd.at(5000, [&] {
+        for (int i = 0; i < 8; ++i)
+            newcomers.push_back(workstation(crowd, QStringLiteral("10.8.0.%1").arg(i + 1)));
+    });
+    crowd.runUntil(20000);
+    for (auto &p : places)
+        p->stop();
+    QVERIFY(admin->ms >= 0);
+    qint64 longest = 0;
+    for (std::size_t i = 0; i < newcomers.size(); ++i) {
+        QVERIFY2(newcomers[i]->ms >= 0, qPrintable(QStringLiteral("workstation %1 was turned away").arg(i + 1)));
+        longest = qMax(longest, newcomers[i]->ms);
+    }
+    qInfo("the last of the eight was in after %.1f s", double(longest) / 1000);
+    QVERIFY(longest > server::LoginTimes::MinAllowanceMs);
+    QCOMPARE(crowd.closesOfOwnPlaces(), 0);
+}
+
+void TestAdmission::aLoginsTimeRunsFromItsAskingWithoutItsChecksWait()
+{
+    // A pool of the flood's addresses, one connection each, and a login among them that waited 4 s for its check and
+    // was answered without coming in, its connection still open (a check that failed inside the server).
+    auto clock = std::make_shared<server::ServerClock>(server::ServerClock::Runs::OnlyWhenMoved);
+    server::AddressStanding standing(clock);
+    server::LoginTimes times;
+    Admission admission(standing, times, clock, Admission::Limits{250, 32, kLoginTimeoutMs});
+    const auto flooder = [](int i) { return QStringLiteral("10.1.0.%1").arg(i + 1); };
+    for (int i = 0; i <= server::MaxWaiting; ++i)
+        standing.countAgainst(flooder(i));
+    qintptr descriptor = 10;
+    const auto serve = [&](const QString &peer) {
+        const Admission::Decisions d = admission.arrive(descriptor++, peer);
+        return d.size() == 1 && d.front().what == Admission::Decision::What::Serve ? d.front().member : 0;
+    };
+    const Admission::Id login = serve(flooder(0));
+    QVERIFY(login);
+    clock->advance(500);
+    admission.asked(login);
+    admission.checking(login, true);
+    clock->advance(4000);
+    admission.checking(login, false);
+    // The others came since and asked at once; the pool is full.
+    clock->advance(100);
+    for (int i = 1; i < server::MaxWaiting; ++i) {
+        const Admission::Id member = serve(flooder(i));
+        QVERIFY(member);
+        admission.asked(member);
+    }
+    QCOMPARE(admission.inPool(), server::MaxWaiting);
+
+    // A newcomer waits: the login has waited the time a login takes here from its asking, less the wait for its
+    // check, only just not; then it gives its place.
+    const qint64 allowance = times.allowanceMs(kLoginTimeoutMs);
+    clock->advance(allowance - 100 - 1);
+    QVERIFY(admission.arrive(descriptor++, flooder(server::MaxWaiting)).empty());
+    QCOMPARE(admission.queued(), 1);
+    clock->advance(1);
+    const Admission::Decisions d = admission.tick();
+    QCOMPARE(d.size(), std::size_t(2));
+    QVERIFY(d[0].what == Admission::Decision::What::Close && d[0].member == login);
+    QVERIFY(d[1].what == Admission::Decision::What::Serve && d[1].peer == flooder(server::MaxWaiting));
+}
+
+void TestAdmission::oneLoginIdCannotStretchWhatASilentConnectionKeeps_data()
+{
+    QTest::addColumn<int>("logins");
+    QTest::addColumn<int>("addresses");
+    QTest::addColumn<qint64>("keeps");
+    // 40 logins that asked 4.6 s after their connections (a token's login of a user of the lowest rights at 40
+    // addresses, say), beside the office's login, which asked at once.
+    QTest::newRow("one login id at one address") << 1 << 1 << server::LoginTimes::MinAskingMs;
+    QTest::newRow("one login id at many addresses") << 1 << 40 << server::LoginTimes::MinAskingMs;
+    QTest::newRow("many login ids at one address") << 40 << 1 << server::LoginTimes::MinAskingMs;
+    // As many users each at an address of its own, which a slow network would make: three times their middle
+    // time, at most two seconds.
+    QTest::newRow("a login id each at an address each") << 40 << 40 << server::LoginTimes::MaxAskingMs;
+}
+
+void TestAdmission::oneLoginIdCannotStretchWhatASilentConnectionKeeps()
+{
+    QFETCH(int, logins);
+    QFETCH(int, addresses);
+    QFETCH(qint64, keeps);
+    server::LoginTimes times;
+    times.noteAsked(kAskMs, QStringLiteral("10.9.0.1"), kAdmin);
+    for (int i = 0; i < 40; ++i)
+        times.noteAsked(4600, QStringLiteral("10.1.0.%1").arg(i % addresses + 1),
+                        QStringLiteral("user%1").arg(i % logins));
+    QCOMPARE(times.askingAllowanceMs(kLoginTimeoutMs), keeps);
+    // What a login takes here, from its asking, counts the same way.
+    times.note(kCheckMs, QStringLiteral("10.9.0.1"), kAdmin);
+    for (int i = 0; i < 40; ++i)
+        times.note(4600, QStringLiteral("10.1.0.%1").arg(i % addresses + 1), QStringLiteral("user%1").arg(i % logins));
+    QCOMPARE(times.allowanceMs(kLoginTimeoutMs) == server::LoginTimes::MinAllowanceMs,
+             keeps == server::LoginTimes::MinAskingMs);
+}
+
+void TestAdmission::aSlowAskerGetsInDuringASilentFlood_data()
+{
+    QTest::addColumn<qint64>("askAfterMs");
+    // As over a slow link.
+    QTest::newRow("asking after 1.5 s") << qint64(1500);
+    QTest::newRow("asking after 3 s") << qint64(3000);
+}
+
+void TestAdmission::aSlowAskerGetsInDuringASilentFlood()
+{
+    QFETCH(qint64, askAfterMs);
+    // A silent flood whose connections the pool turns over every second, and workstations never seen that ask late:
+    // the places kept for addresses with nothing against them have room, and each keeps its own until it asks.
+    Crowd crowd;
+    auto places = flood(crowd, Flood::Idle, 200, 8);
+    std::vector<std::shared_ptr<Login>> slow;
+    for (int i = 0; i < 4; ++i)
+        crowd.at(5000 + i * 2700, [&, i] {
+            slow.push_back(workstation(crowd, QStringLiteral("10.8.0.%1").arg(i + 1), kAdmin, askAfterMs));
+        });
+    crowd.runUntil(30000);
+    for (auto &p : places)
+        p->stop();
+    QCOMPARE(slow.size(), std::size_t(4));
+    for (std::size_t i = 0; i < slow.size(); ++i)
+        QVERIFY2(slow[i]->ms >= 0, qPrintable(QStringLiteral("workstation %1 was turned away").arg(i + 1)));
+}
+
+void TestAdmission::onePasswordAtNewAddressesIsCheckedAfterANewWorkstation()
+{
+    // ADMIN at the office holds one hash slot; a user of the lowest rights logs in at a crowd of addresses where
+    // it never did, and holds the other.
+    auto clock = std::make_shared<server::ServerClock>(server::ServerClock::Runs::OnlyWhenMoved);
+    server::LoginThrottle throttle(clock);
+    const quint64 office = throttle.askForHashSlot(QStringLiteral("10.9.0.1"), kAdmin, true);
+    QVERIFY(throttle.takeHashSlotNow(office));
+    std::vector<quint64> lowu;
+    for (int a = 0; a < 3; ++a)
+        lowu.push_back(throttle.askForHashSlot(QStringLiteral("10.2.0.%1").arg(a + 1), kLowu, false));
+    QVERIFY(throttle.takeHashSlotNow(lowu[0]));
+    // A workstation never seen asks after the crowd did: its check goes before the crowd's next ones.
+    const quint64 newcomer = throttle.askForHashSlot(QStringLiteral("10.8.0.1"), kAdmin, false);
+    throttle.releaseHashSlot(QStringLiteral("10.2.0.1"));
+    QVERIFY(!throttle.takeHashSlotNow(lowu[1]));
+    QVERIFY(throttle.takeHashSlotNow(newcomer));
+    // The crowd's checks go on one after another as the slots come free.
+    throttle.releaseHashSlot(QStringLiteral("10.9.0.1"));
+    QVERIFY(throttle.takeHashSlotNow(lowu[1]));
+    QVERIFY(!throttle.takeHashSlotNow(lowu[2]));
+}
+
+void TestAdmission::aNewWorkstationGetsInWhileACrowdLogsInWithOnePassword()
+{
+    // 200 places log in with one user's right password, each connection from an address never seen, while ADMIN
+    // logs in at the office every few seconds and six workstations never seen, each of its own user, log in at one
+    // moment. Checks of half a second.
+    constexpr qint64 checkMs = 500;
+    Crowd crowd(1, checkMs);
+    const QString office = QStringLiteral("10.9.0.1");
+    crowd.standing().loggedIn(office, kAdmin);
+    auto places = flood(crowd, Flood::OnePassword, 200, 1);
+    std::vector<std::shared_ptr<Login>> admins, newcomers;
+    for (qint64 t = 500; t < 25000; t += 2700)
+        crowd.at(t, [&] { admins.push_back(workstation(crowd, office)); });
+    crowd.at(10000, [&] {
+        for (int i = 0; i < 6; ++i)
+            newcomers.push_back(
+                workstation(crowd, QStringLiteral("10.8.0.%1").arg(i + 1), QStringLiteral("user%1").arg(i)));
+    });
+    crowd.runUntil(30000);
+    for (auto &p : places)
+        p->stop();
+    qint64 longestAdmin = 0, longestNew = 0, longestCheck = 0;
+    for (const auto &login : admins) {
+        QVERIFY(login->ms >= 0);
+        longestAdmin = qMax(longestAdmin, login->ms);
+    }
+    for (std::size_t i = 0; i < newcomers.size(); ++i) {
+        QVERIFY2(newcomers[i]->ms >= 0, qPrintable(QStringLiteral("workstation %1 was turned away").arg(i + 1)));
+        longestNew = qMax(longestNew, newcomers[i]->ms);
+        longestCheck = qMax(longestCheck, newcomers[i]->ms - newcomers[i]->servedMs);
+    }
+    qInfo("the longest login of a new workstation %.1f s (%.1f s from its asking), of ADMIN %.1f s",
+          double(longestNew) / 1000, double(longestCheck) / 1000, double(longestAdmin) / 1000);
+    QVERIFY(longestAdmin <= 3000);
+    // The six take both slots between them, behind at most the crowd's check under way: three rounds of two.
+    QVERIFY(longestCheck <= 5 * checkMs);
+}
+
+void TestAdmission::aCrowdTryingOnePasswordHoldsThePlacesItsChecksCanUse()
+{
+    // ADMIN has logged in at the office (so the pace of the checks is known) when 100 addresses never seen try one
+    // user's password at once, more than the pool holds (each again from another address once it is turned away); a
+    // second later a workstation never seen comes.
+    constexpr qint64 checkMs = 500;
+    Crowd crowd(1, checkMs);
+    const QString office = QStringLiteral("10.9.0.1");
+    crowd.standing().loggedIn(office, kAdmin);
+    std::shared_ptr<Login> admin = workstation(crowd, office);
+    std::vector<std::unique_ptr<FloodPlace>> places;
+    crowd.at(1000, [&] { places = flood(crowd, Flood::OnePassword, 100, 1); });
+    std::shared_ptr<Login> newcomer;
+    crowd.at(2000, [&] { newcomer = workstation(crowd, QStringLiteral("10.8.0.1")); });
+    crowd.runUntil(20000);
+    for (auto &p : places)
+        p->stop();
+    QVERIFY(admin->ms >= 0);
+    QVERIFY(newcomer->ms >= 0);
+    qInfo("the workstation had its place after %.1f s", double(newcomer->servedMs) / 1000);
+    // The crowd's checks go one after another, a few in the login time: the others hold their places no longer than
+    // a login's time, as any login that waits the login time out unchecked.
+    QVERIFY(newcomer->servedMs <= server::LoginTimes::MinAllowanceMs);
 }
 
 QTEST_GUILESS_MAIN(TestAdmission)

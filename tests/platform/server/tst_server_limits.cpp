@@ -987,7 +987,7 @@ void TestServerLimits::fullPoolClosesTheLongestWaitingOnceALoginsTimeHasPassed()
     // The time a login takes here follows the logins made: never shorter than a login id's longest back-off and
     // three times their middle time, never longer than the login time.
     for (int i = 0; i < 9; ++i)
-        times.note(i < 5 ? 800 : 10);
+        times.note(i < 5 ? 800 : 10, QStringLiteral("10.0.3.%1").arg(i), QStringLiteral("user%1").arg(i));
     QCOMPARE(times.allowanceMs(5000), server::LoginThrottle::LoginMaxWaitMs + 3 * 800);
     QCOMPARE(times.allowanceMs(3000), qint64(3000));
 }
