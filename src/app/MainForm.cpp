@@ -538,15 +538,6 @@ bool TMainForm::runLogin()
     dlg->NBIP->setText(start.prefill.nbip);
     dlg->ulogin->setText(start.prefill.login);
 
-    const int answer = qvn::ui::ShowModal(dlg);
-    const LoginInput input{dlg->Serv->text(), dlg->NBIP->text(), dlg->ulogin->text(), dlg->upw->text()};
-    // The typed password is needed for this login only; it does not stay in the dialog for the session.
-    dlg->upw->clear();
-    if (answer != qvn::ui::mrOk) {
-        EndProgram();
-        return false;
-    }
-
     LoginProgress progress;
     progress.connecting = [] {
         if (MyMsgBx) {
@@ -562,12 +553,25 @@ bool TMainForm::runLogin()
     };
     progress.connectDone = closeStatusBox;
     progress.aging = agingProgress();
-    const LoginResult result = RunLoginFlow(DataModule1, StartFolder, input, progress);
 
-    if (!result.serverName.isEmpty())
-        Label1->setText(result.serverName);
+    // A server with no room now is told as busy, and the dialog comes back with what was typed for another try.
+    LoginResult result;
+    do {
+        const int answer = qvn::ui::ShowModal(dlg);
+        const LoginInput input{dlg->Serv->text(), dlg->NBIP->text(), dlg->ulogin->text(), dlg->upw->text()};
+        // The typed password is needed for this login only; it does not stay in the dialog for the session.
+        dlg->upw->clear();
+        if (answer != qvn::ui::mrOk) {
+            EndProgram();
+            return false;
+        }
+        result = RunLoginFlow(DataModule1, StartFolder, input, progress);
+        if (!result.serverName.isEmpty())
+            Label1->setText(result.serverName);
+        if (!result.loggedIn())
+            qvn::ui::MessageDlg(result.message.text, result.message.caption, result.message.type);
+    } while (result.mayTryAgain());
     if (!result.loggedIn()) {
-        qvn::ui::MessageDlg(result.message.text, result.message.caption, result.message.type);
         EndProgram();
         return false;
     }

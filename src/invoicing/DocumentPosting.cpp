@@ -86,9 +86,7 @@ NewDocumentResult PostNewDocument(const DocumentPostingTables &tables, const Inv
     Table &lines = *tables.lines;
     qvn::db::Posting posting(qvn::db::DatabaseOf(headers));
     return posting.run([&] {
-        const InvoiceNumber number = steps.number();
-        if (number.drawn)
-            posting.drawnNumber(number.ivNum);
+        const InvoiceNumber number = steps.number([&](const QString &ivNum) { posting.drawnNumber(ivNum); });
         NewDocumentResult result{number.box, number.ivNum, 0};
         InDocumentPosting(tables, [&] {
             // Another workstation may have stored the same number since it was checked.

@@ -83,8 +83,9 @@ struct NewDocumentResult {
 
 // A new document's own steps.
 struct NewDocumentSteps {
-    // The number from the editor's box, drawn from the counter or typed (its refusal raised when in use).
-    std::function<InvoiceNumber()> number;
+    // The number from the editor's box, drawn from the counter (each number drawn told before it is checked) or typed
+    // (its refusal raised when in use).
+    std::function<InvoiceNumber(const NumberDrawn &drawn)> number;
     // Whether a document holds the number, asked again inside the transaction, and the refusal then.
     std::function<bool(const QString &ivNum)> inUse;
     std::function<NumberInUseError()> refusal;

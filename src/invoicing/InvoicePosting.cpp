@@ -169,7 +169,9 @@ NewInvoiceResult PostNewInvoice(const InvoiceTables &tables, const InvoiceDraft 
     Table &invs = *tables.invs;
     const DocumentDate date = DocumentDateFrom(draft.date, context.dateOrder);
     NewDocumentSteps steps;
-    steps.number = [&] { return InvoiceNumberFromBox(draft.number, context.userId, *tables.counter); };
+    steps.number = [&](const NumberDrawn &drawn) {
+        return InvoiceNumberFromBox(draft.number, context.userId, *tables.counter, drawn);
+    };
     steps.inUse = [&](const QString &ivNum) { return DocumentNumberInUse(qvn::db::DatabaseOf(invs), ivNum); };
     steps.refusal = [] { return NumberInUseError(); };
     steps.writeHeader = [&](const QString &) {

@@ -84,18 +84,20 @@ QString documentNumber(const QString &userId, const QString &number)
 
 } // namespace
 
-InvoiceNumber InvoiceNumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter)
+InvoiceNumber InvoiceNumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter,
+                                   const NumberDrawn &drawn)
 {
     qvn::db::Database *db = counter.database();
     if (!db)
         throw qvn::db::DbError(qvn::db::DbError::Kind::State, QStringLiteral("The counter table has no database."));
     return DocumentNumberFromBox(box, userId, counter,
                                  {[db](const QString &ivNum) { return DocumentNumberInUse(*db, ivNum); },
-                                  [] { return NumberInUseError(); }, QStringLiteral("invoice")});
+                                  [] { return NumberInUseError(); }, QStringLiteral("invoice")},
+                                 drawn);
 }
 
 InvoiceNumber DocumentNumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter,
-                                    const DocumentNumbering &kind)
+                                    const DocumentNumbering &kind, const NumberDrawn &told)
 {
     const bool draw = box.trimmed().isEmpty() || box.contains(QLatin1String("UTO"));
     if (!draw) {
@@ -108,8 +110,13 @@ InvoiceNumber DocumentNumberFromBox(const QString &box, const QString &userId, q
     for (int i = 0; i < kMaxNumberDraws; ++i) {
         const QString drawn = DrawCounterNumber(counter).left(10);
         const QString ivNum = documentNumber(userId, drawn);
+        if (told)
+            told(ivNum);
         if (!kind.inUse(ivNum))
             return {drawn, ivNum, true};
+        // A number a document holds already is passed over, not skipped.
+        if (told)
+            told(QString());
     }
     throw qvn::db::DbError(qvn::db::DbError::Kind::BadValue,
                            QStringLiteral("The next %1 %2 numbers are all on file already. Set the next %2 "

@@ -59,11 +59,16 @@ struct InvoiceNumber {
     bool drawn = false; // from the counter table
 };
 
+// Told of each document number drawn, before it is checked: a posting names it as skipped when it ends not stored
+// (a link lost at the check included). Told an empty number when the one told before is held by a document.
+using NumberDrawn = std::function<void(const QString &ivNum)>;
+
 // The number of a new invoice or quote from the editor's number box: a box that is blank or holds "UTO" anywhere
 // ("*AUTO*") draws from the counter table (`icounter`); otherwise the trimmed text (at most 10 characters) is taken.
 // The user id letter goes in front; the result is cut to 10 characters and upper-cased. `Invs` is read on the
 // counter table's database.
-InvoiceNumber InvoiceNumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter);
+InvoiceNumber InvoiceNumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter,
+                                   const NumberDrawn &drawn = {});
 
 // What tells one kind of document's numbers apart: whether a document of the kind holds a number, the refusal
 // of a typed number in use, and the documents' name in the error of a counter overtaken by typed numbers.
@@ -74,7 +79,7 @@ struct DocumentNumbering {
 };
 // The rule of InvoiceNumberFromBox for any kind of document numbered from a counter table.
 InvoiceNumber DocumentNumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter,
-                                    const DocumentNumbering &kind);
+                                    const DocumentNumbering &kind, const NumberDrawn &drawn = {});
 
 // The line key of `idetail`: the document number and the line number in two digits ("A1041" and 7 give "A104107").
 QString DetailLineKey(const QString &ivNum, int line);

@@ -127,7 +127,9 @@ NewPOResult PostNewPO(const POTables &tables, const PODraft &draft, const Postin
     // Every date is checked before a number is drawn.
     const Dates dates = datesOf(draft, context.dateOrder);
     NewDocumentSteps steps;
-    steps.number = [&] { return PONumberFromBox(draft.number, context.userId, *tables.counter); };
+    steps.number = [&](const NumberDrawn &drawn) {
+        return PONumberFromBox(draft.number, context.userId, *tables.counter, drawn);
+    };
     steps.inUse = [&](const QString &ivNum) { return PONumberInUse(qvn::db::DatabaseOf(orders), ivNum); };
     steps.refusal = [] {
         return NumberInUseError(QString::fromLatin1(kDuplicatePONumberText),

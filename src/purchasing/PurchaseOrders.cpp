@@ -18,7 +18,8 @@ bool PONumberInUse(qvn::db::Database &db, const QString &ivNum)
     return orders.gotoKey();
 }
 
-InvoiceNumber PONumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter)
+InvoiceNumber PONumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter,
+                              const NumberDrawn &drawn)
 {
     qvn::db::Database *db = counter.database();
     if (!db)
@@ -29,7 +30,8 @@ InvoiceNumber PONumberFromBox(const QString &box, const QString &userId, qvn::db
                                       return NumberInUseError(QString::fromLatin1(kDuplicatePONumberText),
                                                               QString::fromLatin1(kDuplicatePONumberCaption));
                                   },
-                                  QStringLiteral("PO")});
+                                  QStringLiteral("PO")},
+                                 drawn);
 }
 
 QString POLineKey(const QString &ivNum, int line)

@@ -41,7 +41,8 @@ bool PONumberInUse(qvn::db::Database &db, const QString &ivNum);
 // The number of a new order from the editor's number box: blank or holding "UTO" ("*AUTO*") draws from
 // `POCounter` (a drawn number an order already holds is passed over); otherwise the trimmed text is taken, and
 // refused with NumberInUseError when an order holds it. `PORec` is read on the counter's database.
-InvoiceNumber PONumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter);
+InvoiceNumber PONumberFromBox(const QString &box, const QString &userId, qvn::db::Table &counter,
+                              const NumberDrawn &drawn = {});
 
 // The line key of a line: the number and the line number in two digits.
 QString POLineKey(const QString &ivNum, int line);

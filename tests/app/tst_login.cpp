@@ -1,15 +1,18 @@
 // The login window end to end against a real qvnserver on loopback: what the dialog is offered, the status box,
-// the refusals as the user sees them, the server found by discovery, what the main window shows afterwards, and
+// the refusals as the user sees them (a server with no room now offering the dialog again), the server found by
+// discovery, what the main window shows afterwards, and
 // the company's own server known by its key when another company's server on the machine holds its port.
 // The rules of the login (which rows and passwords it accepts, what it writes) are tested on the flow itself in
 // tst_loginflow.cpp.
 
 #include "support/CompanyFolder.h"
 #include "support/CompanyTables.h"
+#include "support/RemoteLogin.h"
 #include "support/ScriptedLogin.h"
 #include "support/ServerProcess.h"
 #include "support/StartedServer.h"
 #include "support/TestFiles.h"
+#include "support/Wait.h"
 #include "support/WindowChecks.h"
 
 #include "app/MainForm.h"
@@ -19,6 +22,8 @@
 #include "platform/net/Discovery.h"
 #include "platform/net/ServerFolder.h"
 #include "platform/proto/Keys.h"
+#include "platform/remote/Channel.h"
+#include "platform/remote/RemoteEngine.h"
 #include "platform/remote/ServerKeyPins.h"
 #include "platform/server/ServerKeys.h"
 #include "platform/sys/Workstation.h"
@@ -74,6 +79,8 @@ private slots:
     void refusals();
     void refusalsTheServerExplains_data();
     void refusalsTheServerExplains();
+    void busyServerOffersTheDialogAgain_data();
+    void busyServerOffersTheDialogAgain();
     void otherCompanysServerOnTheOwnPort_data();
     void otherCompanysServerOnTheOwnPort();
     void firstStartFindsServerByDiscovery_data();
@@ -359,6 +366,81 @@ void TestLogin::refusalsTheServerExplains()
     QVERIFY(!DataModule1->ThisDB->isOpen());
     QVERIFY(!QFile::exists(m_dir->path() + "/useropts.qvs"));
     QCOMPARE(adminRow({"plogged"}), QStringList{"N"});
+}
+
+void TestLogin::busyServerOffersTheDialogAgain_data()
+{
+    QTest::addColumn<bool>("tryAgain"); // else: the user cancels the dialog offered again
+    QTest::newRow("logged in at the next try") << true;
+    QTest::newRow("cancelled at the next try") << false;
+}
+
+void TestLogin::busyServerOffersTheDialogAgain()
+{
+    QFETCH(bool, tryAgain);
+    // Every place of the server is held by another workstation's logins.
+    writeAll(m_data + QStringLiteral("/qvnserver.conf"), "max-connections = 2\n");
+    QVERIFY(startServer());
+    std::vector<std::unique_ptr<qvn::remote::RemoteEngine>> others;
+    for (int i = 0; i < 2; ++i)
+        others.push_back(loggedInEngine(m_server->address()));
+
+    DialogScript script;
+    script.autoOk();
+    Typed typed;
+    typed.login = QStringLiteral("admin");
+    queueLogin(script, typed);
+    LoginOffer offered;
+    QString passwordOffered = QStringLiteral("unread");
+    bool placeFree = false;
+    script.onModal<TLoginQV>([&](TLoginQV *d) {
+        offered = {d->Serv->text(), d->NBIP->text(), d->ulogin->text(), d->windowTitle()};
+        passwordOffered = d->upw->text();
+        if (!tryAgain) {
+            d->Button2->click();
+            return DialogScript::FormResult;
+        }
+        // The other workstation goes; a description is answered once the server has heard so and has room again.
+        others.clear();
+        const auto endpoint = qvn::remote::Endpoint::fromServerEntry(m_server->address());
+        placeFree = waitFor(
+            [&] {
+                try {
+                    qvn::remote::Channel::describe(*endpoint, 5000);
+                    return true;
+                } catch (const qvn::db::DbError &) {
+                    return false;
+                }
+            },
+            30000);
+        d->upw->setText(QString::fromLatin1(kAdminPassword));
+        d->Button1->click();
+        return DialogScript::FormResult;
+    });
+
+    QCOMPARE(m_form->FormShow(), tryAgain);
+
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    // The server's own words, not a network fault, and the dialog again with what was typed but the password.
+    QCOMPARE(script.messages().size(), 1);
+    QCOMPARE(script.messages().at(0).text, QStringLiteral("The server testsrv takes no more connections"));
+    QCOMPARE(script.messages().at(0).caption, QStringLiteral("QV Stockwright Summit"));
+    QCOMPARE(script.messages().at(0).type, qvn::ui::MsgType::Information);
+    QCOMPARE(offered, (LoginOffer{"NWSTK", m_server->address(), "ADMIN", "QV Stockwright Summit"}));
+    QVERIFY(passwordOffered.isEmpty());
+    QVERIFY(!MyMsgBx->isVisible());
+    QCOMPARE(ProgramEndRequested, !tryAgain);
+    if (tryAgain) {
+        QVERIFY(placeFree);
+        QCOMPARE(LoginID, QStringLiteral("ADMIN"));
+        QCOMPARE(m_form->GroupBox4->title(), QStringLiteral(" Login ID: ADMIN "));
+        QCOMPARE(adminRow({"plogged"}), QStringList{"Y"});
+    } else {
+        QVERIFY(LoginID.isEmpty());
+        QVERIFY(!DataModule1->ThisDB->isOpen());
+        QVERIFY(!QFile::exists(m_dir->path() + "/useropts.qvs"));
+        QCOMPARE(adminRow({"plogged"}), QStringList{"N"});
+    }
 }
 
 void TestLogin::otherCompanysServerOnTheOwnPort_data()

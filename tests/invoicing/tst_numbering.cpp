@@ -182,9 +182,13 @@ void TestNumbering::drawnNumbersSkipNumbersOnFile()
     QFETCH(QString, ivNum);
     // Typed on another workstation, the number overtook the counter; also found in another letter case.
     addDocument(*m_db, "a1001", tran);
-    const InvoiceNumber n = InvoiceNumberFromBox("*AUTO*", "A", *m_counter);
+    QStringList told;
+    const InvoiceNumber n = InvoiceNumberFromBox("*AUTO*", "A", *m_counter,
+                                                 [&](const QString &drawn) { told << drawn; });
     QCOMPARE(n.ivNum, ivNum);
     QCOMPARE(n.box, ivNum.mid(1));
+    // Each number is told as drawn before it is checked; one a document holds is taken back, as no number skipped.
+    QCOMPARE(told, ivNum == QLatin1String("A1001") ? QStringList{"A1001"} : QStringList({"A1001", "", "A1002"}));
     // Each number drawn stays used.
     QCOMPARE(column(*m_db, "icounter", "nxtnum").constLast(), ivNum.mid(1));
 }

@@ -1,8 +1,10 @@
 // Every kind of posting of the program over a real qvnserver, with the link cut after each of its requests in turn
-// (every request, not a sample): cut at once before the request leaves, and cut once the server has answered it (the
-// answer lost). Whatever step the cut meets (a number draw, the check of a drawn number, the opening of a table, a
-// header search or lock, the commit, the e-mail mark), the posting answers "stored" or "not stored", never a bare
-// lost connection, and the answer is what the tables hold.
+// (every request, not a sample): cut at once before the request leaves, cut once the server has answered it (the
+// answer lost), and cut once the answer has come, the workstation hearing of it before its next request (as it does
+// when it handles its events after a number draw). Whatever step the cut meets (a number draw, the check of a drawn
+// number, the opening of a table, a header search or lock, the commit, the e-mail mark), the posting answers "stored"
+// or "not stored", never a bare lost connection, the answer is what the tables hold, and a posting not stored names
+// the number drawn for it once the workstation had it.
 
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
@@ -40,7 +42,7 @@ using qvn::db::Table;
 
 namespace {
 
-enum class Cut { AtOnce, AnswerLost };
+enum class Cut { AtOnce, AnswerLost, Heard };
 
 // The remote engine, counting the requests of its sessions; the request numbered cutAt is cut as the test says.
 class CuttingEngine : public WrappingEngine {
@@ -49,6 +51,7 @@ public:
     int requests = 0;
     int cutAt = 0; // 0: none
     Cut cut = Cut::AtOnce;
+    QString drawn; // the counter's value the last number draw answered with
 
 protected:
     std::unique_ptr<qvn::db::SessionBackend> wrapSession(std::unique_ptr<qvn::db::SessionBackend> session) override
@@ -63,8 +66,16 @@ private:
             return;
         if (cut == Cut::AtOnce)
             m_relay.cutNow();
-        else
+        else if (cut == Cut::AnswerLost)
             m_relay.cutWhenAnswered();
+    }
+    void answered(qvn::db::SessionBackend &session)
+    {
+        if (requests != cutAt || cut != Cut::Heard)
+            return;
+        m_relay.cutNow();
+        if (!waitFor([&] { return !session.isConnected(); }, 30000))
+            qWarning("the workstation did not hear of the cut");
     }
     class Session : public ForwardingSession {
     public:
@@ -72,9 +83,16 @@ private:
             : ForwardingSession(std::move(inner)), m_engine(engine)
         {
         }
+        qvn::db::Row drawCounter(const QString &table, int timeoutMs) override
+        {
+            qvn::db::Row row = ForwardingSession::drawCounter(table, timeoutMs);
+            m_engine->drawn = row.value(0).trimmed();
+            return row;
+        }
 
     protected:
         void beforeRequest() override { m_engine->request(); }
+        void afterRequest() override { m_engine->answered(inner()); }
 
     private:
         CuttingEngine *m_engine;
@@ -133,7 +151,15 @@ struct Kind {
     // begin is called once the tables the window holds open are open, just before the posting.
     std::function<void(Database &workstation, int trial, const std::function<void()> &begin)> post;
     std::function<QString(Database &checker, int trial)> state;
+    // The number a counter value drawn for the posting gives (the user letter "A" joined to it); empty for a posting
+    // that draws none.
+    std::function<QString(const QString &drawn)> numberOf;
 };
+
+QString userLetterFirst(const QString &drawn)
+{
+    return QLatin1Char('A') + drawn;
+}
 
 // What prepare read for the posting.
 PaymentItem g_paid;
@@ -175,7 +201,8 @@ Kind kindNamed(const QString &name)
                     const qsizetype rows = columnOf(db, QStringLiteral("Invs"), QStringLiteral("IvNum")).size();
                     const bool whole = stockOfA(db) == QString::number(1000 - 2 * rows);
                     return QString::number(rows) + (whole ? QString() : QStringLiteral(" half"));
-                }};
+                },
+                userLetterFirst};
     if (name == QLatin1String("payment"))
         return {[](Database &db, int trial) {
                     addRecord(db, QStringLiteral("Invs"),
@@ -203,7 +230,8 @@ Kind kindNamed(const QString &name)
                     return recordFields(db, QStringLiteral("Invs"), QStringLiteral("ino"), QStringLiteral("IvNum"),
                                         numbered("P", trial), {QStringLiteral("IvPaid"), QStringLiteral("IvBalDue")})
                         .join(QLatin1Char('|'));
-                }};
+                },
+                {}};
     if (name == QLatin1String("purchase order"))
         return {[](Database &, int) {},
                 [](Database &db, int, const std::function<void()> &begin) {
@@ -218,7 +246,8 @@ Kind kindNamed(const QString &name)
                     return QString::number(columnOf(db, QStringLiteral("PORec"), QStringLiteral("IvNum")).size()) +
                            QLatin1Char('|') +
                            QString::number(columnOf(db, QStringLiteral("PODetRec"), QStringLiteral("DtlPONum")).size());
-                }};
+                },
+                userLetterFirst};
     if (name == QLatin1String("receipt"))
         return {[](Database &db, int trial) {
                     addRecord(db, QStringLiteral("PORec"), {{"IvNum", numbered("R", trial)}, {"IvCustNo", "V1"}});
@@ -255,7 +284,8 @@ Kind kindNamed(const QString &name)
                                                .trimmed();
                     const bool whole = received.isZero() == closed.isEmpty();
                     return received.toShortest() + (whole ? QString() : QStringLiteral(" half"));
-                }};
+                },
+                userLetterFirst};
     if (name == QLatin1String("customer"))
         return {[](Database &, int) {},
                 [](Database &db, int trial, const std::function<void()> &begin) {
@@ -270,7 +300,8 @@ Kind kindNamed(const QString &name)
                     return QString::number(
                         rowsWhere(db, QStringLiteral("Customer"), QStringLiteral("CustName"), numbered("Cut ", trial))
                             .size());
-                }};
+                },
+                [](const QString &drawn) { return drawn + QLatin1Char('A'); }};
     if (name == QLatin1String("product"))
         return {
             [](Database &, int) {},
@@ -286,7 +317,8 @@ Kind kindNamed(const QString &name)
             [](Database &db, int trial) {
                 return QString::number(
                     rowsWhere(db, QStringLiteral("Products"), QStringLiteral("ProdCode"), numbered("N", trial)).size());
-            }};
+            },
+            {}};
     // The e-mailed mark of an invoice.
     return {[](Database &db, int trial) {
                 addRecord(db, QStringLiteral("Invs"),
@@ -316,7 +348,8 @@ Kind kindNamed(const QString &name)
                 return recordFields(db, QStringLiteral("Invs"), QStringLiteral("ino"), QStringLiteral("IvNum"),
                                     numbered("E", trial), {QStringLiteral("IvPrinted"), QStringLiteral("IvEMDate")})
                     .join(QLatin1Char('|'));
-            }};
+            },
+            {}};
 }
 
 } // namespace
@@ -368,7 +401,7 @@ void TestEveryCut::everyRequestOfAPosting()
 
     int storedCount = 1, notStoredCount = 0;
     for (int at = 1; at <= requests; ++at) {
-        for (const Cut cut : {Cut::AtOnce, Cut::AnswerLost}) {
+        for (const Cut cut : {Cut::AtOnce, Cut::AnswerLost, Cut::Heard}) {
             ++trial;
             k.prepare(checker, trial);
             const QString before = k.state(checker, trial);
@@ -376,6 +409,7 @@ void TestEveryCut::everyRequestOfAPosting()
             QString lostAnswer;
             db.setLostCommitNotice([&](const QString &text) { lostAnswer = text; });
             engine.cut = cut;
+            engine.drawn.clear();
             DbError::Outcome outcome = DbError::Outcome::None;
             QString told;
             bool failed = false;
@@ -397,11 +431,16 @@ void TestEveryCut::everyRequestOfAPosting()
                                       .arg(kind)
                                       .arg(at)
                                       .arg(requests)
-                                      .arg(cut == Cut::AtOnce ? QStringLiteral("cut at once")
-                                                              : QStringLiteral("answer lost"),
+                                      .arg(cut == Cut::AtOnce       ? QStringLiteral("cut at once")
+                                           : cut == Cut::AnswerLost ? QStringLiteral("answer lost")
+                                                                    : QStringLiteral("cut heard once answered"),
                                            told);
             // "Stored" or "not stored", and true.
             QVERIFY2(!failed || outcome == DbError::Outcome::NotStored, qPrintable(where));
+            // A number the workstation had drawn for it is named as skipped.
+            if (failed && k.numberOf && !engine.drawn.isEmpty())
+                QVERIFY2(told.contains(qvn::db::Posting::skippedNumberText(k.numberOf(engine.drawn))),
+                         qPrintable(where));
             const QString after = k.state(checker, trial);
             QVERIFY2(!after.contains(QLatin1String("half")), qPrintable(where));
             QVERIFY2((after != before) == !failed,

@@ -1,7 +1,7 @@
 // Receiving against purchase orders stored by the purchase order postings: loads, the checks of a receipt, and
 // postings (first and later receipts, closing, exact decimals, stock flags, missing products), a failure in the
-// middle of a posting, the header lock and receiver numbers drawn by two workstations, and a refused receipt that
-// draws no receiver number or names the one it skipped.
+// middle of a posting, the header lock and receiver numbers drawn by two workstations, a refused receipt that draws
+// no receiver number or names the one it skipped, and one whose header's lock went with a broken link.
 
 #include "support/CustomerRows.h"
 #include "support/DataFolder.h"
@@ -10,6 +10,7 @@
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "purchasing/POPosting.h"
 #include "purchasing/Receiving.h"
@@ -71,6 +72,7 @@ private slots:
     void receiptOfWhatIsStillOutstanding();
     void refusedReceiptSkipsNoNumberSilently_data();
     void refusedReceiptSkipsNoNumberSilently();
+    void receiptCutAfterItsHeaderLockNamesTheNumber();
 
 private:
     // Stores an order of "code=quantity" lines (the code is the description too) under the typed number.
@@ -484,6 +486,40 @@ void TestReceiving::refusedReceiptSkipsNoNumberSilently()
                                                QStringLiteral("03/25/2024"), QStringLiteral("M"), list.rows,
                                                list.open().toShortest()});
     QCOMPARE(r.receiverNumber, QString::number(lastNumber.toInt() + 1));
+}
+
+void TestReceiving::receiptCutAfterItsHeaderLockNamesTheNumber()
+{
+    addOrder(QStringLiteral("1"), QStringLiteral("A=5"));
+    m_store->lines.open();
+    ReceivingList list = LoadReceiving(m_store->lines, QStringLiteral("A1"), false);
+    list.rows[0].inToday = QStringLiteral("5");
+    ReceiptTables mine = tables();
+    mine.counter = &m_store->counter;
+    const auto post = [&] {
+        return PostReceipt(mine,
+                           {list.poKey, QStringLiteral("*AUTO*"), QStringLiteral("A"), QStringLiteral("03/25/2024"),
+                            QStringLiteral("M"), list.rows, list.open().toShortest()});
+    };
+    // The link breaks once the receiver number is drawn, under the header's lock, and the workstation hears of it
+    // before the receipt's transaction: the lock went with the link, and the transaction would start on a new one.
+    m_store->engine.breakAfterDraw = true;
+    try {
+        post();
+        QFAIL("the receipt was booked without its header's lock");
+    } catch (const qvn::db::DbError &e) {
+        QCOMPARE(e.outcome(), qvn::db::DbError::Outcome::NotStored);
+        QCOMPARE(e.message(), Database::lostBeforeCommitText() + QLatin1Char(' ') +
+                                  qvn::db::Posting::skippedNumberText(QStringLiteral("A1001")));
+    }
+    QCOMPARE(columnOf(m_store->db, "RecvTbl", "NRecNo").last(), QStringLiteral("1001"));
+    QCOMPARE(columnOf(m_store->db, "PODetRec", "DtlRecNum").filter(QStringLiteral("A10")), QStringList());
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("10"));
+    QCOMPARE(receivedDate(QStringLiteral("A1")), QStringLiteral(" "));
+    // The header is free again: posted once more, the receipt goes through with the next number.
+    QCOMPARE(post().receiverNumber, QStringLiteral("1002"));
+    QCOMPARE(receivedDate(QStringLiteral("A1")), QStringLiteral("2024/03/25"));
+    QCOMPARE(m_store->onHand(QStringLiteral("A")), QStringLiteral("15"));
 }
 
 QTEST_MAIN(TestReceiving)

@@ -8,99 +8,83 @@ namespace qvn::test {
 
 db::TableDef ForwardingSession::openTable(const QString &table, int timeoutMs)
 {
-    beforeRequest();
-    return m_inner->openTable(table, timeoutMs);
+    return pass([&] { return m_inner->openTable(table, timeoutMs); });
 }
 
 void ForwardingSession::closeTable(const QString &table)
 {
-    beforeRequest();
-    m_inner->closeTable(table);
+    pass([&] { m_inner->closeTable(table); });
 }
 
 QList<db::Row> ForwardingSession::fetch(const db::FetchRequest &request)
 {
-    beforeRequest();
-    return m_inner->fetch(request);
+    return pass([&] { return m_inner->fetch(request); });
 }
 
 void ForwardingSession::readAhead(const db::FetchRequest &next, AheadLeaves leaves)
 {
-    beforeRequest();
-    m_inner->readAhead(next, leaves);
+    pass([&] { m_inner->readAhead(next, leaves); });
 }
 
 qint64 ForwardingSession::count(const QString &table, const db::FilterProgram &filter, int filterTimeoutMs,
                                 int timeoutMs)
 {
-    beforeRequest();
-    return m_inner->count(table, filter, filterTimeoutMs, timeoutMs);
+    return pass([&] { return m_inner->count(table, filter, filterTimeoutMs, timeoutMs); });
 }
 
 std::optional<db::Row> ForwardingSession::readRecord(const QString &table, qint64 id, int timeoutMs)
 {
-    beforeRequest();
-    return m_inner->readRecord(table, id, timeoutMs);
+    return pass([&] { return m_inner->readRecord(table, id, timeoutMs); });
 }
 
 db::Row ForwardingSession::insertRecord(const QString &table, const QStringList &values, int timeoutMs)
 {
-    beforeRequest();
-    return m_inner->insertRecord(table, values, timeoutMs);
+    return pass([&] { return m_inner->insertRecord(table, values, timeoutMs); });
 }
 
 db::Row ForwardingSession::updateRecord(const QString &table, qint64 id, const QStringList &values, int timeoutMs)
 {
-    beforeRequest();
-    return m_inner->updateRecord(table, id, values, timeoutMs);
+    return pass([&] { return m_inner->updateRecord(table, id, values, timeoutMs); });
 }
 
 void ForwardingSession::deleteRecord(const QString &table, qint64 id, int timeoutMs)
 {
-    beforeRequest();
-    m_inner->deleteRecord(table, id, timeoutMs);
+    pass([&] { m_inner->deleteRecord(table, id, timeoutMs); });
 }
 
 void ForwardingSession::emptyTable(const QString &table, int timeoutMs)
 {
-    beforeRequest();
-    m_inner->emptyTable(table, timeoutMs);
+    pass([&] { m_inner->emptyTable(table, timeoutMs); });
 }
 
 void ForwardingSession::lockRecord(const QString &table, qint64 id)
 {
-    beforeRequest();
-    m_inner->lockRecord(table, id);
+    pass([&] { m_inner->lockRecord(table, id); });
 }
 
 void ForwardingSession::unlockRecord(const QString &table, qint64 id)
 {
-    beforeRequest();
-    m_inner->unlockRecord(table, id);
+    pass([&] { m_inner->unlockRecord(table, id); });
 }
 
 void ForwardingSession::beginTransaction(int timeoutMs)
 {
-    beforeRequest();
-    m_inner->beginTransaction(timeoutMs);
+    pass([&] { m_inner->beginTransaction(timeoutMs); });
 }
 
 void ForwardingSession::commitTransaction(int timeoutMs)
 {
-    beforeRequest();
-    m_inner->commitTransaction(timeoutMs);
+    pass([&] { m_inner->commitTransaction(timeoutMs); });
 }
 
 void ForwardingSession::commitTransactionAs(int timeoutMs, const QString &transactionId)
 {
-    beforeRequest();
-    m_inner->commitTransactionAs(timeoutMs, transactionId);
+    pass([&] { m_inner->commitTransactionAs(timeoutMs, transactionId); });
 }
 
 std::optional<bool> ForwardingSession::transactionCommitted(const QString &transactionId, int timeoutMs)
 {
-    beforeRequest();
-    return m_inner->transactionCommitted(transactionId, timeoutMs);
+    return pass([&] { return m_inner->transactionCommitted(transactionId, timeoutMs); });
 }
 
 bool ForwardingSession::isConnected() const
@@ -110,8 +94,7 @@ bool ForwardingSession::isConnected() const
 
 void ForwardingSession::rollbackTransaction()
 {
-    beforeRequest();
-    m_inner->rollbackTransaction();
+    pass([&] { m_inner->rollbackTransaction(); });
 }
 
 bool ForwardingSession::inTransaction() const
@@ -121,8 +104,7 @@ bool ForwardingSession::inTransaction() const
 
 db::Row ForwardingSession::drawCounter(const QString &table, int timeoutMs)
 {
-    beforeRequest();
-    return m_inner->drawCounter(table, timeoutMs);
+    return pass([&] { return m_inner->drawCounter(table, timeoutMs); });
 }
 
 namespace {
@@ -144,6 +126,11 @@ public:
     }
     db::Row drawCounter(const QString &table, int timeoutMs) override
     {
+        if (!inner().inTransaction() && std::exchange(m_engine->breakAfterDraw, false)) {
+            db::Row drawn = inner().drawCounter(table, timeoutMs);
+            m_broken = true;
+            return drawn;
+        }
         if (inner().inTransaction() || m_engine->loseDrawReply == LostCommitReply::No)
             return inner().drawCounter(table, timeoutMs);
         const LostCommitReply lose = std::exchange(m_engine->loseDrawReply, LostCommitReply::No);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace qvn::test {
 
@@ -44,8 +45,24 @@ protected:
     db::SessionBackend &inner() { return *m_inner; }
     // Called before each request is passed on (not before the questions about the session's state).
     virtual void beforeRequest() {}
+    // Called once a request passed on has come back without an error.
+    virtual void afterRequest() {}
 
 private:
+    template <class Call>
+    auto pass(Call call)
+    {
+        beforeRequest();
+        if constexpr (std::is_void_v<decltype(call())>) {
+            call();
+            afterRequest();
+        } else {
+            auto result = call();
+            afterRequest();
+            return result;
+        }
+    }
+
     std::unique_ptr<db::SessionBackend> m_inner;
 };
 
@@ -67,6 +84,9 @@ public:
     // The next counter drawn in a commit of its own (outside a transaction) loses its answer so (once); the
     // session's link is broken after it.
     LostCommitReply loseDrawReply = LostCommitReply::No;
+    // The next counter drawn in a commit of its own is answered, and then the session's link breaks, the workstation
+    // hearing of it before its next request (as it does when it handles its events after a draw); once.
+    bool breakAfterDraw = false;
     // No new session can be made (the server is gone).
     bool unreachable = false;
 

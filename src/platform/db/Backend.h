@@ -311,8 +311,8 @@ public:
 
     // Logs a user in: the sessions made from now on act for that user, under the rules of
     // UserAccess.h. Returns why the login was refused, or LoginRefusal::None. Throws DbError when
-    // the server cannot be reached (Connection) or is not the server this workstation knows by
-    // its name (Denied).
+    // the server cannot be reached (Connection), is not the server this workstation knows by
+    // its name (Denied), or has no room for the login now (Busy: the same login may get in later).
     virtual LoginRefusal logIn(const LoginRequest &request) = 0;
     virtual std::unique_ptr<SessionBackend> createSession() = 0;
     // Connected clients: the sessions currently open on this engine.

@@ -29,6 +29,7 @@ QString DbError::kindName(Kind kind)
     case Kind::Connection: return QStringLiteral("Connection");
     case Kind::Internal: return QStringLiteral("Internal");
     case Kind::Denied: return QStringLiteral("Denied");
+    case Kind::Busy: return QStringLiteral("Busy");
     }
     return QStringLiteral("Internal");
 }

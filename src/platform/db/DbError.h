@@ -27,6 +27,8 @@ public:
         Connection, // the remote engine lost or could not reach its server
         Internal,   // anything else the engine reports
         Denied,     // the session's user may not do this (rights), or the server is not the one trusted
+        Busy,       // the server has no room for the connection or its login now (every place taken, its queue
+                    // full, the wait for a turn out): the same login may get in a moment later
     };
 
     // What a failed commit left stored, as far as the program could find out (see Database::commit).

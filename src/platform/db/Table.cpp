@@ -160,6 +160,7 @@ void Table::open()
     }
     m_open = true;
     m_state = State::Browse;
+    m_editLost = false;
     clearCursor();
     // The first record is read when the position is first asked for: a search straight after the
     // open then costs one read, not two.
@@ -180,6 +181,7 @@ void Table::close()
     m_keyBuffer.clear();
     m_open = false;
     m_state = State::Inactive;
+    m_editLost = false;
     m_openUnconfirmed = false;
     clearCursor();
     SessionBackend *s = m_database ? m_database->currentSession() : nullptr;
@@ -209,6 +211,7 @@ void Table::sessionEnded()
     if (!m_open)
         return;
     if (m_state != State::Browse) {
+        m_editLost = m_state == State::Edit || m_state == State::Insert;
         m_state = State::Browse;
         m_buffer.clear();
         m_keyBuffer.clear();
@@ -469,6 +472,7 @@ QList<Row> Table::fetchFromCurrent(FetchMode mode, int limit)
 void Table::checkBrowseMode()
 {
     checkOpen();
+    m_editLost = false;
     switch (m_state) {
     case State::Edit:
     case State::Insert:
@@ -758,10 +762,21 @@ void Table::setValue(int position, const QString &value)
         return;
     }
     default:
+        if (m_editLost)
+            throw lostEdit(QStringLiteral("field %1 cannot be set").arg(f.name), f.name);
         throw DbError(DbError::Kind::State,
                       QStringLiteral("Table %1 is not being edited: field %2 cannot be set").arg(m_tableName, f.name),
                       m_tableName, f.name);
     }
+}
+
+DbError Table::lostEdit(const QString &what, const QString &name) const
+{
+    return DbError(DbError::Kind::Connection,
+                   QStringLiteral("The connection to the database server was lost while a record of table %1 was "
+                                  "being edited, and the edit with it: %2")
+                       .arg(m_tableName, what),
+                   m_tableName, name);
 }
 
 // --- writing ---------------------------------------------------------------------------------
@@ -815,8 +830,11 @@ void Table::post()
         m_state = State::Browse;
         return;
     }
-    if (m_state != State::Edit && m_state != State::Insert)
+    if (m_state != State::Edit && m_state != State::Insert) {
+        if (m_editLost)
+            throw lostEdit(QStringLiteral("the record cannot be stored"));
         return;
+    }
     SessionBackend &s = session();
     RecordChange change;
     if (m_state == State::Insert) {
@@ -853,6 +871,7 @@ void Table::post()
 void Table::cancel()
 {
     checkOpen();
+    m_editLost = false;
     if (m_state == State::Edit && m_editId > 0) {
         const qint64 id = m_editId;
         m_editId = 0;

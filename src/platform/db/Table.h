@@ -7,7 +7,9 @@
 // on every repositioning and at the start and end of a transaction, and rows read longer ago
 // than a moment are read again before the cursor moves onto them, so a record another session
 // changed or deleted since is shown as it is now, and a transaction starts from what is stored.
-// Editing re-reads the record, so an edit always starts from what is stored now.
+// Editing re-reads the record, so an edit always starts from what is stored now. An edit whose session the
+// database replaced after a broken link is lost with its lock: a field set on it or its post fails as the link did
+// (DbError Connection), so a posting answers "not stored", never as if the table had not been edited.
 //
 // Moves follow the selected index: keys compare without regard to case (see Collation.h),
 // records with equal keys come in insertion order, index 0 is the insertion order itself.
@@ -19,6 +21,7 @@
 
 #include "platform/core/Decimal.h"
 #include "platform/db/Backend.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Schema.h"
 
 #include <QElapsedTimer>
@@ -225,6 +228,8 @@ private:
     SessionBackend &session();
     void checkOpen() const;
     void checkBrowseMode();
+    // The error of a write to an edit that went with its session (m_editLost).
+    DbError lostEdit(const QString &what, const QString &name = {}) const;
     // A key search needs an index with key fields: index 0 (insertion order) has none.
     void checkKeyIndex() const;
     int resolveIndex(const QString &name) const; // -1 when unknown
@@ -305,6 +310,9 @@ private:
     QStringList m_buffer; // edit or insert buffer
     bool m_modified = false;
     qint64 m_editId = 0; // record locked by edit()
+    // The edit or insert under way went with the session that held it (and an edit's lock with it), the link to the
+    // server lost: writing to it or posting it fails as that link did, not as a table never put in edit state.
+    bool m_editLost = false;
     QStringList m_keyBuffer;
 
     // open() has not read the first record yet: the cursor is there as soon as it is asked for.

@@ -80,7 +80,10 @@
 //   StartPack    -> table                       <- task:i32
 //   StartReindex -> table index:i32             <- task:i32
 //   TaskStatus   -> task:i32                    <- TaskStatus
-// An error reply (Status::Error) carries a DbError: kind:u8 message table name.
+// An error reply (Status::Error) carries a DbError: kind:u8 message table name. A refusal for want of room (every
+// place taken, the queue full or waited out, a password check whose turn did not come within the login time) is of
+// kind Busy, the last kind: a build that knows no such kind reads it as a broken reply, a lost connection, which is
+// what it made of these refusals before.
 
 #include <QString>
 #include <QtGlobal>

@@ -215,7 +215,7 @@ void writeError(Writer &w, const DbError &e)
 DbError readError(Reader &r)
 {
     const quint8 k = r.u8();
-    if (k > quint8(DbError::Kind::Denied))
+    if (k > quint8(DbError::Kind::Busy))
         throw ProtocolError("an error reply names an unknown kind of error");
     const QString message = r.str();
     const QString table = r.str();

@@ -124,8 +124,9 @@ int ClientTransport::connect(const QString &, quint32, int timeoutMs, qint64 &cl
     try {
         m_channel = std::shared_ptr<Channel>(Channel::open(target, m_alias, timeoutMs).release());
     } catch (const db::DbError &e) {
-        // A refusal that says what to do (an address at its limit) reaches the user as the server put it.
-        if (e.kind() == db::DbError::Kind::Denied)
+        // A refusal that says what to do (an address at its limit) or that the server has no room now reaches the
+        // engine as the server put it: the engine knows whether a user is logging in to be told so.
+        if (e.kind() == db::DbError::Kind::Denied || e.kind() == db::DbError::Kind::Busy)
             throw;
         throw TransportError(e.message().toStdString());
     }

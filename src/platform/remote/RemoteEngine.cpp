@@ -796,7 +796,26 @@ std::unique_ptr<RemoteEngine> RemoteEngine::forServer(const QString &server, con
     return engine;
 }
 
-std::shared_ptr<Channel> RemoteEngine::connectedChannel()
+namespace {
+
+// A server with no room for a connection now: at the login the user hears so in its words and may try again, but to a
+// session after the login, which needed the connection for its work, it is a link that could not be made again,
+// answered as a lost one is (its posting "not stored").
+template <class Connect>
+auto roomOrLostLink(Connect connect)
+{
+    try {
+        return connect();
+    } catch (const DbError &e) {
+        if (e.kind() != DbError::Kind::Busy)
+            throw;
+        throw DbError(DbError::Kind::Connection, e.message());
+    }
+}
+
+} // namespace
+
+std::shared_ptr<Channel> RemoteEngine::connectedChannel(bool loggingIn)
 {
     ClientTransport *ct = ClientTransport::find(m_transport);
     if (!ct)
@@ -808,7 +827,7 @@ std::shared_ptr<Channel> RemoteEngine::connectedChannel()
         try {
             result = m_transport->connect(QString(), 0, m_options.timeoutMs, clientId);
         } catch (const DbError &e) {
-            if (e.kind() == DbError::Kind::Denied)
+            if (e.kind() == DbError::Kind::Denied || (loggingIn && e.kind() == DbError::Kind::Busy))
                 throw;
             throw DbError(DbError::Kind::Connection, e.message());
         } catch (const std::exception &e) {
@@ -840,7 +859,8 @@ void RemoteEngine::logInAgain(Channel &channel)
 {
     if (!m_state->login)
         throw DbError(DbError::Kind::Denied, QStringLiteral("Nobody has logged in to the database server"));
-    if (channel.logIn(*m_state->login, *m_state->pins, m_options.timeoutMs) != db::LoginRefusal::None)
+    if (roomOrLostLink([&] { return channel.logIn(*m_state->login, *m_state->pins, m_options.timeoutMs); }) !=
+        db::LoginRefusal::None)
         throw DbError(DbError::Kind::Denied, QStringLiteral("The database server refused the login"));
 }
 
@@ -852,7 +872,7 @@ db::LoginRefusal RemoteEngine::logIn(const db::LoginRequest &request)
     if (!request.serverKeysFile.isEmpty())
         m_state->pins = std::make_shared<ServerKeyPins>(request.serverKeysFile);
     m_state->pins->setLocalServer(request.localServer);
-    std::shared_ptr<Channel> ch = connectedChannel();
+    std::shared_ptr<Channel> ch = connectedChannel(true);
     Channel::Login login{request.login, request.password.toUtf8(), false, request.workstation};
     db::LoginRefusal refusal = db::LoginRefusal::None;
     try {
@@ -902,7 +922,8 @@ std::unique_ptr<db::SessionBackend> RemoteEngine::createSession()
         return std::make_unique<RemoteSession>(m_state, ch, false, m_options);
     }
     ClientTransport *ct = ClientTransport::find(m_transport);
-    std::shared_ptr<Channel> own(Channel::open(ch->endpoint(), ct->aliasName(), m_options.timeoutMs).release());
+    std::shared_ptr<Channel> own(
+        roomOrLostLink([&] { return Channel::open(ch->endpoint(), ct->aliasName(), m_options.timeoutMs); }).release());
     logInAgain(*own);
     return std::make_unique<RemoteSession>(m_state, own, true, m_options);
 }

@@ -91,8 +91,9 @@ public:
     struct State;
 
 private:
-    // The transport's connection, made when there is none (greeted, not necessarily logged in).
-    std::shared_ptr<Channel> connectedChannel();
+    // The transport's connection, made when there is none (greeted, not necessarily logged in). A server with no
+    // room now is told as DbError Busy to a login, as a lost link otherwise.
+    std::shared_ptr<Channel> connectedChannel(bool loggingIn = false);
     // The transport's connection, logged in.
     std::shared_ptr<Channel> mainChannel();
     void logInAgain(Channel &channel);

@@ -394,7 +394,8 @@ void DatabaseServer::refuseBusy(qintptr descriptor, const QString &peer, const Q
     m_shared->logRefusal(
         QStringLiteral("(the server busy)"),
         QStringLiteral("Refused a connection from %1: %2 (one line a minute about these)").arg(peer, why));
-    sendRefusal(descriptor, QStringLiteral("The server %1 is busy; log in again").arg(m_impl->name));
+    sendRefusal(descriptor, QStringLiteral("The server %1 is busy; log in again").arg(m_impl->name),
+                DbError::Kind::Busy);
     ::close(int(descriptor));
 }
 
@@ -485,7 +486,7 @@ void DatabaseServer::refuseAdmission(const Admission::Decision &decision)
             return;
         }
         return refuse(descriptor, peer, QStringLiteral("already %1 connections").arg(m_settings.maxConnections),
-                      QStringLiteral("The server %1 takes no more connections").arg(m_impl->name));
+                      QStringLiteral("The server %1 takes no more connections").arg(m_impl->name), DbError::Kind::Busy);
     case Admission::Refusal::AddressFull:
         return refuse(descriptor, peer, QStringLiteral("already %1 connections from there").arg(decision.held),
                       QStringLiteral("The server %1 takes no more connections from your address, which holds %2 "

@@ -293,7 +293,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         const auto busy = [&](const QString &why) {
             m_close = true;
             m_closeReason = why;
-            throw DbError(DbError::Kind::Timeout, QStringLiteral("The server is busy; log in again"));
+            throw DbError(DbError::Kind::Busy, QStringLiteral("The server is busy; log in again"));
         };
         std::optional<HashSlot> slot;
         if (turn >= 0 && !m_stop.load())
@@ -338,7 +338,7 @@ void ServerConnection::handleLogin(quint32 id, bool, Reader &r)
         if (m_stop.load() || !claimPlace()) {
             m_close = true;
             m_closeReason = QStringLiteral("told to go as it logged in");
-            throw DbError(DbError::Kind::Timeout, QStringLiteral("The server is busy; log in again"));
+            throw DbError(DbError::Kind::Busy, QStringLiteral("The server is busy; log in again"));
         }
         SessionTokens::Full full = SessionTokens::Full::No;
         QString origin;

@@ -180,6 +180,11 @@ LoginResult RunLoginFlow(TDataModule1 *dm, const QString &startFolder, const Log
         // own message says what happened and what to do.
         if (e.kind() == qvn::db::DbError::Kind::Denied)
             return refused(dm, result, LoginOutcome::Failed, e.message(), qvn::ui::applicationTitle(), MsgType::Error);
+        // A server with no room now (every place taken, a queue full, a password check that could not come in
+        // time) says so in its own words; the user may try again in a moment.
+        if (e.kind() == qvn::db::DbError::Kind::Busy)
+            return refused(dm, result, LoginOutcome::ServerBusy, e.message(), qvn::ui::applicationTitle(),
+                           MsgType::Information);
         return refused(dm, result, LoginOutcome::ConnectFailed, kConnectFailedText, kConnectFailedCaption,
                        MsgType::Information);
     } catch (const std::exception &) {

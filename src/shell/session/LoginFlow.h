@@ -40,7 +40,8 @@ enum class LoginOutcome {
     LoginNotFound,     // no row for the login id
     LoggedInElsewhere, // the row is marked logged in at another workstation
     PasswordRefused,
-    Failed, // any other error of the server or of "useropts.qvs"
+    ServerBusy, // the server has no room for the login now: the login dialog is offered again
+    Failed,     // any other error of the server or of "useropts.qvs"
 };
 
 struct LoginMessage {
@@ -63,6 +64,8 @@ struct LoginResult {
     std::optional<AgingPassResult> aging; // the aging pass, when it was due
 
     bool loggedIn() const { return outcome == LoginOutcome::LoggedIn; }
+    // The user may try again at once, with what was typed, instead of the program ending.
+    bool mayTryAgain() const { return outcome == LoginOutcome::ServerBusy; }
 };
 
 // What the caller shows while the flow connects (the status box "Scanning your network...").

@@ -904,11 +904,25 @@ void TestRemote::connectionsBeyondTheLimitAreRefused()
     auto b = client();
     a->connectNow();
     b->connectNow();
+    // A login is told the server has no room now, in the server's words.
     try {
         client()->connectNow();
         QFAIL("a third connection was taken");
     } catch (const DbError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("takes no more connections")), qPrintable(e.message()));
+        QCOMPARE(e.kind(), DbError::Kind::Busy);
+    }
+    // To a logged-in workstation whose second session needs a connection of its own, that is a link lost, as its
+    // postings answer one.
+    {
+        const auto first = a->createSession();
+        try {
+            a->createSession();
+            QFAIL("a third connection was taken");
+        } catch (const DbError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("takes no more connections")), qPrintable(e.message()));
+            QCOMPARE(e.kind(), DbError::Kind::Connection);
+        }
     }
     b.reset();
     QVERIFY(waitFor([&] { return m_server->clientCount() == 1; }));

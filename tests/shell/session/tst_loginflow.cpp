@@ -1,8 +1,10 @@
 // The login flow without its window, on the in-process engine: what it accepts and refuses, what it leaves
-// behind either way (session, stamp, "useropts.qvs", connection), and the texts it hands the main window.
+// behind either way (session, stamp, "useropts.qvs", connection), the texts it hands the main window, and which
+// errors of the engine's login are told as the server's own words, which as a connection that failed.
 
 #include "support/CompanyTables.h"
 #include "support/DataFolder.h"
+#include "support/ForwardingEngine.h"
 
 #include "platform/core/DateFormat.h"
 #include "platform/db/Database.h"
@@ -23,8 +25,22 @@ using qvn::ui::MsgType;
 
 Q_DECLARE_METATYPE(LoginOutcome)
 Q_DECLARE_METATYPE(qvn::ui::MsgType)
+Q_DECLARE_METATYPE(qvn::db::DbError::Kind)
 
 namespace {
+
+// The company's engine, whose login ends in the error a remote engine raises for what it met when told to.
+class RefusingEngine : public CountingEngine {
+public:
+    using CountingEngine::CountingEngine;
+    std::optional<qvn::db::DbError> error;
+    qvn::db::LoginRefusal logIn(const qvn::db::LoginRequest &request) override
+    {
+        if (error)
+            throw *error;
+        return CountingEngine::logIn(request);
+    }
+};
 
 QString today(qvn::ShortDatePattern pattern)
 {
@@ -52,6 +68,8 @@ private slots:
     void unwritableUserOptsTakesTheStampBack();
     void dayFirstCompanyWithAgingDoneToday();
     void noDataModuleIsAFailedConnection();
+    void errorsOfTheLogin_data();
+    void errorsOfTheLogin();
     void prepareOffersStoredServerOrDefaults();
 
 private:
@@ -66,6 +84,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_data;
     std::unique_ptr<qvn::db::LocalEngine> m_engine;
+    std::unique_ptr<RefusingEngine> m_refusing;
     std::unique_ptr<TDataModule1> m_module;
 };
 
@@ -86,6 +105,7 @@ void TestLoginFlow::cleanup()
 {
     m_module.reset();
     m_engine.reset();
+    m_refusing.reset();
     qvn::testing::setBeforeRenameHook({});
     m_dir.reset();
 }
@@ -392,6 +412,52 @@ void TestLoginFlow::noDataModuleIsAFailedConnection()
     QCOMPARE(r.message.text, QString::fromLatin1(kConnectFailedText));
     QCOMPARE(r.message.caption, QStringLiteral("Unable to connect to the Database Server"));
     QVERIFY(closed);
+}
+
+void TestLoginFlow::errorsOfTheLogin_data()
+{
+    using Kind = qvn::db::DbError::Kind;
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<LoginOutcome>("outcome");
+    QTest::addColumn<QString>("text"); // empty: the error's own
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<MsgType>("type");
+
+    const QString title = qvn::ui::applicationTitle();
+    const QString failed = QString::fromLatin1(kConnectFailedText);
+    const QString unable = QStringLiteral("Unable to connect to the Database Server");
+    // The server's refusals for want of room: its words, and another try.
+    QTest::newRow("queue full") << Kind::Busy << "The server vm is busy; log in again" << LoginOutcome::ServerBusy << "" << title << MsgType::Information;
+    QTest::newRow("every place taken") << Kind::Busy << "The server vm takes no more connections" << LoginOutcome::ServerBusy << "" << title << MsgType::Information;
+    // No server reached, or none that answered in time: the connection failed, as ever.
+    QTest::newRow("unreachable") << Kind::Connection << "The database server at vm cannot be reached: Connection refused" << LoginOutcome::ConnectFailed << failed << unable << MsgType::Information;
+    QTest::newRow("no answer in time") << Kind::Timeout << "The database server at vm did not answer within 5000 ms" << LoginOutcome::ConnectFailed << failed << unable << MsgType::Information;
+    // A refusal that says what to do ends the login in its words.
+    QTest::newRow("address at its limit") << Kind::Denied << "The server vm takes no more connections from your address" << LoginOutcome::Failed << "" << title << MsgType::Error;
+}
+
+void TestLoginFlow::errorsOfTheLogin()
+{
+    QFETCH(qvn::db::DbError::Kind, kind);
+    QFETCH(QString, error);
+    QFETCH(LoginOutcome, outcome);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    QFETCH(MsgType, type);
+
+    m_refusing = std::make_unique<RefusingEngine>(m_data);
+    m_refusing->error = qvn::db::DbError(kind, error);
+    m_module = std::make_unique<TDataModule1>(m_refusing.get());
+    const LoginResult r = login();
+
+    QCOMPARE(r.outcome, outcome);
+    QCOMPARE(r.message.text, text.isEmpty() ? error : text);
+    QCOMPARE(r.message.caption, caption);
+    QCOMPARE(r.message.type, type);
+    QCOMPARE(r.mayTryAgain(), outcome == LoginOutcome::ServerBusy);
+    QVERIFY(!r.loggedIn());
+    verifyNothingLeftBehind("N", "0");
 }
 
 void TestLoginFlow::prepareOffersStoredServerOrDefaults()
