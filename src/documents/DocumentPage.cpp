@@ -345,19 +345,24 @@ int PageDrawer::belowHeader(const AddressBlocks &blocks)
     for (const AddressBlocks::Text &t : blocks.texts)
         boxes.push_back(textBox(t.x, y + t.line * h, t.text));
     boxes.push_back(QRect(0, y + blocks.lines * h - headAbove, W, H));
-    // Each move takes a box just below an item it met, and no box ever moves back up over it: the least move that
-    // leaves every box clear.
-    int down = 0;
-    for (bool moved = true; moved;) {
-        moved = false;
-        for (const QRect &box : boxes)
-            for (const QRect &item : headerBoxes)
-                if (box.translated(0, down).intersects(item)) {
-                    down = item.bottom() + 1 - box.top();
-                    moved = true;
-                }
-    }
-    return down;
+    // Each move takes a box just below an item it met (and gap under it), and no box ever moves back up over it: the
+    // least move that leaves every box clear.
+    const auto clearOf = [&](int gap, int down) {
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const QRect &box : boxes)
+                for (const QRect &item : headerBoxes)
+                    if (box.translated(0, down).intersects(item.adjusted(0, 0, 0, gap))) {
+                        down = item.bottom() + gap + 1 - box.top();
+                        moved = true;
+                    }
+        }
+        return down;
+    };
+    // Blocks that must move at all keep half a line clear of what they moved under, so that the number's bars do not
+    // stand flush on the ship-to caption; at the shipped fonts nothing moves, and nothing else does.
+    const int down = clearOf(0, 0);
+    return down > 0 ? clearOf(hh, down) : 0;
 }
 
 void PageDrawer::customerBlock(bool firstPage)

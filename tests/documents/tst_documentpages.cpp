@@ -432,10 +432,10 @@ void TestDocumentPages::headerItemsApart_data()
 
 // A document of two pages or more, its ship-to address in long lines, the number's bar code on: the number and its
 // bars on the first page, "page N" on each page after it, share no part of any other word of their page (the title,
-// the party's and the ship-to addresses, the date, number and account row, the column headings), and no ruled line
-// runs across the bars, whatever the captions' size; every word stands a quarter inch inside the paper. Where the page
-// holds the layout only without the number's bar code, the bars are left out and named in the message after the
-// output, as a product's are.
+// the party's and the ship-to addresses, the date, number and account row, the column headings), no ruled line runs
+// across the bars and no word stands flush under them, whatever the captions' size; every word stands a quarter inch
+// inside the paper. Where the page holds the layout only without the number's bar code, the bars are left out and
+// named in the message after the output, as a product's are.
 void TestDocumentPages::headerItemsApart()
 {
     const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
@@ -514,7 +514,8 @@ void TestDocumentPages::headerItemsApart()
              noRoom ? QStringList() : QStringList{code});
     if (bars) {
         QVERIFY2(!bars->ruled, qPrintable("a ruled line across the bars at " + place(bars->box)));
-        items << Item{"the number's bar code", 0, bars->box, {}};
+        // Two points under them kept clear: bars flush on a line of text read as struck through.
+        items << Item{"the number's bar code", 0, bars->box.adjusted(0, 0, 0, 2), {}};
     }
 
     QStringList clashes;
