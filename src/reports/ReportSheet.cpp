@@ -1,5 +1,11 @@
 #include "reports/ReportSheet.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QtMath>
+
+#include <algorithm>
+#include <array>
 #include <vector>
 
 ReportSheet ReportSheet::fromData(ReportData data, const QString &report)
@@ -116,5 +122,40 @@ QStringList LongestColumnTexts(const ReportSheet &sheet)
     QStringList out;
     for (const QStringView &l : longest)
         out.append(l.toString());
+    return out;
+}
+
+QList<int> GridColumnWidths(const ReportSheet &sheet, const QFont &font, const QString &pad)
+{
+    const QFontMetricsF fm(font);
+    // The advances of the characters below U+0300 (Latin, no combining mark), each measured when first met.
+    std::array<qreal, 0x300> advances;
+    advances.fill(-1);
+    auto widthOf = [&](QStringView t) {
+        qreal w = 0;
+        for (const QChar c : t) {
+            const char16_t u = c.unicode();
+            if (u >= advances.size())
+                return fm.horizontalAdvance(t.toString());
+            qreal &a = advances[u];
+            if (a < 0)
+                a = fm.horizontalAdvance(c);
+            w += a;
+        }
+        return w;
+    };
+    // Row by row: each row's text is read once, not once for each column.
+    const int columns = std::max(sheet.columnCount, 0);
+    QList<qreal> widest(columns, -1);
+    for (const ReportRow &row : sheet.rows)
+        for (int c = 0; c < columns; ++c) {
+            const QStringView t = TrimmedCell(row.cells.at(c)).left(32);
+            if (!t.isEmpty())
+                widest[c] = std::max(widest[c], widthOf(t));
+        }
+    const qreal padWidth = fm.horizontalAdvance(pad);
+    QList<int> out;
+    for (const qreal w : widest)
+        out.append(qCeil((w < 0 ? widthOf(u" ") : w) + padWidth));
     return out;
 }

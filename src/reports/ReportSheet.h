@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFont;
+
 struct ReportRow {
     RowCells cells; // columnCount cells
     bool record = false;
@@ -69,3 +71,10 @@ bool HasThreeDecimalEdge(const QString &report);
 // For each column the longest trimmed cell text over all rows, cut to 32 characters (the first of equally long
 // texts; at least a single blank): what column widths are measured on.
 QStringList LongestColumnTexts(const ReportSheet &sheet);
+// The grid's column widths in `font`: each column as wide as its widest trimmed cell text over all rows (the captions'
+// among them), cut to 32 characters, with `pad` after it (a single blank where a column has no text). Widest, not
+// longest: in a proportional font a code of as many characters as its caption may be the wider. The grid sizes its
+// columns on every pass, so a text's width is the sum of its characters' advances, each character measured once (a
+// text with one beyond U+02FF is measured whole): laying out each of a few hundred thousand texts whole would make
+// every pass noticeably slower. Kerning, left out, mostly narrows a text; what it may add stays well within the pad.
+QList<int> GridColumnWidths(const ReportSheet &sheet, const QFont &font, const QString &pad);

@@ -132,16 +132,15 @@ inline ReportSheet sorted(const ReportData &data, const QString &report, int col
     return s;
 }
 
-// The grid's widths as the viewer sets them: the longest text and "Xx", then one "X" more, in Arial 10 bold.
+// The grid's widths as the viewer sets them: the widest text and "Xx", then one "X" more, in Arial 10 bold.
 inline QList<int> gridWidths(const ReportSheet &s)
 {
     QFont f(QStringLiteral("Arial"));
     f.setPointSize(10);
     f.setBold(true);
-    const QFontMetrics fm(f);
-    QList<int> out;
-    for (const QString &t : LongestColumnTexts(s))
-        out << fm.horizontalAdvance(t + QStringLiteral("Xx")) + fm.horizontalAdvance(QLatin1Char('X'));
+    QList<int> out = GridColumnWidths(s, f, QStringLiteral("Xx"));
+    for (int &w : out)
+        w += QFontMetrics(f).horizontalAdvance(QLatin1Char('X'));
     return out;
 }
 
