@@ -2,11 +2,11 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QSet>
 #include <QtMath>
 
 #include <algorithm>
 #include <array>
-#include <vector>
 
 ReportSheet ReportSheet::fromData(ReportData data, const QString &report)
 {
@@ -108,21 +108,22 @@ bool HasThreeDecimalEdge(const QString &report)
     return ReportKindOf(report) == ReportKind::Detail;
 }
 
-QStringList LongestColumnTexts(const ReportSheet &sheet)
+int WidestColumnText(const ReportSheet &sheet, int column, const std::function<int(const QString &)> &width)
 {
-    // Measured on views, row by row: the cells are looked at once each, not copied.
-    std::vector<QStringView> longest(std::size_t(std::max(sheet.columnCount, 0)), u" ");
-    for (const ReportRow &row : sheet.rows)
-        for (int c = 0; c < sheet.columnCount; ++c) {
-            const QStringView t = TrimmedCell(row.cells.at(c)).left(32);
-            QStringView &l = longest[std::size_t(c)];
-            if (t.size() > l.size() || (l == u" " && !t.isEmpty()))
-                l = t;
-        }
-    QStringList out;
-    for (const QStringView &l : longest)
-        out.append(l.toString());
-    return out;
+    // A long report repeats its codes, names, dates and amounts over many rows: each distinct text is measured
+    // once, the rows looked at as views, not copied.
+    QSet<QStringView> measured;
+    int widest = 0;
+    for (const ReportRow &row : sheet.rows) {
+        const QStringView t = TrimmedCell(row.cells.at(column)).left(32);
+        if (t.isEmpty())
+            continue;
+        const qsizetype before = measured.size();
+        measured.insert(t);
+        if (measured.size() != before)
+            widest = std::max(widest, width(t.toString()));
+    }
+    return measured.isEmpty() ? width(QStringLiteral(" ")) : widest;
 }
 
 QList<int> GridColumnWidths(const ReportSheet &sheet, const QFont &font, const QString &pad)
