@@ -30,6 +30,14 @@ bool isRuledRow(const RowCells &cells)
            is(8, {"Cost Value", "Received", "Net Profit", "Reorder Amt.", "Over Stock"});
 }
 
+// The width of a column's widest text on the canvas that draws it, in its font: the printout and the PDF measure
+// their columns alike. The pad after it is added by the caller, measured apart: the printout cuts a text that is
+// wider than its column less the pad, and a width measured with the pad joined on may round below the two apart.
+int widestOnCanvas(Canvas &c, const ReportSheet &sheet, int column)
+{
+    return WidestColumnText(sheet, column, [&c](const QString &t) { return c.textWidth(t); });
+}
+
 bool isSubTotalRow(const RowCells &cells)
 {
     for (int c = 3; c <= 7; ++c)
@@ -89,7 +97,6 @@ public:
 private:
     void layColumns()
     {
-        const QStringList longest = LongestColumnTexts(sheet);
         const int numberField = c.textWidth(QStringLiteral("9,999,999.99"));
         pad = c.textWidth(QStringLiteral("Xx"));
         int x = s.leftMargin;
@@ -103,7 +110,7 @@ private:
                     column.field = std::max(column.field, c.textWidth(r.cells.value(col).trimmed()));
                 column.advance = column.field + pad;
             } else {
-                column.advance = c.textWidth(longest.value(col) + QStringLiteral("Xx"));
+                column.advance = widestOnCanvas(c, sheet, col) + pad;
             }
             column.left = x;
             x += column.advance;
@@ -300,11 +307,10 @@ private:
 
         // Columns narrowed below the width of their texts in the PDF's font would run into each other: the font is
         // made as much smaller as the tightest column needs (not below 6 points).
-        const QStringList longest = LongestColumnTexts(sheet);
         double shrink = 1;
         for (int col = 0; col < sheet.columnCount; ++col) {
             const QString pad = isNumberColumn(sheet, col) ? QStringLiteral("XX") : QStringLiteral(" ");
-            const int need = c.textWidth(longest.value(col) + pad);
+            const int need = widestOnCanvas(c, sheet, col) + c.textWidth(pad);
             if (need > widths.at(col) && need > 0)
                 shrink = std::min(shrink, double(widths.at(col)) / double(need));
         }

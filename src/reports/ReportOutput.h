@@ -15,7 +15,9 @@
 #include <QStringList>
 
 // ---------------------------------------------------------------------------------------------------------------
-// The printout, in printer pixels. It begins and ends the document itself (titled with the report's name).
+// The printout, in printer pixels. It begins and ends the document itself (titled with the report's name). Each text
+// column is as wide as its widest text on the printer's canvas and "Xx"; only a report wider than the page has its
+// text columns narrowed, and their texts cut at them.
 
 struct ReportPrintSettings {
     QString companyName;

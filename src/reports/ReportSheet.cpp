@@ -1,6 +1,12 @@
 #include "reports/ReportSheet.h"
 
-#include <vector>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QSet>
+#include <QtMath>
+
+#include <algorithm>
+#include <array>
 
 ReportSheet ReportSheet::fromData(ReportData data, const QString &report)
 {
@@ -102,19 +108,55 @@ bool HasThreeDecimalEdge(const QString &report)
     return ReportKindOf(report) == ReportKind::Detail;
 }
 
-QStringList LongestColumnTexts(const ReportSheet &sheet)
+int WidestColumnText(const ReportSheet &sheet, int column, const std::function<int(const QString &)> &width)
 {
-    // Measured on views, row by row: the cells are looked at once each, not copied.
-    std::vector<QStringView> longest(std::size_t(std::max(sheet.columnCount, 0)), u" ");
-    for (const ReportRow &row : sheet.rows)
-        for (int c = 0; c < sheet.columnCount; ++c) {
-            const QStringView t = TrimmedCell(row.cells.at(c)).left(32);
-            QStringView &l = longest[std::size_t(c)];
-            if (t.size() > l.size() || (l == u" " && !t.isEmpty()))
-                l = t;
+    // A long report repeats its codes, names, dates and amounts over many rows: each distinct text is measured
+    // once, the rows looked at as views, not copied.
+    QSet<QStringView> measured;
+    int widest = 0;
+    for (const ReportRow &row : sheet.rows) {
+        const QStringView t = TrimmedCell(row.cells.at(column)).left(32);
+        if (t.isEmpty())
+            continue;
+        const qsizetype before = measured.size();
+        measured.insert(t);
+        if (measured.size() != before)
+            widest = std::max(widest, width(t.toString()));
+    }
+    return measured.isEmpty() ? width(QStringLiteral(" ")) : widest;
+}
+
+QList<int> GridColumnWidths(const ReportSheet &sheet, const QFont &font, const QString &pad)
+{
+    const QFontMetricsF fm(font);
+    // The advances of the characters below U+0300 (Latin, no combining mark), each measured when first met.
+    std::array<qreal, 0x300> advances;
+    advances.fill(-1);
+    auto widthOf = [&](QStringView t) {
+        qreal w = 0;
+        for (const QChar c : t) {
+            const char16_t u = c.unicode();
+            if (u >= advances.size())
+                return fm.horizontalAdvance(t.toString());
+            qreal &a = advances[u];
+            if (a < 0)
+                a = fm.horizontalAdvance(c);
+            w += a;
         }
-    QStringList out;
-    for (const QStringView &l : longest)
-        out.append(l.toString());
+        return w;
+    };
+    // Row by row: each row's text is read once, not once for each column.
+    const int columns = std::max(sheet.columnCount, 0);
+    QList<qreal> widest(columns, -1);
+    for (const ReportRow &row : sheet.rows)
+        for (int c = 0; c < columns; ++c) {
+            const QStringView t = TrimmedCell(row.cells.at(c)).left(32);
+            if (!t.isEmpty())
+                widest[c] = std::max(widest[c], widthOf(t));
+        }
+    const qreal padWidth = fm.horizontalAdvance(pad);
+    QList<int> out;
+    for (const qreal w : widest)
+        out.append(qCeil((w < 0 ? widthOf(u" ") : w) + padWidth));
     return out;
 }

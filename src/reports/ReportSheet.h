@@ -12,6 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QFont;
+
 struct ReportRow {
     RowCells cells; // columnCount cells
     bool record = false;
@@ -66,6 +70,15 @@ bool IsLandscapeReport(const QString &report);
 // The detail reports align their numbers on ".000", the others on ".00".
 bool HasThreeDecimalEdge(const QString &report);
 
-// For each column the longest trimmed cell text over all rows, cut to 32 characters (the first of equally long
-// texts; at least a single blank): what column widths are measured on.
-QStringList LongestColumnTexts(const ReportSheet &sheet);
+// Columns are as wide as their widest texts: each column's trimmed cell texts over all rows (the captions' among
+// them), each cut to 32 characters (a single blank where a column has none). Widest, not longest: in a proportional
+// font a code of as many characters as its caption may be the wider.
+//
+// The width of a column's widest text as `width` measures it, each distinct text measured once: what the printout's
+// and the PDF's columns are laid on, measured by the canvas that draws them.
+int WidestColumnText(const ReportSheet &sheet, int column, const std::function<int(const QString &)> &width);
+// The grid's column widths in `font`: each column's widest text with `pad` after it. The grid sizes its columns on
+// every pass, so a text's width is the sum of its characters' advances, each character measured once (a text with
+// one beyond U+02FF is measured whole): laying out each of a few hundred thousand texts whole would make every pass
+// noticeably slower. Kerning, left out, mostly narrows a text; what it may add stays well within the pad.
+QList<int> GridColumnWidths(const ReportSheet &sheet, const QFont &font, const QString &pad);

@@ -132,22 +132,23 @@ inline ReportSheet sorted(const ReportData &data, const QString &report, int col
     return s;
 }
 
-// The grid's widths as the viewer sets them: the longest text and "Xx", then one "X" more, in Arial 10 bold.
-inline QList<int> gridWidths(const ReportSheet &s)
+// The grid's widths as the viewer sets them: the widest text and "Xx", then one "X" more, in the grid's font (Arial,
+// the viewer's own, unless told) at 10 points bold.
+inline QList<int> gridWidths(const ReportSheet &s, const QString &family = QStringLiteral("Arial"))
 {
-    QFont f(QStringLiteral("Arial"));
+    QFont f(family);
     f.setPointSize(10);
     f.setBold(true);
-    const QFontMetrics fm(f);
-    QList<int> out;
-    for (const QString &t : LongestColumnTexts(s))
-        out << fm.horizontalAdvance(t + QStringLiteral("Xx")) + fm.horizontalAdvance(QLatin1Char('X'));
+    QList<int> out = GridColumnWidths(s, f, QStringLiteral("Xx"));
+    for (int &w : out)
+        w += QFontMetrics(f).horizontalAdvance(QLatin1Char('X'));
     return out;
 }
 
 // The sheet printed to a PDF file as the viewer prints it, with the shipped margins of 0: through the shared printer
-// printing to the file, or as the viewer's PDF.
-inline void printSheet(const ReportSheet &s, const QString &path, bool printer)
+// printing to the file, or as the viewer's PDF (its columns the grid's in the family given).
+inline void printSheet(const ReportSheet &s, const QString &path, bool printer,
+                       const QString &gridFamily = QStringLiteral("Arial"))
 {
     if (printer) {
         CreateSharedPrinter(nullptr);
@@ -164,9 +165,10 @@ inline void printSheet(const ReportSheet &s, const QString &path, bool printer)
     qvn::print::PdfCanvas pdf(path);
     pdf.setLandscape(IsLandscapeReport(s.report));
     ReportPdfSettings settings;
+    settings.font.name = gridFamily;
     settings.font.bold = true;
     settings.lineWidth = 2;
-    settings.gridWidths = gridWidths(s);
+    settings.gridWidths = gridWidths(s, gridFamily);
     DrawReportPdf(pdf, s, settings);
 }
 

@@ -1,10 +1,12 @@
 // The report viewer's outputs of a sorted, sub-totalled sheet: the text file's fields (a wide amount kept whole),
 // the printout on the recording canvas (page header, page break on sub-totals, a last row near the foot, the record
 // counts, a wide amount widening its column), and the PDF read back with pdftotext -bbox (its file name, nothing
-// past the page's right edge for the nine-column reports at the grid's default font); and a sheet of a few thousand
-// rows sorted, sub-totalled and drawn exactly as before the viewer showed its sheet through a model.
+// past the page's right edge for the nine-column reports at the grid's default font); the text columns of the printed
+// file and of the PDF as wide as their widest texts, cut only where the report is wider than the page; and a sheet of
+// a few thousand rows sorted, sub-totalled and drawn exactly as before the viewer showed its sheet through a model.
 
 #include "reports/ReportFixtures.h"
+#include "support/PrintedPages.h"
 #include "support/TestFiles.h"
 #include "support/Tools.h"
 
@@ -17,6 +19,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <utility>
 
 using namespace qvn::test;
 using qvn::print::CanvasOp;
@@ -35,13 +40,13 @@ ReportPrintSettings printSettings(bool pageBreaks = false)
     return p;
 }
 
-// A long detail report: every description 32 characters, every column at its widest.
-ReportData widestSales(int rows)
+// A long detail report: every description 32 characters (or as many as told), every column at its widest.
+ReportData widestSales(int rows, int description = 32)
 {
     QList<QStringList> records;
     for (int i = 0; i < rows; ++i)
         records << QStringList{QStringLiteral("WWWWWWWWWWWWWWWWWWW%1").arg(i % 10),
-                               QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"),
+                               QString(description, QLatin1Char('W')),
                                QStringLiteral("2024/03/%1").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
                                QStringLiteral("WWWWWWWWWW"),
                                QStringLiteral("WWWWWWWWWW"),
@@ -70,6 +75,25 @@ QString canvasDigest(const RecordingCanvas &canvas)
     return digest(lines);
 }
 
+// The lines of a PDF's pages as they read back: the words of each (drawn on one baseline in one font, so their boxes
+// share a middle), left to right, after one blank each.
+QStringList printedLines(const QString &path)
+{
+    QList<PdfWord> words = pdfWords(path);
+    auto line = [](const PdfWord &w) { return std::pair(w.pageIndex, qRound(w.box.center().y())); };
+    std::stable_sort(words.begin(), words.end(), [&line](const PdfWord &a, const PdfWord &b) {
+        return std::pair(line(a), a.box.left()) < std::pair(line(b), b.box.left());
+    });
+    QStringList lines;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (i > 0 && line(words.at(i - 1)) == line(words.at(i)))
+            lines.last() += QLatin1Char(' ') + words.at(i).text;
+        else
+            lines << words.at(i).text;
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestReportOutput : public QObject {
@@ -84,6 +108,8 @@ private slots:
     void pdfFileName();
     void pdfStaysOnThePage_data();
     void pdfStaysOnThePage();
+    void textColumnsAsWideAsTheirTexts_data();
+    void textColumnsAsWideAsTheirTexts();
     void largeSheetAsBefore_data();
     void largeSheetAsBefore();
 };
@@ -253,6 +279,64 @@ void TestReportOutput::pdfStaysOnThePage()
     QVERIFY(complete);
 }
 
+void TestReportOutput::textColumnsAsWideAsTheirTexts_data()
+{
+    QTest::addColumn<ReportData>("data");
+    QTest::addColumn<bool>("printer");       // the shared printer printing to a file, else the viewer's PDF
+    QTest::addColumn<QString>("gridFamily"); // the PDF's: the grid's font, whose widths its columns are laid on
+    QTest::addColumn<bool>("whole");         // every text of the first record reads back whole
+
+    // "WIDGET10" has as many characters as "Product#", which comes first, and is wider; the description has fewer
+    // characters than its heading and is a little wider.
+    const ReportData sameLength = salesReport(
+        {salesRow("WIDGET10", "Heavy duty steel widget, 10 mm", "2026/12/15", "1.250", "2.000", "2.50")});
+    // Fewer characters than the headings, and wider.
+    const ReportData fewerWider = salesReport(
+        {salesRow("WWWWWW", "HEAVY DUTY STEEL WIDGET, 10 MM", "2026/12/15", "1.250", "2.000", "2.50")});
+    const QString arial = QStringLiteral("Arial");
+    for (const bool printer : {true, false}) {
+        const char *way = printer ? "printer" : "PDF";
+        QTest::addRow("as long as the heading, wider, %s", way) << sameLength << printer << arial << true;
+        QTest::addRow("shorter than the heading, wider, %s", way) << fewerWider << printer << arial << true;
+    }
+    // The grid in a font of one width for every character, which the PDF draws in Helvetica: the PDF's columns, laid
+    // on the grid's widths, are narrower than its wider texts, and its font is made as much smaller as they need.
+    QTest::addRow("monospaced grid, PDF")
+        << salesReport({salesRow("WWWWWW", QString(29, QLatin1Char('W')), "2026/12/15", "1.250", "2.000", "2.50")})
+        << false << QStringLiteral("Liberation Mono") << true;
+    // Wider than the page, the descriptions of fewer characters than their heading and wider: the printout cuts its
+    // texts at their columns, the PDF makes its font as much smaller as the widest text needs.
+    QTest::addRow("wider than the page, printer") << widestSales(3, 29) << true << arial << false;
+    QTest::addRow("wider than the page, PDF") << widestSales(3, 29) << false << arial << true;
+}
+
+// A text column as wide as its widest text as the paper measures it: where the page has room, every text reads back
+// whole; where the report is wider than the page, the printout cuts; no text ever runs into the next column.
+void TestReportOutput::textColumnsAsWideAsTheirTexts()
+{
+    QFETCH(ReportData, data);
+    QFETCH(bool, printer);
+    QFETCH(QString, gridFamily);
+    QFETCH(bool, whole);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QVN_SKIP_MISSING_TOOL("pdftotext is not installed");
+    const ReportSheet s = sorted(data, "Sales Report");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    printSheet(s, path, printer, gridFamily);
+    QVN_VERIFY_PRINTED_PAGES(path);
+
+    QStringList texts;
+    for (int col = 0; col <= s.lastKeyColumn; ++col)
+        texts << s.rows.at(1).cells.at(col).trimmed().toString();
+    const QString record = texts.join(QLatin1Char(' '));
+    const QStringList lines = printedLines(path);
+    const auto found = std::find_if(lines.begin(), lines.end(),
+                                    [&](const QString &l) { return l.startsWith(record.left(3)); });
+    QVERIFY2(found != lines.end(), qPrintable(lines.join(QLatin1Char('\n'))));
+    QCOMPARE(found->startsWith(record + QLatin1Char(' ')), whole);
+}
+
 void TestReportOutput::largeSheetAsBefore_data()
 {
     QTest::addColumn<QString>("report");
@@ -289,8 +373,8 @@ void TestReportOutput::largeSheetAsBefore()
     RecordingCanvas drawn(2159, 2794, 254, 254);
     ReportPdfSettings settings;
     settings.lineWidth = 2;
-    for (const QString &t : LongestColumnTexts(s))
-        settings.gridWidths << 8 * int(t.size() + 3);
+    for (int c = 0; c < s.columnCount; ++c)
+        settings.gridWidths << WidestColumnText(s, c, [](const QString &t) { return 8 * int(t.size() + 3); });
     DrawReportPdf(drawn, s, settings);
     const QStringList found = {sheetDigest(s), digest(ReportTextLines(s)), canvasDigest(printed), canvasDigest(drawn)};
     if (qEnvironmentVariableIsSet("QVN_PRINT_SHEET_DIGESTS"))

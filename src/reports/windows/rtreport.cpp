@@ -402,10 +402,9 @@ void Trtreport::setCurrentCell(int row, int column)
 
 void Trtreport::sizeColumns(const QString &pad)
 {
-    const QFontMetrics fm(RptGrid->font());
-    const QStringList longest = LongestColumnTexts(Sheet);
-    for (int c = 0; c < Sheet.columnCount; ++c)
-        RptGrid->setColumnWidth(c, fm.horizontalAdvance(longest.value(c) + pad));
+    const QList<int> widths = GridColumnWidths(Sheet, RptGrid->font(), pad);
+    for (int c = 0; c < widths.size(); ++c)
+        RptGrid->setColumnWidth(c, widths.at(c));
 }
 
 QList<int> Trtreport::gridWidths() const

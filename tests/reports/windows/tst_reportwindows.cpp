@@ -2,8 +2,8 @@
 // the wizard's choice to the report's generator (a test generator here) and showing its viewer or its empty-report
 // message, the refused dates, the date format after closing; the viewer's pass commands, its text file, PDF, font
 // and printing (portrait again after a landscape report and after a failing one); the chart of the viewer's groups;
-// the grid's rows counted as the grid shows them; the report let go when the viewer closes, and its memory given back
-// to the system.
+// the grid's rows counted as the grid shows them, its columns as wide as their widest texts; the report let go when
+// the viewer closes, and its memory given back to the system.
 
 #include "reports/ReportFixtures.h"
 #include "support/CompanyTables.h"
@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
@@ -101,6 +102,8 @@ private slots:
     void reportWithoutGenerator();
     void closingKeepsTheCompanyDateOrder();
     void viewerCommands();
+    void gridShowsItsTextsWhole_data();
+    void gridShowsItsTextsWhole();
     void saveToFile();
     void sendToPdf();
     void printTurnsThePrinterBack();
@@ -377,6 +380,35 @@ void TestReportWindows::viewerCommands()
         const QFontMetrics fm(v->RptGrid->font());
         QVERIFY(v->RptGrid->columnWidth(6) >= fm.horizontalAdvance(QStringLiteral("Grand Total")));
     });
+}
+
+void TestReportWindows::gridShowsItsTextsWhole_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QString>("description");
+    // As many characters as "Product#", which comes first, and wider.
+    QTest::newRow("code as long as its heading") << "WWWWWWWW" << "Bolt";
+    // Fewer characters than "Product Description (32 chars.)", and wider.
+    QTest::newRow("description shorter than its heading") << "P1" << "HEAVY DUTY STEEL WIDGET, 10 MM";
+}
+
+// Every text column is as wide as its widest text: each text of the records, with the margins the grid's style keeps
+// on both sides of a cell's text, fits its column, and none is shown cut short.
+void TestReportWindows::gridShowsItsTextsWhole()
+{
+    QFETCH(QString, product);
+    QFETCH(QString, description);
+    showViewer(
+        salesReport({salesRow(product, description, "2024/03/05", "1.250", "2.000", "2.50")}), "Sales Report",
+        [](Trtreport *v) {
+            const QFontMetrics fm(v->RptGrid->font());
+            const int margin = v->RptGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v->RptGrid) + 1;
+            for (int c = 0; c <= v->sheet().lastKeyColumn; ++c) {
+                const QString t = gridText(v, 0, c).trimmed();
+                QVERIFY2(fm.horizontalAdvance(t) + 2 * margin <= v->RptGrid->columnWidth(c),
+                         qPrintable(QStringLiteral("\"%1\" in %2 pixels").arg(t).arg(v->RptGrid->columnWidth(c))));
+            }
+        });
 }
 
 void TestReportWindows::saveToFile()
