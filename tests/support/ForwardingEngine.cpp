@@ -113,7 +113,7 @@ namespace {
 class LinkSession : public ForwardingSession {
 public:
     LinkSession(std::unique_ptr<db::SessionBackend> session, ForwardingEngine *engine)
-        : ForwardingSession(std::move(session)), m_engine(engine)
+        : ForwardingSession(std::move(session)), m_engine(engine), m_cuts(engine->cuts())
     {
     }
     void commitTransactionAs(int timeoutMs, const QString &transactionId) override
@@ -138,7 +138,7 @@ public:
             inner().drawCounter(table, timeoutMs);
         breakLink(lose);
     }
-    bool isConnected() const override { return !m_broken && ForwardingSession::isConnected(); }
+    bool isConnected() const override { return !m_broken && !cut() && ForwardingSession::isConnected(); }
     bool inTransaction() const override { return !m_broken && ForwardingSession::inTransaction(); }
     void rollbackTransaction() override
     {
@@ -146,7 +146,16 @@ public:
             ForwardingSession::rollbackTransaction();
     }
 
+protected:
+    void beforeRequest() override
+    {
+        if (cut())
+            throw db::DbError(db::DbError::Kind::Connection,
+                              QStringLiteral("The connection to the database server at test was lost"));
+    }
+
 private:
+    bool cut() const { return m_engine->cuts() != m_cuts; }
     template <class Commit>
     void commitLosing(const Commit &commit)
     {
@@ -170,6 +179,7 @@ private:
     }
 
     ForwardingEngine *m_engine;
+    const int m_cuts; // the engine's cuts when the session was made
     bool m_broken = false;
 };
 

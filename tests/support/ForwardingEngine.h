@@ -89,6 +89,10 @@ public:
     bool breakAfterDraw = false;
     // No new session can be made (the server is gone).
     bool unreachable = false;
+    // The link breaks now: every session made so far is no longer connected and fails each request it is asked, as
+    // a workstation finds its link when it next asks; the next session is connected.
+    void cutLinks() { ++m_cuts; }
+    int cuts() const { return m_cuts; }
 
     db::LoginRefusal logIn(const db::LoginRequest &request) override { return m_inner.logIn(request); }
     std::unique_ptr<db::SessionBackend> createSession() override;
@@ -105,6 +109,7 @@ protected:
 
 private:
     db::LocalEngine m_inner;
+    int m_cuts = 0;
 };
 
 // Passes every call to another engine (a remote one, say); each session it makes goes through wrapSession.

@@ -74,6 +74,10 @@ void Table::post()
         return;
     }
     SessionBackend &s = session();
+    // A link that broke since the last field was set is heard here: a new session took the old one's place, and
+    // the write (an edit's lock with it) went with the old one.
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw lostEdit(QStringLiteral("the record cannot be stored"));
     RecordChange change;
     if (m_state == State::Insert) {
         change.after = s.insertRecord(m_tableName, m_buffer, timeout());

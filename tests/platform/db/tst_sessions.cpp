@@ -173,6 +173,8 @@ private slots:
     void transactionStartsFromWhatIsStored();
     void lockRefusedAndReleased();
     void locksEndWithSession();
+    void writeLostBeforeItsPost_data();
+    void writeLostBeforeItsPost();
     void enginesOfOneProcessShareTheFolder();
     void writerWaitsThenTimesOut();
     void writerWaitsForCommit();
@@ -618,6 +620,53 @@ void TestSessions::locksEndWithSession()
     }
     tb.edit();
     tb.cancel();
+}
+
+void TestSessions::writeLostBeforeItsPost_data()
+{
+    QTest::addColumn<bool>("insert");
+    QTest::addColumn<bool>("heardByPost"); // else another request of the session hears of the cut first
+    QTest::newRow("edit, heard by another request") << false << false;
+    QTest::newRow("edit, heard by its post") << false << true;
+    QTest::newRow("insert, heard by another request") << true << false;
+    QTest::newRow("insert, heard by its post") << true << true;
+}
+
+// The link breaks after the last field of a write is set and before its post. The write went with its session (an
+// edit's lock too), so the post fails as the link did, never quietly storing nothing, and the table writes again
+// once it starts anew.
+void TestSessions::writeLostBeforeItsPost()
+{
+    QFETCH(bool, insert);
+    QFETCH(bool, heardByPost);
+    Folder f;
+    qvn::test::CountingEngine engine(f.path());
+    Database a(&engine);
+    Table items(&a, QStringLiteral("Items"));
+    Table other(&a, QStringLiteral("Items"));
+    items.open();
+    other.open();
+    insert ? items.append() : items.edit();
+    items.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("changed"));
+    engine.cutLinks();
+    if (!heardByPost)
+        other.recordCount();
+    const DbError e = expectError([&] { items.post(); });
+    QCOMPARE(e.kind(), DbError::Kind::Connection);
+    QVERIFY2(e.message().contains(QStringLiteral("was lost while a record of table Items was being edited")),
+             qPrintable(e.message()));
+    QCOMPARE(items.state(), Table::State::Browse);
+    Database b(&engine);
+    Table stored(&b, QStringLiteral("Items"));
+    stored.open();
+    QCOMPARE(column(stored, QStringLiteral("Name")), (QStringList{"one", "two"}));
+    // Nothing of the old session stands in the way: the record is free and the table writes.
+    items.first();
+    items.edit();
+    items.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("again"));
+    items.post();
+    stored.refresh();
+    QCOMPARE(column(stored, QStringLiteral("Name")), (QStringList{"again", "two"}));
 }
 
 void TestSessions::enginesOfOneProcessShareTheFolder()
