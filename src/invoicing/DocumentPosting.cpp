@@ -140,3 +140,31 @@ void RewriteDocumentLines(Table &lines, const std::vector<qvn::db::Bookmark> &st
         write(line, k);
     }
 }
+
+std::vector<qvn::db::Row> StoredDocumentRecords(Table &headers, Table &lines,
+                                                std::vector<DocumentLine> (*linesOf)(Table &, const QString &))
+{
+    std::vector<qvn::db::Row> records;
+    std::optional<qvn::db::Row> header = headers.currentRecord();
+    if (!header)
+        return records;
+    QStringList values = header->values();
+    values[headers.fieldByName(QStringLiteral("iagedays")).position()].clear();
+    header->setValues(values);
+    records.push_back(*header);
+    for (const DocumentLine &line : linesOf(lines, get(headers, "IvNum").trimmed()))
+        records.push_back(line.record);
+    return records;
+}
+
+QString ChangedMeanwhileText(const QString &document, bool inDoubt)
+{
+    if (inDoubt)
+        return QStringLiteral("%1 has changed since you began editing it: either your changes were saved before the "
+                              "connection was lost, or another workstation changed it meanwhile. Nothing more was "
+                              "saved. Edit it again to see it as it is stored.")
+            .arg(document);
+    return QStringLiteral("%1 was changed at another workstation while the connection was lost: your changes were "
+                          "not saved. Edit it again to change it.")
+        .arg(document);
+}

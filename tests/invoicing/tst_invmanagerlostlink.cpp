@@ -2,8 +2,10 @@
 // answer: a new invoice's commit (stored: the manager goes on; not stored: the draft comes back in the editor; in
 // doubt: not offered again), a new invoice's number drawn in a commit of its own (the draft comes back, the number
 // may be used up), and an edited invoice's commit (not stored: the edits come back in the editor, the invoice
-// locked again). Whatever the user was told, the invoice and its stock move are there once. A new invoice printed
-// when complete whose commit never reached the server left its print file as it was.
+// locked again). Whatever the user was told, the invoice and its stock move are there once. An edit whose lock went
+// with the link is stored only over the invoice as it began: another workstation's edit, payment or deletion
+// meanwhile stands, and the user is told. A new invoice printed when complete whose commit never reached the server
+// left its print file as it was.
 
 #include "invoicing/documents/DocumentTest.h"
 #include "support/CustomerRows.h"
@@ -12,12 +14,14 @@
 
 #include "documents/windows/EditLine.h"
 #include "invoicing/Numbering.h"
+#include "invoicing/PaymentPosting.h"
 #include "invoicing/windows/EditInvoice.h"
 #include "invoicing/windows/InvManager.h"
 #include "masterdata/windows/CustListForm.h"
 #include "masterdata/windows/EditDlg.h"
 #include "masterdata/windows/ProdList.h"
 #include "masterdata/windows/UpdProd.h"
+#include "platform/core/Conversion.h"
 #include "platform/db/Database.h"
 #include "platform/db/Posting.h"
 #include "platform/db/Table.h"
@@ -25,6 +29,7 @@
 #include "shell/common/LabelQueue.h"
 #include "shell/common/Postings.h"
 #include "shell/common/Session.h"
+#include "shell/common/SharedPrinter.h"
 #include "shell/dialogs/CalForm.h"
 #include "shell/dialogs/FindBox.h"
 #include "shell/dialogs/ListWindow.h"
@@ -32,7 +37,6 @@
 #include "shell/dialogs/SelTerms.h"
 #include "shell/dialogs/ServerWait.h"
 #include "shell/dialogs/ShipWin.h"
-#include "shell/common/SharedPrinter.h"
 #include "shell/settings/FormsOptions.h"
 #include "support/Tools.h"
 
@@ -63,6 +67,8 @@ private slots:
     void newInvoice();
     void editedInvoice_data();
     void editedInvoice();
+    void editedInvoiceChangedMeanwhile_data();
+    void editedInvoiceChangedMeanwhile();
     void notStoredInvoiceIsNotPrinted();
 };
 
@@ -246,6 +252,201 @@ void TestInvManagerLostLink::editedInvoice()
     QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A5", {"IvNotes", "IvTot"}), (QStringList{"Edited", "48.00"}));
     QCOMPARE(columnOf(db(), "idetail", "DtlQuan"), QStringList{"4"});
     QCOMPARE(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}), QStringList{"9"});
+    QVERIFY(!PostingIsOpen());
+}
+
+namespace {
+
+// What another workstation does to invoice A5 (3 x Apple at 12.00, stock 10) while the first one's link is down.
+enum class Meanwhile {
+    Edit,    // its statement note and line 1 changed: 4 apples described anew, one more taken from stock
+    Payment, // 10.00 paid on it
+    Delete,  // the invoice and its line gone
+    Aging,   // only its age in days written anew by the aging pass
+};
+
+void doMeanwhile(Meanwhile what, Database &db)
+{
+    // The record found by key changed to hold the values given, or deleted when none are given.
+    const auto change = [&db](const char *table, const char *index, const char *keyField, const char *key,
+                              const FieldValues &to) {
+        qvn::db::Table t(&db, QString::fromLatin1(table));
+        t.setIndexName(QString::fromLatin1(index));
+        t.open();
+        t.setKey();
+        t.fieldByName(QString::fromLatin1(keyField)).setAsString(QString::fromLatin1(key));
+        if (!t.gotoKey())
+            QFAIL("no record to change");
+        if (to.isEmpty()) {
+            t.deleteRecord();
+            return;
+        }
+        t.edit();
+        for (const auto &[field, value] : to)
+            t.fieldByName(field).setAsString(value);
+        t.post();
+    };
+    switch (what) {
+    case Meanwhile::Edit:
+        change("Invs", "ino", "IvNum", "A5",
+               {{"IvStmtNote", "B stmt note"}, {"IvNet", "48.00"}, {"IvTot", "48.00"}, {"IvBalDue", "48.00"}});
+        change("idetail", "dtlline", "Dtllineno", "A501",
+               {{"DtlQuan", "4"}, {"DtlDesc", "Apple B-changed"}, {"DtlExtend", "48.00"}});
+        change("Products", "PCode", "ProdCode", "A", {{"ProdOnHand", "9"}});
+        break;
+    case Meanwhile::Payment: {
+        PaymentItem paid;
+        paid.number = QStringLiteral("A5");
+        paid.date = QStringLiteral("03/07/24");
+        paid.amount = qvn::toAmount(QStringLiteral("10.00"));
+        paid.partial = true;
+        paid.listedBalance = qvn::toAmount(QStringLiteral("36.00"));
+        PostPayment(db,
+                    {{paid},
+                     QStringLiteral("03/20/2024"),
+                     QStringLiteral("Check 7"),
+                     QStringLiteral("C100A"),
+                     QStringLiteral("ACME")},
+                    {QStringLiteral("BOB"), QStringLiteral("B"), QStringLiteral("M"), QDate(2024, 3, 20)});
+        break;
+    }
+    case Meanwhile::Delete:
+        change("idetail", "dtlline", "Dtllineno", "A501", {});
+        change("Invs", "ino", "IvNum", "A5", {});
+        break;
+    case Meanwhile::Aging: change("Invs", "ino", "IvNum", "A5", {{"iagedays", "13"}}); break;
+    }
+}
+
+} // namespace
+
+void TestInvManagerLostLink::editedInvoiceChangedMeanwhile_data()
+{
+    QTest::addColumn<int>("lose");
+    QTest::addColumn<int>("meanwhile"); // -1: nothing
+    QTest::addColumn<QString>("told");  // after the first answer
+    QTest::addColumn<int>("editorShown");
+    QTest::addColumn<QStringList>("header"); // IvTran, IvStmtNote, IvNotes, IvTot, IvPaid, IvBalDue afterwards
+    QTest::addColumn<QStringList>("line");   // DtlQuan, DtlDesc
+    QTest::addColumn<QString>("onHand");
+    QTest::addColumn<int>("shownRows"); // the grid's rows afterwards
+    const int notStored = int(LostCommitReply::BeforeCommit);
+    const QString changed = QStringLiteral("Invoice A5 was changed at another workstation while the connection was "
+                                           "lost: your changes were not saved. Edit it again to change it.");
+    // Nothing of the draft stored over another workstation's change: what it stored stands, its stock move too.
+    QTest::newRow("edited") << notStored << int(Meanwhile::Edit) << changed << 1
+                            << QStringList{"I", "B stmt note", "Rush order", "48.00", "0.00", "48.00"}
+                            << QStringList{"4", "Apple B-changed"} << "9" << 1;
+    QTest::newRow("paid") << notStored << int(Meanwhile::Payment) << changed << 1
+                          << QStringList{"Z", "Partial payment.", "Rush order", "36.00", "0.00", "26.00"}
+                          << QStringList{"3", "Apple"} << "10" << 2;
+    QTest::newRow("deleted") << notStored << int(Meanwhile::Delete)
+                             << "This invoice is no longer on file; it may have been deleted at another workstation. "
+                                "Your changes were not saved."
+                             << 1 << QStringList{"", "", "", "", "", ""} << QStringList{"", ""} << "10" << 0;
+    // A change of nothing the draft was made from: the draft is stored as the user asked.
+    QTest::newRow("aged") << notStored << int(Meanwhile::Aging) << QString() << 2
+                          << QStringList{"I", "", "Edited", "48.00", "0.00", "48.00"} << QStringList{"4", "Apple"}
+                          << "9" << 1;
+    // The answer in doubt and the server back by the next OK: the edit was stored before the link broke, so it is
+    // not stored over itself (its stock moved once), and the user is told it may be their own change.
+    QTest::newRow("in doubt, stored") << int(LostCommitReply::ServerGone) << -1
+                                      << QStringLiteral("Invoice A5 has changed since you began editing it: either "
+                                                        "your changes were saved before the connection was lost, or "
+                                                        "another workstation changed it meanwhile. Nothing more was "
+                                                        "saved. Edit it again to see it as it is stored.")
+                                      << 2 << QStringList{"I", "", "Edited", "48.00", "0.00", "48.00"}
+                                      << QStringList{"4", "Apple"} << "9" << 1;
+}
+
+// The edit's commit lost its answer, and its lock went with the link; another workstation acts on the invoice before
+// the lock is taken again. The draft is stored only where nothing it was made from changed.
+void TestInvManagerLostLink::editedInvoiceChangedMeanwhile()
+{
+    QFETCH(int, lose);
+    QFETCH(int, meanwhile);
+    QFETCH(QString, told);
+    QFETCH(int, editorShown);
+    QFETCH(QStringList, header);
+    QFETCH(int, shownRows);
+    const bool serverGone = LostCommitReply(lose) == LostCommitReply::ServerGone;
+    const bool refused = !told.isEmpty();
+    addDocument(db(), "A5", "I", "C100A", {{"IvNet", "36.00"}, {"IvTot", "36.00"}, {"IvBalDue", "36.00"}});
+    addLines(db(), "A5", {{"A", "3", "Apple", "12.00", "N", "36.00"}});
+    DialogScript script;
+    script.autoOk();
+    int shown = 0;
+    QString status;
+    QStringList grid; // the rows of number A5 in the grid afterwards: type and balance due
+    int gridRows = -1;
+    inManager(script, [&](TInvManager *form) {
+        const auto edit = [&](TEditInvoice *e) {
+            if (++shown == 1) {
+                e->INVNOTES->setText(QStringLiteral("Edited"));
+                e->IDate->setText(QStringLiteral("03/07/2024"));
+                e->setCurrentLine(1, kColQuantity);
+                e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("4"));
+            }
+            engine().unreachable = false; // the server is back by the next OK
+            e->OKButtonClick();
+            // Another workstation acts while the user reads the answer.
+            if (shown == 1 && meanwhile >= 0)
+                script.answer(qvn::ui::mrOk, [&] {
+                    Database other(&engine());
+                    doMeanwhile(Meanwhile(meanwhile), other);
+                });
+            return DialogScript::FormResult;
+        };
+        script.onModal<TEditInvoice>(edit);
+        if (serverGone)
+            script.onModal<TServerWait>([](TServerWait *) { return int(qvn::ui::mrCancel); });
+        if (editorShown > 1)
+            script.onModal<TEditInvoice>(edit);
+        engine().loseCommitReply = LostCommitReply(lose);
+        form->table()->first();
+        form->EdittnClick();
+        status = form->statusPanelText(1);
+        QCOMPARE(form->table()->state(), qvn::db::Table::State::Browse);
+        QAbstractItemModel *m = form->Grid->model();
+        gridRows = m->rowCount();
+        for (int row = 0; row < gridRows; ++row)
+            if (m->data(m->index(row, 2)).toString().trimmed() == QLatin1String("A5"))
+                grid << m->data(m->index(row, 1)).toString() + QLatin1Char(' ') +
+                            m->data(m->index(row, 6)).toString().trimmed();
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QStringList messages{
+        Database::lostCommitText(serverGone ? DbError::Outcome::Unknown : DbError::Outcome::NotStored)};
+    if (refused)
+        messages << told;
+    QCOMPARE(script.messageTexts(), messages);
+    QCOMPARE(shown, editorShown);
+    QCOMPARE(status == QStringLiteral("Edit invoice A5 complete."), !refused);
+    QCOMPARE(recordFields(db(), "Invs", "ino", "IvNum", "A5",
+                          {"IvTran", "IvStmtNote", "IvNotes", "IvTot", "IvPaid", "IvBalDue"}),
+             header);
+    QTEST(recordFields(db(), "idetail", "dtlline", "Dtllineno", "A501", {"DtlQuan", "DtlDesc"}), "line");
+    QTEST(recordFields(db(), "Products", "PCode", "ProdCode", "A", {"ProdOnHand"}).value(0), "onHand");
+    // The manager shows the invoice as it is stored.
+    QCOMPARE(gridRows, shownRows);
+    if (!header.at(0).isEmpty())
+        QVERIFY2(grid.contains(header.at(0) + QLatin1Char(' ') + header.at(5)),
+                 qPrintable(grid.join(QLatin1Char('|'))));
+    else
+        QVERIFY(grid.isEmpty());
+    // Nothing typed is left for the editor's next use: a new invoice starts blank.
+    if (refused) {
+        DialogScript next;
+        QStringList fresh;
+        inManager(next, [&](TInvManager *form) {
+            next.onModal<TEditInvoice>([&](TEditInvoice *e) {
+                fresh << e->INum->text() << e->ICustNo->text() << e->InvGrid->item(0, kColCode)->text();
+                return int(qvn::ui::mrCancel);
+            });
+            form->Button1Click();
+        });
+        QCOMPARE(fresh, (QStringList{"*AUTO*", "", ""}));
+    }
     QVERIFY(!PostingIsOpen());
 }
 

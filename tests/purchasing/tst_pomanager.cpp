@@ -2,7 +2,8 @@
 // product, marked received; the editor's refusals and a code typed twice; a rate that is no number leaving the
 // totals at the last rate that was one; views, goto and type-ahead; the vendor filter with a quote in the number and
 // off after reopening; the refusals of Edit and Delete; Delete of a received order with its receivers message; an
-// edit of a stored order; the Grand Total drawn on its point; Print and a new order printed when stored, ending
+// edit of a stored order, and one whose lock went with the link stored only where another workstation changed
+// nothing of the order meanwhile; the Grand Total drawn on its point; Print and a new order printed when stored, ending
 // quietly where the choice of the file to print to is cancelled, asking whether a file there is replaced before the
 // order's transaction and naming the file in the status, and coming back as typed when its print fails, the message
 // naming the number it left unused.
@@ -27,6 +28,7 @@
 #include "platform/db/Posting.h"
 #include "platform/db/Table.h"
 #include "purchasing/POViews.h"
+#include "purchasing/Receiving.h"
 #include "purchasing/windows/EditPO.h"
 #include "purchasing/windows/POManager.h"
 #include "shell/common/CompanyGlobals.h"
@@ -76,6 +78,8 @@ private slots:
     void refusals();
     void deleteOfAReceivedOrder();
     void editOfAStoredOrder();
+    void editedOrderChangedMeanwhile_data();
+    void editedOrderChangedMeanwhile();
     void twoWorkstations();
     void newOrderComesBackWhenNotStored_data();
     void newOrderComesBackWhenNotStored();
@@ -109,6 +113,15 @@ private:
         pickVendor(script, e);
         e->InvGrid->item(0, kColCode)->setText(code);
         e->CodeEntered(1);
+    }
+
+    // Order AU1 of vendor V10A, signed "S1": one apple at 4.00, nothing received.
+    void addStoredOrder()
+    {
+        addRecord(db(), "PORec",
+                  {{"IvNum", "AU1"}, {"IvTran", "O"}, {"IvSortDt", "2024/03/15"}, {"PODateReq", "2024/03/20"},
+                   {"PORecDt", " "}, {"IvCustNo", "V10A"}, {"IvTot", "4.00"}, {"iulogin", "ADMIN"}, {"POSig1", "S1"}});
+        addRecord(db(), "PODetRec", {{"DtlPONum", "AU1"}, {"DtlType", "P"}, {"DtlIndexLine", "AU101"}, {"DtlPCode", "A"}, {"DtlQuan", "1"}, {"DtlUnitPr", "4.00"}, {"DtlDesc2", "Apples"}, {"DtlExtend", "4.00"}, {"DtlRecQuan", "0"}});
     }
 
     std::unique_ptr<ManagerTestCompany> m_company;
@@ -436,10 +449,7 @@ void TestPOManager::deleteOfAReceivedOrder()
 
 void TestPOManager::editOfAStoredOrder()
 {
-    addRecord(db(), "PORec",
-              {{"IvNum", "AU1"}, {"IvTran", "O"}, {"IvSortDt", "2024/03/15"}, {"PODateReq", "2024/03/20"},
-               {"PORecDt", " "}, {"IvCustNo", "V10A"}, {"IvTot", "4.00"}, {"iulogin", "ADMIN"}, {"POSig1", "S1"}});
-    addRecord(db(), "PODetRec", {{"DtlPONum", "AU1"}, {"DtlType", "P"}, {"DtlIndexLine", "AU101"}, {"DtlPCode", "A"}, {"DtlQuan", "1"}, {"DtlUnitPr", "4.00"}, {"DtlDesc2", "Apples"}, {"DtlExtend", "4.00"}, {"DtlRecQuan", "0"}});
+    addStoredOrder();
     addRecord(db(), "PODetRec", {{"DtlPONum", "AU101"}, {"DtlType", "P"}, {"DtlIndexLine", "AU10101"}, {"DtlPCode", "B"}, {"DtlDesc2", "Not mine"}});
     DialogScript script;
     script.autoOk();
@@ -463,6 +473,96 @@ void TestPOManager::editOfAStoredOrder()
     QCOMPARE(columnOf(db(), "PODetRec", "DtlQuan"), (QStringList{"2", ""}));
     QCOMPARE(columnOf(db(), "PODetRec", "DtlCoNum"), (QStringList{"02E", ""}));
     QCOMPARE(m_company->module->POTbl->state(), qvn::db::Table::State::Inactive);
+}
+
+void TestPOManager::editedOrderChangedMeanwhile_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("told");       // after the "not stored" message
+    QTest::addColumn<QStringList>("header"); // POSig1, PORecDt, IvTot afterwards
+    QTest::addColumn<QStringList>("line");   // DtlQuan, DtlDesc2, DtlRecQuan of the "P" line
+    QTest::addColumn<QString>("onHand");
+    const QString changed = QStringLiteral("PO AU1 was changed at another workstation while the connection was lost: "
+                                           "your changes were not saved. Edit it again to change it.");
+    QTest::newRow("edited") << "edited" << changed << QStringList{"B signs", " ", "4.00"}
+                            << QStringList{"1", "Apples B-changed", "0"} << "10";
+    QTest::newRow("received") << "received" << changed << QStringList{"S1", "2024/03/25", "4.00"}
+                              << QStringList{"1", "Apples", "1"} << "11";
+    QTest::newRow("unchanged") << "nothing" << QString() << QStringList{"S1", " ", "8.00"}
+                               << QStringList{"2", "Apples", "0"} << "10";
+}
+
+// The edit's commit never reached the server, and its lock went with the link; another workstation edits or
+// receives the order before the lock is taken again. The draft is stored only where nothing it was made from
+// changed: else what the other workstation stored stands, its stock too, and the user is told.
+void TestPOManager::editedOrderChangedMeanwhile()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, told);
+    QFETCH(QStringList, header);
+    addStoredOrder();
+    const auto actMeanwhile = [&] {
+        qvn::db::Database other(m_company->engine.get());
+        if (meanwhile == QLatin1String("edited")) {
+            qvn::db::Table orders(&other, QStringLiteral("PORec"));
+            orders.open();
+            orders.first();
+            orders.edit();
+            orders.fieldByName(QStringLiteral("POSig1")).setAsString(QStringLiteral("B signs"));
+            orders.post();
+            qvn::db::Table lines(&other, QStringLiteral("PODetRec"));
+            lines.open();
+            lines.first();
+            lines.edit();
+            lines.fieldByName(QStringLiteral("DtlDesc2")).setAsString(QStringLiteral("Apples B-changed"));
+            lines.post();
+        } else if (meanwhile == QLatin1String("received")) {
+            qvn::db::Table orders(&other, QStringLiteral("PORec"));
+            qvn::db::Table lines(&other, QStringLiteral("PODetRec"));
+            qvn::db::Table products(&other, QStringLiteral("Products"));
+            lines.open();
+            ReceivingList list = LoadReceiving(lines, QStringLiteral("AU1"), false);
+            list.rows.at(0).inToday = QStringLiteral("1");
+            PostReceipt({&orders, &lines, &products, nullptr},
+                        {list.poKey, QStringLiteral("R7"), QStringLiteral("B"), QStringLiteral("03/25/2024"),
+                         QStringLiteral("M"), list.rows, list.open().toShortest()});
+        }
+    };
+    DialogScript script;
+    script.autoOk();
+    int shown = 0;
+    QString status;
+    inManager(script, [&](TPOManager *form) {
+        const auto edit = [&](TEditPO *e) {
+            if (++shown == 1)
+                e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("2"));
+            e->OKButtonClick();
+            return DialogScript::FormResult;
+        };
+        script.onModal<TEditPO>(edit);
+        if (told.isEmpty())
+            script.onModal<TEditPO>(edit);
+        // Another workstation acts while the user reads that nothing was stored.
+        script.answer(qvn::ui::mrOk, actMeanwhile);
+        m_company->engine->loseCommitReply = LostCommitReply::BeforeCommit;
+        m_company->module->POTbl->first();
+        form->EdittnClick();
+        status = form->statusPanelText(1);
+        QCOMPARE(form->table()->state(), qvn::db::Table::State::Browse);
+        // The manager shows the order as it is stored.
+        QCOMPARE(form->table()->fieldByName(QStringLiteral("POSig1")).asString(), header.at(0));
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    QStringList messages{qvn::db::Database::lostCommitText(qvn::db::DbError::Outcome::NotStored)};
+    if (!told.isEmpty())
+        messages << told;
+    QCOMPARE(script.messageTexts(), messages);
+    QCOMPARE(shown, told.isEmpty() ? 2 : 1);
+    QCOMPARE(status == QStringLiteral("Edit PO AU1 complete."), told.isEmpty());
+    QCOMPARE(recordFields(db(), "PORec", "ponum", "IvNum", "AU1", {"POSig1", "PORecDt", "IvTot"}), header);
+    QTEST(recordFields(db(), "PODetRec", "dtlidx", "DtlIndexLine", "AU101", {"DtlQuan", "DtlDesc2", "DtlRecQuan"}),
+          "line");
+    QTEST(productFields(db(), "A", {"ProdOnHand"}).value(0), "onHand");
 }
 
 void TestPOManager::twoWorkstations()

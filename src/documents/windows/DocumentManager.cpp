@@ -2,6 +2,7 @@
 
 #include "documents/DocumentPage.h"
 #include "documents/DocumentRecords.h"
+#include "invoicing/DocumentPosting.h"
 #include "invoicing/Numbering.h"
 #include "masterdata/Party.h"
 #include "platform/db/Database.h"
@@ -360,10 +361,15 @@ void TDocumentManager::EdittnClick()
         return;
     const PostingScope posting;
     *m_traits.editMode = 1;
-    const auto editEnds = qScopeGuard([this] { *m_traits.editMode = 0; });
+    const auto editEnds = qScopeGuard([this] {
+        *m_traits.editMode = 0;
+        m_editBegunFrom.clear();
+    });
     if (!lockCurrentRecord())
         return;
     const LockRelease release{t};
+    // Read before the editor is filled: a change that slipped in between is then seen as one.
+    m_editBegunFrom = m_traits.storedDocument();
     editLocked();
 }
 
@@ -378,22 +384,28 @@ bool TDocumentManager::confirmEditOfPrinted()
                                MsgButtons::OkCancel) == qvn::ui::mrOk;
 }
 
-bool TDocumentManager::postEdit(const std::function<void()> &post)
+bool TDocumentManager::postEdit(const std::function<void()> &post, const QString &document)
 {
-    return postEditUntilStored(
-        [this] {
-            *m_traits.editMode = 1;
-            const int result = m_traits.showEditor();
-            *m_traits.editMode = 0;
-            if (result == qvn::ui::mrOk)
-                takeDraft();
-            return result;
-        },
-        [&post] {
-            HideAgingChartForPosting();
-            post();
-        },
-        m_traits.keepTyped, m_traits.noun);
+    RowEdit edit;
+    edit.showEditor = [this] {
+        *m_traits.editMode = 1;
+        const int result = m_traits.showEditor();
+        *m_traits.editMode = 0;
+        if (result == qvn::ui::mrOk)
+            takeDraft();
+        return result;
+    };
+    edit.post = [&post] {
+        HideAgingChartForPosting();
+        post();
+    };
+    edit.keepTyped = m_traits.keepTyped;
+    edit.noun = m_traits.noun;
+    edit.stored = m_traits.storedDocument;
+    edit.begunFrom = m_editBegunFrom;
+    edit.changedText = ChangedMeanwhileText(document);
+    edit.changedInDoubtText = ChangedMeanwhileText(document, true);
+    return postEditUntilStored(edit);
 }
 
 void TDocumentManager::Button2Click()

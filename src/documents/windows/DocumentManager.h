@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QTableView;
@@ -87,6 +88,9 @@ struct DocumentManagerTraits {
     std::function<void()> prepareNew;
     std::function<int()> showEditor;
     std::function<void()> keepTyped;
+    // The document of the table's current record as stored (StoredDocumentRecords): an edit that lost its lock with
+    // the link stores its draft only over the document as its edit began.
+    std::function<std::vector<qvn::db::Row>()> storedDocument;
     // The renderers of e-mail, the clipboard text (and the number it names) and the batch run.
     QString (*email)(qvn::db::Table &view) = nullptr;
     std::optional<DocumentText> (*clipboardText)(qvn::db::Table &view) = nullptr;
@@ -176,8 +180,9 @@ protected:
     // Edit's question before a printed or e-mailed document is rewritten: true to go on (or when it is not printed).
     bool confirmEditOfPrinted();
     // The edit of the locked current row: the editor in edit mode until post has stored its draft (postEditUntilStored
-    // with the manager's editor); true once stored.
-    bool postEdit(const std::function<void()> &post);
+    // with the manager's editor); true once stored. document names it in the message of a document changed meanwhile
+    // ("Invoice A1001").
+    bool postEdit(const std::function<void()> &post, const QString &document);
     // Delete's confirmation under the caption given.
     bool confirmDelete(const QString &caption);
     // The message of a new document's print that failed inside its posting, which stored nothing: the print's own
@@ -203,4 +208,6 @@ protected:
     void closeTables() override;
 
     const DocumentManagerTraits m_traits;
+    // The document as stored when the edit under way locked it.
+    std::vector<qvn::db::Row> m_editBegunFrom;
 };

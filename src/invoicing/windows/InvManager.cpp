@@ -2,6 +2,7 @@
 
 #include "documents/DocumentContext.h"
 #include "invoicing/CustomerAging.h"
+#include "invoicing/DocumentPosting.h"
 #include "invoicing/InvoiceViews.h"
 #include "invoicing/Numbering.h"
 #include "invoicing/RepeatBilling.h"
@@ -161,6 +162,9 @@ DocumentManagerTraits invoiceTraits()
     d.prepareNew = &prepareNewInvoice;
     d.showEditor = [] { return qvn::ui::ShowModal(EditInvoice); };
     d.keepTyped = [] { EditInvoice->keepContentsOnNextShow(); };
+    d.storedDocument = [] {
+        return StoredDocumentRecords(*DataModule1->InvTbl, *DataModule1->InvDtlTbl, &DocumentLinesOf);
+    };
     d.email = &EmailInvoice;
     d.clipboardText = &BuildInvoiceClipboardText;
     d.clipboardNumber = &DocNumber;
@@ -326,7 +330,10 @@ void TInvManager::editLocked()
     EditInvoice->Label11->setText(timerText());
     InvOrigNumber = stored->ivNum;
     InvOrigTotal = stored->origTotal;
-    const bool posted = postEdit([&] { PostEditedInvoice(invoiceTables(), m_draft, tran, postingContext()); });
+    const QString document = (tran == QLatin1String("Q") ? QStringLiteral("Quote ") : QStringLiteral("Invoice ")) +
+                             stored->ivNum.trimmed();
+    const bool posted = postEdit([&] { PostEditedInvoice(invoiceTables(), m_draft, tran, postingContext()); },
+                                 document);
     if (!posted)
         return;
     CustGotoNo = m_draft.custNo.trimmed();

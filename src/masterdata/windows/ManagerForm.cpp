@@ -270,35 +270,66 @@ bool TManagerForm::lockAgain(const qvn::db::Bookmark &row, const QString &noun)
     return lockCurrentRecord();
 }
 
-bool TManagerForm::postEditUntilStored(const std::function<int()> &showEditor, const std::function<void()> &post,
-                                       const std::function<void()> &keepTyped, const QString &noun)
+bool TManagerForm::postEditUntilStored(const RowEdit &edit)
 {
     const qvn::db::Bookmark row = table()->bookmark();
+    bool inDoubt = false; // a try since the row was last found as the edit began may have been stored
+    // Locked again, and as the edit began from it; else the user is told, and the row shown as it is now.
+    const auto lockedAsBegun = [&] {
+        if (!lockAgain(row, edit.noun)) {
+            showStoredRow();
+            return false;
+        }
+        if (edit.stored() == edit.begunFrom) {
+            inDoubt = false;
+            return true;
+        }
+        table()->cancel();
+        qvn::ui::ShowMessage(inDoubt ? edit.changedInDoubtText : edit.changedText);
+        showStoredRow();
+        return false;
+    };
     bool lockLost = false;
     for (;;) {
-        if (showEditor() != qvn::ui::mrOk)
+        if (edit.showEditor() != qvn::ui::mrOk)
             return false;
         try {
-            if (lockLost && !qvn::db::RunPosting(qvn::db::DatabaseOf(*table()), [&] { return lockAgain(row, noun); }))
+            if (lockLost && !qvn::db::RunPosting(qvn::db::DatabaseOf(*table()), lockedAsBegun))
                 return false;
             lockLost = false;
-            post();
+            edit.post();
             return true;
         } catch (const std::exception &e) {
             ShowStandardError(e);
             if (!KeepsTyped(e))
                 return false;
-            keepTyped();
+            if (qvn::db::OutcomeOf(e) == qvn::db::DbError::Outcome::Unknown)
+                inDoubt = true;
         }
         try {
-            if (!lockAgain(row, noun))
+            if (!lockedAsBegun())
                 return false;
             lockLost = false;
         } catch (const std::exception &) {
             // The server is not back yet: locked again before the next try.
             lockLost = true;
         }
+        // Only for a showing that follows: an edit given up here leaves nothing typed to the editor's next use.
+        edit.keepTyped();
     }
+}
+
+void TManagerForm::showStoredRow()
+{
+    qvn::db::Table *t = table();
+    try {
+        if (t->isOpen() && t->state() == qvn::db::Table::State::Browse)
+            t->refresh();
+    } catch (const qvn::db::DbError &) {
+        // Unreadable now: the grid shows what it read last, as after any failed read.
+    }
+    if (m_model)
+        m_model->reload();
 }
 
 // ---- closing --------------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QFont;
@@ -131,12 +132,26 @@ protected:
     // After an edit that was not stored (its lock went with the link): back on the row, locked again; a row gone
     // meanwhile gives the message naming the noun ("invoice", "PO"): false.
     bool lockAgain(const qvn::db::Bookmark &row, const QString &noun);
-    // The edit of the locked current row: showEditor shows the editor (its modal result), post stores what it holds.
-    // While the answer is "not stored" or in doubt the message is shown, the editor comes back with what was typed
-    // (keepTyped) and the row is locked again before the next try (its lock went with the link). True once stored;
-    // false when the editor was closed otherwise or another error was shown.
-    bool postEditUntilStored(const std::function<int()> &showEditor, const std::function<void()> &post,
-                             const std::function<void()> &keepTyped, const QString &noun);
+    // An edit of the locked current row, as postEditUntilStored runs it.
+    struct RowEdit {
+        std::function<int()> showEditor; // the editor shown: its modal result
+        std::function<void()> post;      // stores what the editor holds
+        std::function<void()> keepTyped; // what was typed kept for the editor's next showing
+        QString noun;                    // the row gone: "This <noun> is no longer on file..."
+        // The row and what belongs to it as stored, read with the row locked; and as they were when the edit began.
+        std::function<std::vector<qvn::db::Row>()> stored;
+        std::vector<qvn::db::Row> begunFrom;
+        // Told when the two differ once the row is locked again: after an answer "not stored", and after one in doubt
+        // (the change may be this edit's own, stored before the link broke).
+        QString changedText;
+        QString changedInDoubtText;
+    };
+    // The edit of the locked current row until it is stored. While the answer is "not stored" or in doubt the
+    // message is shown, the row is locked again (its lock went with the link) and the editor comes back with what was
+    // typed; a lock not taken again before the next OK is taken then. What was typed is stored only over the row as
+    // the edit began from it: changed or gone meanwhile, the user is told, nothing is stored and the grid shows the
+    // row as stored. True once stored; false when the editor was closed otherwise or another error was shown.
+    bool postEditUntilStored(const RowEdit &edit);
     // "Records: " and the count into status panel 0.
     void countRecords();
     // Puts the search box's text aside without searching.
@@ -182,6 +197,8 @@ protected:
 
 private:
     void buildPanel(const ManagerLayout &layout);
+    // The current row read again and the grid filled anew, after an edit refused for what another workstation did.
+    void showStoredRow();
 
     qvn::ui::TableModel *m_model = nullptr;
     qvn::ui::TableViewLink *m_link = nullptr;

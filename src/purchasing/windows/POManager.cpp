@@ -1,11 +1,13 @@
 #include "purchasing/windows/POManager.h"
 
+#include "invoicing/DocumentPosting.h"
 #include "invoicing/InvoiceViews.h"
 #include "masterdata/Party.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 #include "platform/ui/Dialogs.h"
 #include "purchasing/POViews.h"
+#include "purchasing/PurchaseOrders.h"
 #include "purchasing/documents/PODocument.h"
 #include "purchasing/documents/POPage.h"
 #include "purchasing/documents/POText.h"
@@ -141,6 +143,7 @@ DocumentManagerTraits poTraits()
     };
     d.showEditor = [] { return qvn::ui::ShowModal(EditPO); };
     d.keepTyped = [] { EditPO->keepContentsOnNextShow(); };
+    d.storedDocument = [] { return StoredDocumentRecords(*DataModule1->POTbl, *DataModule1->PODtlTbl, &PORowsOf); };
     d.email = &EmailPO;
     d.clipboardText = &BuildPOClipboardText;
     d.clipboardNumber = &PODocNumber;
@@ -239,7 +242,8 @@ void TPOManager::editLocked()
     EditPO->loadStored(stored, *vendor);
     EditPO->Label4->setText(QStringLiteral("Login ID: ") + LoginID + QStringLiteral("     Entered By: ") +
                             stored.iulogin);
-    if (!postEdit([&] { PostEditedPO(poTables(), m_draft, postingContext()); }))
+    if (!postEdit([&] { PostEditedPO(poTables(), m_draft, postingContext()); },
+                  QStringLiteral("PO ") + shownPONumber(stored.ivNum)))
         return;
     setStatusPanelText(1, QStringLiteral("Edit PO ") + shownPONumber(stored.ivNum) + QStringLiteral(" complete."));
 }
