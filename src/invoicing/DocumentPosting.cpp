@@ -141,19 +141,18 @@ void RewriteDocumentLines(Table &lines, const std::vector<qvn::db::Bookmark> &st
     }
 }
 
-std::vector<qvn::db::Row> StoredDocumentRecords(Table &headers, Table &lines,
-                                                std::vector<DocumentLine> (*linesOf)(Table &, const QString &))
+QList<QStringList> StoredDocumentValues(Table &headers, Table &lines,
+                                        std::vector<DocumentLine> (*linesOf)(Table &, const QString &))
 {
-    std::vector<qvn::db::Row> records;
-    std::optional<qvn::db::Row> header = headers.currentRecord();
+    QList<QStringList> records;
+    const std::optional<qvn::db::Row> header = headers.currentRecord();
     if (!header)
         return records;
     QStringList values = header->values();
     values[headers.fieldByName(QStringLiteral("iagedays")).position()].clear();
-    header->setValues(values);
-    records.push_back(*header);
+    records.append(values);
     for (const DocumentLine &line : linesOf(lines, get(headers, "IvNum").trimmed()))
-        records.push_back(line.record);
+        records.append(line.record.values());
     return records;
 }
 

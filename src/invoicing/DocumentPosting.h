@@ -11,9 +11,9 @@
 #include "invoicing/Numbering.h"
 #include "platform/core/Decimal.h"
 
-#include "platform/db/Backend.h"
-
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -113,13 +113,13 @@ void RewriteDocumentLines(qvn::db::Table &lines, const std::vector<qvn::db::Book
                           const InvoiceLines &draft, bool (*written)(const InvoiceLine &line),
                           const std::function<void(const InvoiceLine &line, int k)> &write);
 
-// A document as stored, to tell whether another workstation changed it since an edit began: the headers table's
-// current record (of an edit, as its lock read it) and the records of its lines as linesOf gathers them, each with its
-// id. The header's age in days is left out: the aging pass writes it on any day's first login, also while an edit
-// that lost its lock with the link is open, and the edit's posting writes it anew from its own date.
-std::vector<qvn::db::Row> StoredDocumentRecords(qvn::db::Table &headers, qvn::db::Table &lines,
-                                                std::vector<DocumentLine> (*linesOf)(qvn::db::Table &,
-                                                                                     const QString &));
+// A document as stored, to tell whether another workstation changed it since an edit began: the values of the
+// headers table's current record (of an edit, as its lock read it) and of its line records as linesOf gathers them.
+// Record ids are left out: a record this workstation inserted is known to its session by an id that the session
+// after a lost link does not share. So is the header's age in days: the aging pass writes it on any day's first
+// login, also while an edit that lost its lock with the link is open, and the edit's posting writes it anew.
+QList<QStringList> StoredDocumentValues(qvn::db::Table &headers, qvn::db::Table &lines,
+                                        std::vector<DocumentLine> (*linesOf)(qvn::db::Table &, const QString &));
 // Told when an edit that lost its lock with the link finds its document (as "Invoice A1001") changed meanwhile; in
 // doubt when a try of the edit may have been stored before the link broke, so the change may be its own.
 QString ChangedMeanwhileText(const QString &document, bool inDoubt = false);

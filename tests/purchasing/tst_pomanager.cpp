@@ -13,6 +13,7 @@
 #include "support/DataFolder.h"
 #include "support/EditorRate.h"
 #include "support/FailedPrintRows.h"
+#include "support/Relay.h"
 #include "support/ManagerFixture.h"
 #include "support/ScriptedLogin.h"
 #include "support/TestFiles.h"
@@ -80,6 +81,7 @@ private slots:
     void editOfAStoredOrder();
     void editedOrderChangedMeanwhile_data();
     void editedOrderChangedMeanwhile();
+    void orderMadeHereEditedAgainAfterALostLink();
     void twoWorkstations();
     void newOrderComesBackWhenNotStored_data();
     void newOrderComesBackWhenNotStored();
@@ -563,6 +565,71 @@ void TestPOManager::editedOrderChangedMeanwhile()
     QTEST(recordFields(db(), "PODetRec", "dtlidx", "DtlIndexLine", "AU101", {"DtlQuan", "DtlDesc2", "DtlRecQuan"}),
           "line");
     QTEST(productFields(db(), "A", {"ProdOnHand"}).value(0), "onHand");
+}
+
+// An order this workstation made is known to its session by provisional ids, which the session taking its place
+// after a lost link does not share. Its edit, cut off before it was stored, finds the order again in that session,
+// finds it as it began, and is stored.
+void TestPOManager::orderMadeHereEditedAgainAfterALostLink()
+{
+    m_company.reset();
+    DataFolder data;
+    ServerProcess server(data.path());
+    QVERIFY2(server.start(), qPrintable(server.why()));
+    Relay relay(server.port());
+    CompanyFolder start(CompanyFolder::Uls);
+    LoginAnswer throughRelay;
+    throughRelay.address = relay.address();
+    std::unique_ptr<TDataModule1> module = loginRemoteDataModule(server, start.path(), throughRelay);
+    QVERIFY(module);
+    DataModule1 = module.get();
+    SecurityLevel = QStringLiteral("123456789");
+    addVendor(*module->ThisDB, "V10A", "Supply Co");
+    PODraft d;
+    d.number = QStringLiteral("T5");
+    d.date = d.dateRequired = d.receivedDate = QStringLiteral("03/15/2024");
+    d.vendNo = QStringLiteral("V10A");
+    d.lines[1].cell(kColDescription) = QStringLiteral("Text");
+    module->POTbl->open();
+    module->PODtlTbl->open();
+    PostNewPO({module->POTbl, module->PODtlTbl, module->NxtPONumbTbl, module->ProdTbl}, d,
+              {QStringLiteral("ADMIN"), QStringLiteral("A"), QStringLiteral("M"), QDate(2024, 3, 15)});
+    QVERIFY(module->POTbl->bookmark().id >= qvn::db::ProvisionalRecordIds);
+    module->POTbl->close();
+    module->PODtlTbl->close();
+
+    DialogScript script;
+    script.autoOk();
+    int shown = 0;
+    QString status;
+    inManager(script, [&](TPOManager *form) {
+        const auto edit = [&](TEditPO *e) {
+            if (++shown == 1)
+                e->Sig1->setText(QStringLiteral("Signed here"));
+            script.answer(qvn::ui::mrYes); // a no-charge order
+            e->OKButtonClick();
+            // The link breaks as the order leaves the editor.
+            if (shown == 1)
+                relay.cutNow();
+            return DialogScript::FormResult;
+        };
+        script.onModal<TEditPO>(edit);
+        script.onModal<TEditPO>(edit);
+        form->table()->first();
+        form->EdittnClick();
+        status = form->statusPanelText(1);
+    });
+    QVN_VERIFY_DIALOG_SCRIPT(script);
+    const QString noCharge = QStringLiteral("Is this a no-charge PO?");
+    QCOMPARE(script.messageTexts(), (QStringList{noCharge, qvn::db::Database::lostBeforeCommitText(), noCharge}));
+    QCOMPARE(status, QStringLiteral("Edit PO AT5 complete."));
+    QCOMPARE(recordFields(*module->ThisDB, "PORec", "ponum", "IvNum", "AT5", {"POSig1"}),
+             QStringList{"Signed here"});
+    DataModule1 = nullptr;
+    // The windows bound to the module go before it.
+    delete POManager;
+    POManager = new TPOManager;
+    module.reset();
 }
 
 void TestPOManager::twoWorkstations()

@@ -34,6 +34,10 @@ public:
     void commitTransactionAs(int timeoutMs, const QString &transactionId) override;
     std::optional<bool> transactionCommitted(const QString &transactionId, int timeoutMs) override;
     bool isConnected() const override;
+    qint64 lastingId(const QString &table, qint64 id, int timeoutMs) override
+    {
+        return m_inner->lastingId(table, id, timeoutMs);
+    }
     void setHandOnAfterReply(bool on) override { m_inner->setHandOnAfterReply(on); }
     bool holdsTurnsToHandOn() const override { return m_inner->holdsTurnsToHandOn(); }
     void handOnTables() override { m_inner->handOnTables(); }

@@ -19,7 +19,6 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 class QLabel;
 class QTableView;
@@ -88,9 +87,9 @@ struct DocumentManagerTraits {
     std::function<void()> prepareNew;
     std::function<int()> showEditor;
     std::function<void()> keepTyped;
-    // The document of the table's current record as stored (StoredDocumentRecords): an edit that lost its lock with
+    // The document of the table's current record as stored (StoredDocumentValues): an edit that lost its lock with
     // the link stores its draft only over the document as its edit began.
-    std::function<std::vector<qvn::db::Row>()> storedDocument;
+    std::function<QList<QStringList>()> storedDocument;
     // The renderers of e-mail, the clipboard text (and the number it names) and the batch run.
     QString (*email)(qvn::db::Table &view) = nullptr;
     std::optional<DocumentText> (*clipboardText)(qvn::db::Table &view) = nullptr;
@@ -209,5 +208,5 @@ protected:
 
     const DocumentManagerTraits m_traits;
     // The document as stored when the edit under way locked it.
-    std::vector<qvn::db::Row> m_editBegunFrom;
+    QList<QStringList> m_editBegunFrom;
 };

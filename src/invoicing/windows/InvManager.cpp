@@ -163,7 +163,7 @@ DocumentManagerTraits invoiceTraits()
     d.showEditor = [] { return qvn::ui::ShowModal(EditInvoice); };
     d.keepTyped = [] { EditInvoice->keepContentsOnNextShow(); };
     d.storedDocument = [] {
-        return StoredDocumentRecords(*DataModule1->InvTbl, *DataModule1->InvDtlTbl, &DocumentLinesOf);
+        return StoredDocumentValues(*DataModule1->InvTbl, *DataModule1->InvDtlTbl, &DocumentLinesOf);
     };
     d.email = &EmailInvoice;
     d.clipboardText = &BuildInvoiceClipboardText;

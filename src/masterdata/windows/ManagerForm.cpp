@@ -272,7 +272,7 @@ bool TManagerForm::lockAgain(const qvn::db::Bookmark &row, const QString &noun)
 
 bool TManagerForm::postEditUntilStored(const RowEdit &edit)
 {
-    const qvn::db::Bookmark row = table()->bookmark();
+    const qvn::db::Bookmark row = table()->lastingBookmark();
     bool inDoubt = false; // a try since the row was last found as the edit began may have been stored
     // Locked again, and as the edit began from it; else the user is told, and the row shown as it is now.
     const auto lockedAsBegun = [&] {

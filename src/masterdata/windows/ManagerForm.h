@@ -21,7 +21,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <vector>
 
 class QAction;
 class QFont;
@@ -139,8 +138,8 @@ protected:
         std::function<void()> keepTyped; // what was typed kept for the editor's next showing
         QString noun;                    // the row gone: "This <noun> is no longer on file..."
         // The row and what belongs to it as stored, read with the row locked; and as they were when the edit began.
-        std::function<std::vector<qvn::db::Row>()> stored;
-        std::vector<qvn::db::Row> begunFrom;
+        std::function<QList<QStringList>()> stored;
+        QList<QStringList> begunFrom;
         // Told when the two differ once the row is locked again: after an answer "not stored", and after one in doubt
         // (the change may be this edit's own, stored before the link broke).
         QString changedText;

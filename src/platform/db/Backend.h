@@ -238,6 +238,15 @@ public:
     virtual void handOnTables() {}
     // False once the session's link to its server is gone for good (every request fails).
     virtual bool isConnected() const { return true; }
+    // The id under which every session finds the record: an id this session gave provisionally (see
+    // ProvisionalRecordIds) turned into the stored record's id, waiting for its insert's answer when needed; any
+    // other id as it is. This session takes either.
+    virtual qint64 lastingId(const QString &table, qint64 id, int timeoutMs)
+    {
+        Q_UNUSED(table);
+        Q_UNUSED(timeoutMs);
+        return id;
+    }
 
     // Appends the next number of a counter table (its last record's first field plus one, in
     // shortest decimal form, cut to the field's width) in a write transaction of its own (or

@@ -160,6 +160,9 @@ public:
 
     // --- bookmarks ---
     Bookmark bookmark() const;                   // invalid when there is no current record
+    // The same, good in a later session too (after a lost link): a record this session inserted is known to it by
+    // an id a new session does not share (see SessionBackend::lastingId).
+    Bookmark lastingBookmark();
     void gotoBookmark(const Bookmark &bookmark); // NotFound when the record no longer exists
     void freeBookmark(Bookmark &bookmark) { bookmark = Bookmark{}; }
 

@@ -261,6 +261,14 @@ Bookmark Table::bookmark() const
     return row ? Bookmark{row->id} : Bookmark{};
 }
 
+Bookmark Table::lastingBookmark()
+{
+    Bookmark b = bookmark();
+    if (b.id >= ProvisionalRecordIds)
+        b.id = session().lastingId(m_tableName, b.id, timeout());
+    return b;
+}
+
 void Table::gotoBookmark(const Bookmark &bookmark)
 {
     checkBrowseMode();

@@ -195,6 +195,12 @@ public:
         return n;
     }
 
+    qint64 lastingId(const QString &table, qint64 id, int timeoutMs) override
+    {
+        Q_UNUSED(table);
+        return m_ch->realId(id, timeoutMs);
+    }
+
     std::optional<Row> readRecord(const QString &table, qint64 id, int timeoutMs) override
     {
         if (const Row *known = recalled(table, id))

@@ -143,7 +143,7 @@ DocumentManagerTraits poTraits()
     };
     d.showEditor = [] { return qvn::ui::ShowModal(EditPO); };
     d.keepTyped = [] { EditPO->keepContentsOnNextShow(); };
-    d.storedDocument = [] { return StoredDocumentRecords(*DataModule1->POTbl, *DataModule1->PODtlTbl, &PORowsOf); };
+    d.storedDocument = [] { return StoredDocumentValues(*DataModule1->POTbl, *DataModule1->PODtlTbl, &PORowsOf); };
     d.email = &EmailPO;
     d.clipboardText = &BuildPOClipboardText;
     d.clipboardNumber = &PODocNumber;

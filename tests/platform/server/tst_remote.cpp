@@ -120,6 +120,7 @@ private slots:
     void clientsSeeEachOthersLocksAndCount();
     void sessionEndReleasesLocksAndRollsBack();
     void pipelinedWritesBehaveAsDirectOnes();
+    void insertedRecordFoundInEverySession();
     void updateFieldsOverTheLink();
     void recordsKnownStayAsWrittenPastTheLimit();
     void pipelinedFailureIsReportedAndBlocksCommit();
@@ -347,6 +348,36 @@ void TestRemote::pipelinedWritesBehaveAsDirectOnes()
     // The writer keeps knowing the record by the id it was given.
     QCOMPARE(sa->fetch(all).value(0).id, r2.id);
     QCOMPARE(sa->readRecord(QStringLiteral("Products"), seen[0].id, T)->id, r2.id);
+}
+
+// A record this session inserted is known to it by a provisional id that no other session shares (the one that
+// takes its place after a lost link among them); its lasting bookmark finds it in every session.
+void TestRemote::insertedRecordFoundInEverySession()
+{
+    auto a = client();
+    db::Database mine(a.get());
+    db::Table products(&mine, QStringLiteral("Products"));
+    products.open();
+    mine.startTransaction();
+    products.append();
+    products.fieldByName(QStringLiteral("ProdCode")).setAsString(QStringLiteral("P1"));
+    products.post();
+    mine.commit();
+    const db::Bookmark known = products.bookmark();
+    QVERIFY(Channel::isPlaceholder(known.id));
+    const db::Bookmark lasting = products.lastingBookmark();
+    QVERIFY(lasting.isValid() && !Channel::isPlaceholder(lasting.id));
+    products.first();
+    products.gotoBookmark(lasting);
+    QCOMPARE(products.fieldByName(QStringLiteral("ProdCode")).asString(), QStringLiteral("P1"));
+
+    auto b = client();
+    db::Database next(b.get());
+    db::Table found(&next, QStringLiteral("Products"));
+    found.open();
+    QCOMPARE(kindOf([&] { found.gotoBookmark(known); }), DbError::Kind::NotFound);
+    found.gotoBookmark(lasting);
+    QCOMPARE(found.fieldByName(QStringLiteral("ProdCode")).asString(), QStringLiteral("P1"));
 }
 
 void TestRemote::updateFieldsOverTheLink()
