@@ -70,6 +70,14 @@ private slots:
     void editedInvoiceChangedMeanwhile_data();
     void editedInvoiceChangedMeanwhile();
     void notStoredInvoiceIsNotPrinted();
+
+private:
+    // Invoice A5 of Acme: 3 apples at 12.00, nothing paid.
+    void addInvoiceA5()
+    {
+        addDocument(db(), "A5", "I", "C100A", {{"IvNet", "36.00"}, {"IvTot", "36.00"}, {"IvBalDue", "36.00"}});
+        addLines(db(), "A5", {{"A", "3", "Apple", "12.00", "N", "36.00"}});
+    }
 };
 
 void TestInvManagerLostLink::init()
@@ -201,8 +209,7 @@ void TestInvManagerLostLink::editedInvoice()
     QFETCH(int, lose);
     QFETCH(QString, told);
     QFETCH(int, editorShown);
-    addDocument(db(), "A5", "I", "C100A", {{"IvNet", "36.00"}, {"IvTot", "36.00"}, {"IvBalDue", "36.00"}});
-    addLines(db(), "A5", {{"A", "3", "Apple", "12.00", "N", "36.00"}});
+    addInvoiceA5();
     DialogScript script;
     script.autoOk();
     int shown = 0;
@@ -371,8 +378,7 @@ void TestInvManagerLostLink::editedInvoiceChangedMeanwhile()
     QFETCH(int, shownRows);
     const bool serverGone = LostCommitReply(lose) == LostCommitReply::ServerGone;
     const bool refused = !told.isEmpty();
-    addDocument(db(), "A5", "I", "C100A", {{"IvNet", "36.00"}, {"IvTot", "36.00"}, {"IvBalDue", "36.00"}});
-    addLines(db(), "A5", {{"A", "3", "Apple", "12.00", "N", "36.00"}});
+    addInvoiceA5();
     DialogScript script;
     script.autoOk();
     int shown = 0;

@@ -117,6 +117,28 @@ private:
         e->CodeEntered(1);
     }
 
+    // Edit of the order the manager shows first, the editor driven at each of its showings by drive (given the
+    // showing's number, from 1); check looks at the manager afterwards. Returns the manager's status text.
+    QString editFirstOrder(DialogScript &script, int showings, const std::function<void(TEditPO *, int)> &drive,
+                           const std::function<void(TPOManager *)> &check = {})
+    {
+        QString status;
+        int shown = 0;
+        inManager(script, [&](TPOManager *form) {
+            for (int i = 0; i < showings; ++i)
+                script.onModal<TEditPO>([&](TEditPO *e) {
+                    drive(e, ++shown);
+                    return DialogScript::FormResult;
+                });
+            form->table()->first();
+            form->EdittnClick();
+            status = form->statusPanelText(1);
+            if (check)
+                check(form);
+        });
+        return status;
+    }
+
     // Order AU1 of vendor V10A, signed "S1": one apple at 4.00, nothing received.
     void addStoredOrder()
     {
@@ -532,34 +554,26 @@ void TestPOManager::editedOrderChangedMeanwhile()
     };
     DialogScript script;
     script.autoOk();
-    int shown = 0;
-    QString status;
-    inManager(script, [&](TPOManager *form) {
-        const auto edit = [&](TEditPO *e) {
-            if (++shown == 1)
+    // Another workstation acts while the user reads that nothing was stored.
+    script.answer(qvn::ui::mrOk, actMeanwhile);
+    m_company->engine->loseCommitReply = LostCommitReply::BeforeCommit;
+    const QString status = editFirstOrder(
+        script, told.isEmpty() ? 2 : 1,
+        [](TEditPO *e, int shown) {
+            if (shown == 1)
                 e->InvGrid->item(0, kColQuantity)->setText(QStringLiteral("2"));
             e->OKButtonClick();
-            return DialogScript::FormResult;
-        };
-        script.onModal<TEditPO>(edit);
-        if (told.isEmpty())
-            script.onModal<TEditPO>(edit);
-        // Another workstation acts while the user reads that nothing was stored.
-        script.answer(qvn::ui::mrOk, actMeanwhile);
-        m_company->engine->loseCommitReply = LostCommitReply::BeforeCommit;
-        m_company->module->POTbl->first();
-        form->EdittnClick();
-        status = form->statusPanelText(1);
-        QCOMPARE(form->table()->state(), qvn::db::Table::State::Browse);
-        // The manager shows the order as it is stored.
-        QCOMPARE(form->table()->fieldByName(QStringLiteral("POSig1")).asString(), header.at(0));
-    });
+        },
+        [&](TPOManager *form) {
+            QCOMPARE(form->table()->state(), qvn::db::Table::State::Browse);
+            // The manager shows the order as it is stored.
+            QCOMPARE(form->table()->fieldByName(QStringLiteral("POSig1")).asString(), header.at(0));
+        });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     QStringList messages{qvn::db::Database::lostCommitText(qvn::db::DbError::Outcome::NotStored)};
     if (!told.isEmpty())
         messages << told;
     QCOMPARE(script.messageTexts(), messages);
-    QCOMPARE(shown, told.isEmpty() ? 2 : 1);
     QCOMPARE(status == QStringLiteral("Edit PO AU1 complete."), told.isEmpty());
     QCOMPARE(recordFields(db(), "PORec", "ponum", "IvNum", "AU1", {"POSig1", "PORecDt", "IvTot"}), header);
     QTEST(recordFields(db(), "PODetRec", "dtlidx", "DtlIndexLine", "AU101", {"DtlQuan", "DtlDesc2", "DtlRecQuan"}),
@@ -600,24 +614,14 @@ void TestPOManager::orderMadeHereEditedAgainAfterALostLink()
 
     DialogScript script;
     script.autoOk();
-    int shown = 0;
-    QString status;
-    inManager(script, [&](TPOManager *form) {
-        const auto edit = [&](TEditPO *e) {
-            if (++shown == 1)
-                e->Sig1->setText(QStringLiteral("Signed here"));
-            script.answer(qvn::ui::mrYes); // a no-charge order
-            e->OKButtonClick();
-            // The link breaks as the order leaves the editor.
-            if (shown == 1)
-                relay.cutNow();
-            return DialogScript::FormResult;
-        };
-        script.onModal<TEditPO>(edit);
-        script.onModal<TEditPO>(edit);
-        form->table()->first();
-        form->EdittnClick();
-        status = form->statusPanelText(1);
+    const QString status = editFirstOrder(script, 2, [&](TEditPO *e, int shown) {
+        if (shown == 1)
+            e->Sig1->setText(QStringLiteral("Signed here"));
+        script.answer(qvn::ui::mrYes); // a no-charge order
+        e->OKButtonClick();
+        // The link breaks as the order leaves the editor.
+        if (shown == 1)
+            relay.cutNow();
     });
     QVN_VERIFY_DIALOG_SCRIPT(script);
     const QString noCharge = QStringLiteral("Is this a no-charge PO?");
