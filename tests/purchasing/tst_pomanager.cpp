@@ -528,18 +528,17 @@ void TestPOManager::editedOrderChangedMeanwhile()
     const auto actMeanwhile = [&] {
         qvn::db::Database other(m_company->engine.get());
         if (meanwhile == QLatin1String("edited")) {
-            qvn::db::Table orders(&other, QStringLiteral("PORec"));
-            orders.open();
-            orders.first();
-            orders.edit();
-            orders.fieldByName(QStringLiteral("POSig1")).setAsString(QStringLiteral("B signs"));
-            orders.post();
-            qvn::db::Table lines(&other, QStringLiteral("PODetRec"));
-            lines.open();
-            lines.first();
-            lines.edit();
-            lines.fieldByName(QStringLiteral("DtlDesc2")).setAsString(QStringLiteral("Apples B-changed"));
-            lines.post();
+            // The first (and only) record of the table given one field anew.
+            const auto changeFirst = [&other](const char *table, const char *field, const char *value) {
+                qvn::db::Table t(&other, QString::fromLatin1(table));
+                t.open();
+                t.first();
+                t.edit();
+                t.fieldByName(QString::fromLatin1(field)).setAsString(QString::fromLatin1(value));
+                t.post();
+            };
+            changeFirst("PORec", "POSig1", "B signs");
+            changeFirst("PODetRec", "DtlDesc2", "Apples B-changed");
         } else if (meanwhile == QLatin1String("received")) {
             qvn::db::Table orders(&other, QStringLiteral("PORec"));
             qvn::db::Table lines(&other, QStringLiteral("PODetRec"));
